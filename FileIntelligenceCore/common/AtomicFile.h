@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace tamrel {
+
+// Replaces the file at `path` with `contents`, whole or not at all: a temporary file in the same
+// folder is created with O_EXCL and `mode`, written, fsync'ed, renamed over `path`, and the folder
+// is fsync'ed. On failure the temporary is removed, the old file is untouched, and
+// std::system_error is thrown.
+void writeFileAtomically(const std::string& path, std::string_view contents, mode_t mode = 0600);
+
+// Reads a whole file. Throws std::system_error when it cannot be opened or read. When
+// `maximumSize` is given and the file is larger, throws std::system_error with EFBIG.
+std::string readFile(const std::string& path, std::size_t maximumSize = std::string::npos);
+
+// Creates the folder and any missing parents; the last component gets `mode` (parents 0700).
+// An existing folder keeps its mode unless `enforceMode`, which chmods it to `mode`.
+void createDirectories(const std::string& path, mode_t mode = 0700, bool enforceMode = false);
+
+} // namespace tamrel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Unicode helpers over ICU. Strings are UTF-8.
+namespace tamrel::unicode {
+
+bool isValidUtf8(std::string_view text);
+
+// Full Unicode lower/upper case mapping (locale-independent root rules).
+std::string lowercased(std::string_view text);
+std::string uppercased(std::string_view text);
+
+// First letter of each word upper case, the rest lower case ("pdf" -> "Pdf", "hello world" ->
+// "Hello World").
+std::string capitalized(std::string_view text);
+
+// Canonical composition (NFC) and decomposition (NFD).
+std::string nfc(std::string_view text);
+std::string nfd(std::string_view text);
+
+// True when two strings are canonically equivalent.
+bool canonicallyEqual(std::string_view a, std::string_view b);
+
+// Number of user-perceived characters (extended grapheme clusters).
+std::size_t graphemeCount(std::string_view text);
+
+// Removes leading and trailing white space and newlines (Unicode White_Space).
+std::string trimmed(std::string_view text);
+
+} // namespace tamrel::unicode
