@@ -12,8 +12,12 @@ using Date = double;
 // Seconds between 1970-01-01 and 2001-01-01, the reference date of the JSON journals.
 inline constexpr double kReferenceDateOffset = 978307200.0;
 
-inline double secondsSinceReferenceDate(Date date) { return date - kReferenceDateOffset; }
-inline Date dateFromReferenceSeconds(double seconds) { return seconds + kReferenceDateOffset; }
+inline double secondsSinceReferenceDate(Date date) {
+    return date - kReferenceDateOffset;
+}
+inline Date dateFromReferenceSeconds(double seconds) {
+    return seconds + kReferenceDateOffset;
+}
 
 // The wall clock, with sub-second precision.
 Date currentDate();

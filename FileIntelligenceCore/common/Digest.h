@@ -40,8 +40,8 @@ private:
 inline constexpr std::size_t kHashPieceSize = 1'048'576;
 
 // Hashes everything readable from `fd` from its current offset, in pieces of kHashPieceSize bytes,
-// testing `stop` between pieces (throws Cancelled) and calling `onPiece` with the bytes read so far.
-// Read errors throw std::system_error with `context` (usually the path) as its context.
+// testing `stop` between pieces (throws Cancelled) and calling `onPiece` with the bytes read so
+// far. Read errors throw std::system_error with `context` (usually the path) as its context.
 Sha256Digest sha256OfFile(int fd, const std::string& context, std::stop_token stop = {},
                           const std::function<void(std::uint64_t)>& onPiece = {});
 

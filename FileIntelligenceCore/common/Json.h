@@ -3,7 +3,6 @@
 #include "common/Date.h"
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,20 +1,19 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <functional>
-#include <vector>
 #include <stop_token>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace tamrel {
 
 // One item met by the walk.
 struct WalkEntry {
-    std::string path;      // absolute path (root + "/" + components)
-    std::string name;      // last component
-    int depth = 0;         // 1 for the root's children
-    struct stat info {};   // fstatat(..., AT_SYMLINK_NOFOLLOW)
+    std::string path;            // absolute path (root + "/" + components)
+    std::string name;            // last component
+    int depth = 0;               // 1 for the root's children
+    struct stat info {};         // fstatat(..., AT_SYMLINK_NOFOLLOW)
     bool nameIsValidUtf8 = true; // false: the caller must skip the item and count it
 
     bool isDirectory() const { return S_ISDIR(info.st_mode); }
@@ -23,9 +22,9 @@ struct WalkEntry {
 };
 
 enum class WalkAction {
-    proceed,        // go on; enter this item when it is a folder
-    skipChildren,   // go on, but do not enter this folder
-    stop,           // end the walk now
+    proceed,      // go on; enter this item when it is a folder
+    skipChildren, // go on, but do not enter this folder
+    stop,         // end the walk now
 };
 
 struct WalkOptions {

@@ -2,9 +2,9 @@
 
 #include "common/Date.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
-#include <optional>
 
 namespace tamrel::test {
 

@@ -1,0 +1,125 @@
+#include "common/AtomicFile.h"
+
+#include "common/Paths.h"
+#include "common/SystemError.h"
+#include "common/UniqueFd.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tamrel {
+namespace {
+
+void writeAll(int fd, std::string_view data, const std::string& context) {
+    while (!data.empty()) {
+        ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throwErrno(context);
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+std::string randomSuffix() {
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix;
+    for (int i = 0; i < 10; ++i)
+        suffix += letters[generator() % (sizeof letters - 1)];
+    return suffix;
+}
+
+void fsyncDirectory(const std::string& folder) {
+    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir)
+        throwErrno(folder);
+    if (::fsync(dir.get()) != 0 && errno != EINVAL)
+        throwErrno(folder);
+}
+
+} // namespace
+
+void writeFileAtomically(const std::string& path, std::string_view contents, mode_t mode) {
+    const std::string folder = paths::parent(path);
+    std::string temporary;
+    UniqueFd fd;
+    for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
+        temporary =
+            paths::join(folder, "." + paths::lastComponent(path) + ".tmp-" + randomSuffix());
+        fd.reset(
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+        if (!fd && errno != EEXIST)
+            throwErrno(temporary);
+    }
+    if (!fd)
+        throwSystemError(temporary, EEXIST);
+    try {
+        // The umask may have narrowed the mode; a journal must be exactly what was asked.
+        if (::fchmod(fd.get(), mode) != 0)
+            throwErrno(temporary);
+        writeAll(fd.get(), contents, temporary);
+        if (::fsync(fd.get()) != 0)
+            throwErrno(temporary);
+        fd.reset();
+        if (::rename(temporary.c_str(), path.c_str()) != 0)
+            throwErrno(path);
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    fsyncDirectory(folder);
+}
+
+std::string readFile(const std::string& path, std::size_t maximumSize) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        throwErrno(path);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throwErrno(path);
+    if (maximumSize != std::string::npos && static_cast<std::size_t>(info.st_size) > maximumSize)
+        throwSystemError(path, EFBIG);
+    std::string contents;
+    contents.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throwErrno(path);
+        }
+        if (count == 0)
+            break;
+        contents.append(buffer, static_cast<std::size_t>(count));
+        if (maximumSize != std::string::npos && contents.size() > maximumSize)
+            throwSystemError(path, EFBIG);
+    }
+    return contents;
+}
+
+void createDirectories(const std::string& path, mode_t mode, bool enforceMode) {
+    const std::string standardized = paths::standardize(path);
+    struct stat info {};
+    if (::stat(standardized.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode))
+            throwSystemError(standardized, ENOTDIR);
+        if (enforceMode && (info.st_mode & 07777) != mode &&
+            ::chmod(standardized.c_str(), mode) != 0)
+            throwErrno(standardized);
+        return;
+    }
+    if (standardized != "/")
+        createDirectories(paths::parent(standardized), 0700, false);
+    if (::mkdir(standardized.c_str(), mode) != 0 && errno != EEXIST)
+        throwErrno(standardized);
+    if (::chmod(standardized.c_str(), mode) != 0)
+        throwErrno(standardized);
+}
+
+} // namespace tamrel

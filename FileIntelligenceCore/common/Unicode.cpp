@@ -1,0 +1,118 @@
+#include "common/Unicode.h"
+
+#include <memory>
+#include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+namespace tamrel::unicode {
+namespace {
+
+icu::UnicodeString fromUtf8(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& text) {
+    std::string result;
+    text.toUTF8String(result);
+    return result;
+}
+
+std::string normalize(std::string_view text, bool compose) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = compose ? icu::Normalizer2::getNFCInstance(status)
+                                                 : icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    icu::UnicodeString result = normalizer->normalize(fromUtf8(text), status);
+    return U_FAILURE(status) ? std::string(text) : toUtf8(result);
+}
+
+} // namespace
+
+bool isValidUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t length = static_cast<int32_t>(text.size());
+    int32_t offset = 0;
+    while (offset < length) {
+        UChar32 c;
+        U8_NEXT(bytes, offset, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
+std::string lowercased(std::string_view text) {
+    return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot()));
+}
+
+std::string uppercased(std::string_view text) {
+    return toUtf8(fromUtf8(text).toUpper(icu::Locale::getRoot()));
+}
+
+std::string capitalized(std::string_view text) {
+    // Words are runs of letters and digits; the first character of each is upper-cased, the
+    // rest lower-cased.
+    icu::UnicodeString source = fromUtf8(text);
+    icu::UnicodeString result;
+    bool inWord = false;
+    for (int32_t i = 0; i < source.length();) {
+        UChar32 c = source.char32At(i);
+        i += U16_LENGTH(c);
+        bool wordCharacter = u_isalnum(c);
+        icu::UnicodeString piece(c);
+        if (wordCharacter && !inWord)
+            piece.toUpper(icu::Locale::getRoot());
+        else if (wordCharacter)
+            piece.toLower(icu::Locale::getRoot());
+        result += piece;
+        inWord = wordCharacter;
+    }
+    return toUtf8(result);
+}
+
+std::string nfc(std::string_view text) {
+    return normalize(text, true);
+}
+std::string nfd(std::string_view text) {
+    return normalize(text, false);
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+    return a == b || nfd(a) == nfd(b);
+}
+
+std::size_t graphemeCount(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    icu::UnicodeString source = fromUtf8(text);
+    if (U_FAILURE(status))
+        return static_cast<std::size_t>(source.countChar32());
+    iterator->setText(source);
+    std::size_t count = 0;
+    for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; end = iterator->next())
+        ++count;
+    return count;
+}
+
+std::string trimmed(std::string_view text) {
+    icu::UnicodeString source = fromUtf8(text);
+    int32_t start = 0;
+    int32_t end = source.length();
+    while (start < end && u_hasBinaryProperty(source.char32At(start), UCHAR_WHITE_SPACE))
+        start += U16_LENGTH(source.char32At(start));
+    while (end > start) {
+        int32_t last = source.moveIndex32(end, -1);
+        if (!u_hasBinaryProperty(source.char32At(last), UCHAR_WHITE_SPACE))
+            break;
+        end = last;
+    }
+    return toUtf8(source.tempSubStringBetween(start, end));
+}
+
+} // namespace tamrel::unicode

@@ -1,0 +1,110 @@
+#include "common/AtomicFile.h"
+#include "common/Cancelled.h"
+#include "common/Date.h"
+#include "common/Digest.h"
+#include "common/Json.h"
+#include "common/Unicode.h"
+#include "common/UniqueFd.h"
+#include "support/TempDir.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace tamrel;
+
+TEST(Digest, HexAndSha256OfKnownText) {
+    const std::uint8_t bytes[] = {0x00, 0x0f, 0xa0, 0xff};
+    EXPECT_EQ(hex(bytes), "000fa0ff");
+    EXPECT_EQ(hex(Sha256::of("abc")),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(hex(Sha256::of("")),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(Digest, FileDigestSpansSeveralPiecesAndStopsWhenCancelled) {
+    test::TempDir dir;
+    std::string data(kHashPieceSize * 2 + 17, 'x');
+    std::string path = dir.createFile("big", data);
+    UniqueFd fd(::open(path.c_str(), O_RDONLY));
+    int pieces = 0;
+    EXPECT_EQ(sha256OfFile(fd.get(), path, {}, [&](std::uint64_t) { ++pieces; }), Sha256::of(data));
+    EXPECT_EQ(pieces, 3);
+
+    std::stop_source source;
+    source.request_stop();
+    UniqueFd again(::open(path.c_str(), O_RDONLY));
+    EXPECT_THROW(sha256OfFile(again.get(), path, source.get_token()), Cancelled);
+}
+
+TEST(AtomicFile, ReplacesWholeWithTheAskedMode) {
+    test::TempDir dir;
+    std::string path = dir / "journal.json";
+    writeFileAtomically(path, "first");
+    writeFileAtomically(path, "second");
+    EXPECT_EQ(readFile(path), "second");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(AtomicFile, FailureLeavesTheOldFileAndNoTemporary) {
+    test::TempDir dir;
+    std::string path = dir / "folder/file";
+    EXPECT_THROW(writeFileAtomically(path, "x"), std::system_error); // folder missing
+    dir.createFile("keep", "old");
+    ::chmod(dir.path().c_str(), 0500);
+    if (::access((dir / "probe").c_str(), F_OK) != 0 && ::geteuid() != 0) {
+        EXPECT_THROW(writeFileAtomically(dir / "keep", "new"), std::system_error);
+        EXPECT_EQ(readFile(dir / "keep"), "old");
+    }
+    ::chmod(dir.path().c_str(), 0700);
+}
+
+TEST(AtomicFile, ReadRefusesFilesOverTheLimit) {
+    test::TempDir dir;
+    dir.createFile("f", "12345");
+    EXPECT_EQ(readFile(dir / "f", 5), "12345");
+    EXPECT_THROW(readFile(dir / "f", 4), std::system_error);
+}
+
+TEST(Dates, Iso8601RoundTripsAndReferenceOffset) {
+    EXPECT_EQ(iso8601(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(iso8601(1714558272.25), "2024-05-01T10:11:12.250Z");
+    EXPECT_EQ(parseIso8601("2024-05-01T10:11:12Z"), 1714558272.0);
+    EXPECT_EQ(parseIso8601("2024-05-01T12:11:12+02:00"), 1714558272.0);
+    EXPECT_EQ(parseIso8601("2024-05-01"), 1714521600.0);
+    EXPECT_FALSE(parseIso8601("yesterday"));
+    EXPECT_EQ(dateFromReferenceJson(Json(0)), kReferenceDateOffset);
+    EXPECT_EQ(dateFromReferenceJson(Json(1.5)), kReferenceDateOffset + 1.5);
+    EXPECT_THROW(dateFromReferenceJson(Json("1")), Json::type_error);
+}
+
+TEST(Json, Base64AndUuids) {
+    for (const std::string& bytes :
+         std::vector<std::string>{"", "f", "fo", "foo", "foob", std::string("\0\xff", 2)})
+        EXPECT_EQ(base64Decode(base64Encode(bytes)), bytes);
+    EXPECT_EQ(base64Encode("fo"), "Zm8=");
+    EXPECT_FALSE(base64Decode("Zm8"));
+    EXPECT_FALSE(base64Decode("Zm8*"));
+
+    std::string id = newUuid();
+    EXPECT_EQ(id.size(), 36u);
+    EXPECT_EQ(canonicalUuid(id), id);
+    EXPECT_EQ(canonicalUuid("0a1b2c3d-0000-4000-8000-abcdefabcdef"),
+              "0A1B2C3D-0000-4000-8000-ABCDEFABCDEF");
+    EXPECT_FALSE(canonicalUuid("0a1b2c3d-0000-4000-8000-abcdefabcdeg"));
+}
+
+TEST(Unicode, CaseNormalisationAndGraphemes) {
+    EXPECT_TRUE(unicode::isValidUtf8("café"));
+    EXPECT_FALSE(unicode::isValidUtf8("caf\xe9"));
+    EXPECT_EQ(unicode::lowercased("ÉCOLE"), "école");
+    EXPECT_EQ(unicode::capitalized("pdf"), "Pdf");
+    EXPECT_EQ(unicode::capitalized("hello WORLD"), "Hello World");
+    EXPECT_TRUE(unicode::canonicallyEqual("caf\u00e9", "cafe\u0301"));
+    EXPECT_FALSE(unicode::canonicallyEqual("café", "cafe"));
+    EXPECT_EQ(unicode::graphemeCount("cafe\u0301"), 4u);
+    EXPECT_EQ(unicode::graphemeCount("👍🏽!"), 2u);
+    EXPECT_EQ(unicode::trimmed(" \n\u00a0text \t"), "text");
+}
