@@ -1,0 +1,136 @@
+#include "index/IndexingPolicy.h"
+
+#include "common/Paths.h"
+#include "common/Unicode.h"
+
+#include <algorithm>
+#include <array>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+namespace tamrel::IndexingPolicy {
+
+namespace {
+
+// Lower-cases a name; plain ASCII names, by far the most common, skip ICU.
+std::string lowercasedName(std::string_view name) {
+    bool ascii = std::all_of(name.begin(), name.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        return unicode::lowercased(name);
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// True when `path` equals `folder` or lies below it ("/usrdata" is not below "/usr").
+bool isAtOrBelow(std::string_view path, std::string_view folder) {
+    return path == folder ||
+           (startsWith(path, folder) && path.size() > folder.size() && path[folder.size()] == '/');
+}
+
+bool isExcludedOrSensitiveOrHidden(std::string_view component) {
+    return isExcludedName(component) || isSensitiveName(component) || isHiddenName(component);
+}
+
+} // namespace
+
+const std::unordered_set<std::string>& excludedNames() {
+    static const std::unordered_set<std::string> names = {
+        ".git", ".svn",   "node_modules", "vendor", "Pods",    "DerivedData", ".build", "build",
+        ".hg",  "dist",   "Caches",       "Cache",  "Library", "System",      ".Trash", ".ssh",
+        ".aws", ".azure", ".gnupg",       ".kube",  ".config", ".npm",        ".cache", "keychains",
+    };
+    return names;
+}
+
+bool isExcludedName(std::string_view name) {
+    return excludedNames().contains(std::string(name));
+}
+
+bool isSensitiveName(std::string_view name) {
+    const std::string lower = lowercasedName(name);
+    if (lower == ".env" || startsWith(lower, ".env.") ||
+        lower.find("credential") != std::string::npos ||
+        lower.find("secret") != std::string::npos || lower == "id_rsa" || lower == "id_ed25519")
+        return true;
+    static constexpr std::array<std::string_view, 8> extensions = {
+        "pem", "key", "p8", "p12", "pfx", "keychain", "keychain-db", "mobileprovision"};
+    const std::string ext = paths::extension(lower);
+    return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
+}
+
+bool isHiddenName(std::string_view name) {
+    return !name.empty() && name.front() == '.';
+}
+
+bool isAvailableLocally(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return false;
+    return !S_ISLNK(info.st_mode);
+}
+
+bool isSystemFolder(std::string_view path) {
+    static constexpr std::array<std::string_view, 14> folders = {
+        "/proc", "/sys", "/dev",  "/run", "/boot", "/etc", "/usr",
+        "/var",  "/bin", "/sbin", "/opt", "/snap", "/srv", "/root"};
+    for (std::string_view folder : folders)
+        if (isAtOrBelow(path, folder))
+            return true;
+    // /lib, /lib32, /lib64, /libx32 and whatever else the distribution names so.
+    return startsWith(path, "/lib");
+}
+
+bool isRefusedScanRoot(std::string_view walkRoot, std::string_view home) {
+    static constexpr std::array<std::string_view, 3> exact = {"/", "/private", "/var"};
+    static constexpr std::array<std::string_view, 10> below = {
+        "/System", "/Library", "/private/etc", "/private/var/db", "/dev",
+        "/bin",    "/sbin",    "/usr",         "/var/db",         "/etc"};
+    if (std::find(exact.begin(), exact.end(), walkRoot) != exact.end())
+        return true;
+    for (std::string_view folder : below)
+        if (isAtOrBelow(walkRoot, folder))
+            return true;
+    if (isSystemFolder(walkRoot))
+        return true;
+
+    std::string_view tested = walkRoot;
+    if (!home.empty() && home != "/" && isAtOrBelow(walkRoot, home))
+        tested = walkRoot.substr(home.size());
+    std::size_t start = 0;
+    while (start <= tested.size()) {
+        std::size_t end = tested.find('/', start);
+        if (end == std::string_view::npos)
+            end = tested.size();
+        std::string_view component = tested.substr(start, end - start);
+        if (!component.empty() && isExcludedOrSensitiveOrHidden(component))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool matchesExclusion(std::string_view pattern, std::string_view path, std::string_view relative) {
+    const std::string trimmed = unicode::trimmed(pattern);
+    if (trimmed.empty())
+        return false;
+    if (trimmed.front() == '/') {
+        const std::string target = paths::resolveSymlinks(trimmed);
+        if (path == target)
+            return true;
+        const std::string prefix = target.back() == '/' ? target : target + "/";
+        return startsWith(path, prefix);
+    }
+    if (::fnmatch(trimmed.c_str(), std::string(relative).c_str(), 0) == 0)
+        return true;
+    return ::fnmatch(trimmed.c_str(), paths::lastComponent(path).c_str(), 0) == 0;
+}
+
+} // namespace tamrel::IndexingPolicy
