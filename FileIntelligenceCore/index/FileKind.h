@@ -8,11 +8,22 @@
 namespace tamrel {
 
 // The category of an indexed file. The raw value is what the index's `kind` column stores.
-enum class FileKind { image, video, audio, pdf, document, archive, application, folder, code, other };
+enum class FileKind {
+    image,
+    video,
+    audio,
+    pdf,
+    document,
+    archive,
+    application,
+    folder,
+    code,
+    other
+};
 
 inline constexpr std::array<FileKind, 10> kAllFileKinds = {
-    FileKind::image,    FileKind::video,       FileKind::audio,  FileKind::pdf,  FileKind::document,
-    FileKind::archive,  FileKind::application, FileKind::folder, FileKind::code, FileKind::other};
+    FileKind::image,   FileKind::video,       FileKind::audio,  FileKind::pdf,  FileKind::document,
+    FileKind::archive, FileKind::application, FileKind::folder, FileKind::code, FileKind::other};
 
 std::string_view rawValue(FileKind kind);
 

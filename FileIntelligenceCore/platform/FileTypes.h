@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tamrel::filetypes {
@@ -12,5 +13,10 @@ enum class MediaCategory { none, image, video, audio, text };
 // (/usr/share/mime: globs2, subclasses, aliases), read once and thread-safely; a small built-in
 // table serves when the database is missing.
 MediaCategory categoryForExtension(std::string_view lowercaseExtension);
+
+// The same lookup in the database under `mimeDirectory` (a folder holding globs2, subclasses and
+// aliases), read afresh on every call; the built-in table when the folder has no globs2.
+MediaCategory categoryForExtension(std::string_view lowercaseExtension,
+                                   const std::string& mimeDirectory);
 
 } // namespace tamrel::filetypes
