@@ -1,0 +1,25 @@
+#include "cleanup/CleanupPlannedItem.h"
+
+#include "cleanup/CleanupJsonFields.h"
+
+namespace tamrel {
+
+void to_json(Json& json, const CleanupPlannedItem& item) {
+    json = Json::object();
+    json["sourcePath"] = item.sourcePath;
+    json["name"] = item.name;
+    json["size"] = item.size;
+    json["category"] = item.category;
+    json["snapshot"] = item.snapshot;
+}
+
+void from_json(const Json& json, CleanupPlannedItem& item) {
+    using namespace cleanup_json;
+    item.sourcePath = text(json, "sourcePath");
+    item.name = text(json, "name");
+    item.size = integer(json, "size");
+    item.category = required(json, "category").get<CleanupCategory>();
+    item.snapshot = required(json, "snapshot").get<CleanupContentSnapshot>();
+}
+
+} // namespace tamrel

@@ -1,0 +1,37 @@
+#include "cleanup/CleanupReceipt.h"
+
+#include "cleanup/CleanupJsonFields.h"
+
+namespace tamrel {
+
+void to_json(Json& json, const CleanupReceipt& receipt) {
+    json = Json::object();
+    json["id"] = receipt.id;
+    json["title"] = receipt.title;
+    json["date"] = dateToReferenceJson(receipt.date);
+    json["rootPath"] = receipt.rootPath;
+    json["entries"] = receipt.entries;
+    if (receipt.error)
+        json["error"] = *receipt.error;
+    json["undone"] = receipt.undone;
+    if (receipt.rootPaths)
+        json["rootPaths"] = *receipt.rootPaths;
+}
+
+void from_json(const Json& json, CleanupReceipt& receipt) {
+    using namespace cleanup_json;
+    receipt.id = uuid(json, "id");
+    receipt.title = text(json, "title");
+    receipt.date = date(json, "date");
+    receipt.rootPath = text(json, "rootPath");
+    receipt.entries = required(json, "entries").get<std::vector<CleanupActionEntry>>();
+    receipt.error.reset();
+    if (const Json* error = optional(json, "error"))
+        receipt.error = error->get<std::string>();
+    receipt.undone = flag(json, "undone");
+    receipt.rootPaths.reset();
+    if (const Json* roots = optional(json, "rootPaths"))
+        receipt.rootPaths = roots->get<std::vector<std::string>>();
+}
+
+} // namespace tamrel
