@@ -1,0 +1,87 @@
+#pragma once
+
+#include "common/Date.h"
+#include "index/FileRecord.h"
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tamrel {
+
+// The index database (`index.sqlite`): one row per indexed file in `files`, a full-text table over
+// names and extracted texts kept in step by triggers, and a revision that callers poll to learn
+// whether the index changed.
+//
+// Every public operation holds one mutex for its whole duration, so operations run one at a time
+// and the store may be used from any thread. Every SQLite failure is thrown as
+// IntelligenceError::database; a triggered stop token during a read throws Cancelled and never
+// yields a partial result.
+class IndexStore {
+public:
+    // Creates the parent folder (0700), opens or creates the database at `path`, registers the
+    // download-group SQL function, applies the settings, the schema and its migration, and makes
+    // the file 0600. Throws on the first failure; no store exists then.
+    explicit IndexStore(const std::string& path);
+    ~IndexStore();
+    IndexStore(const IndexStore&) = delete;
+    IndexStore& operator=(const IndexStore&) = delete;
+
+    // The change counter after folding in commits made through other connections. The first call
+    // only records SQLite's data version and returns the counter unchanged.
+    std::uint64_t changeRevision();
+
+    // Inserts the record or replaces the row of the same path (keeping its rowid).
+    void upsert(const FileRecord& record);
+
+    // Every row, newest modification first, ties by path ascending.
+    std::vector<FileRecord> allFiles(std::stop_token stop = {});
+
+    // The stored change-test state of every row whose root equals `rootPath` exactly, in the
+    // database's order. Reads no extracted text.
+    std::vector<IndexScanRecord> scanRecords(const std::string& rootPath,
+                                             std::stop_token stop = {});
+
+    // Overwrites the download address and date of the row of `path` (absent values become NULL).
+    // A path without a row changes nothing.
+    void updateDownloadMetadata(const std::string& path,
+                                const std::optional<std::string>& sourceURL,
+                                const std::optional<Date>& downloadedAt);
+
+    // Answers `query` newest first. `limit` is brought into 1…100,000 and a negative `offset`
+    // reads from the start.
+    std::vector<FileRecord> search(const SearchQuery& query, int limit, int offset,
+                                   std::stop_token stop = {});
+
+    // Deletes the rows of `paths` in one transaction; on failure the table is left as it was.
+    void remove(const std::vector<std::string>& paths);
+
+    // Deletes every row whose root equals `rootPath` exactly.
+    void removeRoot(const std::string& rootPath);
+
+    // Deletes every row, rebuilds the full-text tables, truncates the write-ahead log and compacts
+    // the file.
+    void clear();
+
+private:
+    class Statement;
+
+    Statement statement(const std::string& sql);
+    std::vector<FileRecord> rows(Statement& statement, const std::stop_token& stop);
+    void execute(const std::string& script);
+    [[noreturn]] void fail();
+    void bump();
+
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+    std::uint64_t revision_ = 0;
+    std::optional<std::int64_t> observedDataVersion_;
+};
+
+} // namespace tamrel
