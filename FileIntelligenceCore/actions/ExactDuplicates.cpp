@@ -1,0 +1,273 @@
+#include "actions/ExactDuplicates.h"
+
+#include "common/Cancelled.h"
+#include "common/Digest.h"
+#include "common/UniqueFd.h"
+#include "index/IndexingPolicy.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <map>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace tamrel {
+namespace {
+
+// Files up to this size are hashed whole on the first read. Larger files are first compared by
+// the digest of their first bytes, so that same-size files that differ early are never read to
+// the end; only files whose beginnings agree are hashed whole.
+constexpr std::size_t kLeadingBytes = 64 * 1024;
+
+// What a file looked like when it was first examined; a later look must find the same.
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+};
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+Identity identityOf(const struct stat& info) {
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+// The first look: the path still names a local regular file whose size and modification date are
+// those the index recorded.
+std::optional<Identity> firstLook(const FileRecord& record) {
+    if (!IndexingPolicy::isAvailableLocally(record.path))
+        return std::nullopt;
+    struct stat info {};
+    if (::lstat(record.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    if (info.st_size != record.size)
+        return std::nullopt;
+    double modified =
+        static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
+    if (!(std::fabs(modified - record.modifiedAt) < 0.000001))
+        return std::nullopt;
+    return identityOf(info);
+}
+
+// The look after reading: the path was not replaced by a link and the file's size and
+// modification date did not move while it was read.
+bool secondLook(const std::string& path, const Identity& first) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode))
+        return false;
+    if (info.st_size != first.size || !sameTime(info.st_mtim, first.modified))
+        return false;
+    return IndexingPolicy::isAvailableLocally(path);
+}
+
+// Opens the file for reading without following a final link, and only if it is still the file
+// of the first look.
+UniqueFd openSame(const std::string& path, const Identity& first) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!fd)
+        return fd;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != first.device ||
+        info.st_ino != first.inode)
+        return UniqueFd();
+    return fd;
+}
+
+// Reads into `buffer` until it is full or the file ends; false on a read error.
+bool fill(int fd, std::vector<std::uint8_t>& buffer, std::size_t& filled) {
+    filled = 0;
+    while (filled < buffer.size()) {
+        ssize_t count = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (count == 0)
+            break;
+        filled += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+// Hashes everything readable from `fd` in 1 MiB pieces, testing `stop` once the hash is started
+// and after every piece. Nothing on a read error.
+std::optional<Sha256Digest> hashToEnd(int fd, std::vector<std::uint8_t>& buffer,
+                                      const std::stop_token& stop,
+                                      const std::function<void()>& afterPiece) {
+    Sha256 hasher;
+    throwIfCancelled(stop);
+    for (;;) {
+        std::size_t filled = 0;
+        if (!fill(fd, buffer, filled))
+            return std::nullopt;
+        if (filled == 0)
+            break;
+        hasher.update(std::span(buffer.data(), filled));
+        if (afterPiece)
+            afterPiece();
+        throwIfCancelled(stop);
+        if (filled < buffer.size())
+            break;
+    }
+    return hasher.finish();
+}
+
+// Digest of the first kLeadingBytes of the file; nothing on a read error.
+std::optional<Sha256Digest> hashLeadingBytes(int fd, std::vector<std::uint8_t>& buffer) {
+    std::size_t filled = 0;
+    while (filled < kLeadingBytes) {
+        ssize_t count =
+            ::pread(fd, buffer.data() + filled, kLeadingBytes - filled, static_cast<off_t>(filled));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (count == 0)
+            break;
+        filled += static_cast<std::size_t>(count);
+    }
+    Sha256 hasher;
+    hasher.update(std::span(buffer.data(), filled));
+    return hasher.finish();
+}
+
+struct Pending {
+    const FileRecord* record;
+    Identity identity;
+};
+
+struct DigestKey {
+    dev_t device;
+    ino_t inode;
+    bool operator<(const DigestKey& other) const {
+        return std::tie(device, inode) < std::tie(other.device, other.inode);
+    }
+};
+
+class Finder {
+public:
+    Finder(std::stop_token stop, const std::function<void(const std::string&)>& afterPiece)
+        : stop_(std::move(stop)), afterPiece_(afterPiece), buffer_(kHashPieceSize) {}
+
+    // Small files are hashed at once; larger ones are sorted by the digest of their beginning.
+    void examine(const FileRecord& record) {
+        throwIfCancelled(stop_);
+        std::optional<Identity> identity = firstLook(record);
+        if (!identity)
+            return;
+        UniqueFd fd = openSame(record.path, *identity);
+        if (!fd)
+            return;
+        if (static_cast<std::uint64_t>(identity->size) <= kLeadingBytes) {
+            std::optional<Sha256Digest> digest =
+                hashToEnd(fd.get(), buffer_, stop_, observer(record.path));
+            fd.reset();
+            if (digest && secondLook(record.path, *identity))
+                add(record, *digest);
+            return;
+        }
+        std::optional<Sha256Digest> leading = hashLeadingBytes(fd.get(), buffer_);
+        if (leading)
+            byBeginning_[{identity->size, hex(*leading)}].push_back({&record, *identity});
+    }
+
+    // Hashes in full every larger file whose beginning agrees with another's.
+    void hashSharedBeginnings() {
+        for (auto& [key, pending] : byBeginning_) {
+            if (pending.size() < 2)
+                continue;
+            std::map<DigestKey, Sha256Digest> sameFile; // hard links are read once
+            for (const Pending& item : pending) {
+                throwIfCancelled(stop_);
+                const std::string& path = item.record->path;
+                std::optional<Identity> now = firstLook(*item.record);
+                if (!now || now->device != item.identity.device ||
+                    now->inode != item.identity.inode || now->size != item.identity.size ||
+                    !sameTime(now->modified, item.identity.modified))
+                    continue;
+                DigestKey inode{now->device, now->inode};
+                std::optional<Sha256Digest> digest;
+                if (auto known = sameFile.find(inode); known != sameFile.end()) {
+                    digest = known->second;
+                } else {
+                    UniqueFd fd = openSame(path, *now);
+                    if (!fd)
+                        continue;
+                    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+                    digest = hashToEnd(fd.get(), buffer_, stop_, observer(path));
+                }
+                if (!digest || !secondLook(path, *now))
+                    continue;
+                sameFile.emplace(inode, *digest);
+                add(*item.record, *digest);
+            }
+        }
+    }
+
+    std::vector<std::vector<FileRecord>> groups() {
+        std::vector<std::vector<FileRecord>> result;
+        for (auto& [digest, records] : byDigest_) {
+            if (records.size() < 2)
+                continue;
+            std::stable_sort(
+                records.begin(), records.end(),
+                [](const FileRecord& a, const FileRecord& b) { return a.path < b.path; });
+            result.push_back(std::move(records));
+        }
+        std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
+            return a.front().path < b.front().path;
+        });
+        return result;
+    }
+
+private:
+    std::function<void()> observer(const std::string& path) const {
+        if (!afterPiece_)
+            return {};
+        return [this, &path] { afterPiece_(path); };
+    }
+
+    void add(const FileRecord& record, const Sha256Digest& digest) {
+        FileRecord copy = record;
+        copy.sha256 = hex(digest);
+        byDigest_[*copy.sha256].push_back(std::move(copy));
+    }
+
+    std::stop_token stop_;
+    const std::function<void(const std::string&)>& afterPiece_;
+    std::vector<std::uint8_t> buffer_;
+    std::map<std::pair<off_t, std::string>, std::vector<Pending>> byBeginning_;
+    std::unordered_map<std::string, std::vector<FileRecord>> byDigest_;
+};
+
+} // namespace
+
+std::vector<std::vector<FileRecord>>
+exactDuplicates(const std::vector<FileRecord>& files, std::stop_token stop,
+                const std::function<void(const std::string& path)>& afterPiece) {
+    std::unordered_map<std::int64_t, std::vector<const FileRecord*>> bySize;
+    for (const FileRecord& record : files)
+        if (record.kind != FileKind::folder && record.kind != FileKind::application)
+            bySize[record.size].push_back(&record);
+
+    Finder finder(stop, afterPiece);
+    for (const auto& [size, records] : bySize) {
+        if (records.size() < 2)
+            continue;
+        for (const FileRecord* record : records)
+            finder.examine(*record);
+    }
+    finder.hashSharedBeginnings();
+    return finder.groups();
+}
+
+} // namespace tamrel
