@@ -1,0 +1,224 @@
+#include "actions/FileActionService.h"
+
+#include "actions/ActionError.h"
+#include "actions/ActionMessages.h"
+#include "common/AtomicFile.h"
+#include "common/Json.h"
+#include "common/Paths.h"
+#include "common/SystemError.h"
+#include "platform/NoReplaceRename.h"
+#include "platform/Trash.h"
+
+#include <cerrno>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace tamrel {
+
+namespace msg = action_messages;
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& sentence) {
+    throw ActionError::invalid(sentence);
+}
+
+bool somethingExistsAt(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// A decode failure as one sentence about the journal, without the JSON library's error code.
+std::runtime_error journalUnreadable(const std::string& path, const Json::exception& error) {
+    std::string detail = error.what();
+    if (auto end = detail.find("] "); detail.starts_with("[") && end != std::string::npos)
+        detail = detail.substr(end + 2);
+    return std::runtime_error(path + ": " + msg::kJournalUnreadable + " (" + detail + ")");
+}
+
+std::string stoppedText(std::size_t completed, const std::string& reason) {
+    return msg::kStoppedPrefix + std::to_string(completed) + msg::kStoppedMiddle + reason;
+}
+
+} // namespace
+
+FileActionService::FileActionService(std::string journalPath, FileActionClock clock)
+    : journalPath_(std::move(journalPath)), clock_(std::move(clock)) {
+    createDirectories(paths::parent(journalPath_), 0700);
+    struct stat info {};
+    if (::lstat(journalPath_.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            return;
+        throwErrno(journalPath_);
+    }
+    const std::string text = readFile(journalPath_);
+    try {
+        Json journal = Json::parse(text);
+        if (!journal.is_array())
+            throw Json::type_error::create(302, "the journal must be an array of receipts",
+                                           &journal);
+        receipts_ = journal.get<std::vector<ActionReceipt>>();
+    } catch (const Json::exception& error) {
+        throw journalUnreadable(journalPath_, error);
+    }
+}
+
+std::vector<ActionReceipt> FileActionService::history() const {
+    std::lock_guard lock(mutex_);
+    return {receipts_.rbegin(), receipts_.rend()};
+}
+
+void FileActionService::setHooks(FileActionHooks hooks) {
+    std::lock_guard lock(mutex_);
+    hooks_ = std::move(hooks);
+}
+
+void FileActionService::persist() const {
+    const Json journal = receipts_;
+    writeFileAtomically(journalPath_, journal.dump(), 0600);
+}
+
+void FileActionService::validateRetained(const std::vector<RetainedFile>& retained,
+                                         const std::vector<std::string>& roots) const {
+    for (const RetainedFile& kept : retained) {
+        validate(kept.path, roots);
+        if (snapshot(kept.path) != kept.snapshot)
+            refuse(msg::kRetainedChanged);
+    }
+}
+
+void FileActionService::validate(const PlannedFileAction& item,
+                                 const std::vector<std::string>& roots) const {
+    validate(item.sourcePath, roots);
+    if (snapshot(item.sourcePath) != item.snapshot)
+        refuse(msg::kChangedSinceReviewPrefix + item.sourcePath + msg::kChangedSinceReviewSuffix);
+    if (item.destinationPath) {
+        if (paths::parent(*item.destinationPath) != paths::parent(item.sourcePath) ||
+            somethingExistsAt(*item.destinationPath))
+            refuse(msg::kDestinationTaken);
+    }
+}
+
+void FileActionService::validateUndo(const ActionEntry& entry,
+                                     const std::vector<std::string>& roots) const {
+    validateContainment(entry.originalPath, roots);
+    if (somethingExistsAt(entry.originalPath))
+        refuse(msg::kRestoreBlockedPrefix + entry.originalPath + msg::kRestoreBlockedSuffix);
+    if (snapshot(entry.currentPath) != entry.snapshot)
+        refuse(msg::kMovedFileChanged);
+}
+
+std::string FileActionService::move(const PlannedFileAction& item) const {
+    if (item.operation == FileOperation::trash)
+        return trash::moveToTrash(item.sourcePath).trashedPath;
+    if (!item.destinationPath)
+        refuse(msg::kMissingDestination);
+    // Never replaces: a name taken since the verification makes the move fail.
+    renameNoReplace(item.sourcePath, *item.destinationPath);
+    return *item.destinationPath;
+}
+
+ActionReceipt FileActionService::execute(const ActionPlan& plan, const std::string& confirmedPlanID,
+                                         const std::vector<std::string>& roots) {
+    std::lock_guard lock(mutex_);
+    const auto planID = canonicalUuid(plan.id);
+    if (!planID || canonicalUuid(confirmedPlanID) != planID)
+        refuse(msg::kNotConfirmed);
+    for (const ActionReceipt& receipt : receipts_)
+        if (receipt.id == *planID)
+            refuse(msg::kAlreadyExecuted);
+    // Both clocks must agree that the plan is young: the wall clock can be set back, the
+    // monotonic one cannot, and it is only known for plans made in this process.
+    const double wallAge = clock_.now() - plan.createdAt;
+    const double monotonicAge =
+        plan.monotonicCreatedAt ? clock_.monotonic() - *plan.monotonicCreatedAt : -1;
+    if (!(wallAge < kPlanLifetimeSeconds) || !plan.monotonicCreatedAt ||
+        !(monotonicAge >= 0 && monotonicAge < kPlanLifetimeSeconds))
+        refuse(msg::kExpired);
+    validateRetained(plan.retainedFiles, roots);
+    for (const PlannedFileAction& item : plan.items)
+        validate(item, roots);
+
+    ActionReceipt receipt{*planID, plan.title, clock_.now(), {}, false, std::nullopt};
+    receipts_.push_back(receipt);
+    persist();
+    if (plan.items.empty())
+        return receipt;
+
+    for (const PlannedFileAction& item : plan.items) {
+        try {
+            validateRetained(plan.retainedFiles, roots);
+            validate(item, roots);
+            if (hooks_.beforeMove)
+                hooks_.beforeMove(item);
+            const std::string newPath = move(item);
+            // From here the file has moved: the receipt must name its new place whatever
+            // happens next. When it cannot be read there, the entry keeps the snapshot that was
+            // verified just before the move, and the run stops.
+            ActionEntry entry{item.sourcePath, newPath, item.operation,
+                              item.snapshot,   false,   std::nullopt};
+            std::optional<std::string> failure;
+            try {
+                if (hooks_.afterMove)
+                    hooks_.afterMove(item, newPath);
+                entry.snapshot = snapshot(newPath);
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+            receipt.entries.push_back(std::move(entry));
+            receipts_.back() = receipt;
+            if (failure)
+                throw std::runtime_error(*failure);
+            persist();
+        } catch (const std::exception& error) {
+            receipt.error = stoppedText(receipt.entries.size(), error.what());
+            receipts_.back() = receipt;
+            persist();
+            return receipt;
+        }
+    }
+    return receipt;
+}
+
+ActionReceipt FileActionService::undo(const std::string& receiptID,
+                                      const std::vector<std::string>& roots) {
+    std::lock_guard lock(mutex_);
+    const auto id = canonicalUuid(receiptID);
+    std::size_t index = receipts_.size();
+    for (std::size_t i = 0; id && i < receipts_.size(); ++i) {
+        if (receipts_[i].id == *id) {
+            index = i;
+            break;
+        }
+    }
+    if (index == receipts_.size() || receipts_[index].undone)
+        refuse(msg::kNothingToRestore);
+    ActionReceipt copy = receipts_[index];
+    if (copy.entries.empty())
+        refuse(msg::kNoEntries);
+    // Linux has no sandbox: files are reached by their paths, so a bookmark opens nothing.
+
+    for (const ActionEntry& entry : copy.entries)
+        if (!entry.restored)
+            validateUndo(entry, roots);
+
+    for (std::size_t i = copy.entries.size(); i-- > 0;) {
+        ActionEntry& entry = copy.entries[i];
+        if (entry.restored)
+            continue;
+        validateUndo(entry, roots);
+        if (entry.operation == FileOperation::trash)
+            trash::restoreFromTrash(entry.currentPath, entry.originalPath);
+        else
+            renameNoReplace(entry.currentPath, entry.originalPath);
+        entry.restored = true;
+        receipts_[index] = copy;
+        persist();
+    }
+    copy.undone = true;
+    receipts_[index] = copy;
+    persist();
+    return copy;
+}
+
+} // namespace tamrel
