@@ -1,0 +1,341 @@
+#include "index/IndexStore.h"
+
+#include "common/AtomicFile.h"
+#include "common/Cancelled.h"
+#include "common/Paths.h"
+#include "index/DownloadOrigin.h"
+#include "index/IndexStoreStatement.h"
+#include "index/IntelligenceError.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace tamrel {
+
+namespace {
+
+constexpr const char* kSettingsScript = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                                        "PRAGMA secure_delete=ON; PRAGMA busy_timeout=5000;";
+
+constexpr const char* kCreationScript =
+    "CREATE TABLE IF NOT EXISTS files (\n"
+    "  path TEXT PRIMARY KEY, name TEXT NOT NULL, kind TEXT NOT NULL, size INTEGER NOT NULL,\n"
+    "  created REAL NOT NULL, modified REAL NOT NULL, indexed REAL NOT NULL,\n"
+    "  content TEXT NOT NULL, status TEXT NOT NULL, source TEXT, checksum TEXT, root TEXT NOT "
+    "NULL\n"
+    ");\n"
+    "CREATE INDEX IF NOT EXISTS files_root ON files(root);\n"
+    "CREATE INDEX IF NOT EXISTS files_modified ON files(modified);\n"
+    "CREATE VIRTUAL TABLE IF NOT EXISTS files_fts USING fts5(name, content, content='files', "
+    "content_rowid='rowid', tokenize='unicode61 remove_diacritics 2');\n"
+    "CREATE TRIGGER IF NOT EXISTS files_insert AFTER INSERT ON files BEGIN\n"
+    "  INSERT INTO files_fts(rowid,name,content) VALUES(new.rowid,new.name,new.content);\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS files_delete AFTER DELETE ON files BEGIN\n"
+    "  INSERT INTO files_fts(files_fts,rowid,name,content) "
+    "VALUES('delete',old.rowid,old.name,old.content);\n"
+    "END;";
+
+constexpr const char* kUpdateTriggerScript =
+    "BEGIN IMMEDIATE;\n"
+    "DROP TRIGGER IF EXISTS files_update;\n"
+    "CREATE TRIGGER files_update AFTER UPDATE OF name,content ON files\n"
+    "WHEN old.name IS NOT new.name OR old.content IS NOT new.content BEGIN\n"
+    "  INSERT INTO files_fts(files_fts,rowid,name,content) "
+    "VALUES('delete',old.rowid,old.name,old.content);\n"
+    "  INSERT INTO files_fts(rowid,name,content) VALUES(new.rowid,new.name,new.content);\n"
+    "END;\n"
+    "COMMIT;";
+
+// A trigram index of the names, beside the word index, so a name-substring search finds its
+// candidates without reading every row. Kept in step by its own triggers.
+constexpr const char* kNameIndexScript =
+    "CREATE VIRTUAL TABLE IF NOT EXISTS files_names USING fts5(name, content='files', "
+    "content_rowid='rowid', tokenize='trigram');\n"
+    "CREATE TRIGGER IF NOT EXISTS files_names_insert AFTER INSERT ON files BEGIN\n"
+    "  INSERT INTO files_names(rowid,name) VALUES(new.rowid,new.name);\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS files_names_delete AFTER DELETE ON files BEGIN\n"
+    "  INSERT INTO files_names(files_names,rowid,name) VALUES('delete',old.rowid,old.name);\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS files_names_update AFTER UPDATE OF name ON files\n"
+    "WHEN old.name IS NOT new.name BEGIN\n"
+    "  INSERT INTO files_names(files_names,rowid,name) VALUES('delete',old.rowid,old.name);\n"
+    "  INSERT INTO files_names(rowid,name) VALUES(new.rowid,new.name);\n"
+    "END;";
+
+constexpr const char* kUpsertSql =
+    "INSERT INTO files(path,name,kind,size,created,modified,indexed,content,status,source,"
+    "checksum,root,downloaded) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)\n"
+    "ON CONFLICT(path) DO UPDATE SET "
+    "name=excluded.name,kind=excluded.kind,size=excluded.size,created=excluded.created,"
+    "modified=excluded.modified,indexed=excluded.indexed,content=excluded.content,"
+    "status=excluded.status,source=excluded.source,checksum=excluded.checksum,root=excluded.root,"
+    "downloaded=excluded.downloaded";
+
+// kelm_source_group(address): the id of the address's download origin, or NULL.
+void sourceGroupFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (context == nullptr || argv == nullptr || argc < 1 || argv[0] == nullptr) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const unsigned char* text = sqlite3_value_text(argv[0]);
+    if (text == nullptr) {
+        sqlite3_result_null(context);
+        return;
+    }
+    auto origin = DownloadOrigin::from(std::string(reinterpret_cast<const char*>(text)));
+    if (!origin) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_text(context, origin->id.c_str(), static_cast<int>(origin->id.size()),
+                        SQLITE_TRANSIENT);
+}
+
+// Closes a connection when an opening step fails, so a failed open leaves nothing behind.
+struct ConnectionGuard {
+    sqlite3*& db;
+    bool released = false;
+    ~ConnectionGuard() {
+        if (!released && db != nullptr) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
+    }
+};
+
+void restrictPermissions(const std::string& path) {
+    (void)::chmod(path.c_str(), 0600); // best effort: a failure leaves the file as it is
+}
+
+} // namespace
+
+void IndexStore::fail() {
+    throw IntelligenceError::database(sqlite3_errmsg(db_));
+}
+
+void IndexStore::bump() {
+    revision_ += 1; // unsigned: wraps around
+}
+
+void IndexStore::execute(const std::string& script) {
+    char* message = nullptr;
+    int result = sqlite3_exec(db_, script.c_str(), nullptr, nullptr, &message);
+    if (result == SQLITE_OK)
+        return;
+    std::string text = message != nullptr ? message : "Unknown error";
+    sqlite3_free(message);
+    throw IntelligenceError::database(text);
+}
+
+IndexStore::Statement IndexStore::statement(const std::string& sql) {
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &prepared, nullptr) != SQLITE_OK ||
+        prepared == nullptr) {
+        sqlite3_finalize(prepared);
+        fail();
+    }
+    return Statement(prepared);
+}
+
+IndexStore::IndexStore(const std::string& path) {
+    createDirectories(paths::parent(paths::standardize(path)), 0700);
+
+    sqlite3* handle = nullptr;
+    int opened = sqlite3_open_v2(path.c_str(), &handle,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                 nullptr);
+    if (opened != SQLITE_OK || handle == nullptr) {
+        if (handle != nullptr)
+            sqlite3_close(handle);
+        throw IntelligenceError::database("Unable to open index");
+    }
+    db_ = handle;
+    ConnectionGuard guard{db_};
+
+    if (sqlite3_create_function_v2(db_, "kelm_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, &sourceGroupFunction, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
+        throw IntelligenceError::database("Unable to prepare download groups");
+
+    restrictPermissions(path);
+    execute(kSettingsScript);
+    execute(kCreationScript);
+    execute(kUpdateTriggerScript);
+
+    bool hasDownloaded = false;
+    {
+        sqlite3_stmt* prepared = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA table_info(files)", -1, &prepared, nullptr) !=
+                SQLITE_OK ||
+            prepared == nullptr) {
+            sqlite3_finalize(prepared);
+            throw IntelligenceError::database("Unable to inspect index schema");
+        }
+        Statement info(prepared);
+        while (sqlite3_step(info.get()) == SQLITE_ROW) {
+            const unsigned char* name = sqlite3_column_text(info.get(), 1);
+            if (name != nullptr && std::string(reinterpret_cast<const char*>(name)) == "downloaded")
+                hasDownloaded = true;
+        }
+    }
+    if (!hasDownloaded)
+        execute("ALTER TABLE files ADD COLUMN downloaded REAL;");
+    execute("PRAGMA user_version=2;");
+
+    bool hasNameIndex = false;
+    {
+        Statement existing =
+            statement("SELECT 1 FROM sqlite_master WHERE type='table' AND name='files_names'");
+        hasNameIndex = sqlite3_step(existing.get()) == SQLITE_ROW;
+    }
+    if (!hasNameIndex) {
+        // A database made before the name index existed gets it filled from its rows, once.
+        execute("BEGIN IMMEDIATE;");
+        try {
+            execute(kNameIndexScript);
+            execute("INSERT INTO files_names(files_names) VALUES('rebuild');");
+            execute("COMMIT;");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    restrictPermissions(path);
+    guard.released = true;
+}
+
+IndexStore::~IndexStore() {
+    if (db_ != nullptr)
+        sqlite3_close(db_);
+}
+
+std::uint64_t IndexStore::changeRevision() {
+    std::lock_guard lock(mutex_);
+    Statement version = statement("PRAGMA data_version");
+    if (sqlite3_step(version.get()) != SQLITE_ROW)
+        fail();
+    std::int64_t value = sqlite3_column_int64(version.get(), 0);
+    if (observedDataVersion_ && *observedDataVersion_ != value)
+        bump();
+    observedDataVersion_ = value;
+    return revision_;
+}
+
+void IndexStore::upsert(const FileRecord& record) {
+    std::lock_guard lock(mutex_);
+    Statement upsert = statement(kUpsertSql);
+    upsert.bindText(1, record.path);
+    upsert.bindText(2, record.name);
+    upsert.bindText(3, std::string(rawValue(record.kind)));
+    upsert.bindInt64(4, record.size);
+    upsert.bindDouble(5, record.createdAt);
+    upsert.bindDouble(6, record.modifiedAt);
+    upsert.bindDouble(7, record.indexedAt);
+    upsert.bindText(8, record.content);
+    upsert.bindText(9, record.contentStatus);
+    upsert.bindText(10, record.sourceURL);
+    upsert.bindText(11, record.sha256);
+    upsert.bindText(12, record.rootPath);
+    upsert.bindDouble(13, record.downloadedAt);
+    if (sqlite3_step(upsert.get()) != SQLITE_DONE)
+        fail();
+    bump();
+}
+
+std::vector<FileRecord> IndexStore::allFiles(std::stop_token stop) {
+    std::lock_guard lock(mutex_);
+    Statement all = statement("SELECT * FROM files ORDER BY modified DESC, path ASC");
+    return rows(all, stop);
+}
+
+std::vector<IndexScanRecord> IndexStore::scanRecords(const std::string& rootPath,
+                                                     std::stop_token stop) {
+    std::lock_guard lock(mutex_);
+    throwIfCancelled(stop);
+    Statement query =
+        statement("SELECT path,size,modified,status,source,downloaded FROM files WHERE root = ?");
+    query.bindText(1, rootPath);
+    ProgressGuard progress(db_, stop);
+    std::vector<IndexScanRecord> records;
+    int result;
+    while ((result = sqlite3_step(query.get())) == SQLITE_ROW) {
+        throwIfCancelled(stop);
+        IndexScanRecord record;
+        record.path = query.columnText(0);
+        record.size = sqlite3_column_int64(query.get(), 1);
+        record.modifiedAt = sqlite3_column_double(query.get(), 2);
+        record.contentStatus = query.columnText(3);
+        record.sourceURL = query.optionalText(4);
+        record.downloadedAt = query.optionalDouble(5);
+        records.push_back(std::move(record));
+    }
+    throwIfCancelled(stop);
+    if (result != SQLITE_DONE)
+        fail();
+    return records;
+}
+
+void IndexStore::updateDownloadMetadata(const std::string& path,
+                                        const std::optional<std::string>& sourceURL,
+                                        const std::optional<Date>& downloadedAt) {
+    std::lock_guard lock(mutex_);
+    Statement update = statement("UPDATE files SET source = ?, downloaded = ? WHERE path = ?");
+    update.bindText(1, sourceURL);
+    update.bindDouble(2, downloadedAt);
+    update.bindText(3, path);
+    if (sqlite3_step(update.get()) != SQLITE_DONE)
+        fail();
+    if (sqlite3_changes(db_) > 0)
+        bump();
+}
+
+void IndexStore::remove(const std::vector<std::string>& paths) {
+    std::lock_guard lock(mutex_);
+    if (paths.empty())
+        return;
+    execute("BEGIN IMMEDIATE");
+    bool removedAny = false;
+    try {
+        Statement remove = statement("DELETE FROM files WHERE path = ?");
+        for (const auto& path : paths) {
+            sqlite3_reset(remove.get());
+            sqlite3_clear_bindings(remove.get());
+            remove.bindText(1, path);
+            if (sqlite3_step(remove.get()) != SQLITE_DONE)
+                fail();
+            if (sqlite3_changes(db_) > 0)
+                removedAny = true;
+        }
+        remove.finalize();
+        execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (removedAny)
+        bump();
+}
+
+void IndexStore::removeRoot(const std::string& rootPath) {
+    std::lock_guard lock(mutex_);
+    Statement remove = statement("DELETE FROM files WHERE root = ?");
+    remove.bindText(1, rootPath);
+    if (sqlite3_step(remove.get()) != SQLITE_DONE)
+        fail();
+    if (sqlite3_changes(db_) > 0)
+        bump();
+}
+
+void IndexStore::clear() {
+    std::lock_guard lock(mutex_);
+    execute("DELETE FROM files;");
+    bump();
+    execute("INSERT INTO files_fts(files_fts) VALUES('rebuild'); "
+            "INSERT INTO files_names(files_names) VALUES('rebuild'); "
+            "PRAGMA wal_checkpoint(TRUNCATE); VACUUM;");
+}
+
+} // namespace tamrel

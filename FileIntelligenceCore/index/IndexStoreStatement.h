@@ -1,0 +1,97 @@
+#pragma once
+
+// Internal to the index store: a prepared statement that is finalized on every path, and the
+// progress handler that interrupts a long read when its stop token is triggered.
+
+#include "index/IndexStore.h"
+
+#include <optional>
+#include <sqlite3.h>
+#include <stop_token>
+#include <string>
+
+namespace tamrel {
+
+class IndexStore::Statement {
+public:
+    explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
+    ~Statement() { finalize(); }
+    Statement(Statement&& other) noexcept : statement_(other.statement_) {
+        other.statement_ = nullptr;
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement& operator=(Statement&&) = delete;
+
+    sqlite3_stmt* get() const { return statement_; }
+
+    void finalize() {
+        if (statement_ != nullptr)
+            sqlite3_finalize(statement_);
+        statement_ = nullptr;
+    }
+
+    // Text is bound up to its first NUL character and copied by SQLite; bind results are not
+    // checked (a wrong parameter number is a programming error the step reports).
+    void bindText(int index, const std::string& text) {
+        sqlite3_bind_text(statement_, index, text.c_str(), -1, SQLITE_TRANSIENT);
+    }
+    void bindText(int index, const std::optional<std::string>& text) {
+        if (text)
+            bindText(index, *text);
+        else
+            sqlite3_bind_null(statement_, index);
+    }
+    void bindInt64(int index, std::int64_t value) { sqlite3_bind_int64(statement_, index, value); }
+    void bindDouble(int index, double value) { sqlite3_bind_double(statement_, index, value); }
+    void bindDouble(int index, const std::optional<double>& value) {
+        if (value)
+            bindDouble(index, *value);
+        else
+            sqlite3_bind_null(statement_, index);
+    }
+
+    // A text column; NULL reads as the empty string.
+    std::string columnText(int column) const {
+        const unsigned char* text = sqlite3_column_text(statement_, column);
+        if (text == nullptr)
+            return {};
+        return std::string(reinterpret_cast<const char*>(text),
+                           static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+    }
+    std::optional<std::string> optionalText(int column) const {
+        if (sqlite3_column_type(statement_, column) == SQLITE_NULL)
+            return std::nullopt;
+        return columnText(column);
+    }
+    std::optional<double> optionalDouble(int column) const {
+        if (sqlite3_column_type(statement_, column) == SQLITE_NULL)
+            return std::nullopt;
+        return sqlite3_column_double(statement_, column);
+    }
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+// Installs a progress handler (every 1,000 virtual-machine instructions) that interrupts the
+// running statement once `stop` is triggered; removes it again when it goes.
+class ProgressGuard {
+public:
+    ProgressGuard(sqlite3* db, const std::stop_token& stop) : db_(db), stop_(stop) {
+        sqlite3_progress_handler(db_, 1000, &ProgressGuard::handler, this);
+    }
+    ~ProgressGuard() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+    ProgressGuard(const ProgressGuard&) = delete;
+    ProgressGuard& operator=(const ProgressGuard&) = delete;
+
+private:
+    static int handler(void* context) {
+        return static_cast<ProgressGuard*>(context)->stop_.stop_requested() ? 1 : 0;
+    }
+
+    sqlite3* db_;
+    std::stop_token stop_;
+};
+
+} // namespace tamrel

@@ -1,0 +1,183 @@
+#include "index/IndexSearch.h"
+
+#include "index/IndexStore.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace tamrel;
+
+namespace {
+
+const std::string kTail = " ORDER BY modified DESC, path ASC LIMIT ? OFFSET ?";
+const std::string kTextClause = "(files.rowid IN (SELECT rowid FROM files_fts WHERE files_fts "
+                                "MATCH ?) OR name LIKE ? ESCAPE '\\')";
+
+} // namespace
+
+TEST(IndexSearchCompile, freeText) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> values;
+    } cases[] = {
+        {"", {}},
+        {" \t\n ", {}},
+        {"tax  report", {"\"tax\"* AND \"report\"*", "%tax  report%"}},
+        {"say \"hi\"", {"\"say\"* AND \"\"\"hi\"\"\"*", "%say \"hi\"%"}},
+        {"50%_a\\b", {"\"50%_a\\b\"*", "%50\\%\\_a\\\\b%"}},
+        {"\u3000x\u2028y ", {"\"x\"* AND \"y\"*", "%\u3000x\u2028y %"}},
+        {"Ünïcode", {"\"Ünïcode\"*", "%Ünïcode%"}},
+    };
+    for (const auto& c : cases) {
+        auto compiled = compileSearch({.text = c.text});
+        EXPECT_EQ(compiled.values, c.values) << c.text;
+        EXPECT_EQ(compiled.sql,
+                  "SELECT * FROM files" + (c.values.empty() ? "" : " WHERE " + kTextClause) + kTail)
+            << c.text;
+    }
+}
+
+TEST(IndexSearchCompile, everyFilterInOrder) {
+    SearchQuery query{.text = "plan",
+                      .kind = FileKind::pdf,
+                      .modifiedAfter = 1700000000.0,
+                      .modifiedBefore = 1700086400.5,
+                      .minimumSize = 5000000,
+                      .source = "github.com",
+                      .chips = {"ignored"},
+                      .screenshotsOnly = true};
+    auto compiled = compileSearch(query);
+    EXPECT_EQ(compiled.sql,
+              "SELECT * FROM files WHERE " + kTextClause +
+                  " AND kind = ? AND (lower(name) LIKE '%screenshot%' OR lower(name) LIKE "
+                  "'%screen shot%') AND modified >= ? AND modified < ? AND size >= ? AND "
+                  "kelm_source_group(source) = ?" +
+                  kTail);
+    EXPECT_EQ(compiled.values,
+              (std::vector<std::string>{"\"plan\"*", "%plan%", "pdf", "1700000000.0",
+                                        "1700086400.5", "5000000", "github"}));
+}
+
+TEST(IndexSearchCompile, sourceForms) {
+    struct Case {
+        std::string source;
+        std::string clause;
+        std::string value;
+    } cases[] = {
+        {"mail.google.com", "kelm_source_group(source) = ?", "gmail"},
+        {"WWW.Example.com", "kelm_source_group(source) = ?", "example.com"},
+        {"github", "source LIKE ? ESCAPE '\\'", "%github%"},
+        {"a_b%", "source LIKE ? ESCAPE '\\'", "%a\\_b\\%%"},
+        {"bad host.com", "source LIKE ? ESCAPE '\\'", "%bad host.com%"},
+    };
+    for (const auto& c : cases) {
+        auto compiled = compileSearch({.source = c.source});
+        EXPECT_EQ(compiled.sql, "SELECT * FROM files WHERE " + c.clause + kTail) << c.source;
+        EXPECT_EQ(compiled.values, std::vector<std::string>{c.value}) << c.source;
+    }
+}
+
+TEST(IndexSearchCompile, decimalText) {
+    EXPECT_EQ(decimalText(1700000000.0), "1700000000.0");
+    EXPECT_EQ(decimalText(0.1), "0.1");
+    EXPECT_EQ(decimalText(-2.5), "-2.5");
+    EXPECT_EQ(decimalText(1e20), "100000000000000000000.0");
+    EXPECT_EQ(std::stod(decimalText(1700000000.123456789)), 1700000000.123456789);
+}
+
+namespace {
+
+struct SearchTest : ::testing::Test {
+    test::TempDir dir;
+    IndexStore store{dir / "index.sqlite"};
+
+    void add(const std::string& path, Date modified, const std::string& content = "",
+             std::optional<std::string> source = std::nullopt, std::int64_t size = 100,
+             std::optional<FileKind> kind = std::nullopt) {
+        store.upsert(FileRecord::make(path, std::nullopt, kind.value_or(classify(path, false)),
+                                      size, 0, modified, 0, content, "Text indexed", source,
+                                      std::nullopt, "/r", std::nullopt));
+    }
+
+    std::vector<std::string> find(const SearchQuery& query, int limit = 100, int offset = 0) {
+        std::vector<std::string> names;
+        for (const auto& record : store.search(query, limit, offset))
+            names.push_back(record.name);
+        return names;
+    }
+};
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(SearchTest, wordsAndNameSubstrings) {
+    add("/r/report_2024.txt", 5, "quarterly numbers");
+    add("/r/reports 2023.txt", 4, "tax summary");
+    add("/r/100%.txt", 3, "café menu");
+    add("/r/a\\b.txt", 2);
+    add("/r/axb.txt", 1, "Report draft");
+    add("/r/import 2.txt", 0);
+    EXPECT_EQ(find({.text = "report"}), (Names{"report_2024.txt", "reports 2023.txt", "axb.txt"}));
+    EXPECT_EQ(find({.text = "port_2"}), (Names{"report_2024.txt"})); // no word matches
+    EXPECT_EQ(find({.text = "ts 2"}), (Names{"reports 2023.txt"}));
+    EXPECT_EQ(find({.text = "tax quarterly"}), Names{});
+    EXPECT_EQ(find({.text = "sum tax"}), (Names{"reports 2023.txt"}));
+    EXPECT_EQ(find({.text = "cafe"}), (Names{"100%.txt"})); // diacritics removed
+    EXPECT_EQ(find({.text = "0%"}), (Names{"100%.txt"}));
+    EXPECT_EQ(find({.text = "a\\b"}), (Names{"a\\b.txt"}));
+    EXPECT_EQ(find({.text = "rt_2"}), (Names{"report_2024.txt"}));        // "_" is no wildcard
+    EXPECT_EQ(find({.text = "a_b"}), (Names{"a\\b.txt"}));                // the words "a" and "b"
+    EXPECT_EQ(find({.text = "\"quarterly"}), (Names{"report_2024.txt"})); // quote kept
+    EXPECT_EQ(find({.text = "PORT_2"}), (Names{"report_2024.txt"}));      // ASCII case-insensitive
+    EXPECT_EQ(find({.text = "  "}).size(), 6u);
+}
+
+TEST_F(SearchTest, filtersAreHalfOpenAndInclusive) {
+    add("/r/a.pdf", 100, "", std::nullopt, 10);
+    add("/r/b.pdf", 200, "", std::nullopt, 20);
+    add("/r/Screen Shot 1.png", 150, "", std::nullopt, 30);
+    add("/r/my screenshot.png", 150, "", std::nullopt, 40);
+    add("/r/weird.bin", 300, "", std::nullopt, 50, std::nullopt);
+    EXPECT_EQ(find({.kind = FileKind::pdf}), (Names{"b.pdf", "a.pdf"}));
+    EXPECT_EQ(find({.modifiedAfter = 150.0, .modifiedBefore = 200.0}),
+              (Names{"Screen Shot 1.png", "my screenshot.png"})); // ties in path order
+    EXPECT_EQ(find({.minimumSize = 40}), (Names{"weird.bin", "my screenshot.png"}));
+    EXPECT_EQ(find({.screenshotsOnly = true}), (Names{"Screen Shot 1.png", "my screenshot.png"}));
+}
+
+TEST_F(SearchTest, pagingIsClamped) {
+    for (int i = 0; i < 5; ++i)
+        add("/r/f" + std::to_string(i) + ".txt", i);
+    EXPECT_EQ(find({}, 0), (Names{"f4.txt"}));
+    EXPECT_EQ(find({}, -3), (Names{"f4.txt"}));
+    EXPECT_EQ(find({}, 2, -5), (Names{"f4.txt", "f3.txt"}));
+    EXPECT_EQ(find({}, 2, 3), (Names{"f1.txt", "f0.txt"}));
+    EXPECT_EQ(find({}, 500000, 0).size(), 5u);
+    EXPECT_EQ(find({}, 2, 10), Names{});
+}
+
+TEST_F(SearchTest, sourceFilter) {
+    add("/r/gh1.zip", 9, "", "https://github.com/a/gh1.zip");
+    add("/r/gh2.zip", 8, "", "https://objects.githubusercontent.com/gh2.zip");
+    add("/r/ex.zip", 7, "", "https://www.example.com/ex.zip");
+    add("/r/ex2.zip", 6, "", "https://example.com/ex2.zip");
+    add("/r/sub.zip", 5, "", "https://cdn.example.com/sub.zip");
+    add("/r/none.zip", 4);
+    add("/r/mixed.zip", 3, "", "https://GitHub.COM/x");
+    EXPECT_EQ(find({.source = "github.com"}), (Names{"gh1.zip", "gh2.zip", "mixed.zip"}));
+    EXPECT_EQ(find({.source = "example.com"}), (Names{"ex.zip", "ex2.zip"}));
+    EXPECT_EQ(find({.source = "GITHUB"}), (Names{"gh1.zip", "gh2.zip", "mixed.zip"}));
+    EXPECT_EQ(find({.source = "cdn"}), (Names{"sub.zip"}));
+}
+
+TEST_F(SearchTest, unknownStoredKindReadsAsOther) {
+    add("/r/a.txt", 1);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "index.sqlite").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "UPDATE files SET kind = 'spreadsheet'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    EXPECT_EQ(store.allFiles().at(0).kind, FileKind::other);
+}

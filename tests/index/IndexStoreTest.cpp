@@ -1,0 +1,246 @@
+#include "index/IndexStore.h"
+
+#include "common/Cancelled.h"
+#include "index/IntelligenceError.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+using namespace tamrel;
+
+namespace {
+
+FileRecord record(const std::string& path, Date modified, const std::string& root = "/r",
+                  const std::string& content = "") {
+    return FileRecord::make(path, std::nullopt, classify(path, false), 10, modified - 5, modified,
+                            modified + 5, content, "Text indexed", std::nullopt, std::nullopt, root,
+                            std::nullopt);
+}
+
+// A second connection to the same file, as another process would have.
+class RawConnection {
+public:
+    explicit RawConnection(const std::string& path) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+        sqlite3_busy_timeout(db_, 5000);
+    }
+    ~RawConnection() { sqlite3_close(db_); }
+    void exec(const std::string& sql) {
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "");
+    }
+    // The first column of the first row as text ("" when NULL or no row).
+    std::string scalar(const std::string& sql) {
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db_);
+        std::string value;
+        if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0) != nullptr)
+            value = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+        return value;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+struct StoreTest : ::testing::Test {
+    test::TempDir dir;
+    std::string path = dir / "data/Tamrel/index.sqlite";
+};
+
+} // namespace
+
+TEST_F(StoreTest, createsPrivateFolderAndFile) {
+    IndexStore store(path);
+    EXPECT_EQ(modeOf(dir / "data/Tamrel"), 0700u);
+    EXPECT_EQ(modeOf(path), 0600u);
+    RawConnection raw(path);
+    EXPECT_EQ(raw.scalar("PRAGMA user_version"), "2");
+    EXPECT_EQ(raw.scalar("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('files')"), "13");
+    EXPECT_EQ(raw.scalar("SELECT name FROM pragma_table_info('files') WHERE cid = 12"),
+              "downloaded");
+}
+
+TEST_F(StoreTest, openFailuresAreReported) {
+    dir.createFile("blocker", "x");
+    EXPECT_THROW(IndexStore(dir / "blocker/index.sqlite"), std::system_error);
+    dir.createFolder("folder.sqlite");
+    try {
+        IndexStore store(dir / "folder.sqlite");
+        FAIL() << "opened a folder as a database";
+    } catch (const IntelligenceError& error) {
+        EXPECT_EQ(error.kind(), IntelligenceError::Kind::database);
+        EXPECT_TRUE(std::string(error.what()).starts_with("Index database: "));
+    }
+}
+
+TEST_F(StoreTest, migratesOldLayoutOnce) {
+    std::filesystem::create_directories(dir / "data/Tamrel");
+    std::filesystem::copy_file(std::string(TAMREL_TEST_DATA_DIR) + "/index/old-layout.sqlite",
+                               path);
+    {
+        IndexStore store(path);
+        auto all = store.allFiles();
+        ASSERT_EQ(all.size(), 2u);
+        EXPECT_EQ(all[0].path, "/Users/a/Notes/plan.txt");
+        EXPECT_EQ(all[0].downloadedAt, std::nullopt);
+        EXPECT_EQ(all[1].sourceURL, "https://github.com/x/report.pdf");
+        // Old rows are found by words and by name substrings.
+        EXPECT_EQ(store.search({.text = "budget"}, 10, 0).size(), 1u);
+        EXPECT_EQ(store.search({.text = "port.p"}, 10, 0).size(), 1u);
+    }
+    RawConnection raw(path);
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('files')"), "13");
+    EXPECT_EQ(raw.scalar("PRAGMA user_version"), "2");
+    std::string update = raw.scalar("SELECT sql FROM sqlite_master WHERE name='files_update'");
+    EXPECT_NE(update.find("WHEN old.name IS NOT new.name"), std::string::npos) << update;
+    std::string insert = raw.scalar("SELECT sql FROM sqlite_master WHERE name='files_insert'");
+    EXPECT_EQ(insert.find("IF NOT EXISTS"), std::string::npos) << "the old trigger was kept";
+
+    raw.exec("PRAGMA user_version=7");
+    IndexStore again(path);
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('files')"), "13");
+    EXPECT_EQ(raw.scalar("PRAGMA user_version"), "2");
+    EXPECT_EQ(again.allFiles().size(), 2u);
+}
+
+TEST_F(StoreTest, upsertRoundTripsEveryField) {
+    IndexStore store(path);
+    FileRecord full = FileRecord::make(
+        "/r/a.pdf", "Shown name", FileKind::pdf, -7, 1.25, 1700000000.123456, 1700000001.5, "text",
+        "PDF text indexed", "https://x.com/a", std::string(64, 'f'), "/r", 1600000000.75);
+    FileRecord bare = record("/r/b.txt", 1700000000.0);
+    store.upsert(full);
+    store.upsert(bare);
+    auto all = store.allFiles();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0], full);
+    EXPECT_EQ(all[1], bare);
+}
+
+TEST_F(StoreTest, textIsStoredUpToNul) {
+    IndexStore store(path);
+    auto r = record("/r/n.txt", 1, "/r", std::string("before\0after", 12));
+    store.upsert(r);
+    EXPECT_EQ(store.allFiles().at(0).content, "before");
+}
+
+TEST_F(StoreTest, upsertReplacesInPlace) {
+    IndexStore store(path);
+    auto start = store.changeRevision();
+    auto r = record("/r/a.txt", 100, "/r", "alpha");
+    store.upsert(r);
+    store.upsert(r);
+    EXPECT_EQ(store.changeRevision(), start + 2);
+    RawConnection raw(path);
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM files"), "1");
+    std::string rowid = raw.scalar("SELECT rowid FROM files");
+    r.content = "omega";
+    r.name = "renamed.txt";
+    store.upsert(r);
+    EXPECT_EQ(raw.scalar("SELECT rowid FROM files"), rowid);
+    EXPECT_TRUE(store.search({.text = "alpha"}, 10, 0).empty());
+    EXPECT_EQ(store.search({.text = "omega"}, 10, 0).size(), 1u);
+    EXPECT_EQ(store.search({.text = "renamed"}, 10, 0).size(), 1u);
+    EXPECT_TRUE(store.search({.text = "a.txt"}, 10, 0).empty());
+    EXPECT_EQ(raw.scalar("INSERT INTO files_fts(files_fts) VALUES('integrity-check')"), "");
+}
+
+TEST_F(StoreTest, revisionCountsOtherConnections) {
+    IndexStore store(path);
+    store.upsert(record("/r/a.txt", 1));
+    auto first = store.changeRevision();
+    EXPECT_EQ(first, 1u); // the first call only records the data version
+    EXPECT_EQ(store.changeRevision(), first);
+    RawConnection raw(path);
+    raw.exec("UPDATE files SET size = 99");
+    EXPECT_EQ(store.changeRevision(), first + 1);
+    EXPECT_EQ(store.changeRevision(), first + 1);
+}
+
+TEST_F(StoreTest, removals) {
+    IndexStore store(path);
+    store.upsert(record("/Users/a/x.txt", 3, "/Users/a"));
+    store.upsert(record("/Users/a/b/y.txt", 2, "/Users/a/b"));
+    store.upsert(record("/Users/a/z.txt", 1, "/Users/a"));
+    auto start = store.changeRevision();
+
+    store.remove({});
+    store.remove({"/nowhere", "/Users/a"});
+    store.removeRoot("/nowhere");
+    store.updateDownloadMetadata("/nowhere", "https://a.com", 5.0);
+    EXPECT_EQ(store.changeRevision(), start);
+
+    store.remove({"/Users/a/z.txt", "/nowhere"});
+    EXPECT_EQ(store.changeRevision(), start + 1);
+    store.removeRoot("/Users/a");
+    EXPECT_EQ(store.changeRevision(), start + 2);
+    auto left = store.allFiles();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].path, "/Users/a/b/y.txt");
+}
+
+TEST_F(StoreTest, scanRecordsAndDownloadMetadata) {
+    IndexStore store(path);
+    store.upsert(record("/r/a.txt", 10, "/r", "big text"));
+    store.upsert(record("/r/sub/b.txt", 20, "/r/sub"));
+    auto start = store.changeRevision();
+    store.updateDownloadMetadata("/r/a.txt", "https://github.com/a", 12.5);
+    EXPECT_EQ(store.changeRevision(), start + 1);
+
+    auto scanned = store.scanRecords("/r");
+    ASSERT_EQ(scanned.size(), 1u);
+    EXPECT_EQ(scanned[0].path, "/r/a.txt");
+    EXPECT_EQ(scanned[0].size, 10);
+    EXPECT_EQ(scanned[0].modifiedAt, 10);
+    EXPECT_EQ(scanned[0].contentStatus, "Text indexed");
+    EXPECT_EQ(scanned[0].sourceURL, "https://github.com/a");
+    EXPECT_EQ(scanned[0].downloadedAt, 12.5);
+
+    store.updateDownloadMetadata("/r/a.txt", std::nullopt, std::nullopt);
+    scanned = store.scanRecords("/r");
+    EXPECT_EQ(scanned.at(0).sourceURL, std::nullopt);
+    EXPECT_EQ(scanned.at(0).downloadedAt, std::nullopt);
+    EXPECT_TRUE(store.scanRecords("/r/s").empty());
+}
+
+TEST_F(StoreTest, clearEmptiesEverything) {
+    IndexStore store(path);
+    for (int i = 0; i < 50; ++i)
+        store.upsert(
+            record("/r/f" + std::to_string(i) + ".txt", i, "/r", "word" + std::to_string(i)));
+    auto start = store.changeRevision();
+    store.clear();
+    EXPECT_EQ(store.changeRevision(), start + 1);
+    EXPECT_TRUE(store.allFiles().empty());
+    EXPECT_TRUE(store.search({.text = "word1"}, 10, 0).empty());
+    RawConnection raw(path);
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM files_fts_docsize"), "0");
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM files_names_docsize"), "0");
+    store.upsert(record("/r/again.txt", 1, "/r", "word1"));
+    EXPECT_EQ(store.search({.text = "word1"}, 10, 0).size(), 1u);
+}
+
+TEST_F(StoreTest, cancelledReadsThrowCancelled) {
+    IndexStore store(path);
+    store.upsert(record("/r/a.txt", 1));
+    std::stop_source source;
+    source.request_stop();
+    EXPECT_THROW(store.allFiles(source.get_token()), Cancelled);
+    EXPECT_THROW(store.scanRecords("/r", source.get_token()), Cancelled);
+    EXPECT_THROW(store.search({}, 10, 0, source.get_token()), Cancelled);
+    EXPECT_EQ(store.allFiles().size(), 1u); // the store stays usable
+}
