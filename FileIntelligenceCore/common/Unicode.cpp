@@ -5,6 +5,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 namespace tamrel::unicode {
@@ -98,6 +99,32 @@ std::size_t graphemeCount(std::string_view text) {
     for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; end = iterator->next())
         ++count;
     return count;
+}
+
+std::string_view graphemePrefix(std::string_view text, std::size_t limit) {
+    // A character takes at least one byte, so a text of at most `limit` bytes is whole.
+    if (text.size() <= limit)
+        return text;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UText, decltype(&utext_close)> utext(
+        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status),
+        &utext_close);
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        return text.substr(0, limit);
+    iterator->setText(utext.get(), status);
+    if (U_FAILURE(status))
+        return text.substr(0, limit);
+    // Break positions over a UTF-8 UText are byte offsets.
+    int32_t end = 0;
+    for (std::size_t count = 0; count < limit; ++count) {
+        int32_t next = iterator->next();
+        if (next == icu::BreakIterator::DONE)
+            return text;
+        end = next;
+    }
+    return text.substr(0, static_cast<std::size_t>(end));
 }
 
 std::string trimmed(std::string_view text) {

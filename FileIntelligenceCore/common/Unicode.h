@@ -26,6 +26,10 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 // Number of user-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view text);
 
+// The first `limit` user-perceived characters of valid UTF-8 `text` (the whole text when it has
+// no more), as a view into it.
+std::string_view graphemePrefix(std::string_view text, std::size_t limit);
+
 // Removes leading and trailing white space and newlines (Unicode White_Space).
 std::string trimmed(std::string_view text);
 

@@ -1,0 +1,59 @@
+#include "index/DownloadMetadata.h"
+
+#include "common/Unicode.h"
+#include "index/DownloadOrigin.h"
+#include "index/IndexingPolicy.h"
+#include "platform/ExtendedAttributes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace tamrel {
+
+namespace {
+
+// One where-from entry, or nothing when the attribute is absent, empty, too
+// large or not UTF-8.
+std::optional<std::string> entry(const std::string& path, const char* name) {
+    auto value = xattr::read(path, name);
+    if (!value || value->empty() || value->size() > kMaxWhereFromAttributeSize)
+        return std::nullopt;
+    // Some writers store a terminating NUL with the text.
+    if (value->back() == '\0')
+        value->pop_back();
+    if (value->empty() || value->find('\0') != std::string::npos || !unicode::isValidUtf8(*value))
+        return std::nullopt;
+    return value;
+}
+
+// The file's birth time, when the file system records one.
+std::optional<Date> birthTime(const std::string& path) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &info) != 0 ||
+        !(info.stx_mask & STATX_BTIME))
+        return std::nullopt;
+    return static_cast<Date>(info.stx_btime.tv_sec) +
+           static_cast<Date>(info.stx_btime.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+std::vector<std::string> DownloadMetadata::whereFroms(const std::string& path) {
+    std::vector<std::string> entries;
+    for (const char* name : {xattr::kOriginUrl, xattr::kReferrerUrl})
+        if (auto value = entry(path, name))
+            entries.push_back(std::move(*value));
+    return entries;
+}
+
+DownloadMetadata DownloadMetadata::read(const std::string& path) {
+    DownloadMetadata metadata;
+    if (!IndexingPolicy::isAvailableLocally(path))
+        return metadata;
+    metadata.sourceURL = DownloadOrigin::preferredURL(whereFroms(path));
+    if (metadata.sourceURL)
+        metadata.downloadedAt = birthTime(path);
+    return metadata;
+}
+
+} // namespace tamrel

@@ -1,0 +1,187 @@
+#include "platform/ParserWorker.h"
+
+#include "common/Cancelled.h"
+#include "common/Date.h"
+#include "common/Paths.h"
+#include "common/SystemError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tamrel {
+
+namespace {
+
+constexpr const char* kWorkerName = "tamrel-parser-worker";
+
+// How often a waiting request looks at its stop token.
+constexpr double kStopPollSeconds = 0.05;
+
+std::string formatSeconds(double seconds) {
+    double whole = std::round(seconds);
+    if (std::fabs(whole - seconds) < 1e-9)
+        return std::to_string(static_cast<long long>(whole));
+    std::string text = std::to_string(seconds);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+ParserWorker::ParserWorker(ParserWorkerOptions options) : options_(std::move(options)) {
+    if (options_.executable.empty())
+        options_.executable = defaultExecutablePath();
+}
+
+ParserWorker::~ParserWorker() {
+    stop();
+}
+
+std::string ParserWorker::defaultExecutablePath() {
+    char buffer[PATH_MAX];
+    ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return kWorkerName;
+    return paths::join(paths::parent(std::string(buffer, static_cast<std::size_t>(length))),
+                       kWorkerName);
+}
+
+void ParserWorker::start() {
+    int sockets[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+        throw ParserWorkerError("The file parser could not be started: " + errorText(errno));
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, sockets[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, sockets[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    std::vector<std::string> arguments = {options_.executable, "--cpu-seconds",
+                                          std::to_string(options_.cpuSeconds), "--address-space",
+                                          std::to_string(options_.addressSpaceBytes)};
+    if (options_.enableTestHooks)
+        arguments.push_back("--test-hooks");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    int result =
+        ::posix_spawn(&pid, options_.executable.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(sockets[1]);
+    if (result != 0) {
+        ::close(sockets[0]);
+        throw ParserWorkerError("The file parser could not be started: " + errorText(result));
+    }
+    pid_ = pid;
+    socket_ = sockets[0];
+}
+
+int ParserWorker::stop(double graceSeconds) {
+    int status = 0;
+    if (socket_ >= 0) {
+        ::close(socket_);
+        socket_ = -1;
+    }
+    if (pid_ > 0) {
+        // A worker that closed its end is usually exiting: let it finish so its real cause of
+        // death is known, but never wait long.
+        const double until = monotonicSeconds() + graceSeconds;
+        pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
+        while (reaped == 0 && monotonicSeconds() < until) {
+            ::usleep(2000);
+            reaped = ::waitpid(pid_, &status, WNOHANG);
+        }
+        if (reaped == 0) {
+            ::kill(pid_, SIGKILL);
+            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        pid_ = -1;
+    }
+    return status;
+}
+
+std::string ParserWorker::describeExit(int waitStatus) const {
+    if (WIFSIGNALED(waitStatus)) {
+        int signal = WTERMSIG(waitStatus);
+        if (signal == SIGXCPU)
+            return "The file parser used more than " + std::to_string(options_.cpuSeconds) +
+                   " seconds of processor time.";
+        return "The file parser stopped unexpectedly (" + std::string(::strsignal(signal)) + ").";
+    }
+    if (WIFEXITED(waitStatus))
+        return "The file parser stopped unexpectedly (exit status " +
+               std::to_string(WEXITSTATUS(waitStatus)) + ").";
+    return "The file parser stopped unexpectedly.";
+}
+
+worker::Response ParserWorker::run(const worker::Request& request, std::stop_token stopToken) {
+    throwIfCancelled(stopToken);
+    if (pid_ < 0)
+        start();
+    const double deadline = monotonicSeconds() + options_.timeoutSeconds;
+    try {
+        worker::writeAll(socket_, worker::encode(request));
+        while (true) {
+            if (stopToken.stop_requested()) {
+                stop();
+                throw Cancelled();
+            }
+            // Wait for the answer in short slices so a stop request is seen promptly; once it
+            // starts to arrive, read it whole.
+            double slice = std::min(deadline, monotonicSeconds() + kStopPollSeconds);
+            pollfd entry{socket_, POLLIN, 0};
+            int ready = ::poll(&entry, 1,
+                               std::max(0, static_cast<int>((slice - monotonicSeconds()) * 1000)));
+            if (ready < 0 && errno != EINTR)
+                throw std::system_error(errno, std::generic_category());
+            if (ready <= 0) {
+                if (monotonicSeconds() >= deadline) {
+                    stop();
+                    throw ParserWorkerError("The file parser did not finish within " +
+                                            formatSeconds(options_.timeoutSeconds) + " seconds.");
+                }
+                continue;
+            }
+            try {
+                auto fields = worker::readFields(socket_, deadline);
+                if (!fields)
+                    throw std::system_error(EPIPE, std::generic_category());
+                auto response = worker::decodeResponse(*fields);
+                if (!response)
+                    throw std::system_error(EBADMSG, std::generic_category());
+                return *response;
+            } catch (const worker::TimedOut&) {
+                // Part of an answer is lost with the time: the connection cannot be reused.
+                stop();
+                throw ParserWorkerError("The file parser did not finish within " +
+                                        formatSeconds(options_.timeoutSeconds) + " seconds.");
+            }
+        }
+    } catch (const std::system_error&) {
+        // The exchange broke: most often the worker died on this file.
+        int status = stop(1.0);
+        throw ParserWorkerError(describeExit(status));
+    }
+}
+
+} // namespace tamrel

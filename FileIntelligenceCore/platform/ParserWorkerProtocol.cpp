@@ -1,0 +1,128 @@
+#include "platform/ParserWorkerProtocol.h"
+
+#include "common/Date.h"
+#include "common/SystemError.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tamrel::worker {
+
+namespace {
+
+void appendField(std::string& out, const std::string& field) {
+    auto length = static_cast<std::uint32_t>(field.size());
+    out.append(reinterpret_cast<const char*>(&length), sizeof length);
+    out.append(field);
+}
+
+std::string encodeFields(const std::vector<std::string>& fields) {
+    std::string out;
+    auto count = static_cast<std::uint32_t>(fields.size());
+    out.append(reinterpret_cast<const char*>(&count), sizeof count);
+    for (const std::string& field : fields)
+        appendField(out, field);
+    return out;
+}
+
+// Reads exactly `size` bytes. Returns false at end of input before the first byte when
+// `endAllowed`; a later end of input is an error.
+bool readExactly(int fd, char* buffer, std::size_t size, std::optional<double> deadline,
+                 bool endAllowed) {
+    std::size_t done = 0;
+    while (done < size) {
+        if (deadline) {
+            double left = *deadline - monotonicSeconds();
+            if (left <= 0)
+                throw TimedOut{};
+            pollfd entry{fd, POLLIN, 0};
+            int ready = ::poll(&entry, 1, static_cast<int>(std::ceil(left * 1000)));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0)
+                throwErrno("parser worker");
+            if (ready == 0)
+                continue;
+        }
+        ssize_t got = ::read(fd, buffer + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throwErrno("parser worker");
+        if (got == 0) {
+            if (done == 0 && endAllowed)
+                return false;
+            throwSystemError("parser worker", EPIPE);
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string encode(const Request& request) {
+    std::vector<std::string> fields{request.operation, request.path};
+    for (const auto& [key, value] : request.parameters) {
+        fields.push_back(key);
+        fields.push_back(value);
+    }
+    return encodeFields(fields);
+}
+
+std::string encode(const Response& response) {
+    return encodeFields({response.status, response.payload});
+}
+
+std::optional<std::vector<std::string>> readFields(int fd, std::optional<double> deadline) {
+    std::uint32_t count = 0;
+    if (!readExactly(fd, reinterpret_cast<char*>(&count), sizeof count, deadline, true))
+        return std::nullopt;
+    if (count > kMaxFields)
+        throwSystemError("parser worker", EBADMSG);
+    std::vector<std::string> fields;
+    fields.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t length = 0;
+        readExactly(fd, reinterpret_cast<char*>(&length), sizeof length, deadline, false);
+        if (length > kMaxFieldBytes)
+            throwSystemError("parser worker", EBADMSG);
+        std::string field(length, '\0');
+        readExactly(fd, field.data(), length, deadline, false);
+        fields.push_back(std::move(field));
+    }
+    return fields;
+}
+
+std::optional<Request> decodeRequest(const std::vector<std::string>& fields) {
+    if (fields.size() < 2 || fields.size() % 2 != 0)
+        return std::nullopt;
+    Request request{fields[0], fields[1], {}};
+    for (std::size_t i = 2; i < fields.size(); i += 2)
+        request.parameters[fields[i]] = fields[i + 1];
+    return request;
+}
+
+std::optional<Response> decodeResponse(const std::vector<std::string>& fields) {
+    if (fields.size() != 2)
+        return std::nullopt;
+    return Response{fields[0], fields[1]};
+}
+
+void writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t sent = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0)
+            throwErrno("parser worker");
+        done += static_cast<std::size_t>(sent);
+    }
+}
+
+} // namespace tamrel::worker

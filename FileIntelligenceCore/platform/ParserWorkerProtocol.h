@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The messages between Tamrel and its parser worker process. The worker reads requests on its
+// standard input and answers each one, in order, on its standard output.
+//
+// Wire form of one message: a native-endian uint32 field count, then per field a native-endian
+// uint32 byte length and the bytes. A request's fields are the operation name, the path, then
+// key and value of each parameter; a response's fields are the status word and the payload.
+namespace tamrel::worker {
+
+struct Request {
+    std::string operation;                         // a name from the worker's operation table
+    std::string path;                              // the file to read
+    std::map<std::string, std::string> parameters; // operation-specific
+
+    bool operator==(const Request&) const = default;
+};
+
+// The status word of a failed request; its payload is the failure's sentence.
+inline constexpr const char* kStatusError = "error";
+
+struct Response {
+    std::string status;  // an operation-defined word, or "error"
+    std::string payload; // operation-defined bytes (extracted text, say), or the error sentence
+
+    bool operator==(const Response&) const = default;
+};
+
+// Upper bounds a reader enforces before allocating.
+inline constexpr std::uint32_t kMaxFields = 256;
+inline constexpr std::uint32_t kMaxFieldBytes = 64u << 20;
+
+std::string encode(const Request& request);
+std::string encode(const Response& response);
+
+// Reads one message's fields from `fd`, waiting at most until `deadline` (monotonic seconds; no
+// deadline when absent). Returns nothing at a clean end of input before the first byte. Throws
+// std::system_error on a read error, a malformed message or a truncated one, and TimedOut when
+// the deadline passes.
+std::optional<std::vector<std::string>> readFields(int fd, std::optional<double> deadline = {});
+
+std::optional<Request> decodeRequest(const std::vector<std::string>& fields);
+std::optional<Response> decodeResponse(const std::vector<std::string>& fields);
+
+// Writes all of `bytes` to `fd` (a socket: no SIGPIPE). Throws std::system_error.
+void writeAll(int fd, const std::string& bytes);
+
+struct TimedOut {};
+
+} // namespace tamrel::worker

@@ -1,0 +1,62 @@
+#include "platform/PdfText.h"
+
+#include "common/Unicode.h"
+
+#include <algorithm>
+#include <memory>
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-page.h>
+
+namespace tamrel {
+
+namespace {
+
+void ignorePopplerMessage(const std::string&, void*) {}
+
+bool isOnlyWhiteSpace(const std::string& text) {
+    return unicode::trimmed(text).empty();
+}
+
+} // namespace
+
+PdfText readPdfText(const std::string& path) {
+    // Broken documents make poppler chatty; its messages are of no use to anyone here.
+    poppler::set_debug_error_function(&ignorePopplerMessage, nullptr);
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
+    if (!document)
+        return {PdfText::Outcome::invalid, {}};
+    if (document->is_locked())
+        return {PdfText::Outcome::locked, {}};
+
+    const int count = document->pages();
+    const int limit = std::min(count, kPdfPageLimit);
+    std::string gathered;
+    int pagesRead = 0;
+    std::size_t characters = 0;
+    for (int i = 1; i <= limit; ++i) {
+        std::unique_ptr<poppler::page> page(document->create_page(i - 1));
+        std::string pageText;
+        if (page) {
+            poppler::byte_array bytes = page->text().to_utf8();
+            pageText.assign(bytes.begin(), bytes.end());
+        }
+        gathered += pageText;
+        gathered += '\n';
+        pagesRead = i;
+        // A character takes at least one byte: count exactly only once the bytes could reach
+        // the limit.
+        characters = gathered.size() < kTextCharacterLimit ? gathered.size()
+                                                           : unicode::graphemeCount(gathered);
+        if (characters >= kTextCharacterLimit)
+            break;
+    }
+    const bool partial = pagesRead < count || characters > kTextCharacterLimit;
+    const bool noText = isOnlyWhiteSpace(gathered);
+    std::string content(unicode::graphemePrefix(gathered, kTextCharacterLimit));
+    if (noText)
+        return {PdfText::Outcome::noText, std::move(content)};
+    return {partial ? PdfText::Outcome::partial : PdfText::Outcome::complete, std::move(content)};
+}
+
+} // namespace tamrel

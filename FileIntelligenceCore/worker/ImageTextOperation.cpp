@@ -1,0 +1,19 @@
+#include "platform/ImageText.h"
+#include "worker/WorkerOperation.h"
+
+namespace tamrel::worker {
+namespace {
+
+// "image-text": text recognised in an image. Status "text" (payload the recognised lines) or
+// "invalid" (the image could not be decoded).
+Response imageText(const Request& request) {
+    ImageText result = recognizeImageText(request.path);
+    if (!result.decoded)
+        return {"invalid", {}};
+    return {"text", std::move(result.text)};
+}
+
+const OperationRegistration registration{"image-text", &imageText};
+
+} // namespace
+} // namespace tamrel::worker

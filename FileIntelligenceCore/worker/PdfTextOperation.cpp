@@ -1,0 +1,29 @@
+#include "platform/PdfText.h"
+#include "worker/WorkerOperation.h"
+
+namespace tamrel::worker {
+namespace {
+
+// "pdf-text": the text of a PDF. Status "complete", "partial", "no-text", "locked" or "invalid";
+// payload the gathered text.
+Response pdfText(const Request& request) {
+    PdfText result = readPdfText(request.path);
+    switch (result.outcome) {
+    case PdfText::Outcome::complete:
+        return {"complete", std::move(result.text)};
+    case PdfText::Outcome::partial:
+        return {"partial", std::move(result.text)};
+    case PdfText::Outcome::noText:
+        return {"no-text", std::move(result.text)};
+    case PdfText::Outcome::locked:
+        return {"locked", {}};
+    case PdfText::Outcome::invalid:
+        break;
+    }
+    return {"invalid", {}};
+}
+
+const OperationRegistration registration{"pdf-text", &pdfText};
+
+} // namespace
+} // namespace tamrel::worker

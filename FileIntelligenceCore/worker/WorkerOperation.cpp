@@ -1,0 +1,53 @@
+// The parser worker's operation table.
+//
+// Every file format that Tamrel does not trust is parsed in this separate process, under address
+// space and processor limits, so a hostile or broken file can crash or stall only the worker. The
+// application sends a request (operation name, file path, string parameters) and gets back a
+// response (status word and payload bytes); see platform/ParserWorkerProtocol.h. A crash or a
+// time-out is turned into that file's failure by platform/ParserWorker.cpp, which restarts the
+// worker for the next file.
+//
+// Adding an operation takes one new file in this folder and nothing else (the folder's sources
+// are globbed). For example, worker/PhotoPrintOperation.cpp:
+//
+//     #include "worker/WorkerOperation.h"
+//     namespace tamrel::worker {
+//     namespace {
+//     Response photoPrint(const Request& request) {
+//         // decode request.path, read request.parameters, compute ...
+//         return {"print", bytes};   // or throw std::runtime_error("sentence")
+//     }
+//     const OperationRegistration registration{"photo-print", &photoPrint};
+//     } // namespace
+//     } // namespace tamrel::worker
+//
+// and on the application's side a call such as
+//     parserWorker.run({"photo-print", path, {{"size", "64"}}}, stop)
+// whose response status the caller interprets. Keep status words short and lower-case; the word
+// "error" is reserved for failures, whose payload is the sentence shown to the user. Libraries
+// the new operation needs are linked in worker/CMakeLists.txt.
+
+#include "worker/WorkerOperation.h"
+
+#include <exception>
+
+namespace tamrel::worker {
+
+std::map<std::string, Operation>& operations() {
+    static std::map<std::string, Operation> table;
+    return table;
+}
+
+Response dispatch(const Request& request) {
+    auto found = operations().find(request.operation);
+    if (found == operations().end())
+        return {kStatusError,
+                "The file parser does not know the operation \"" + request.operation + "\"."};
+    try {
+        return found->second(request);
+    } catch (const std::exception& error) {
+        return {kStatusError, error.what()};
+    }
+}
+
+} // namespace tamrel::worker

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/ParserWorkerProtocol.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace tamrel::worker {
+
+// One thing the worker can do with a file. It may throw: the message of a std::exception becomes
+// an "error" response.
+using Operation = std::function<Response(const Request&)>;
+
+// The worker's operation table, by name.
+std::map<std::string, Operation>& operations();
+
+// Adds an operation to the table at start-up; see WorkerOperation.cpp.
+struct OperationRegistration {
+    OperationRegistration(const std::string& name, Operation operation) {
+        operations().emplace(name, std::move(operation));
+    }
+};
+
+// Runs the request's operation; an unknown operation or a thrown error gives an "error"
+// response.
+Response dispatch(const Request& request);
+
+} // namespace tamrel::worker
