@@ -1,0 +1,222 @@
+#include "common/Cancelled.h"
+#include "common/Unicode.h"
+#include "index/IntelligenceError.h"
+#include "index/TextExtractor.h"
+#include "platform/PdfText.h"
+#include "platform/TestImage.h"
+#include "platform/TestPdf.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace tamrel {
+namespace {
+
+using test::TempDir;
+
+ParserWorkerOptions testWorker() {
+    ParserWorkerOptions options;
+    options.executable = TAMREL_PARSER_WORKER_PATH;
+    options.enableTestHooks = true;
+    return options;
+}
+
+TEST(TextExtractorTest, KindsWithoutTextAreNeverOpened) {
+    TextExtractor extractor(testWorker());
+    for (FileKind kind : {FileKind::video, FileKind::audio, FileKind::archive,
+                          FileKind::application, FileKind::folder, FileKind::other})
+        EXPECT_EQ(extractor.extract("/nonexistent/file", kind, 10),
+                  (ExtractedText{"", ContentStatus::metadataOnly}));
+}
+
+TEST(TextExtractorTest, PlainTextFormatsAndLimits) {
+    TempDir dir;
+    struct Case {
+        std::string name;
+        std::string data;
+        std::int64_t size; // as the scan passes it; -1: the data's size
+        ExtractedText expected;
+    };
+    const std::string exact(kMaxTextFileSize, 'a');
+    const Case cases[] = {
+        {"report.docx", "words", -1, {"", ContentStatus::formatPending}},
+        {"report.docx", "", 50'000'000, {"", ContentStatus::formatPending}},
+        {"NOTES.TXT", "hello", -1, {"hello", ContentStatus::textIndexed}},
+        {"Makefile", "all:", -1, {"all:", ContentStatus::textIndexed}},
+        {"README", "read me", -1, {"read me", ContentStatus::textIndexed}},
+        {"makefile", "all:", -1, {"", ContentStatus::formatPending}},
+        {"Readme", "x", -1, {"", ContentStatus::formatPending}},
+        {"big.txt", "small really", kMaxTextFileSize + 1, {"", ContentStatus::textTooLarge}},
+        {"nul.txt", std::string("a\0b", 3), -1, {"", ContentStatus::notUtf8}},
+        {"utf16.txt", std::string("\xFF\xFEh\0i\0", 6), -1, {"", ContentStatus::notUtf8}},
+        {"latin1.csv", "caf\xE9", -1, {"", ContentStatus::notUtf8}},
+        {"accents.md", "café ✓", -1, {"café ✓", ContentStatus::textIndexed}},
+    };
+    TextExtractor extractor(testWorker());
+    for (const Case& c : cases) {
+        const std::string path = dir.createFile(c.name, c.data);
+        const std::int64_t size = c.size < 0 ? static_cast<std::int64_t>(c.data.size()) : c.size;
+        EXPECT_EQ(extractor.extract(path, FileKind::document, size), c.expected) << c.name;
+    }
+    const std::string exactPath = dir.createFile("exact.log", exact);
+    // Exactly at the byte limit the file is still read (and then cut at the character limit).
+    EXPECT_EQ(extractor.extract(exactPath, FileKind::document, kMaxTextFileSize).status,
+              ContentStatus::textTruncated);
+}
+
+TEST(TextExtractorTest, CharacterLimitCountsUserPerceivedCharacters) {
+    TempDir dir;
+    // "e" + combining acute accent: one character of three bytes.
+    std::string accented;
+    for (std::size_t i = 0; i < kTextCharacterLimit; ++i)
+        accented += "e\xCC\x81";
+    const std::string whole = dir.createFile("whole.txt", accented);
+    const std::string longer = dir.createFile("longer.txt", accented + "x");
+    TextExtractor extractor(testWorker());
+    ExtractedText first = extractor.extract(whole, FileKind::document, 1000);
+    EXPECT_EQ(first.status, ContentStatus::textIndexed);
+    EXPECT_EQ(first.content, accented);
+    ExtractedText second = extractor.extract(longer, FileKind::code, 1000);
+    EXPECT_EQ(second.status, ContentStatus::textTruncated);
+    EXPECT_EQ(second.content, accented);
+}
+
+TEST(TextExtractorTest, UnreadableTextFileThrows) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    TempDir dir;
+    const std::string path = dir.createFile("locked.txt", "secret-free");
+    ::chmod(path.c_str(), 0);
+    TextExtractor extractor(testWorker());
+    EXPECT_THROW(extractor.extract(path, FileKind::document, 11), std::system_error);
+}
+
+TEST(TextExtractorTest, PdfsAreReadInTheWorker) {
+    TempDir dir;
+    TextExtractor extractor(testWorker());
+    const std::string pdf = dir.createFile("a.pdf", test::makePdf({{"Lease agreement"}}));
+    ExtractedText text = extractor.extract(pdf, FileKind::pdf, 100);
+    EXPECT_EQ(text.status, ContentStatus::pdfIndexed);
+    EXPECT_NE(text.content.find("Lease agreement"), std::string::npos);
+
+    const std::string blank = dir.createFile("blank.pdf", test::makePdf({{}, {}}));
+    EXPECT_EQ(extractor.extract(blank, FileKind::pdf, 100).status, ContentStatus::pdfNoText);
+
+    const std::string locked = dir.createFile("locked.pdf", test::makePdf({{"x"}}, "pw"));
+    EXPECT_EQ(extractor.extract(locked, FileKind::pdf, 100),
+              (ExtractedText{"", ContentStatus::pdfEncrypted}));
+
+    // Limits go by the size given, before anything is opened.
+    EXPECT_EQ(extractor.extract(pdf, FileKind::pdf, kMaxPdfFileSize + 1),
+              (ExtractedText{"", ContentStatus::pdfTooLarge}));
+    EXPECT_EQ(extractor.extract(pdf, FileKind::pdf, kMaxPdfFileSize).status,
+              ContentStatus::pdfIndexed);
+
+    const std::string junk = dir.createFile("junk.pdf", "%PDF-1.4 broken");
+    try {
+        extractor.extract(junk, FileKind::pdf, 15);
+        FAIL() << "an invalid PDF must throw";
+    } catch (const IntelligenceError& error) {
+        EXPECT_STREQ(error.what(), "Folder is unavailable: Invalid PDF");
+    }
+}
+
+TEST(TextExtractorTest, ImagesAreRecognisedInTheWorker) {
+    TempDir dir;
+    TextExtractor extractor(testWorker());
+    const std::string image = dir / "sign.png";
+    test::writeTextImage(image, "Boarding pass");
+    ExtractedText text = extractor.extract(image, FileKind::image, 1000);
+    EXPECT_EQ(text.status, std::string("Tesseract OCR \u2014 verify against original"));
+    EXPECT_NE(unicode::lowercased(text.content).find("boarding"), std::string::npos);
+
+    const std::string blank = dir / "blank.png";
+    vips::VImage::black(200, 100).invert().cast(VIPS_FORMAT_UCHAR).write_to_file(blank.c_str());
+    EXPECT_EQ(extractor.extract(blank, FileKind::image, 1000),
+              (ExtractedText{"", ContentStatus::ocrNoText}));
+
+    EXPECT_EQ(extractor.extract(image, FileKind::image, kMaxImageFileSize + 1),
+              (ExtractedText{"", ContentStatus::imageTooLarge}));
+
+    const std::string junk = dir.createFile("junk.jpg", "not an image");
+    try {
+        extractor.extract(junk, FileKind::image, 12);
+        FAIL() << "an undecodable image must throw";
+    } catch (const IntelligenceError& error) {
+        EXPECT_STREQ(error.what(), "Folder is unavailable: Invalid image");
+    }
+}
+
+TEST(ParserWorkerRecoveryTest, CrashAndTimeoutFailOnlyThatFileAndTheWorkerRestarts) {
+    TempDir dir;
+    ParserWorkerOptions options = testWorker();
+    options.timeoutSeconds = 1;
+    TextExtractor extractor(options);
+    const std::string good = dir.createFile("good.pdf", test::makePdf({{"Still readable"}}));
+    const std::string crash = dir.createFile("crash.pdf", "TAMREL-WORKER-TEST:crash");
+    const std::string hang = dir.createFile("hang.pdf", "TAMREL-WORKER-TEST:hang");
+
+    ASSERT_EQ(extractor.extract(good, FileKind::pdf, 10).status, ContentStatus::pdfIndexed);
+    const pid_t first = extractor.worker().pid();
+    try {
+        extractor.extract(crash, FileKind::pdf, 10);
+        FAIL() << "a crash must throw";
+    } catch (const ParserWorkerError& error) {
+        EXPECT_NE(std::string(error.what()).find("stopped unexpectedly"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(extractor.worker().pid(), -1);
+    EXPECT_EQ(extractor.extract(good, FileKind::pdf, 10).status, ContentStatus::pdfIndexed);
+    EXPECT_NE(extractor.worker().pid(), first);
+
+    try {
+        extractor.extract(hang, FileKind::image, 10);
+        FAIL() << "a hang must throw";
+    } catch (const ParserWorkerError& error) {
+        EXPECT_STREQ(error.what(), "The file parser did not finish within 1 seconds.");
+    }
+    EXPECT_EQ(extractor.extract(good, FileKind::pdf, 10).status, ContentStatus::pdfIndexed);
+}
+
+TEST(ParserWorkerRecoveryTest, ProcessorTimeLimitStopsASpinningParser) {
+    TempDir dir;
+    ParserWorkerOptions options = testWorker();
+    options.cpuSeconds = 1;
+    TextExtractor extractor(options);
+    const std::string spin = dir.createFile("spin.pdf", "TAMREL-WORKER-TEST:spin");
+    try {
+        extractor.extract(spin, FileKind::pdf, 10);
+        FAIL() << "a spinning parser must be stopped";
+    } catch (const ParserWorkerError& error) {
+        EXPECT_NE(std::string(error.what()).find("processor time"), std::string::npos)
+            << error.what();
+    }
+}
+
+TEST(ParserWorkerRecoveryTest, StopRequestEndsAWaitWithCancelled) {
+    TempDir dir;
+    TextExtractor extractor(testWorker());
+    const std::string hang = dir.createFile("hang.pdf", "TAMREL-WORKER-TEST:hang");
+    std::stop_source source;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        source.request_stop();
+    });
+    EXPECT_THROW(extractor.extract(hang, FileKind::pdf, 10, source.get_token()), Cancelled);
+    stopper.join();
+    EXPECT_EQ(extractor.worker().pid(), -1);
+}
+
+TEST(ParserWorkerRecoveryTest, MissingWorkerExecutableIsAFileFailure) {
+    TempDir dir;
+    ParserWorkerOptions options;
+    options.executable = dir / "no-such-worker";
+    TextExtractor extractor(options);
+    const std::string pdf = dir.createFile("a.pdf", test::makePdf({{"x"}}));
+    EXPECT_THROW(extractor.extract(pdf, FileKind::pdf, 10), ParserWorkerError);
+}
+
+} // namespace
+} // namespace tamrel
