@@ -12,9 +12,10 @@ std::string errorText(int errorNumber) {
 }
 
 void throwSystemError(const std::string& context, int errorNumber) {
-    throw std::system_error(errorNumber, std::generic_category(),
-                            context.empty() ? errorText(errorNumber)
-                                            : context + ": " + errorText(errorNumber));
+    // std::system_error appends ": <reason>" to the text it is given, so it gets only the context.
+    if (context.empty())
+        throw std::system_error(errorNumber, std::generic_category());
+    throw std::system_error(errorNumber, std::generic_category(), context);
 }
 
 void throwErrno(const std::string& context) {
