@@ -1,0 +1,476 @@
+#include "index/FileIndexer.h"
+
+#include "common/Cancelled.h"
+#include "common/Date.h"
+#include "common/Paths.h"
+#include "common/SystemError.h"
+#include "index/DownloadMetadata.h"
+#include "index/FileKind.h"
+#include "index/GitIgnore.h"
+#include "index/IndexStore.h"
+#include "index/IndexingPolicy.h"
+#include "index/IntelligenceError.h"
+#include "platform/DirectoryWalker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace tamrel {
+
+namespace {
+
+constexpr const char* kRefusedLocation = "System, hidden, and cache folders cannot be indexed";
+constexpr const char* kChangedWhileReading = ": changed during indexing; will retry";
+
+Date dateOf(const timespec& time) {
+    return static_cast<Date>(time.tv_sec) + static_cast<Date>(time.tv_nsec) / 1e9;
+}
+
+// The birth time of an item, when the file system records one.
+std::optional<Date> creationDate(const std::string& path) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &info) != 0 ||
+        !(info.stx_mask & STATX_BTIME))
+        return std::nullopt;
+    return static_cast<Date>(info.stx_btime.tv_sec) +
+           static_cast<Date>(info.stx_btime.tv_nsec) / 1e9;
+}
+
+bool isReadable(const std::string& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool isAtOrBelow(std::string_view path, std::string_view folder) {
+    return path == folder ||
+           (path.size() > folder.size() && startsWith(path, folder) && path[folder.size()] == '/');
+}
+
+// The path with as many leading bytes dropped as the walk root has, plus its separator.
+std::string relativeTo(const std::string& path, const std::string& walkRoot) {
+    return path.size() > walkRoot.size() + 1 ? path.substr(walkRoot.size() + 1) : std::string();
+}
+
+// A package: a folder with the "app" extension, recorded as one item and never entered.
+bool isPackage(const std::string& path) {
+    std::string ext = paths::extension(path);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == "app";
+}
+
+// Undoes the octal escapes of a mount table field ("\040" for a space).
+std::string unescapeMountField(const std::string& field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() &&
+            std::isdigit(static_cast<unsigned char>(field[i + 1]))) {
+            out += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+// The folder that should hold a separately mounted file system for `walkRoot`, if any: the
+// deepest mount point of the mount table at or above it, or a folder where desktops mount
+// removable disks (/media/<user>/<label>, /media/<label>, /mnt/<name>).
+std::optional<std::string> expectedMountPoint(const std::string& walkRoot,
+                                              const std::string& mountTable) {
+    std::optional<std::string> deepest;
+    std::ifstream table(mountTable);
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string device, mountPoint;
+        if (!(fields >> device >> mountPoint) || device.starts_with("#"))
+            continue;
+        mountPoint = unescapeMountField(mountPoint);
+        if (mountPoint.empty() || mountPoint.front() != '/' || mountPoint == "/")
+            continue;
+        mountPoint = paths::standardize(mountPoint);
+        if (isAtOrBelow(walkRoot, mountPoint) && (!deepest || mountPoint.size() > deepest->size()))
+            deepest = mountPoint;
+    }
+    if (deepest)
+        return deepest;
+    std::vector<std::string> components;
+    std::istringstream parts(walkRoot);
+    for (std::string part; std::getline(parts, part, '/');)
+        if (!part.empty())
+            components.push_back(part);
+    if (components.size() >= 2 && components[0] == "mnt")
+        return "/mnt/" + components[1];
+    if (components.size() >= 3 && components[0] == "media")
+        return "/media/" + components[1] + "/" + components[2];
+    if (components.size() == 2 && components[0] == "media")
+        return "/media/" + components[1];
+    return std::nullopt;
+}
+
+// True when `mountPoint` is not currently a mount point: it is missing or on the same device as
+// the folder that holds it, so whatever is below it is not the disk the index knew.
+bool fileSystemIsGone(const std::string& mountPoint) {
+    struct stat own {
+    }, above{};
+    if (::stat(mountPoint.c_str(), &own) != 0)
+        return true;
+    if (::stat(paths::parent(mountPoint).c_str(), &above) != 0)
+        return false;
+    return own.st_dev == above.st_dev && own.st_ino != above.st_ino;
+}
+
+// One scan's working state.
+struct Scan {
+    const std::string rootPath;
+    const std::string walkRoot;
+    IndexStore& store;
+    const std::vector<std::string>& exclusions;
+    const bool includeCodeContent;
+    const ScanProgress& progress;
+    std::stop_token stop;
+    TextExtractor& extractor;
+
+    std::vector<IndexScanRecord> stored;
+    std::unordered_map<std::string, std::size_t> storedByPath;
+    std::vector<std::string> sortedStoredPaths;
+    std::unordered_set<std::string> seen;
+    std::vector<IgnoreRule> rules;
+    std::vector<std::string> errorLines;
+    std::vector<std::string> walkerLines;
+    ScanReport report;
+
+    // Folders whose contents the walk could not see: their stored rows are kept.
+    std::vector<std::string> unseenFolders;
+    // Folders the walk entered, to tell which one a walker problem is about.
+    std::unordered_set<std::string> enteredFolders;
+    // A failure that leaves the whole walk in doubt (a store write failed, say).
+    bool walkInDoubt = false;
+
+    bool isExcludedByUser(const std::string& path, const std::string& relative) const {
+        for (const std::string& pattern : exclusions)
+            if (IndexingPolicy::matchesExclusion(pattern, path, relative))
+                return true;
+        return false;
+    }
+
+    bool isIgnored(const std::string& path) const {
+        for (const IgnoreRule& rule : rules)
+            if (ignoreMatch(path, rule.base, rule.pattern))
+                return true;
+        return false;
+    }
+
+    // Stored rows at or below `path`, in sorted order.
+    std::vector<std::string> storedAtOrBelow(const std::string& path) const {
+        std::vector<std::string> found;
+        if (storedByPath.contains(path))
+            found.push_back(path);
+        const std::string prefix = path + "/";
+        for (auto it = std::lower_bound(sortedStoredPaths.begin(), sortedStoredPaths.end(), prefix);
+             it != sortedStoredPaths.end() && startsWith(*it, prefix); ++it)
+            found.push_back(*it);
+        return found;
+    }
+
+    void loadAndPrune() {
+        stored = store.scanRecords(rootPath, stop);
+        storedByPath.reserve(stored.size());
+        sortedStoredPaths.reserve(stored.size());
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            storedByPath.emplace(stored[i].path, i);
+            sortedStoredPaths.push_back(stored[i].path);
+        }
+        std::sort(sortedStoredPaths.begin(), sortedStoredPaths.end());
+        rules = loadIgnoreRules(walkRoot);
+
+        std::vector<std::string> excluded;
+        for (const IndexScanRecord& row : stored) {
+            const std::string relative = relativeTo(row.path, walkRoot);
+            bool isExcluded = isExcludedByUser(row.path, relative) || isIgnored(row.path);
+            std::size_t start = 0;
+            while (!isExcluded && start < relative.size()) {
+                std::size_t end = relative.find('/', start);
+                if (end == std::string::npos)
+                    end = relative.size();
+                std::string_view piece(relative.data() + start, end - start);
+                if (!piece.empty() &&
+                    (IndexingPolicy::isExcludedName(piece) ||
+                     IndexingPolicy::isSensitiveName(piece) || IndexingPolicy::isHiddenName(piece)))
+                    isExcluded = true;
+                start = end + 1;
+            }
+            if (isExcluded)
+                excluded.push_back(row.path);
+        }
+        store.remove(excluded);
+    }
+
+    FileRecord makeRecord(const WalkEntry& entry, FileKind kind, std::int64_t size) const {
+        FileRecord record;
+        record.path = entry.path;
+        record.name = entry.name;
+        record.kind = kind;
+        record.size = size;
+        record.rootPath = rootPath;
+        record.indexedAt = currentDate();
+        return record;
+    }
+
+    // Writes the row of an item whose contents may not or cannot be read.
+    void recordUnavailable(const WalkEntry& entry) {
+        FileRecord record = makeRecord(entry, classify(entry.path, entry.isDirectory()),
+                                       entry.isDirectory() ? 0 : entry.info.st_size);
+        record.createdAt = creationDate(entry.path).value_or(currentDate());
+        record.modifiedAt = dateOf(entry.info.st_mtim);
+        record.contentStatus = ContentStatus::unavailable;
+        store.upsert(record);
+        ++report.skipped;
+    }
+
+    bool isUnchanged(const IndexScanRecord& row, Date modified, std::int64_t size,
+                     FileKind kind) const {
+        if (std::fabs(row.modifiedAt - modified) >= 1e-6 || row.size != size ||
+            startsWith(row.contentStatus, "Unavailable") ||
+            startsWith(row.contentStatus, "Extraction failed"))
+            return false;
+        if (kind == FileKind::code)
+            return (row.contentStatus == ContentStatus::sourceDisabled) != includeCodeContent;
+        return true;
+    }
+
+    ExtractedText extract(const WalkEntry& entry, FileKind kind, std::int64_t size) {
+        if (kind == FileKind::code && !includeCodeContent)
+            return {{}, ContentStatus::sourceDisabled};
+        try {
+            return extractor.extract(entry.path, kind, size, stop);
+        } catch (const Cancelled&) {
+            throw;
+        } catch (const std::exception& error) {
+            errorLines.push_back(entry.name + ": " + error.what());
+            return {{}, std::string(ContentStatus::extractionFailedPrefix) + error.what()};
+        }
+    }
+
+    // True when the item is still what it was when its facts were gathered.
+    static bool isStable(const WalkEntry& entry) {
+        struct stat fresh {};
+        if (::lstat(entry.path.c_str(), &fresh) != 0)
+            return false;
+        return !S_ISLNK(fresh.st_mode) && fresh.st_mtim.tv_sec == entry.info.st_mtim.tv_sec &&
+               fresh.st_mtim.tv_nsec == entry.info.st_mtim.tv_nsec &&
+               fresh.st_size == entry.info.st_size;
+    }
+
+    // Handles one item the walk met below the root; returns whether to enter it.
+    WalkAction visit(const WalkEntry& entry) {
+        if (!entry.nameIsValidUtf8) {
+            // Such a name can be neither shown nor stored faithfully.
+            ++report.skipped;
+            return WalkAction::skipChildren;
+        }
+        if (IndexingPolicy::isHiddenName(entry.name))
+            return WalkAction::skipChildren;
+        try {
+            return record(entry);
+        } catch (const Cancelled&) {
+            throw;
+        } catch (const std::exception& error) {
+            errorLines.push_back(entry.path + ": " + error.what());
+            walkInDoubt = true;
+            return entry.isDirectory() ? WalkAction::skipChildren : WalkAction::proceed;
+        }
+    }
+
+    WalkAction record(const WalkEntry& entry) {
+        const std::string relative = relativeTo(entry.path, walkRoot);
+        if (IndexingPolicy::isExcludedName(entry.name) ||
+            IndexingPolicy::isSensitiveName(entry.name) || entry.isSymlink() ||
+            isExcludedByUser(entry.path, relative) || isIgnored(entry.path)) {
+            store.remove(storedAtOrBelow(entry.path));
+            ++report.skipped;
+            return WalkAction::skipChildren;
+        }
+        const bool isDirectory = entry.isDirectory();
+        WalkAction action = WalkAction::proceed;
+        if (isDirectory) {
+            if (!IndexingPolicy::isAvailableLocally(entry.path)) {
+                ++report.skipped;
+                return WalkAction::skipChildren;
+            }
+            std::vector<IgnoreRule> own = loadIgnoreRules(entry.path);
+            rules.insert(rules.end(), own.begin(), own.end());
+            if (isPackage(entry.path))
+                action = WalkAction::skipChildren;
+            else
+                enteredFolders.insert(entry.path);
+        } else if (!entry.isRegularFile()) {
+            ++report.skipped;
+            return WalkAction::proceed;
+        }
+        seen.insert(entry.path);
+
+        if (!isReadable(entry.path) || !IndexingPolicy::isAvailableLocally(entry.path)) {
+            recordUnavailable(entry);
+            return action;
+        }
+
+        const Date modified = dateOf(entry.info.st_mtim);
+        const std::int64_t size = isDirectory ? 0 : entry.info.st_size;
+        const FileKind kind = classify(entry.path, isDirectory);
+        const DownloadMetadata provenance = DownloadMetadata::read(entry.path);
+
+        if (auto found = storedByPath.find(entry.path); found != storedByPath.end()) {
+            const IndexScanRecord& row = stored[found->second];
+            if (isUnchanged(row, modified, size, kind)) {
+                if (row.sourceURL != provenance.sourceURL ||
+                    row.downloadedAt != provenance.downloadedAt)
+                    store.updateDownloadMetadata(row.path, provenance.sourceURL,
+                                                 provenance.downloadedAt);
+                ++report.skipped;
+                return action;
+            }
+        }
+
+        ExtractedText text = extract(entry, kind, size);
+        throwIfCancelled(stop);
+        if (!isStable(entry)) {
+            errorLines.push_back(entry.name + kChangedWhileReading);
+            ++report.skipped;
+            return action;
+        }
+
+        FileRecord full = makeRecord(entry, kind, size);
+        full.createdAt = creationDate(entry.path).value_or(modified);
+        full.modifiedAt = modified;
+        full.content = std::move(text.content);
+        full.contentStatus = std::move(text.status);
+        full.sourceURL = provenance.sourceURL;
+        full.downloadedAt = provenance.downloadedAt;
+        store.upsert(full);
+        ++report.indexed;
+        if (report.indexed == 1 || report.indexed % 10 == 0)
+            progress(report.indexed, entry.name);
+        return action;
+    }
+
+    // A folder the walker could not open or read: its stored rows stay. The problem line is
+    // "<path>: <reason>"; the path is matched against the folders the walk entered so that a
+    // ": " inside a name cannot mislead. An item whose own status could not be read keeps the
+    // rows of the folder that holds it.
+    void walkerProblem(const std::string& line) {
+        walkerLines.push_back(line);
+        std::optional<std::string> folder;
+        for (std::size_t at = line.find(": "); at != std::string::npos;
+             at = line.find(": ", at + 1))
+            if (std::string candidate = line.substr(0, at);
+                candidate == walkRoot || enteredFolders.contains(candidate))
+                folder = candidate;
+        if (!folder)
+            for (std::size_t at = line.find('/'); at != std::string::npos;
+                 at = line.find('/', at + 1))
+                if (std::string candidate = line.substr(0, at);
+                    candidate == walkRoot || enteredFolders.contains(candidate))
+                    folder = candidate;
+        if (folder)
+            unseenFolders.push_back(*folder);
+        else
+            walkInDoubt = true;
+    }
+
+    void removeVanished() {
+        std::vector<std::string> vanished;
+        for (const IndexScanRecord& row : stored) {
+            if (seen.contains(row.path))
+                continue;
+            bool keep = std::any_of(unseenFolders.begin(), unseenFolders.end(),
+                                    [&](const std::string& folder) {
+                                        return isAtOrBelow(row.path, folder) && row.path != folder;
+                                    });
+            if (!keep)
+                vanished.push_back(row.path);
+        }
+        store.remove(vanished);
+    }
+};
+
+} // namespace
+
+FileIndexer::FileIndexer(FileIndexerOptions options)
+    : options_(std::move(options)), extractor_(options_.worker) {}
+
+ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
+                             const std::vector<std::string>& exclusions, bool includeCodeContent,
+                             const ScanProgress& progress, std::stop_token stop) {
+    std::lock_guard lock(mutex_);
+    throwIfCancelled(stop);
+    const std::string rootPath = paths::standardize(root);
+
+    struct stat rootInfo {};
+    if (::lstat(rootPath.c_str(), &rootInfo) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            throw IntelligenceError::inaccessible(rootPath);
+        throwErrno(rootPath);
+    }
+    if (!S_ISDIR(rootInfo.st_mode) ||
+        ::faccessat(AT_FDCWD, rootPath.c_str(), R_OK | X_OK, AT_EACCESS) != 0 ||
+        !IndexingPolicy::isAvailableLocally(rootPath))
+        throw IntelligenceError::inaccessible(rootPath);
+
+    const std::string walkRoot = paths::resolveSymlinks(rootPath);
+    const std::string home = paths::resolveSymlinks(
+        options_.homeDirectory.empty() ? paths::homeDirectory() : options_.homeDirectory);
+    if (IndexingPolicy::isRefusedScanRoot(walkRoot, home))
+        throw IntelligenceError::inaccessible(kRefusedLocation);
+
+    Scan scan{rootPath,           walkRoot, store, exclusions,
+              includeCodeContent, progress, stop,  extractor_};
+    scan.loadAndPrune();
+
+    struct stat walkRootInfo {};
+    if (::stat(walkRoot.c_str(), &walkRootInfo) != 0)
+        throw IntelligenceError::inaccessible(walkRoot);
+    try {
+        walkDirectory(
+            walkRoot, WalkOptions{}, [&](const WalkEntry& entry) { return scan.visit(entry); },
+            [&](const std::string& line) { scan.walkerProblem(line); }, stop);
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::system_error&) {
+        throw IntelligenceError::inaccessible(walkRoot);
+    }
+
+    throwIfCancelled(stop);
+    scan.report.errors = std::move(scan.errorLines);
+    scan.report.errors.insert(scan.report.errors.end(), scan.walkerLines.begin(),
+                              scan.walkerLines.end());
+
+    // The disk behind the folder may be gone (an empty mount point) or replaced; what the walk
+    // missed then says nothing about the files the index knew.
+    auto mountPoint = expectedMountPoint(walkRoot, options_.mountTable);
+    const bool diskGone = mountPoint && fileSystemIsGone(*mountPoint);
+    auto known = rootDevices_.find(rootPath);
+    const bool deviceChanged = known != rootDevices_.end() && known->second != walkRootInfo.st_dev;
+    if (!scan.walkInDoubt && !diskGone && !deviceChanged && isReadable(walkRoot))
+        scan.removeVanished();
+    // After a change of device the rows keep describing the disk they were written from, so
+    // nothing is removed until that disk is back (or the indexer starts afresh).
+    if (!diskGone && !deviceChanged)
+        rootDevices_[rootPath] = walkRootInfo.st_dev;
+
+    progress(scan.report.indexed, "Finished");
+    return std::move(scan.report);
+}
+
+} // namespace tamrel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "index/FileRecord.h"
+#include "index/TextExtractor.h"
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <sys/types.h>
+#include <unordered_map>
+#include <vector>
+
+namespace tamrel {
+
+class IndexStore;
+
+// Receives (number of full records written so far, name of the last one or "Finished").
+using ScanProgress = std::function<void(std::int64_t count, const std::string& text)>;
+
+struct FileIndexerOptions {
+    // How PDFs and images are parsed (the worker executable, its limits).
+    ParserWorkerOptions worker;
+    // The user's home folder; empty: the one from the password database. Name rules look only at
+    // the components of a connected folder's path below it.
+    std::string homeDirectory;
+    // The table of configured mount points, consulted to notice a disk that is not mounted.
+    std::string mountTable = "/etc/fstab";
+};
+
+// Brings the index's rows for one connected folder up to date with the disk.
+class FileIndexer {
+public:
+    explicit FileIndexer(FileIndexerOptions options = {});
+
+    // Admits `root` (a readable local folder that is no system, hidden, cache or sensitive place,
+    // else IntelligenceError::inaccessible), deletes the stored rows that the exclusions, ignore
+    // files and name rules now exclude, walks the folder, records new and changed items (text
+    // extracted within its limits; code files only when `includeCodeContent`), refreshes only the
+    // download metadata of unchanged ones, and deletes the rows of items that vanished.
+    //
+    // Vanished rows are kept for the parts of the folder the walk could not see: below an
+    // unreadable subfolder, everywhere after a failed store write, when the folder itself became
+    // unreadable, and when the folder is a mount point whose disk is gone or whose device changed
+    // since the last scan. A file whose text could not be extracted is recorded with an
+    // "Extraction failed: …" status and a report line, and does not hold back the deletions.
+    //
+    // Progress goes to `progress` after the first and every tenth full record, then once with
+    // "Finished". Items whose names are not valid UTF-8 are skipped (counted) and never stored.
+    // A stop request ends the scan between files with Cancelled (no "Finished"); rows written
+    // before it stay. One scan at a time per indexer.
+    ScanReport scan(const std::string& root, IndexStore& store,
+                    const std::vector<std::string>& exclusions, bool includeCodeContent,
+                    const ScanProgress& progress, std::stop_token stop = {});
+
+private:
+    std::mutex mutex_;
+    FileIndexerOptions options_;
+    TextExtractor extractor_;
+    // The device each connected folder was on at its last completed scan.
+    std::unordered_map<std::string, dev_t> rootDevices_;
+};
+
+} // namespace tamrel

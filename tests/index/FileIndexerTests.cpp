@@ -1,0 +1,387 @@
+#include "common/Cancelled.h"
+#include "index/FileIndexer.h"
+#include "index/IndexStore.h"
+#include "index/IntelligenceError.h"
+#include "platform/ExtendedAttributes.h"
+#include "platform/TestPdf.h"
+#include "support/TempDir.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tamrel {
+namespace {
+
+using test::TempDir;
+
+using ProgressCalls = std::vector<std::pair<std::int64_t, std::string>>;
+
+class FileIndexerTest : public ::testing::Test {
+protected:
+    FileIndexerTest() : store(data / "index.sqlite") {}
+
+    FileIndexerOptions options() const {
+        FileIndexerOptions result;
+        result.worker.executable = TAMREL_PARSER_WORKER_PATH;
+        result.worker.enableTestHooks = true;
+        result.homeDirectory = home;
+        result.mountTable = data / "fstab";
+        return result;
+    }
+
+    ScanReport scan(const std::vector<std::string>& exclusions = {}, bool includeCode = false,
+                    std::stop_token stop = {}) {
+        calls.clear();
+        return indexer.scan(
+            tree.path(), store, exclusions, includeCode,
+            [&](std::int64_t count, const std::string& text) { calls.emplace_back(count, text); },
+            stop);
+    }
+
+    std::map<std::string, FileRecord> rows() {
+        std::map<std::string, FileRecord> result;
+        for (FileRecord& record : store.allFiles())
+            result.emplace(record.path.substr(tree.path().size() + 1), std::move(record));
+        return result;
+    }
+
+    std::vector<std::string> rowNames() {
+        std::vector<std::string> names;
+        for (const auto& [relative, record] : rows())
+            names.push_back(relative);
+        return names;
+    }
+
+    void setModifiedNanoseconds(const std::string& relative, time_t seconds, long nanoseconds) {
+        timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (tree / relative).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+
+    TempDir tree;
+    TempDir data;
+    std::string home = "/nonexistent-home";
+    IndexStore store;
+    FileIndexer indexer{options()};
+    ProgressCalls calls;
+};
+
+TEST_F(FileIndexerTest, RefusesRootsThatAreNotReadableLocalFolders) {
+    const std::string file = tree.createFile("file.txt", "x");
+    const std::string link = tree.createSymlink("link", tree.createFolder("real"));
+    for (const std::string& root : {file, link, tree / "missing"}) {
+        try {
+            indexer.scan(root, store, {}, false, [](std::int64_t, const std::string&) {});
+            FAIL() << root;
+        } catch (const IntelligenceError& error) {
+            EXPECT_EQ(error.kind(), IntelligenceError::Kind::inaccessible);
+            EXPECT_EQ(error.message(), root);
+        }
+    }
+}
+
+TEST_F(FileIndexerTest, RefusesSystemHiddenCacheAndSensitiveFolders) {
+    std::vector<std::string> roots = {"/usr", "/etc", "/proc", "/var/log"};
+    for (const char* relative :
+         {"node_modules", "Library/Docs", ".config", "secrets", ".hidden/inner"})
+        roots.push_back(tree.createFolder(relative));
+    for (const std::string& root : roots) {
+        try {
+            indexer.scan(root, store, {}, false, [](std::int64_t, const std::string&) {});
+            FAIL() << root;
+        } catch (const IntelligenceError& error) {
+            EXPECT_STREQ(
+                error.what(),
+                "Folder is unavailable: System, hidden, and cache folders cannot be indexed")
+                << root;
+        }
+    }
+}
+
+TEST_F(FileIndexerTest, HomeFolderWhoseOwnPathHoldsAnExcludedNameIsIndexed) {
+    const std::string buildHome = tree.createFolder("build");
+    tree.createFile("build/notes.txt", "hello");
+    FileIndexerOptions homeOptions = options();
+    homeOptions.homeDirectory = buildHome;
+    FileIndexer homeIndexer(homeOptions);
+    ScanReport report =
+        homeIndexer.scan(buildHome, store, {}, false, [](std::int64_t, const std::string&) {});
+    EXPECT_EQ(report.indexed, 1);
+}
+
+TEST_F(FileIndexerTest, EmptyFolderRemovesEveryStoredRowAndReportsOnlyFinished) {
+    FileRecord old =
+        FileRecord::make(tree / "gone.txt", std::nullopt, FileKind::document, 1, 0, 0, 0, "",
+                         "Text indexed", std::nullopt, std::nullopt, tree.path(), std::nullopt);
+    store.upsert(old);
+    ScanReport report = scan();
+    EXPECT_EQ(report.indexed, 0);
+    EXPECT_EQ(report.skipped, 0);
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_EQ(calls, (ProgressCalls{{0, "Finished"}}));
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(FileIndexerTest, ProgressAfterTheFirstAndEveryTenthRecord) {
+    for (int i = 1; i <= 25; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%02d.txt", i);
+        tree.createFile(name, "text " + std::to_string(i));
+    }
+    ScanReport report = scan();
+    EXPECT_EQ(report.indexed, 25);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].first, 1);
+    EXPECT_EQ(calls[1].first, 10);
+    EXPECT_EQ(calls[2].first, 20);
+    EXPECT_EQ(calls[3], (std::pair<std::int64_t, std::string>{25, "Finished"}));
+    const FileRecord record = rows().at("f07.txt");
+    EXPECT_EQ(record.name, "f07.txt");
+    EXPECT_EQ(record.kind, FileKind::document);
+    EXPECT_EQ(record.content, "text 7");
+    EXPECT_EQ(record.contentStatus, "Text indexed");
+    EXPECT_EQ(record.rootPath, tree.path());
+    EXPECT_FALSE(record.sha256);
+}
+
+TEST_F(FileIndexerTest, UnchangedSecondScanWritesNothing) {
+    tree.createFile("a.txt", "a");
+    tree.createFile("sub/b.md", "b");
+    ASSERT_EQ(scan().indexed, 3); // a.txt, sub and sub/b.md
+    store.changeRevision();
+    const std::uint64_t revision = store.changeRevision();
+    ScanReport again = scan();
+    EXPECT_EQ(again.indexed, 0);
+    EXPECT_EQ(again.skipped, 3);
+    EXPECT_EQ(calls, (ProgressCalls{{0, "Finished"}}));
+    EXPECT_EQ(store.changeRevision(), revision);
+}
+
+TEST_F(FileIndexerTest, ChangeTestToleratesLessThanAMicrosecond) {
+    tree.createFile("a.txt", "one");
+    setModifiedNanoseconds("a.txt", 1'700'000'000, 100'000);
+    scan();
+    setModifiedNanoseconds("a.txt", 1'700'000'000, 100'500);
+    EXPECT_EQ(scan().indexed, 0);
+    setModifiedNanoseconds("a.txt", 1'700'000'000, 102'000);
+    EXPECT_EQ(scan().indexed, 1);
+    tree.createFile("a.txt", "two!");
+    setModifiedNanoseconds("a.txt", 1'700'000'000, 102'000);
+    EXPECT_EQ(scan().indexed, 1);
+    EXPECT_EQ(rows().at("a.txt").content, "two!");
+}
+
+TEST_F(FileIndexerTest, CodeContentFollowsTheSetting) {
+    tree.createFile("main.py", "print('hi')");
+    scan({}, false);
+    EXPECT_EQ(rows().at("main.py").contentStatus, ContentStatus::sourceDisabled);
+    EXPECT_EQ(rows().at("main.py").content, "");
+    EXPECT_EQ(scan({}, false).indexed, 0);
+    EXPECT_EQ(scan({}, true).indexed, 1);
+    EXPECT_EQ(rows().at("main.py").content, "print('hi')");
+    EXPECT_EQ(scan({}, true).indexed, 0);
+    EXPECT_EQ(scan({}, false).indexed, 1);
+    EXPECT_EQ(rows().at("main.py").contentStatus, ContentStatus::sourceDisabled);
+}
+
+TEST_F(FileIndexerTest, ExclusionsIgnoreFilesAndNameRules) {
+    tree.createFile("keep.txt", "k");
+    tree.createFile("app.log", "l");
+    tree.createFile("deep/more/trace.log", "l");
+    tree.createFile("node_modules/pkg/index.js", "x");
+    tree.createFile("secret-plans.txt", "s");
+    tree.createFile(".hidden.txt", "h");
+    tree.createFile("docs/draft.txt", "d");
+    tree.createFile("docs/final.txt", "f");
+    tree.createFile("Tool.app/Contents/Info.txt", "i");
+    tree.createSymlink("link.txt", tree / "keep.txt");
+    scan();
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"Tool.app", "app.log", "deep", "deep/more",
+                                                    "deep/more/trace.log", "docs", "docs/draft.txt",
+                                                    "docs/final.txt", "keep.txt"}));
+    EXPECT_EQ(rows().at("Tool.app").kind, FileKind::application);
+    EXPECT_EQ(rows().at("deep").kind, FileKind::folder);
+
+    // A new pattern takes rows out before the walk; an ignore file as the walk reaches it.
+    tree.createFile("docs/.gitignore", "draft.txt\n");
+    ScanReport report = scan({"*.log", "  "});
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"Tool.app", "deep", "deep/more", "docs",
+                                                    "docs/final.txt", "keep.txt"}));
+    EXPECT_TRUE(report.errors.empty());
+
+    // An excluded folder loses its own row and those below it.
+    scan({"*.log", tree / "deep"});
+    EXPECT_EQ(rowNames(),
+              (std::vector<std::string>{"Tool.app", "docs", "docs/final.txt", "keep.txt"}));
+}
+
+TEST_F(FileIndexerTest, LinkReplacingAFileLosesItsRow) {
+    tree.createFile("target.txt", "t");
+    tree.createFile("a.txt", "a");
+    scan();
+    ASSERT_TRUE(rows().contains("a.txt"));
+    ::unlink((tree / "a.txt").c_str());
+    tree.createSymlink("a.txt", tree / "target.txt");
+    scan();
+    EXPECT_FALSE(rows().contains("a.txt"));
+}
+
+TEST_F(FileIndexerTest, ProvenanceChangeOnlyRefreshesTheDownloadColumns) {
+    if (!xattr::supported(tree.path()))
+        GTEST_SKIP() << "no user extended attributes here";
+    const std::string path = tree.createFile("a.zip", "zip");
+    scan();
+    xattr::write(path, xattr::kOriginUrl, "https://github.com/o/r/a.zip");
+    ScanReport report = scan();
+    EXPECT_EQ(report.indexed, 0);
+    EXPECT_EQ(report.skipped, 1);
+    EXPECT_EQ(rows().at("a.zip").sourceURL, "https://github.com/o/r/a.zip");
+}
+
+TEST_F(FileIndexerTest, ExtractionFailureIsRecordedAndDoesNotKeepVanishedRows) {
+    tree.createFile("crash.pdf", "TAMREL-WORKER-TEST:crash");
+    tree.createFile("doomed.txt", "d");
+    tree.createFile("fine.pdf", test::makePdf({{"Fine document"}}));
+    scan();
+    ::unlink((tree / "doomed.txt").c_str());
+    ScanReport report = scan();
+    const FileRecord crashed = rows().at("crash.pdf");
+    EXPECT_TRUE(crashed.contentStatus.starts_with("Extraction failed: The file parser stopped"))
+        << crashed.contentStatus;
+    EXPECT_EQ(crashed.content, "");
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_TRUE(report.errors[0].starts_with("crash.pdf: The file parser stopped"));
+    EXPECT_EQ(report.indexed, 1); // the failed file is read again by every scan
+    EXPECT_FALSE(rows().contains("doomed.txt"));
+    EXPECT_EQ(rows().at("fine.pdf").contentStatus, "PDF text indexed");
+}
+
+TEST_F(FileIndexerTest, NamesThatAreNotUtf8AreSkippedAndNeverStored) {
+    tree.createFile("ok.txt", "o");
+    tree.createFile("bad-\xFF.txt", "b");
+    tree.createFile("bad-\xFE-dir/inner.txt", "i");
+    ScanReport report = scan();
+    EXPECT_EQ(report.indexed, 1);
+    EXPECT_EQ(report.skipped, 2);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"ok.txt"}));
+}
+
+TEST_F(FileIndexerTest, EmptyMountPointOfAnAbsentDiskKeepsTheRows) {
+    const std::string disk = tree.createFolder("disk");
+    std::ofstream(data / "fstab") << "# table\nLABEL=photos " << disk
+                                  << " ext4 defaults,nofail 0 2\n";
+    tree.createFile("disk/a.jpg.txt", "a");
+    tree.createFile("disk/b.txt", "b");
+    FileIndexer diskIndexer(options());
+    auto scanDisk = [&] {
+        return diskIndexer.scan(disk, store, {}, false, [](std::int64_t, const std::string&) {});
+    };
+    EXPECT_EQ(scanDisk().indexed, 2);
+    ::unlink((tree / "disk/a.jpg.txt").c_str());
+    ::unlink((tree / "disk/b.txt").c_str());
+    scanDisk(); // the folder is not a mount point now: its disk is not there
+    EXPECT_EQ(store.scanRecords(disk).size(), 2u);
+
+    std::ofstream(data / "fstab", std::ios::trunc) << "\n";
+    FileIndexer plainIndexer(options());
+    plainIndexer.scan(disk, store, {}, false, [](std::int64_t, const std::string&) {});
+    EXPECT_TRUE(store.scanRecords(disk).empty());
+}
+
+TEST_F(FileIndexerTest, CancellationStopsBetweenFilesWithoutFinished) {
+    for (int i = 0; i < 30; ++i)
+        tree.createFile("f" + std::to_string(100 + i) + ".txt", "x");
+    std::stop_source source;
+    ProgressCalls seen;
+    EXPECT_THROW(indexer.scan(
+                     tree.path(), store, {}, false,
+                     [&](std::int64_t count, const std::string& text) {
+                         seen.emplace_back(count, text);
+                         if (count == 10)
+                             source.request_stop();
+                     },
+                     source.get_token()),
+                 Cancelled);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_NE(seen.back().second, "Finished");
+    EXPECT_EQ(rows().size(), 10u);
+}
+
+// Permissions bind only ordinary users: when the tests run as the superuser, the scan runs with
+// the effective user "nobody" (the saved user id lets the test return).
+class AsNobody {
+public:
+    AsNobody() {
+        if (::geteuid() == 0) {
+            active_ = ::seteuid(65534) == 0;
+        }
+    }
+    ~AsNobody() {
+        if (active_)
+            (void)::seteuid(0);
+    }
+    bool possible() const { return active_ || ::geteuid() != 0; }
+
+private:
+    bool active_ = false;
+};
+
+TEST_F(FileIndexerTest, UnreadableSubfolderKeepsOnlyTheRowsBeneathIt) {
+    ::chmod(tree.path().c_str(), 0755);
+    tree.createFile("open/a.txt", "a");
+    tree.createFile("open/b.txt", "b");
+    tree.createFile("closed/c.txt", "c");
+    tree.createFile("closed/d.txt", "d");
+    tree.createFile("locked.txt", "l");
+    for (const char* relative : {"open", "closed"})
+        ::chmod((tree / relative).c_str(), 0755);
+    for (const char* relative : {"open/a.txt", "open/b.txt", "closed/c.txt", "closed/d.txt"})
+        ::chmod((tree / relative).c_str(), 0644);
+    TempDir nobodyData;
+    ::chmod(nobodyData.path().c_str(), 0777);
+    {
+        AsNobody nobody;
+        if (!nobody.possible())
+            GTEST_SKIP() << "cannot drop privileges";
+        IndexStore nobodyStore(nobodyData / "index.sqlite");
+        FileIndexer nobodyIndexer(options());
+        auto run = [&] {
+            return nobodyIndexer.scan(tree.path(), nobodyStore, {}, false,
+                                      [](std::int64_t, const std::string&) {});
+        };
+        // locked.txt belongs to the test's user and is readable only by it.
+        (void)nobody;
+        run();
+        EXPECT_EQ(nobodyStore.scanRecords(tree.path()).size(), 7u);
+        {
+            // Back to the owner to change permissions and delete files.
+            ASSERT_EQ(::seteuid(0), 0);
+            ::chmod((tree / "locked.txt").c_str(), 0600);
+            ::chmod((tree / "closed").c_str(), 0700);
+            ::unlink((tree / "open/a.txt").c_str());
+            ::unlink((tree / "closed/c.txt").c_str());
+            ASSERT_EQ(::seteuid(65534), 0);
+        }
+        ScanReport report = run();
+        ASSERT_EQ(report.errors.size(), 1u);
+        EXPECT_TRUE(report.errors[0].starts_with(tree / "closed" + ": ")) << report.errors[0];
+        std::vector<std::string> remaining;
+        for (const IndexScanRecord& row : nobodyStore.scanRecords(tree.path()))
+            remaining.push_back(row.path.substr(tree.path().size() + 1));
+        std::sort(remaining.begin(), remaining.end());
+        // open/a.txt is gone; the rows below the unreadable folder stay.
+        EXPECT_EQ(remaining, (std::vector<std::string>{"closed", "closed/c.txt", "closed/d.txt",
+                                                       "locked.txt", "open", "open/b.txt"}));
+        for (const IndexScanRecord& row : nobodyStore.scanRecords(tree.path())) {
+            if (row.path == tree / "locked.txt") {
+                EXPECT_EQ(row.contentStatus, ContentStatus::unavailable);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace tamrel
