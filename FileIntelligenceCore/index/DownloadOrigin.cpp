@@ -81,9 +81,6 @@ struct ParsedAddress {
 
 // Splits an absolute address into its scheme and host; nothing when the text is not an address.
 std::optional<ParsedAddress> parseAddress(std::string_view text) {
-    for (unsigned char c : text)
-        if (isForbidden(c))
-            return std::nullopt;
     auto colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0)
         return std::nullopt;
@@ -97,6 +94,11 @@ std::optional<ParsedAddress> parseAddress(std::string_view text) {
         return parsed; // no authority, so no host
     rest.remove_prefix(2);
     std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    // Characters that need escaping are tolerated in the path, query and fragment, as address
+    // parsers that escape them on the fly do, but never in the host part.
+    for (unsigned char c : authority)
+        if (isForbidden(c))
+            return std::nullopt;
     if (auto at = authority.rfind('@'); at != std::string_view::npos)
         authority.remove_prefix(at + 1);
     std::string_view host = authority;

@@ -36,6 +36,9 @@ TEST(DownloadOrigin, fromAddress) {
         {"https://twitter.com/a", DownloadOrigin{"x", "X", "bubble.left"}},
         {"http://[::1]:8080/x", DownloadOrigin{"[::1]", "[::1]", "globe"}},
         {"https://host:notaport/x", std::nullopt},
+        {"https://exa mple.com/x", std::nullopt},
+        {"https://github.com/a b.zip",
+         DownloadOrigin{"github", "GitHub", "chevron.left.forwardslash.chevron.right"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DownloadOrigin::from(c.address), c.expected) << c.address.value_or("<none>");

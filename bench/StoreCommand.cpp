@@ -1,0 +1,293 @@
+// tamrel-bench store --records N: fills a temporary index with N synthetic records through
+// IndexStore::upsert, times typical searches, allFiles() and changeRevision(), and compares the
+// fill with a plain prepared INSERT in one transaction into the same schema.
+
+#include "BenchCommand.h"
+#include "common/Date.h"
+#include "index/IndexStore.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tamrel;
+
+constexpr const char* kRareWord = "quokkaberry";
+constexpr int kRareCount = 17;
+constexpr Date kNewest = 1733000000.0; // late 2024
+constexpr double kSpan = 5 * 365 * 86400.0;
+
+// Word list and file names drawn from syllables, with a Zipf-like word frequency so a few words
+// appear in nearly every text and most are rare.
+class Corpus {
+public:
+    Corpus() {
+        const char* syllables[] = {"ka",  "lo",  "mi",  "ren", "sa", "tor", "vi",
+                                   "del", "an",  "quo", "ber", "ta", "ni",  "pol",
+                                   "res", "ul",  "gen", "ma",  "ti", "co",  "fa",
+                                   "ly",  "dor", "pe",  "nu",  "si", "ex",  "ro"};
+        std::mt19937_64 random(7);
+        std::uniform_int_distribution<int> pick(0, std::size(syllables) - 1);
+        std::uniform_int_distribution<int> length(1, 4);
+        for (int i = 0; i < 30000; ++i) {
+            std::string word;
+            for (int n = length(random); n > 0; --n)
+                word += syllables[pick(random)];
+            if (word == kRareWord)
+                continue;
+            words_.push_back(word);
+        }
+        double total = 0;
+        for (std::size_t i = 0; i < words_.size(); ++i) {
+            total += 1.0 / std::pow(static_cast<double>(i + 1), 1.05);
+            cumulative_.push_back(total);
+        }
+        for (auto& value : cumulative_)
+            value /= total;
+    }
+
+    const std::string& commonWord() const { return words_[0]; }
+
+    FileRecord record(std::size_t index, std::size_t count) const {
+        std::mt19937_64 random(index * 2654435761ULL + 1);
+        std::uniform_real_distribution<double> unit(0, 1);
+        auto word = [&]() -> const std::string& {
+            double u = unit(random);
+            auto it = std::lower_bound(cumulative_.begin(), cumulative_.end(), u);
+            return words_[std::min<std::size_t>(it - cumulative_.begin(), words_.size() - 1)];
+        };
+        static const char* folders[] = {"Documents", "Downloads", "Pictures", "Desktop",
+                                        "Projects",  "Music",     "Videos"};
+        static const char* extensions[] = {"pdf",  "docx", "txt", "jpg", "png", "md",
+                                           "xlsx", "zip",  "mp4", "py",  "csv", "mp3"};
+        static const FileKind kinds[] = {FileKind::pdf,      FileKind::document, FileKind::document,
+                                         FileKind::image,    FileKind::image,    FileKind::document,
+                                         FileKind::document, FileKind::archive,  FileKind::video,
+                                         FileKind::code,     FileKind::document, FileKind::audio};
+        std::size_t type = random() % std::size(extensions);
+        std::string name;
+        switch (random() % 5) {
+        case 0:
+            name = word() + " " + word() + " " + std::to_string(2015 + random() % 10);
+            break;
+        case 1:
+            name = "IMG_" + std::to_string(1000 + random() % 9000);
+            break;
+        case 2:
+            name = "Screenshot 2024-0" + std::to_string(1 + random() % 9) + "-1" +
+                   std::to_string(random() % 10) + " at 10.1" + std::to_string(random() % 10);
+            break;
+        case 3:
+            name = word() + "_" + word() + "_v" + std::to_string(1 + random() % 9);
+            break;
+        default:
+            name = "Quarterly " + word() + " Q" + std::to_string(1 + random() % 4);
+            break;
+        }
+        name += " " + std::to_string(index) + "." + extensions[type];
+        std::string folder = folders[random() % std::size(folders)];
+        std::string path = "/home/user/" + folder + "/" + word() + "/" + name;
+
+        std::string content;
+        int wordCount = 150 + static_cast<int>(random() % 200);
+        for (int i = 0; i < wordCount; ++i) {
+            if (i)
+                content += i % 17 == 0 ? ". " : " ";
+            content += word();
+        }
+        if (count >= kRareCount && index % (count / kRareCount) == 0 &&
+            index / (count / kRareCount) < kRareCount)
+            content += std::string(" ") + kRareWord;
+
+        Date modified = kNewest - unit(random) * kSpan;
+        std::optional<std::string> source;
+        if (folder == "Downloads")
+            source = random() % 2 ? "https://github.com/" + word() + "/" + name
+                                  : "https://files." + word() + ".com/" + word();
+        return FileRecord::make(path, name, kinds[type], 1000 + random() % 50000000,
+                                modified - 86400, modified, kNewest, content, "Text indexed",
+                                source, std::nullopt, "/home/user", std::nullopt);
+    }
+
+private:
+    std::vector<std::string> words_;
+    std::vector<double> cumulative_;
+};
+
+double seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void print(const nlohmann::ordered_json& line) {
+    std::cout << line.dump() << std::endl;
+}
+
+// Fills a fresh copy of the schema with a plain prepared INSERT inside one transaction.
+double referenceFill(const std::string& path, const Corpus& corpus, std::size_t count) {
+    { IndexStore schema(path); }
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+        throw std::runtime_error("cannot open the reference database");
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    double start = seconds();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO files(path,name,kind,size,created,modified,indexed,content,"
+                       "status,source,checksum,root,downloaded) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &insert, nullptr);
+    for (std::size_t i = 0; i < count; ++i) {
+        FileRecord r = corpus.record(i, count);
+        std::string kind(rawValue(r.kind));
+        sqlite3_bind_text(insert, 1, r.path.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, r.name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, kind.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 4, r.size);
+        sqlite3_bind_double(insert, 5, r.createdAt);
+        sqlite3_bind_double(insert, 6, r.modifiedAt);
+        sqlite3_bind_double(insert, 7, r.indexedAt);
+        sqlite3_bind_text(insert, 8, r.content.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 9, r.contentStatus.c_str(), -1, SQLITE_TRANSIENT);
+        if (r.sourceURL)
+            sqlite3_bind_text(insert, 10, r.sourceURL->c_str(), -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(insert, 10);
+        sqlite3_bind_null(insert, 11);
+        sqlite3_bind_text(insert, 12, r.rootPath.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_null(insert, 13);
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    double elapsed = seconds() - start;
+    sqlite3_close(db);
+    return elapsed;
+}
+
+int runStore(const std::vector<std::string>& args) {
+    std::size_t count = 100000;
+    bool skipReference = false;
+    std::string keptDatabase;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--records" && i + 1 < args.size())
+            count = std::stoul(args[++i]);
+        else if (args[i] == "--no-reference")
+            skipReference = true;
+        else if (args[i] == "--database" && i + 1 < args.size())
+            keptDatabase = args[++i];
+        else
+            throw std::invalid_argument(
+                "usage: store --records N [--no-reference] [--database PATH]");
+    }
+
+    std::string base = (std::filesystem::temp_directory_path() / "tamrel-bench-XXXXXX").string();
+    if (mkdtemp(base.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary folder");
+    struct Cleanup {
+        std::string path;
+        ~Cleanup() { std::filesystem::remove_all(path); }
+    } cleanup{base};
+
+    Corpus corpus;
+    double fill = 0;
+    if (!keptDatabase.empty()) {
+        // Tuning aid: a kept database is filled once, the fast way, and reused.
+        if (!std::filesystem::exists(keptDatabase))
+            referenceFill(keptDatabase, corpus, count);
+        skipReference = true;
+    }
+    IndexStore store(keptDatabase.empty() ? base + "/index.sqlite" : keptDatabase);
+    if (keptDatabase.empty()) {
+        double start = seconds();
+        for (std::size_t i = 0; i < count; ++i)
+            store.upsert(corpus.record(i, count));
+        fill = seconds() - start;
+        print({{"case", "fill through upsert"},
+               {"records", count},
+               {"seconds", fill},
+               {"records_per_s", count / fill}});
+    }
+
+    struct Case {
+        std::string name;
+        SearchQuery query;
+    };
+    std::vector<Case> cases = {
+        {"rare word", {.text = kRareWord}},
+        {"common word", {.text = corpus.commonWord()}},
+        {"name substring", {.text = "ulti_v"}},
+        {"kind filter", {.kind = FileKind::pdf}},
+        {"date range",
+         {.modifiedAfter = kNewest - 30 * 86400.0, .modifiedBefore = kNewest - 15 * 86400.0}},
+        {"common word, pdf, since a year",
+         {.text = corpus.commonWord(),
+          .kind = FileKind::pdf,
+          .modifiedAfter = kNewest - 365 * 86400.0}},
+        {"source", {.source = "github.com"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> times;
+        std::size_t results = 0;
+        for (int run = 0; run < 7; ++run) {
+            double t = seconds();
+            results = store.search(c.query, 1000, 0).size();
+            times.push_back((seconds() - t) * 1000);
+        }
+        print({{"case", c.name}, {"median_ms", median(times)}, {"results", results}});
+    }
+
+    {
+        std::vector<double> times;
+        std::size_t results = 0;
+        for (int run = 0; run < 3; ++run) {
+            double t = seconds();
+            results = store.allFiles().size();
+            times.push_back((seconds() - t) * 1000);
+        }
+        print({{"case", "allFiles"}, {"median_ms", median(times)}, {"results", results}});
+    }
+    {
+        std::vector<double> times;
+        for (int run = 0; run < 101; ++run) {
+            double t = seconds();
+            store.changeRevision();
+            times.push_back((seconds() - t) * 1000);
+        }
+        print({{"case", "changeRevision"}, {"median_ms", median(times)}});
+    }
+
+    if (!skipReference) {
+        double reference = referenceFill(base + "/reference.sqlite", corpus, count);
+        print({{"case", "reference fill: one transaction, prepared INSERT"},
+               {"records", count},
+               {"seconds", reference},
+               {"records_per_s", count / reference}});
+        print({{"case", "fill ratio"}, {"upsert_seconds_over_reference", fill / reference}});
+    }
+    return 0;
+}
+
+const tamrel::bench::BenchRegistration reg{
+    "store", {"--records N [--no-reference] [--database PATH]", &runStore}};
+
+} // namespace
