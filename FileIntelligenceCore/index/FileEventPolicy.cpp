@@ -1,0 +1,80 @@
+#include "index/FileEventPolicy.h"
+
+#include "common/Paths.h"
+#include "index/IndexingPolicy.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace tamrel::FileEventPolicy {
+
+namespace {
+
+// True when `path` equals `folder` or lies below it.
+bool contains(const std::string& folder, const std::string& path) {
+    if (path == folder)
+        return true;
+    const std::string prefix = paths::rootPrefix(folder);
+    return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+std::string normalize(std::string_view path) {
+    std::string standardized = paths::standardize(path);
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> rewrites = {{
+        {"/private/tmp", "/tmp"},
+        {"/private/var", "/var"},
+        {"/private/etc", "/etc"},
+    }};
+    for (const auto& [prefix, replacement] : rewrites) {
+        if (standardized == prefix ||
+            (standardized.size() > prefix.size() && standardized.starts_with(prefix) &&
+             standardized[prefix.size()] == '/'))
+            return std::string(replacement) + standardized.substr(prefix.size());
+    }
+    return standardized;
+}
+
+bool requiresRescan(std::string_view path, std::uint32_t flags,
+                    const std::vector<std::string>& watchedPaths) {
+    if ((flags & kRescanMask) != 0)
+        return true;
+    if (flags == EventFlag::historyDone)
+        return false;
+
+    const std::string event = normalize(path);
+    std::optional<std::string> deepest;
+    for (const std::string& watched : watchedPaths) {
+        std::string folder = normalize(watched);
+        if (contains(folder, event) && (!deepest || folder.size() > deepest->size()))
+            deepest = std::move(folder);
+    }
+    if (!deepest)
+        return false;
+    if (event == *deepest)
+        return true;
+
+    const std::string rest = event.substr(paths::rootPrefix(*deepest).size());
+    std::vector<std::string_view> pieces;
+    for (std::size_t start = 0; start <= rest.size();) {
+        std::size_t end = rest.find('/', start);
+        if (end == std::string::npos)
+            end = rest.size();
+        if (end > start)
+            pieces.emplace_back(rest.data() + start, end - start);
+        start = end + 1;
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        std::string_view piece = pieces[i];
+        if (piece == ".gitignore" && i + 1 == pieces.size())
+            continue;
+        if (IndexingPolicy::isHiddenName(piece) || IndexingPolicy::isExcludedName(piece) ||
+            IndexingPolicy::isSensitiveName(piece))
+            return false;
+    }
+    return true;
+}
+
+} // namespace tamrel::FileEventPolicy
