@@ -1,0 +1,346 @@
+#include "cleanup/CleanupTrashService.h"
+
+#include "cleanup/CleanupActionError.h"
+#include "cleanup/CleanupApplicationBundle.h"
+#include "cleanup/CleanupPolicy.h"
+#include "cleanup/FileContentSnapshot.h"
+#include "common/Cancelled.h"
+#include "common/Json.h"
+#include "common/Paths.h"
+#include "platform/Trash.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace tamrel {
+
+namespace {
+
+constexpr std::size_t kMaximumSelection = 200;
+constexpr double kPlanLifetime = 900;
+
+bool isApplication(CleanupCategory category) {
+    return category == CleanupCategory::unusedApps;
+}
+
+// A plan is young enough only when 0 <= age < lifetime; NaN fails too.
+bool withinLifetime(double age) {
+    return age >= 0 && age < kPlanLifetime;
+}
+
+std::string planTitle(std::size_t count) {
+    return "Move " + std::to_string(count) + (count == 1 ? " item" : " items") + " to Trash";
+}
+
+// UUIDs compare by value, so a confirmation in lower case still names the same plan.
+bool sameIdentifier(const std::string& a, const std::string& b) {
+    auto canonicalA = canonicalUuid(a);
+    auto canonicalB = canonicalUuid(b);
+    return canonicalA && canonicalB ? *canonicalA == *canonicalB : a == b;
+}
+
+std::vector<std::string> withJournalFolder(const std::string& folder,
+                                           const std::vector<std::string>& excludedPaths) {
+    std::vector<std::string> exclusions{folder};
+    exclusions.insert(exclusions.end(), excludedPaths.begin(), excludedPaths.end());
+    return exclusions;
+}
+
+} // namespace
+
+CleanupTrashService::CleanupTrashService(const std::string& journalPath, MetadataSource metadata,
+                                         Options options)
+    : journal_(journalPath, std::move(options.journalWriter)), mover_(std::move(options.mover)),
+      metadata_(std::move(metadata)), clock_(std::move(options.clock)),
+      newPlanId_(std::move(options.newPlanId)) {
+    if (!mover_)
+        mover_ = &CleanupTrashService::moveToTrash;
+    if (!metadata_)
+        metadata_ = &CleanupDiscoveryMetadata::read;
+    if (!newPlanId_)
+        newPlanId_ = newUuid;
+    if (!clock_.now)
+        clock_.now = currentDate;
+    if (!clock_.monotonic)
+        clock_.monotonic = monotonicSeconds;
+    journal_.createFolder();
+    receipts_ = journal_.load();
+}
+
+std::vector<CleanupReceipt> CleanupTrashService::history() const {
+    std::lock_guard lock(mutex_);
+    return {receipts_.rbegin(), receipts_.rend()};
+}
+
+CleanupPlan CleanupTrashService::prepare(const std::vector<CleanupCandidate>& candidates,
+                                         const std::string& root, const std::string& home,
+                                         const std::vector<std::string>& excludedPaths,
+                                         std::stop_token stop) {
+    return prepare(candidates, std::vector<std::string>{root}, home, excludedPaths, stop);
+}
+
+CleanupPlan CleanupTrashService::prepare(const std::vector<CleanupCandidate>& candidates,
+                                         const std::vector<std::string>& rootPaths,
+                                         const std::string& home,
+                                         const std::vector<std::string>& excludedPaths,
+                                         std::stop_token stop) {
+    std::lock_guard lock(mutex_);
+    // A plan shown earlier can no longer be executed, whatever happens below.
+    reviewedPlan_.reset();
+    throwIfCancelled(stop);
+    if (candidates.empty() || candidates.size() > kMaximumSelection)
+        throw CleanupActionError::invalid(cleanup_text::selectionSize);
+
+    const std::vector<std::string> roots = canonicalRoots(rootPaths);
+    const std::vector<std::string> exclusions = withJournalFolder(journal_.folder(), excludedPaths);
+
+    std::unordered_set<std::string> seen;
+    std::vector<CleanupPlannedItem> items;
+    for (const CleanupCandidate& selected : candidates) {
+        if (!seen.insert(selected.path).second)
+            continue;
+        throwIfCancelled(stop);
+        if (selected.reviewOnlyReason)
+            throw CleanupActionError::invalid(*selected.reviewOnlyReason);
+        const auto noLongerEligible = [&] {
+            return CleanupActionError::invalid(cleanup_text::noLongerEligibleScanAgain +
+                                               selected.path);
+        };
+        auto root = containingRoot(selected.path, roots);
+        if (!root)
+            throw noLongerEligible();
+
+        auto derived = CleanupPolicy::candidate(selected.path, *root, home, exclusions,
+                                                clock_.now(), metadata_(selected.path), stop);
+        if (!derived || derived->reviewOnlyReason || derived->category != selected.category ||
+            derived->identity != selected.identity || derived->size != selected.size ||
+            derived->path != selected.path)
+            throw noLongerEligible();
+
+        CleanupContentSnapshot snapshot =
+            isApplication(derived->category)
+                ? CleanupApplicationBundle::snapshot(selected.path, stop)
+                : fileSnapshot(selected.path, stop);
+        if (snapshot.identity != derived->identity)
+            throw CleanupActionError::invalid(cleanup_text::changedWhilePreparing + selected.path);
+        items.push_back(
+            {derived->path, derived->name, derived->size, derived->category, std::move(snapshot)});
+    }
+
+    CleanupPlan plan{.id = newPlanId_(),
+                     .title = planTitle(items.size()),
+                     .items = std::move(items),
+                     .createdAt = clock_.now(),
+                     .rootPath = roots.front(),
+                     .explanation = cleanup_text::planExplanation,
+                     .rootPaths = roots};
+    const double monotonicCreatedAt = clock_.monotonic();
+    throwIfCancelled(stop);
+    reviewedPlan_ = PendingPlan{plan, monotonicCreatedAt};
+    return plan;
+}
+
+CleanupReceipt CleanupTrashService::execute(const CleanupPlan& plan,
+                                            const std::string& confirmedPlanId,
+                                            const std::string& root, const std::string& home,
+                                            const std::vector<std::string>& excludedPaths,
+                                            std::stop_token stop) {
+    return execute(plan, confirmedPlanId, std::vector<std::string>{root}, home, excludedPaths,
+                   stop);
+}
+
+CleanupReceipt
+CleanupTrashService::execute(const CleanupPlan& plan, const std::string& confirmedPlanId,
+                             const std::vector<std::string>& rootPaths, const std::string& home,
+                             const std::vector<std::string>& excludedPaths, std::stop_token stop) {
+    std::lock_guard lock(mutex_);
+
+    // Gates: each refusal is thrown and changes nothing.
+    throwIfCancelled(stop);
+    if (!sameIdentifier(plan.id, confirmedPlanId) || !reviewedPlan_ || reviewedPlan_->plan != plan)
+        throw CleanupActionError::invalid(cleanup_text::confirmExactPlan);
+    const std::vector<std::string> roots = canonicalRoots(rootPaths);
+    if (roots != plan.rootPaths.value_or(std::vector<std::string>{plan.rootPath}))
+        throw CleanupActionError::invalid(cleanup_text::rootsChanged);
+    if (std::ranges::any_of(receipts_, [&](const CleanupReceipt& receipt) {
+            return sameIdentifier(receipt.id, plan.id);
+        }))
+        throw CleanupActionError::invalid(cleanup_text::alreadyAttempted);
+    // The wall clock can be set back; the monotonic clock cannot, so both must agree the plan is
+    // still fresh.
+    if (!withinLifetime(clock_.now() - plan.createdAt) ||
+        !withinLifetime(clock_.monotonic() - reviewedPlan_->monotonicCreatedAt))
+        throw CleanupActionError::invalid(cleanup_text::reviewExpired);
+    const std::vector<std::string> exclusions = withJournalFolder(journal_.folder(), excludedPaths);
+    for (const CleanupPlannedItem& item : plan.items)
+        validate(item, roots, home, exclusions, stop);
+    throwIfCancelled(stop);
+
+    // Write-ahead: the receipt is on disk before the first move.
+    receipts_.push_back(CleanupReceipt{.id = plan.id,
+                                       .title = plan.title,
+                                       .date = clock_.now(),
+                                       .rootPath = plan.rootPath,
+                                       .entries = {},
+                                       .error = std::nullopt,
+                                       .undone = false,
+                                       .rootPaths = roots});
+    try {
+        persist();
+    } catch (const std::exception& error) {
+        receipts_.pop_back();
+        throw CleanupActionError::invalid(cleanup_text::historyNotSaved +
+                                          std::string(error.what()));
+    }
+    reviewedPlan_.reset();
+
+    std::optional<std::string> reason;
+    try {
+        moveItems(plan, roots, home, exclusions, stop);
+    } catch (const Cancelled&) {
+        reason = cleanup_text::cancelled;
+    } catch (const std::exception& error) {
+        reason = error.what();
+    }
+    if (reason) {
+        const std::size_t moved = currentReceipt().entries.size();
+        const std::string error = "Stopped after " + std::to_string(moved) + " completed " +
+                                  (moved == 1 ? "move" : "moves") + ". " + *reason +
+                                  cleanup_text::restoreFromTrash;
+        currentReceipt().error = error;
+        try {
+            persist();
+        } catch (const std::exception&) {
+            // The moved items still carry their .trashinfo records; the text reaches the journal
+            // with the next successful save.
+            currentReceipt().error = error + cleanup_text::recoveryNotSaved;
+        }
+    }
+    return currentReceipt();
+}
+
+void CleanupTrashService::moveItems(const CleanupPlan& plan, const std::vector<std::string>& roots,
+                                    const std::string& home,
+                                    const std::vector<std::string>& exclusions,
+                                    std::stop_token stop) {
+    for (const CleanupPlannedItem& item : plan.items) {
+        throwIfCancelled(stop);
+        validate(item, roots, home, exclusions, stop);
+        const std::string& location = item.sourcePath;
+        const bool application = isApplication(item.category);
+
+        const CleanupFileIdentity current =
+            application ? CleanupApplicationBundle::applicationIdentity(location)
+                        : CleanupFileIdentity::read(location);
+        if (current != item.snapshot.identity)
+            throw CleanupActionError::invalid(cleanup_text::changedBeforeMove + location);
+        if (application) {
+            auto root = containingRoot(location, roots);
+            std::optional<CleanupFileIdentity> eligible;
+            if (root)
+                eligible = CleanupApplicationBundle::eligibleIdentity(
+                    location, *root, home, exclusions, clock_.now(), metadata_(location));
+            if (!eligible || *eligible != item.snapshot.identity)
+                throw CleanupActionError::invalid(cleanup_text::appRunningOrChanged);
+        }
+
+        throwIfCancelled(stop);
+        const std::string moved = mover_(location);
+        currentReceipt().entries.push_back(CleanupActionEntry{.originalPath = item.sourcePath,
+                                                              .currentPath = moved,
+                                                              .size = item.size,
+                                                              .category = item.category,
+                                                              .snapshot = std::nullopt,
+                                                              .bookmark = std::nullopt,
+                                                              .restored = false});
+        persist();
+
+        CleanupContentSnapshot fingerprint = application
+                                                 ? CleanupApplicationBundle::snapshot(moved, stop)
+                                                 : fileSnapshot(moved, stop);
+        // A folder's own record may change size during the move; only content counts for it.
+        if ((!application && fingerprint.identity.size != item.snapshot.identity.size) ||
+            fingerprint.sha256 != item.snapshot.sha256)
+            throw CleanupActionError::invalid(cleanup_text::movedNotVerified);
+        currentReceipt().entries.back().snapshot = std::move(fingerprint);
+        persist();
+    }
+}
+
+void CleanupTrashService::validate(const CleanupPlannedItem& item,
+                                   const std::vector<std::string>& roots, const std::string& home,
+                                   const std::vector<std::string>& exclusions,
+                                   std::stop_token stop) const {
+    throwIfCancelled(stop);
+    const auto noLongerEligible = [&] {
+        return CleanupActionError::invalid(cleanup_text::noLongerEligibleStop + item.sourcePath);
+    };
+    auto root = containingRoot(item.sourcePath, roots);
+    if (!root)
+        throw noLongerEligible();
+    auto derived = CleanupPolicy::candidate(item.sourcePath, *root, home, exclusions, clock_.now(),
+                                            metadata_(item.sourcePath), stop);
+    // Sizes are not compared: the fingerprint below decides about the content.
+    if (!derived || derived->reviewOnlyReason || derived->category != item.category ||
+        derived->identity != item.snapshot.identity || derived->path != item.sourcePath)
+        throw noLongerEligible();
+    CleanupContentSnapshot current = isApplication(item.category)
+                                         ? CleanupApplicationBundle::snapshot(item.sourcePath, stop)
+                                         : fileSnapshot(item.sourcePath, stop);
+    if (current != item.snapshot)
+        throw noLongerEligible();
+}
+
+std::optional<std::string> CleanupTrashService::archiveHistory() {
+    std::lock_guard lock(mutex_);
+    auto archived = journal_.archive(clock_.now());
+    receipts_.clear();
+    return archived;
+}
+
+CleanupContentSnapshot CleanupTrashService::fileSnapshot(const std::string& path,
+                                                         std::stop_token stop) {
+    return fileContentSnapshot(path, stop);
+}
+
+void CleanupTrashService::persist() const {
+    journal_.save(receipts_);
+}
+
+std::vector<std::string>
+CleanupTrashService::canonicalRoots(const std::vector<std::string>& rootPaths) {
+    if (rootPaths.empty() || std::ranges::any_of(rootPaths, [](const std::string& path) {
+            return path.empty() || path.front() != '/';
+        }))
+        throw CleanupActionError::invalid(cleanup_text::reconnectFolder);
+    std::vector<std::string> roots;
+    for (const std::string& path : rootPaths)
+        roots.push_back(paths::resolveSymlinks(paths::standardize(path)));
+    std::ranges::sort(roots);
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    return roots;
+}
+
+std::optional<std::string>
+CleanupTrashService::containingRoot(const std::string& path,
+                                    const std::vector<std::string>& roots) {
+    const std::string resolved = paths::resolveSymlinks(paths::standardize(path));
+    std::optional<std::string> best;
+    for (const std::string& root : roots) {
+        const bool holds = root == "/" || resolved == root || resolved.starts_with(root + "/");
+        // The longest root wins; on equal length the earlier one stays.
+        if (holds && (!best || root.size() > best->size()))
+            best = root;
+    }
+    return best;
+}
+
+std::string CleanupTrashService::moveToTrash(const std::string& path) {
+    trash::TrashedItem item = trash::moveToTrash(path);
+    if (item.trashedPath.empty())
+        throw CleanupActionError::invalid(cleanup_text::noTrashLocation);
+    return item.trashedPath;
+}
+
+} // namespace tamrel

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "cleanup/CleanupCandidate.h"
+#include "cleanup/CleanupClock.h"
+#include "cleanup/CleanupContentSnapshot.h"
+#include "cleanup/CleanupDiscoveryMetadata.h"
+#include "cleanup/CleanupJournal.h"
+#include "cleanup/CleanupPlan.h"
+#include "cleanup/CleanupReceipt.h"
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace tamrel {
+
+// Moves a reviewed and confirmed selection of cleanup candidates to the Trash and keeps the
+// journal `cleanup-actions.json` of every run. It holds at most one pending plan. Every public
+// operation holds one mutex for its whole duration, so preparations, executions and history reads
+// of one instance never overlap; it may be called from any thread.
+class CleanupTrashService {
+public:
+    // Moves one item to the Trash and returns where it now is. Must be thread-safe.
+    using Mover = std::function<std::string(const std::string& path)>;
+    // The discovery facts of one item, used when candidates are derived again.
+    using MetadataSource = std::function<CleanupDiscoveryMetadata(const std::string& path)>;
+
+    struct Options {
+        Mover mover;                          // absent: the desktop's Trash
+        CleanupJournal::Writer journalWriter; // absent: whole-file, fsync'ed writes
+        CleanupClock clock;
+        std::function<std::string()> newPlanId; // absent: random upper-case UUIDs
+    };
+
+    // Creates the journal's folder (0700) when missing and reads the journal. Throws when the
+    // folder cannot be made or the journal cannot be read (CleanupActionError for a journal that
+    // is a link, not a regular file or over its size limit); nothing is repaired or replaced.
+    CleanupTrashService(const std::string& journalPath, MetadataSource metadata,
+                        Options options = {});
+
+    CleanupTrashService(const CleanupTrashService&) = delete;
+    CleanupTrashService& operator=(const CleanupTrashService&) = delete;
+
+    const std::string& journalPath() const { return journal_.path(); }
+
+    // Every receipt, newest first.
+    std::vector<CleanupReceipt> history() const;
+
+    // Checks 1 to 200 selected candidates again against the disk under the rules that found them,
+    // fingerprints each, and makes the result the one pending plan. Any earlier pending plan is
+    // dropped first, even when this call fails. Throws CleanupActionError, the errors of identity
+    // reads and fingerprints, or Cancelled; nothing on disk changes.
+    CleanupPlan prepare(const std::vector<CleanupCandidate>& candidates,
+                        const std::vector<std::string>& rootPaths, const std::string& home,
+                        const std::vector<std::string>& excludedPaths, std::stop_token stop = {});
+    CleanupPlan prepare(const std::vector<CleanupCandidate>& candidates, const std::string& root,
+                        const std::string& home, const std::vector<std::string>& excludedPaths,
+                        std::stop_token stop = {});
+
+    // Moves the pending plan's items to the Trash after the user confirmed `confirmedPlanId`.
+    // Before anything is written it throws when the plan is not exactly the pending one, the
+    // folders changed, the plan was attempted before or is not younger than 900 seconds (by the
+    // wall clock and by the monotonic clock), or an item changed. Then the receipt is saved before
+    // the first move, after each move and after each verified move; from then on a failure stops
+    // the run and is recorded in the returned receipt instead of being thrown.
+    CleanupReceipt execute(const CleanupPlan& plan, const std::string& confirmedPlanId,
+                           const std::vector<std::string>& rootPaths, const std::string& home,
+                           const std::vector<std::string>& excludedPaths,
+                           std::stop_token stop = {});
+    CleanupReceipt execute(const CleanupPlan& plan, const std::string& confirmedPlanId,
+                           const std::string& root, const std::string& home,
+                           const std::vector<std::string>& excludedPaths,
+                           std::stop_token stop = {});
+
+    // Preserves a full history so cleanup can go on: the journal moves aside to a dated file
+    // beside it (mode 0600, never replacing a file) and an empty journal takes its place. Returns
+    // the archive's path, or nothing when there was no journal file. Nothing is deleted.
+    std::optional<std::string> archiveHistory();
+
+    // Fingerprint of one regular file: its identity taken by path and the SHA-256 of exactly its
+    // bytes, proven unchanged during the read. Throws CleanupActionError, CleanupScanError,
+    // std::system_error or Cancelled.
+    static CleanupContentSnapshot fileSnapshot(const std::string& path, std::stop_token stop = {});
+
+private:
+    // The pending plan with the monotonic time at which it was assembled.
+    struct PendingPlan {
+        CleanupPlan plan;
+        double monotonicCreatedAt = 0;
+    };
+
+    // Throws unless `item` is still exactly the reviewed one.
+    void validate(const CleanupPlannedItem& item, const std::vector<std::string>& roots,
+                  const std::string& home, const std::vector<std::string>& excludedPaths,
+                  std::stop_token stop) const;
+    // Moves the items of a run whose receipt is already the last element of `receipts_`; throws
+    // at the first failure, leaving the receipt as far as it got.
+    void moveItems(const CleanupPlan& plan, const std::vector<std::string>& roots,
+                   const std::string& home, const std::vector<std::string>& excludedPaths,
+                   std::stop_token stop);
+    CleanupReceipt& currentReceipt() { return receipts_.back(); }
+    void persist() const;
+
+    // The callers' folders standardized, links resolved, without repeats, sorted.
+    static std::vector<std::string> canonicalRoots(const std::vector<std::string>& rootPaths);
+    // The longest root that holds `path` (links resolved), or nothing.
+    static std::optional<std::string> containingRoot(const std::string& path,
+                                                     const std::vector<std::string>& roots);
+    static std::string moveToTrash(const std::string& path);
+
+    mutable std::mutex mutex_;
+    CleanupJournal journal_;
+    Mover mover_;
+    MetadataSource metadata_;
+    CleanupClock clock_;
+    std::function<std::string()> newPlanId_;
+    std::vector<CleanupReceipt> receipts_; // oldest first, as in the journal
+    std::optional<PendingPlan> reviewedPlan_;
+};
+
+} // namespace tamrel
