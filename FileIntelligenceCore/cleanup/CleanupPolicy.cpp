@@ -1,0 +1,272 @@
+#include "cleanup/CleanupPolicy.h"
+
+#include "cleanup/CleanupApplicationBundle.h"
+#include "common/Paths.h"
+#include "common/Unicode.h"
+#include "index/IndexingPolicy.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <sys/stat.h>
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+namespace tamrel::CleanupPolicy {
+
+namespace {
+
+constexpr std::array<std::string_view, 18> kProtectedPackageExtensions = {
+    "app",       "framework",   "bundle", "photoslibrary", "photolibrary", "musiclibrary",
+    "xcodeproj", "xcworkspace", "pages",  "numbers",       "key",          "pkg",
+    "rtfd",      "playground",  "xctest", "xpc",           "plugin",       "kext",
+};
+
+// Compared ignoring case. Linux's own system folders are added by IndexingPolicy::isSystemFolder.
+constexpr std::array<std::string_view, 11> kSystemFolders = {
+    "/System", "/Applications", "/Library",     "/usr",         "/bin", "/sbin",
+    "/dev",    "/etc",          "/private/etc", "/private/var", "/var",
+};
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kAliases = {{
+    {"/private/tmp", "/tmp"},
+    {"/private/var", "/var"},
+    {"/private/etc", "/etc"},
+}};
+
+constexpr std::array<std::string_view, 4> kInstallerExtensions = {"dmg", "pkg", "deb", "rpm"};
+
+// The folders that hold other users' homes (or one shared by all of them).
+constexpr std::array<std::string_view, 2> kUsersFolders = {"/Users", "/home"};
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Calls `visit(component, endOffset)` for every non-empty component of `path`.
+template <typename Visit> bool anyComponent(std::string_view path, Visit visit) {
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start && visit(path.substr(start, end - start), end))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool isProtectedCacheComponent(std::string_view lowerComponent) {
+    return lowerComponent == "com.apple" || lowerComponent.starts_with("com.apple.") ||
+           lowerComponent == "safari" || lowerComponent == "cloudkit";
+}
+
+const icu::RegexPattern* screenshotPattern() {
+    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError parseError;
+        std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
+            icu::UnicodeString::fromUTF8("^(?:(?:Screenshot|Screen Shot)[ _-]\\d{4}-\\d{2}-\\d{2}"
+                                         "|Screenshot from \\d{4}-\\d{2}-\\d{2}"
+                                         "|Screenshot_\\d{8}_\\d{6})(?:[ _-]|$)"),
+            UREGEX_CASE_INSENSITIVE, parseError, status));
+        return U_SUCCESS(status) ? std::move(compiled) : nullptr;
+    }();
+    return pattern.get();
+}
+
+bool isAtOrBefore(Date date, Date now, double age) {
+    return date <= now - age;
+}
+
+} // namespace
+
+std::string lowercased(std::string_view text) {
+    if (!isAscii(text))
+        return unicode::lowercased(text);
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+std::string lowercasedExtension(std::string_view path) {
+    return lowercased(paths::extension(path));
+}
+
+bool isProtectedPackageExtension(std::string_view lowercasedExtension) {
+    return std::find(kProtectedPackageExtensions.begin(), kProtectedPackageExtensions.end(),
+                     lowercasedExtension) != kProtectedPackageExtensions.end();
+}
+
+std::string safeAlias(std::string_view path) {
+    for (const auto& [longForm, shortForm] : kAliases) {
+        if (path == longForm || (path.starts_with(longForm) && path.size() > longForm.size() &&
+                                 path[longForm.size()] == '/'))
+            return std::string(shortForm) + std::string(path.substr(longForm.size()));
+    }
+    return std::string(path);
+}
+
+bool liesWithin(std::string_view path, std::string_view container) {
+    if (container == "/")
+        return path.starts_with("/");
+    return path == container || (path.starts_with(container) && path.size() > container.size() &&
+                                 path[container.size()] == '/');
+}
+
+bool protectedContains(std::string_view path, std::string_view container) {
+    return liesWithin(lowercased(path), lowercased(container));
+}
+
+bool hasPrivateComponent(std::string_view path, std::span<const std::string> notHidden) {
+    // Length of the leading part whose names may begin with a dot: the part that is, or leads
+    // to, a cache root.
+    std::size_t exempt = 0;
+    for (const std::string& root : notHidden) {
+        if (liesWithin(path, root))
+            exempt = std::max(exempt, root.size());
+        else if (liesWithin(root, path))
+            exempt = std::max(exempt, path.size());
+    }
+    return anyComponent(path, [&](std::string_view component, std::size_t end) {
+        if (component.front() == '.' && end > exempt)
+            return true;
+        return lowercased(component) == "vault" || IndexingPolicy::isSensitiveName(component);
+    });
+}
+
+bool isInSystemFolder(std::string_view path) {
+    for (std::string_view folder : kSystemFolders) {
+        if (protectedContains(path, folder))
+            return true;
+    }
+    return IndexingPolicy::isSystemFolder(path);
+}
+
+bool isScreenshotName(std::string_view stem) {
+    const icu::RegexPattern* pattern = screenshotPattern();
+    if (!pattern)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(stem.data(), static_cast<int32_t>(stem.size())));
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
+    if (U_FAILURE(status))
+        return false;
+    bool found = matcher->find(status);
+    return U_SUCCESS(status) && found;
+}
+
+std::optional<CleanupCandidate> candidate(const std::string& path,
+                                          const CleanupFileIdentity& identity,
+                                          const CleanupContext& context, Date now,
+                                          const std::optional<CleanupDiscoveryMetadata>& metadata) {
+    // Every test up to the category is a plain refusal, so the cheap text tests run first and
+    // the file system is touched only for an item that would otherwise be proposed.
+    if (identity.size <= 0 || !liesWithin(path, context.root))
+        return std::nullopt;
+    for (const std::string& excluded : context.excluded) {
+        if (protectedContains(path, excluded))
+            return std::nullopt;
+    }
+    if (hasPrivateComponent(path, context.cacheRoots))
+        return std::nullopt;
+    if (anyComponent(paths::parent(path), [](std::string_view component, std::size_t) {
+            return isProtectedPackageExtension(lowercasedExtension(component));
+        }))
+        return std::nullopt;
+    const bool insideHome = liesWithin(path, context.home);
+    for (std::string_view users : kUsersFolders) {
+        if (protectedContains(path, users) && !insideHome)
+            return std::nullopt;
+    }
+    if (isInSystemFolder(path))
+        return std::nullopt;
+    if (context.root == "/" && !insideHome)
+        return std::nullopt;
+
+    const bool inCache =
+        std::any_of(context.cacheRoots.begin(), context.cacheRoots.end(),
+                    [&](const std::string& root) { return liesWithin(path, root); });
+    const Date modified = identity.modifiedAt();
+    std::optional<CleanupCategory> category;
+    if (inCache) {
+        if (anyComponent(path, [](std::string_view component, std::size_t) {
+                return isProtectedCacheComponent(lowercased(component));
+            }))
+            return std::nullopt;
+        if (!isAtOrBefore(modified, now, kCacheAge))
+            return std::nullopt;
+        category = CleanupCategory::cachesAndLogs;
+    } else {
+        if (anyComponent(path, [](std::string_view component, std::size_t) {
+                return lowercased(component) == "library";
+            }))
+            return std::nullopt;
+        const std::string name = paths::lastComponent(path);
+        const std::string extension = lowercasedExtension(name);
+        const bool oldEnoughForScreenshots =
+            isAtOrBefore(modified, now, kScreenshotAndInstallerAge);
+        if (oldEnoughForScreenshots && CleanupDiscoveryMetadata::isImageExtension(extension)) {
+            const std::string stem =
+                extension.empty() ? name : name.substr(0, name.size() - extension.size() - 1);
+            bool screenshot = isScreenshotName(stem) || liesWithin(path, context.screenshots);
+            if (!screenshot) {
+                const CleanupDiscoveryMetadata facts =
+                    metadata ? *metadata : CleanupDiscoveryMetadata::read(path);
+                screenshot = facts.isScreenCapture;
+            }
+            if (screenshot)
+                category = CleanupCategory::oldScreenshots;
+        }
+        if (!category && oldEnoughForScreenshots &&
+            std::find(kInstallerExtensions.begin(), kInstallerExtensions.end(), extension) !=
+                kInstallerExtensions.end())
+            category = CleanupCategory::installers;
+        if (!category && liesWithin(path, context.downloads) &&
+            isAtOrBefore(modified, now, kDownloadAge))
+            category = CleanupCategory::oldDownloads;
+        if (!category && identity.size >= kLargeFileSize)
+            category = CleanupCategory::largeFiles;
+        if (!category)
+            return std::nullopt;
+    }
+
+    // No symbolic link anywhere on the way, and the content is on this disk.
+    if (safeAlias(path) != safeAlias(paths::resolveSymlinks(path)))
+        return std::nullopt;
+    if (!IndexingPolicy::isAvailableLocally(path))
+        return std::nullopt;
+    return CleanupCandidate::make(path, std::nullopt, identity.size, modified, *category, identity,
+                                  std::nullopt, std::nullopt);
+}
+
+std::optional<CleanupCandidate> candidate(const std::string& path, const std::string& root,
+                                          const std::string& home,
+                                          const std::vector<std::string>& excludedPaths, Date now,
+                                          std::optional<CleanupDiscoveryMetadata> metadata,
+                                          std::stop_token stop) {
+    const std::string standardized = paths::standardize(path);
+    struct stat info {};
+    if (!path.empty() && path.front() == '/' && ::lstat(path.c_str(), &info) == 0 &&
+        CleanupApplicationBundle::isApplication(
+            standardized, info, paths::join(paths::resolveSymlinks(home), "Applications"))) {
+        const CleanupDiscoveryMetadata facts =
+            metadata ? *metadata : CleanupDiscoveryMetadata::read(path);
+        return CleanupApplicationBundle::applicationCandidate(path, root, home, excludedPaths, now,
+                                                              facts, stop);
+    }
+    const CleanupFileIdentity identity = CleanupFileIdentity::read(path);
+    const std::string resolved = paths::resolveSymlinks(path);
+    if (safeAlias(standardized) != safeAlias(resolved))
+        return std::nullopt;
+    const CleanupContext context = CleanupContext::make(root, home, excludedPaths);
+    return candidate(resolved, identity, context, now, metadata);
+}
+
+} // namespace tamrel::CleanupPolicy
