@@ -2,6 +2,7 @@
 
 #include "common/Json.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,13 +26,22 @@ inline bool flag(const Json& object, const char* key) {
     return value.get<bool>();
 }
 
-// A whole number that fits a signed 64-bit integer; fractions are refused, never truncated.
+// A whole number that fits a signed 64-bit integer. A number written with a fraction part of zero
+// ("12.0") is the same number; any other fraction is refused, never truncated.
 inline std::int64_t integer(const Json& object, const char* key) {
     const Json& value = required(object, key);
-    if (value.is_number_integer() && !value.is_number_unsigned())
+    if (value.is_number_unsigned()) {
+        if (value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX))
+            return static_cast<std::int64_t>(value.get<std::uint64_t>());
+    } else if (value.is_number_integer()) {
         return value.get<std::int64_t>();
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() <= INT64_MAX)
-        return static_cast<std::int64_t>(value.get<std::uint64_t>());
+    } else if (value.is_number_float()) {
+        const double number = value.get<double>();
+        // 2^63 itself does not fit; every double below it that is whole does.
+        if (std::trunc(number) == number && number >= -9223372036854775808.0 &&
+            number < 9223372036854775808.0)
+            return static_cast<std::int64_t>(number);
+    }
     throw Json::type_error::create(302, std::string(key) + " must be a whole number", &value);
 }
 

@@ -73,6 +73,9 @@ TEST(CleanupPlan, ReadsLowerCaseIdsAndRejectsBrokenRecords) {
     Json lower = plan();
     lower["id"] = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
     EXPECT_EQ(lower.get<CleanupPlan>().id, "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+    Json wholeFloat = plan();
+    wholeFloat["items"][0]["size"] = 12.0;
+    EXPECT_EQ(wholeFloat.get<CleanupPlan>(), plan());
 
     struct Case {
         const char* name;
@@ -84,6 +87,7 @@ TEST(CleanupPlan, ReadsLowerCaseIdsAndRejectsBrokenRecords) {
         {"unknown category", [](Json& j) { j["items"][0]["category"] = "LargeFiles"; }},
         {"fractional size", [](Json& j) { j["items"][0]["size"] = 12.5; }},
         {"size as text", [](Json& j) { j["items"][0]["size"] = "12"; }},
+        {"size beyond 64 bits", [](Json& j) { j["items"][0]["size"] = 1e19; }},
         {"date as text", [](Json& j) { j["createdAt"] = "yesterday"; }},
         {"identity without inode",
          [](Json& j) { j["items"][0]["snapshot"]["identity"].erase("inode"); }},

@@ -7,7 +7,9 @@
 #include "common/Paths.h"
 #include "platform/Trash.h"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -433,6 +435,23 @@ TEST_F(Execute, MovesUnusedApplicationsWholeAndChecksThemAgain) {
     EXPECT_EQ(dir.read("xdg-data/Trash/files/Tool/bin/tool"), "PROGRAM");
     EXPECT_FALSE(dir.exists("Applications/Tool"));
     EXPECT_FALSE(dir.exists("Applications/Editor.AppImage"));
+}
+
+TEST_F(Execute, OtherOperationsWaitForARunningExecution) {
+    std::string a = oldDownload("a.zip");
+    std::unique_ptr<CleanupTrashService> service;
+    std::future<std::vector<CleanupReceipt>> history;
+    bool finishedDuringMove = true;
+    service = makeService([&](const std::string& path) {
+        history = std::async(std::launch::async, [&] { return service->history(); });
+        finishedDuringMove =
+            history.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready;
+        return realMove(path);
+    });
+    CleanupReceipt receipt = execute(*service, prepare(*service, {a}));
+    EXPECT_FALSE(finishedDuringMove);
+    // The read that waited sees the finished run, never a half-written one.
+    EXPECT_EQ(history.get(), std::vector<CleanupReceipt>{receipt});
 }
 
 TEST_F(Execute, TheJournalMustBeAPlainFile) {
