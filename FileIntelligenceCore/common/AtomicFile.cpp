@@ -49,8 +49,10 @@ void writeFileAtomically(const std::string& path, std::string_view contents, mod
     std::string temporary;
     UniqueFd fd;
     for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
-        temporary =
-            paths::join(folder, "." + paths::lastComponent(path) + ".tmp-" + randomSuffix());
+        // Built by appending: GCC 12 at -O3 misreports "." + std::string as an overlapping copy.
+        std::string name = ".";
+        name.append(paths::lastComponent(path)).append(".tmp-").append(randomSuffix());
+        temporary = paths::join(folder, name);
         fd.reset(
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
         if (!fd && errno != EEXIST)
