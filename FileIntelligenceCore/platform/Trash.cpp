@@ -135,10 +135,14 @@ std::string truncatedUtf8(const std::string& text, std::size_t bytes) {
 // The attempt-th name for `name` in the Trash: "report.pdf", then "report 2.pdf", "report 3.pdf"…
 // always short enough for its info file.
 std::string candidateName(const std::string& name, int attempt) {
-    std::string extension = paths::extension(name);
-    std::string suffix = extension.empty() || extension.size() > 32 ? "" : "." + extension;
+    const std::string extension = paths::extension(name);
+    std::string suffix;
+    if (!extension.empty() && extension.size() <= 32)
+        suffix.append(".").append(extension);
     std::string stem = name.substr(0, name.size() - suffix.size());
-    std::string number = attempt > 1 ? " " + std::to_string(attempt) : "";
+    std::string number;
+    if (attempt > 1)
+        number.append(" ").append(std::to_string(attempt));
     if (stem.size() + number.size() + suffix.size() > kMaximumNameBytes)
         stem = truncatedUtf8(stem, kMaximumNameBytes - number.size() - suffix.size());
     return stem + number + suffix;
