@@ -1,6 +1,7 @@
 #include "index/IndexSearch.h"
 
 #include "common/Cancelled.h"
+#include "common/Unicode.h"
 #include "index/DownloadOrigin.h"
 #include "index/IndexStore.h"
 #include "index/IndexStoreStatement.h"
@@ -139,17 +140,137 @@ CompiledSearch compileSearch(const SearchQuery& query) {
     return compiled;
 }
 
+namespace {
+
+// Above this many candidates from either full-text index, a search scans the files newest first
+// instead of gathering its candidates.
+constexpr int kCandidateLimit = 20000;
+
+// The trigram phrase that finds every name containing `text` (ASCII letters in either case), or
+// nothing when the trigram index cannot answer for it: fewer than three characters, or text
+// that is not valid UTF-8. Only the part before a NUL character counts, as in the bound pattern.
+std::optional<std::string> namePhrase(const std::string& text) {
+    std::string bound = text.substr(0, text.find('\0'));
+    if (!unicode::isValidUtf8(bound))
+        return std::nullopt;
+    std::size_t characters = 0;
+    for (unsigned char c : bound)
+        if ((c & 0xC0) != 0x80)
+            ++characters;
+    if (characters < 3)
+        return std::nullopt;
+    std::string phrase = "\"";
+    for (char c : bound) {
+        if (c == '"')
+            phrase += '"';
+        phrase += c;
+    }
+    return phrase + "\"";
+}
+
+} // namespace
+
+int IndexStore::countUpTo(const std::string& sql, const std::string& value, int limit,
+                          const std::stop_token& stop) {
+    Statement probe = statement(sql + " LIMIT " + std::to_string(limit));
+    probe.bindText(1, value);
+    ProgressGuard progress(db_, stop);
+    int count = 0;
+    int result;
+    while ((result = sqlite3_step(probe.get())) == SQLITE_ROW)
+        ++count;
+    throwIfCancelled(stop);
+    if (result != SQLITE_DONE)
+        fail();
+    return count;
+}
+
 std::vector<FileRecord> IndexStore::search(const SearchQuery& query, int limit, int offset,
                                            std::stop_token stop) {
     std::lock_guard lock(mutex_);
+    throwIfCancelled(stop);
     CompiledSearch compiled = compileSearch(query);
+    const std::int64_t clampedLimit = std::clamp(limit, 1, 100'000);
+    const std::int64_t clampedOffset = std::max(offset, 0);
+
+    // A free text that few files match is answered from its candidates: the rows the word index
+    // matches and the rows whose names the trigram index says may contain the text. The query's
+    // own clauses still decide, so the answer is the same as a scan of every row.
+    auto words = searchWords(query.text);
+    auto phrase = words.empty() ? std::nullopt : namePhrase(query.text);
+    if (phrase) {
+        const std::string& match = compiled.values[0];
+        int wordHits = countUpTo("SELECT rowid FROM files_fts WHERE files_fts MATCH ?", match,
+                                 kCandidateLimit + 1, stop);
+        int nameHits = wordHits > kCandidateLimit
+                           ? 0
+                           : countUpTo("SELECT rowid FROM files_names WHERE files_names MATCH ?",
+                                       *phrase, kCandidateLimit + 1, stop);
+        if (wordHits <= kCandidateLimit && nameHits <= kCandidateLimit)
+            return searchCandidates(compiled, *phrase, clampedLimit, clampedOffset, stop);
+    }
+
     Statement select = statement(compiled.sql);
     int parameter = 1;
     for (const auto& value : compiled.values)
         select.bindText(parameter++, value);
-    select.bindInt64(parameter++, std::clamp(limit, 1, 100'000));
-    select.bindInt64(parameter, std::max(offset, 0));
+    select.bindInt64(parameter++, clampedLimit);
+    select.bindInt64(parameter, clampedOffset);
     return rows(select, stop);
+}
+
+std::vector<FileRecord> IndexStore::searchCandidates(const CompiledSearch& compiled,
+                                                     const std::string& namePhrase,
+                                                     std::int64_t limit, std::int64_t offset,
+                                                     const std::stop_token& stop) {
+    // First the page's row ids in order, reading only the sort columns of each candidate; then
+    // the page's rows. One read transaction keeps both on the same snapshot.
+    const std::string where = " WHERE ";
+    std::string sql = compiled.sql;
+    sql.replace(0, std::string("SELECT * FROM files").size(), "SELECT files.rowid FROM files");
+    auto wherePosition = sql.find(where);
+    sql.insert(wherePosition + where.size(),
+               "files.rowid IN (SELECT rowid FROM files_fts WHERE files_fts MATCH ? UNION SELECT "
+               "rowid FROM files_names WHERE files_names MATCH ?) AND ");
+    sql.replace(sql.find(" ORDER BY modified DESC"), std::string(" ORDER BY modified DESC").size(),
+                " ORDER BY +modified DESC");
+
+    execute("BEGIN");
+    try {
+        std::vector<std::int64_t> ids;
+        {
+            Statement page = statement(sql);
+            int parameter = 1;
+            page.bindText(parameter++, compiled.values[0]);
+            page.bindText(parameter++, namePhrase);
+            for (const auto& value : compiled.values)
+                page.bindText(parameter++, value);
+            page.bindInt64(parameter++, limit);
+            page.bindInt64(parameter, offset);
+            ProgressGuard progress(db_, stop);
+            int result;
+            while ((result = sqlite3_step(page.get())) == SQLITE_ROW)
+                ids.push_back(sqlite3_column_int64(page.get(), 0));
+            throwIfCancelled(stop);
+            if (result != SQLITE_DONE)
+                fail();
+        }
+        std::vector<FileRecord> records;
+        records.reserve(ids.size());
+        Statement row = statement("SELECT * FROM files WHERE rowid = ?");
+        for (std::int64_t id : ids) {
+            sqlite3_reset(row.get());
+            row.bindInt64(1, id);
+            for (auto& record : rows(row, stop))
+                records.push_back(std::move(record));
+        }
+        row.finalize();
+        execute("COMMIT");
+        return records;
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 std::vector<FileRecord> IndexStore::rows(Statement& statement, const std::stop_token& stop) {

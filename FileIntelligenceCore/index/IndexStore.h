@@ -2,6 +2,7 @@
 
 #include "common/Date.h"
 #include "index/FileRecord.h"
+#include "index/IndexSearch.h"
 
 #include <cstdint>
 #include <mutex>
@@ -74,6 +75,11 @@ private:
 
     Statement statement(const std::string& sql);
     std::vector<FileRecord> rows(Statement& statement, const std::stop_token& stop);
+    int countUpTo(const std::string& sql, const std::string& value, int limit,
+                  const std::stop_token& stop);
+    std::vector<FileRecord> searchCandidates(const CompiledSearch& compiled,
+                                             const std::string& namePhrase, std::int64_t limit,
+                                             std::int64_t offset, const std::stop_token& stop);
     void execute(const std::string& script);
     [[noreturn]] void fail();
     void bump();

@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <sqlite3.h>
 
 using namespace tamrel;
@@ -180,4 +181,65 @@ TEST_F(SearchTest, unknownStoredKindReadsAsOther) {
               SQLITE_OK);
     sqlite3_close(raw);
     EXPECT_EQ(store.allFiles().at(0).kind, FileKind::other);
+}
+
+namespace {
+
+// Runs the compiled query as written, on a connection of its own.
+std::vector<std::string> pathsByCompiledQuery(const std::string& database, const SearchQuery& query,
+                                              int limit, int offset) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+    auto compiled = compileSearch(query);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, compiled.sql.c_str(), -1, &s, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    int parameter = 1;
+    for (const auto& value : compiled.values)
+        sqlite3_bind_text(s, parameter++, value.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, parameter++, limit);
+    sqlite3_bind_int(s, parameter, offset);
+    std::vector<std::string> paths;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        paths.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return paths;
+}
+
+} // namespace
+
+// However the store narrows a search down, its answer is the compiled query's answer.
+TEST_F(SearchTest, answersEqualTheCompiledQuery) {
+    const char* pieces[] = {"Report", "report",  "tax",    "50%", "a_b",  "back\\slash",
+                            "\"q\"",  "Ünïcode", "straße", "ÉTÉ", "café", "日本語",
+                            " ",      "  ",      "-",      ".",   "x",    "Screenshot",
+                            "2024",   "notes",   "REPORTS"};
+    std::mt19937 random(11);
+    auto piece = [&] { return std::string(pieces[random() % std::size(pieces)]); };
+    for (int i = 0; i < 400; ++i) {
+        std::string name = piece() + piece() + piece() + std::to_string(i) + ".txt";
+        std::string content = piece() + " " + piece() + " " + piece();
+        add("/r/" + std::to_string(i) + "/" + name, static_cast<Date>(random() % 50), content,
+            std::nullopt, random() % 1000);
+    }
+    std::vector<SearchQuery> queries;
+    for (const char* text :
+         {"report",  "REPORT", "port",   "eport 1", "tax",  "0%",     "%",       "_",
+          "a_b",     "\\",     "back\\", "\"q",     "\"",   "ünï",    "ÜNÏ",     "straße",
+          "STRASSE", "été",    "ÉTÉ",    "cafe",    "日本", "日本語", " report", "report  tax",
+          "txt",     "1.txt",  "x",      "xx",      "2024", "4 no",   "nomatch"}) {
+        queries.push_back({.text = text});
+        queries.push_back({.text = text, .kind = FileKind::document, .minimumSize = 500});
+        queries.push_back({.text = text, .modifiedAfter = 10.0, .modifiedBefore = 30.0});
+    }
+    for (const auto& query : queries) {
+        for (auto [limit, offset] : {std::pair{1000, 0}, std::pair{7, 3}}) {
+            std::vector<std::string> paths;
+            for (const auto& record : store.search(query, limit, offset))
+                paths.push_back(record.path);
+            EXPECT_EQ(paths, pathsByCompiledQuery(dir / "index.sqlite", query, limit, offset))
+                << "text \"" << query.text << "\" limit " << limit << " offset " << offset;
+        }
+    }
 }
