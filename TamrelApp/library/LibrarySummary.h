@@ -1,0 +1,55 @@
+#pragma once
+
+#include "index/FileKind.h"
+#include "index/FileRecord.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tamrel {
+
+// One file category of the library: its files, their bytes and the first few of them.
+struct LibraryCategorySummary {
+    std::int64_t count = 0;
+    std::int64_t bytes = 0;
+    std::vector<FileRecord> previews;
+
+    static const LibraryCategorySummary& empty();
+    bool operator==(const LibraryCategorySummary&) const = default;
+};
+
+// One download source of the library: the origin's id (or "Other metadata") and its files.
+struct DownloadSourceSummary {
+    std::string host;
+    std::string name;
+    std::string symbol;
+    std::int64_t count = 0;
+    std::int64_t bytes = 0;
+
+    bool operator==(const DownloadSourceSummary&) const = default;
+};
+
+// The figures and short lists the overview screens show, computed in one pass over the library.
+struct LibrarySummary {
+    std::int64_t itemCount = 0;
+    std::int64_t totalBytes = 0;
+    std::int64_t largeFileCount = 0;
+    std::int64_t screenshotCount = 0;
+    std::int64_t sourceCount = 0;
+    std::vector<DownloadSourceSummary> sources;
+    std::vector<FileRecord> recentFiles;
+    std::vector<FileRecord> quickRecentFiles;
+    std::map<FileKind, LibraryCategorySummary> categories;
+
+    // Summarises `files`; their order decides only the category previews (first records win).
+    static LibrarySummary make(const std::vector<FileRecord>& files);
+
+    static const LibrarySummary& empty();
+
+    // Value equality, for tests; the model never compares summaries.
+    bool operator==(const LibrarySummary&) const = default;
+};
+
+} // namespace tamrel

@@ -1,0 +1,207 @@
+#include "model/AppModel.h"
+
+#include "actions/FileActionService.h"
+#include "common/AtomicFile.h"
+#include "common/Paths.h"
+#include "common/SystemError.h"
+#include "model/AppModelPrivate.h"
+#include "model/ModelTexts.h"
+#include "model/Preferences.h"
+
+#include <QPointer>
+#include <cerrno>
+#include <cmath>
+#include <sys/stat.h>
+
+namespace tamrel {
+
+namespace {
+
+// Reads preferences.json: the defaults when there is no file, else the whole file decoded.
+Preferences readPreferences(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT)
+        return Preferences{};
+    return Preferences::decode(readFile(path));
+}
+
+} // namespace
+
+AppModel::AppModel(AppPlatform platform, Options options, QObject* parent)
+    : QObject(parent), platform_(platform.withDefaults()),
+      librarySummary_(std::shared_ptr<const LibrarySummary>(&LibrarySummary::empty(),
+                                                            [](const LibrarySummary*) {})),
+      statusMessage_(qstr(texts::kInitialStatus)), modelStatus_(qstr(texts::kModelStatus)) {
+    files_ = std::make_shared<const std::vector<FileRecord>>();
+    automaticallyScan_ = options.automaticallyScan;
+    automaticRescanInterval_ =
+        options.automaticRescanInterval >= 0 ? options.automaticRescanInterval : 0; // NaN too
+    projectDeletionNoticeSleep_ = std::move(options.projectDeletionNoticeSleep);
+    if (!projectDeletionNoticeSleep_) {
+        projectDeletionNoticeSleep_ = [clock = platform_.clock](std::stop_token stop) {
+            return clock->sleep(6, std::move(stop));
+        };
+    }
+    dataDirectory_ = options.dataDirectory ? *options.dataDirectory : paths::dataDirectory();
+    start();
+}
+
+AppModel::~AppModel() {
+    if (projectDeletionNoticeTask_)
+        projectDeletionNoticeTask_->cancel();
+    if (automaticRescanTask_)
+        automaticRescanTask_->cancel();
+}
+
+// The start-up sequence: settings, index, action journal, then the connected folders. The first
+// failure ends it with a message, and the model then stays unloaded for the whole run.
+void AppModel::start() {
+    try {
+        createDirectories(dataDirectory_, 0700, /*enforceMode=*/true);
+        preferencesPath_ = paths::join(dataDirectory_, "preferences.json");
+        applyPreferences(readPreferences(*preferencesPath_));
+        store_ = std::make_shared<IndexStore>(paths::join(dataDirectory_, "index.sqlite"));
+        actionService_ =
+            std::make_shared<FileActionService>(paths::join(dataDirectory_, "actions.json"));
+    } catch (const std::exception& error) {
+        setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
+        return;
+    }
+    resolveConnectedFolders();
+    loaded_ = true;
+    persistPreferences();
+
+    // Reports arrive on the monitor's thread; they reach the model through the main event loop
+    // and only while it still exists.
+    if (platform_.makeFolderMonitor) {
+        auto self = std::make_shared<const QPointer<AppModel>>(this);
+        monitor_ = platform_.makeFolderMonitor([self] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self] {
+                    if (*self)
+                        (*self)->filesDidChange();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    updateMonitor();
+    if (automaticallyScan_)
+        startUpTask();
+}
+
+void AppModel::applyPreferences(const Preferences& preferences) {
+    std::vector<FolderGrant> grants = preferences.roots;
+    for (auto& grant : grants)
+        grant.path = paths::standardize(grant.path);
+    setRoots(std::move(grants));
+    setSpaces(preferences.spaces);
+    setSavedSearches(preferences.searches);
+    setExclusions(QString::fromStdString(preferences.exclusions));
+    setAppearance(QString::fromStdString(preferences.appearance));
+    setDeveloperMode(preferences.developerMode);
+    setShortcutChoice(QString::fromStdString(preferences.shortcutChoice));
+    homeAccessOffered_ = preferences.homeAccessOffered.value_or(false);
+    setThemeChoice(QString::fromStdString(preferences.themeChoice.value_or("minimal")));
+    setRecentlyDeletedSpace(preferences.recentlyDeletedSpace);
+}
+
+// Resolves each grant's bookmark, holds access to its folder, renews stale bookmarks and tests
+// readability. A folder that cannot be resolved stays listed, unavailable.
+void AppModel::resolveConnectedFolders() {
+    FolderAccess& access = *platform_.folderAccess;
+    for (std::size_t index = 0; index < roots_.size(); ++index) {
+        std::vector<FolderGrant> grants = roots_;
+        FolderGrant& grant = grants[index];
+        if (!grant.bookmark) {
+            grant.available = false;
+            setRoots(std::move(grants));
+            continue;
+        }
+        auto resolved = access.resolveBookmark(*grant.bookmark);
+        if (!resolved) {
+            grant.available = false;
+            setRoots(std::move(grants));
+            continue;
+        }
+        if (access.startAccessing(resolved->path))
+            scopedPaths_.push_back(resolved->path);
+        grant.path = paths::standardize(resolved->path);
+        if (resolved->stale) {
+            try {
+                grant.bookmark = access.makeBookmark(resolved->path);
+            } catch (const std::exception&) {
+                grant.available = false;
+                setRoots(std::move(grants));
+                continue;
+            }
+        }
+        grant.available = access.isReadable(resolved->path);
+        setRoots(std::move(grants));
+    }
+}
+
+// Writes preferences.json whole and atomically with mode 0600. Never writes before a successful
+// start-up, so a settings file that could not be read is never replaced.
+void AppModel::persistPreferences() {
+    if (!loaded_ || !preferencesPath_)
+        return;
+    Preferences preferences;
+    preferences.roots = roots_;
+    preferences.spaces = spaces_;
+    preferences.searches = savedSearches_;
+    preferences.exclusions = exclusions_.toStdString();
+    preferences.appearance = appearance_.toStdString();
+    preferences.developerMode = developerMode_;
+    preferences.shortcutChoice = shortcutChoice_.toStdString();
+    preferences.homeAccessOffered = homeAccessOffered_;
+    preferences.themeChoice = themeChoice_.toStdString();
+    preferences.recentlyDeletedSpace = recentlyDeletedSpace_;
+    try {
+        writeFileAtomically(*preferencesPath_, preferences.encode(), 0600);
+        if (::chmod(preferencesPath_->c_str(), 0600) != 0)
+            throwErrno(*preferencesPath_);
+    } catch (const std::exception& error) {
+        setErrorMessage(qstr(texts::kSettingsNotSaved) + QString::fromUtf8(error.what()));
+    }
+}
+
+// Watches the available connected folders while the model scans on its own.
+void AppModel::updateMonitor() {
+    if (!monitor_)
+        return;
+    if (!automaticallyScan_) {
+        monitor_->stop();
+        return;
+    }
+    std::vector<std::string> paths;
+    for (const auto& grant : roots_)
+        if (grant.available)
+            paths.push_back(grant.path);
+    monitor_->start(paths);
+}
+
+// Reads the library once, then indexes the connected folders unless paused.
+QCoro::Task<> AppModel::startUpTask() {
+    QPointer<AppModel> self(this);
+    auto reading = refresh();
+    co_await reading;
+    if (!self)
+        co_return;
+    if (!isPaused_ && !roots_.empty())
+        rescan();
+}
+
+std::vector<std::string> AppModel::authorizedPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& grant : roots_)
+        if (grant.available)
+            paths.push_back(grant.path);
+    return paths;
+}
+
+void AppModel::dismissError() {
+    setErrorMessage(std::nullopt);
+}
+
+} // namespace tamrel

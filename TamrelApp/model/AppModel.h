@@ -1,0 +1,410 @@
+#pragma once
+
+#include "actions/ActionPlan.h"
+#include "actions/ActionReceipt.h"
+#include "index/FileKind.h"
+#include "index/FileRecord.h"
+#include "library/LibraryReadSnapshot.h"
+#include "library/LibrarySummary.h"
+#include "model/AppPlatform.h"
+#include "model/Background.h"
+#include "model/FolderGrant.h"
+#include "model/ProjectSpace.h"
+#include "model/SavedSearch.h"
+#include "model/TaskHandle.h"
+#include "shell/AppSection.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace tamrel {
+
+class IndexStore;
+class FileActionService;
+
+// The central state of the application: connected folders, the published library and search
+// results, projects, saved searches and settings. Lives on the main thread; every asynchronous
+// operation captures the generation counters it depends on and publishes only while they still
+// hold, so a stale answer is dropped, never merged.
+class AppModel final : public QObject {
+    Q_OBJECT
+
+    Q_PROPERTY(int section READ sectionValue WRITE setSectionValue NOTIFY sectionChanged)
+    Q_PROPERTY(quint64 filesRevision READ filesRevision NOTIFY filesRevisionChanged)
+    Q_PROPERTY(quint64 resultsRevision READ resultsRevision NOTIFY resultsRevisionChanged)
+    Q_PROPERTY(
+        bool hasMoreSearchResults READ hasMoreSearchResults NOTIFY hasMoreSearchResultsChanged)
+    Q_PROPERTY(bool isLoadingMoreSearchResults READ isLoadingMoreSearchResults NOTIFY
+                   isLoadingMoreSearchResultsChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(
+        QString libraryPreset READ libraryPreset WRITE setLibraryPreset NOTIFY libraryPresetChanged)
+    Q_PROPERTY(QString downloadSourceSelection READ downloadSourceSelection WRITE
+                   setDownloadSourceSelection NOTIFY downloadSourceSelectionChanged)
+    Q_PROPERTY(quint64 spacesRevision READ spacesRevision NOTIFY spacesRevisionChanged)
+    Q_PROPERTY(bool showsDeletedSpaceNotice READ showsDeletedSpaceNotice NOTIFY
+                   showsDeletedSpaceNoticeChanged)
+    Q_PROPERTY(bool isIndexing READ isIndexing NOTIFY isIndexingChanged)
+    Q_PROPERTY(bool isPaused READ isPaused NOTIFY isPausedChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(qint64 indexedCount READ indexedCount NOTIFY indexedCountChanged)
+    Q_PROPERTY(
+        QString activeScanRootPath READ activeScanRootPathText NOTIFY activeScanRootPathChanged)
+    Q_PROPERTY(QString connectionMessage READ connectionMessageText NOTIFY connectionMessageChanged)
+    Q_PROPERTY(bool showCommandPalette READ showCommandPalette WRITE setShowCommandPalette NOTIFY
+                   showCommandPaletteChanged)
+    Q_PROPERTY(bool isCopyingText READ isCopyingText NOTIFY isCopyingTextChanged)
+    Q_PROPERTY(QString copyTextMessage READ copyTextMessageText NOTIFY copyTextMessageChanged)
+    Q_PROPERTY(bool isFindingDuplicates READ isFindingDuplicates NOTIFY isFindingDuplicatesChanged)
+    Q_PROPERTY(
+        bool isVaultOriginalReview READ isVaultOriginalReview NOTIFY isVaultOriginalReviewChanged)
+    Q_PROPERTY(QString exclusions READ exclusions WRITE setExclusions NOTIFY exclusionsChanged)
+    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
+    Q_PROPERTY(QString themeChoice READ themeChoice WRITE setThemeChoice NOTIFY themeChoiceChanged)
+    Q_PROPERTY(
+        bool developerMode READ developerMode WRITE setDeveloperMode NOTIFY developerModeChanged)
+    Q_PROPERTY(QString shortcutChoice READ shortcutChoice WRITE setShortcutChoice NOTIFY
+                   shortcutChoiceChanged)
+    Q_PROPERTY(QString modelStatus READ modelStatus NOTIFY modelStatusChanged)
+    Q_PROPERTY(QString dataDirectory READ dataDirectoryText CONSTANT)
+
+public:
+    struct Options {
+        std::optional<std::string> dataDirectory; // none: the default data directory
+        bool automaticallyScan = true;
+        double automaticRescanInterval = 15;
+        // The wait before the deleted-project notice hides itself; none: 6 s on the clock.
+        std::function<QCoro::Task<>(std::stop_token)> projectDeletionNoticeSleep;
+    };
+
+    // Opens the library in the data directory: settings, index and action journal. Never throws;
+    // a failure shows "Could not open the local library: …" and leaves the model unloaded.
+    AppModel(AppPlatform platform, Options options, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // ---- Observable state ----------------------------------------------------------------
+    AppSection section() const { return section_; }
+    void setSection(AppSection section);
+    const SharedRecords& files() const { return files_; }
+    const std::vector<FileRecord>& results() const { return results_; }
+    quint64 filesRevision() const { return filesRevision_; }
+    quint64 resultsRevision() const { return resultsRevision_; }
+    const std::shared_ptr<const LibrarySummary>& librarySummary() const { return librarySummary_; }
+    bool hasMoreSearchResults() const { return hasMoreSearchResults_; }
+    bool isLoadingMoreSearchResults() const { return isLoadingMoreSearchResults_; }
+    QString query() const { return query_; }
+    void setQuery(const QString& query);
+    const std::optional<FileKind>& libraryKind() const { return libraryKind_; }
+    void setLibraryKind(std::optional<FileKind> kind);
+    QString libraryPreset() const { return libraryPreset_; }
+    void setLibraryPreset(const QString& preset);
+    QString downloadSourceSelection() const { return downloadSourceSelection_; }
+    void setDownloadSourceSelection(const QString& selection);
+    const std::optional<FileRecord>& selectedFile() const { return selectedFile_; }
+    void setSelectedFile(std::optional<FileRecord> file);
+    const std::set<std::string>& selectedIDs() const { return selectedIDs_; }
+    void setSelectedIDs(std::set<std::string> ids);
+    const std::vector<FolderGrant>& roots() const { return roots_; }
+    const std::vector<ProjectSpace>& spaces() const { return spaces_; }
+    quint64 spacesRevision() const { return spacesRevision_; }
+    const std::optional<ProjectSpace>& recentlyDeletedSpace() const {
+        return recentlyDeletedSpace_;
+    }
+    bool showsDeletedSpaceNotice() const { return showsDeletedSpaceNotice_; }
+    const std::vector<SavedSearch>& savedSearches() const { return savedSearches_; }
+    const std::vector<ActionReceipt>& actions() const { return actions_; }
+    bool isIndexing() const { return isIndexing_; }
+    bool isPaused() const { return isPaused_; }
+    QString statusMessage() const { return statusMessage_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    qint64 indexedCount() const { return indexedCount_; }
+    const std::optional<QString>& activeScanRootPath() const { return activeScanRootPath_; }
+    const std::optional<QString>& connectionMessage() const { return connectionMessage_; }
+    bool showCommandPalette() const { return showCommandPalette_; }
+    void setShowCommandPalette(bool show);
+    bool isCopyingText() const { return isCopyingText_; }
+    const std::optional<QString>& copyTextMessage() const { return copyTextMessage_; }
+    const std::vector<std::vector<FileRecord>>& duplicates() const { return duplicates_; }
+    bool isFindingDuplicates() const { return isFindingDuplicates_; }
+    const std::optional<ActionPlan>& proposedPlan() const { return proposedPlan_; }
+    bool isVaultOriginalReview() const { return isVaultOriginalReview_; }
+    QString exclusions() const { return exclusions_; }
+    void setExclusions(const QString& exclusions);
+    QString appearance() const { return appearance_; }
+    void setAppearance(const QString& appearance);
+    QString themeChoice() const { return themeChoice_; }
+    void setThemeChoice(const QString& themeChoice);
+    bool developerMode() const { return developerMode_; }
+    void setDeveloperMode(bool developerMode);
+    QString shortcutChoice() const { return shortcutChoice_; }
+    void setShortcutChoice(const QString& shortcutChoice);
+    QString modelStatus() const { return modelStatus_; }
+    const std::vector<std::string>& scanIssues() const { return scanIssues_; }
+
+    const std::string& dataDirectory() const { return dataDirectory_; }
+    bool homeAccessOffered() const { return homeAccessOffered_; }
+    bool isLoaded() const { return loaded_; }
+    double automaticRescanInterval() const { return automaticRescanInterval_; }
+
+    // Told the connected folders after they change, and that indexed files may have changed.
+    // Assigned once by the shell; called synchronously on the main thread.
+    std::function<void(const std::vector<FolderGrant>&)> onLibraryAccessChanged;
+    std::function<void()> onLibraryFilesChanged;
+
+    // ---- Library and search --------------------------------------------------------------
+    // Brings the published library, the receipts, the selection and the search results into line
+    // with the index. Never throws; failures show in errorMessage. `stop` cancels it silently.
+    QCoro::Task<> refresh(std::stop_token stop = {});
+
+    // Runs the library search for `query` and publishes its first 1,000 results.
+    QCoro::Task<> search();
+
+    // Appends the next page of the published search, or searches afresh when `query` changed.
+    QCoro::Task<> loadMoreSearchResults();
+
+    // Up to `limit` (clamped to 1…100) matches under the available connected folders, without
+    // publishing them. Empty while a maintenance window is open or when the library changed.
+    // Throws the index's error; throws `Cancelled` when `stop` is triggered.
+    QCoro::Task<std::vector<FileRecord>> quickSearch(const QString& text, std::int64_t limit,
+                                                     std::stop_token stop = {});
+
+    // Copies the extracted text of the chosen records (as published in `files`) to the
+    // clipboard in the background and reports the outcome in copyTextMessage for 5 seconds.
+    void copyIndexedText(const std::vector<FileRecord>& chosen);
+
+    // ---- Saved searches and projects -----------------------------------------------------
+    void saveSearch(const QString& name);
+    void removeSearch(const SavedSearch& search);
+    std::optional<std::string> createSpace(const QString& name);
+    void renameSpace(const ProjectSpace& space, const QString& name);
+    void addToSpace(const std::vector<FileRecord>& files, const ProjectSpace& space);
+    void addToSpace(const FileRecord& file, const ProjectSpace& space);
+    void removeFromSpace(const FileRecord& file, const ProjectSpace& space);
+    void removeSpace(const ProjectSpace& space);
+    void restoreDeletedSpace();
+    void dismissDeletedSpaceNotice();
+
+    // ---- Folders and indexing ------------------------------------------------------------
+    // Opens the folder chooser to connect folders; refused with a status line while the
+    // library is not open.
+    void presentFolderPicker(std::optional<std::string> initialPath, bool connectingHome);
+    // Connects the home folder, or re-indexes when a connected folder already covers it.
+    void addHomeFolder();
+    // The one-time offer to connect the home folder, once the library is open.
+    void requestInitialHomeAccess();
+    // Starts an indexing run of the connected folders.
+    void rescan();
+    // A folder monitor report: something changed in the connected folders.
+    void filesDidChange();
+    // The connected folders that are available, in order.
+    std::vector<std::string> authorizedPaths() const;
+    Q_INVOKABLE void dismissError();
+
+    // Property adaptors for QML.
+    int sectionValue() const { return static_cast<int>(section_); }
+    void setSectionValue(int value) { setSection(static_cast<AppSection>(value)); }
+    QString errorMessageText() const { return errorMessage_.value_or(QString()); }
+    QString activeScanRootPathText() const { return activeScanRootPath_.value_or(QString()); }
+    QString connectionMessageText() const { return connectionMessage_.value_or(QString()); }
+    QString copyTextMessageText() const { return copyTextMessage_.value_or(QString()); }
+    QString dataDirectoryText() const { return QString::fromStdString(dataDirectory_); }
+
+signals:
+    void sectionChanged();
+    void filesChanged();
+    void resultsChanged();
+    void filesRevisionChanged();
+    void resultsRevisionChanged();
+    void librarySummaryChanged();
+    void hasMoreSearchResultsChanged();
+    void isLoadingMoreSearchResultsChanged();
+    void queryChanged();
+    void libraryKindChanged();
+    void libraryPresetChanged();
+    void downloadSourceSelectionChanged();
+    void selectedFileChanged();
+    void selectedIDsChanged();
+    void rootsChanged();
+    void spacesChanged();
+    void spacesRevisionChanged();
+    void recentlyDeletedSpaceChanged();
+    void showsDeletedSpaceNoticeChanged();
+    void savedSearchesChanged();
+    void actionsChanged();
+    void isIndexingChanged();
+    void isPausedChanged();
+    void statusMessageChanged();
+    void errorMessageChanged();
+    void indexedCountChanged();
+    void activeScanRootPathChanged();
+    void connectionMessageChanged();
+    void showCommandPaletteChanged();
+    void isCopyingTextChanged();
+    void copyTextMessageChanged();
+    void duplicatesChanged();
+    void isFindingDuplicatesChanged();
+    void proposedPlanChanged();
+    void isVaultOriginalReviewChanged();
+    void exclusionsChanged();
+    void appearanceChanged();
+    void themeChoiceChanged();
+    void developerModeChanged();
+    void shortcutChoiceChanged();
+    void modelStatusChanged();
+    void scanIssuesChanged();
+
+private:
+    friend class AppModelTestAccess;
+
+    // The identity of the last published library read.
+    struct LibrarySnapshotKey {
+        std::uint64_t revision = 0;
+        std::vector<std::string> roots;
+        std::uint64_t generation = 0;
+        bool operator==(const LibrarySnapshotKey&) const = default;
+    };
+
+    void start();
+    void applyPreferences(const struct Preferences& preferences);
+    void resolveConnectedFolders();
+    void persistPreferences();
+    void updateMonitor();
+    QCoro::Task<> startUpTask();
+    void invalidateLibraryReads();
+    static BackgroundWork<LibraryReadSnapshot> prepareLibrary(BackgroundExecutor& executor,
+                                                              SharedRecords records,
+                                                              std::vector<std::string> rootPaths,
+                                                              std::stop_token stop);
+    QCoro::Task<> copyIndexedTextTask(SharedRecords library, std::set<std::string> chosenPaths,
+                                      std::uint64_t generation, std::uint64_t libraryGeneration);
+    void scheduleCopyNoticeDismissal(std::uint64_t generation);
+    QCoro::Task<> copyNoticeDismissalTask(std::uint64_t generation);
+    void showDeletedSpaceNotice();
+    QCoro::Task<> deletedSpaceNoticeTask(std::uint64_t generation, std::stop_token stop);
+    ProjectSpace* storedSpace(const std::string& id);
+    bool refuseFolderChangesWhileNotLoaded();
+    void grantFolders(const std::vector<std::string>& chosen);
+    void restartForConnectedFolders(const std::vector<std::string>& newPaths);
+    // Runs `work(store)` on a worker and resumes here with its value.
+    template <typename Work> auto onStore(Work work);
+
+    void setFiles(SharedRecords files);
+    void setResults(std::vector<FileRecord> results);
+    void appendResults(std::vector<FileRecord> page);
+    void setLibrarySummary(std::shared_ptr<const LibrarySummary> summary);
+    void setHasMoreSearchResults(bool value);
+    void setIsLoadingMoreSearchResults(bool value);
+    void setRoots(std::vector<FolderGrant> roots);
+    void setSpaces(std::vector<ProjectSpace> spaces);
+    void setRecentlyDeletedSpace(std::optional<ProjectSpace> space);
+    void setShowsDeletedSpaceNotice(bool value);
+    void setSavedSearches(std::vector<SavedSearch> searches);
+    void setActions(std::vector<ActionReceipt> actions);
+    void setIsIndexing(bool value);
+    void setIsPaused(bool value);
+    void setStatusMessage(const QString& message);
+    void setActiveScanRootPath(std::optional<QString> path);
+    void setConnectionMessage(std::optional<QString> message);
+    void setErrorMessage(std::optional<QString> message);
+    void setIsCopyingText(bool value);
+    void setCopyTextMessage(std::optional<QString> message);
+    void setDuplicates(std::vector<std::vector<FileRecord>> duplicates);
+    void setIsFindingDuplicates(bool value);
+    void setProposedPlan(std::optional<ActionPlan> plan);
+
+    AppPlatform platform_;
+
+    // Observable state, in the order the screens list it.
+    AppSection section_ = AppSection::overview;
+    SharedRecords files_;
+    std::vector<FileRecord> results_;
+    quint64 filesRevision_ = 0;
+    quint64 resultsRevision_ = 0;
+    std::shared_ptr<const LibrarySummary> librarySummary_;
+    bool hasMoreSearchResults_ = false;
+    bool isLoadingMoreSearchResults_ = false;
+    QString query_;
+    std::optional<FileKind> libraryKind_;
+    QString libraryPreset_ = QStringLiteral("all");
+    QString downloadSourceSelection_ = QStringLiteral("all");
+    std::optional<FileRecord> selectedFile_;
+    std::set<std::string> selectedIDs_;
+    std::vector<FolderGrant> roots_;
+    std::vector<ProjectSpace> spaces_;
+    quint64 spacesRevision_ = 0;
+    std::optional<ProjectSpace> recentlyDeletedSpace_;
+    bool showsDeletedSpaceNotice_ = false;
+    std::vector<SavedSearch> savedSearches_;
+    std::vector<ActionReceipt> actions_;
+    bool isIndexing_ = false;
+    bool isPaused_ = false;
+    QString statusMessage_;
+    std::optional<QString> errorMessage_;
+    qint64 indexedCount_ = 0;
+    std::optional<QString> activeScanRootPath_;
+    std::optional<QString> connectionMessage_;
+    bool showCommandPalette_ = false;
+    bool isCopyingText_ = false;
+    std::optional<QString> copyTextMessage_;
+    std::uint64_t copyTextGeneration_ = 0;
+    std::vector<std::vector<FileRecord>> duplicates_;
+    bool isFindingDuplicates_ = false;
+    std::optional<ActionPlan> proposedPlan_;
+    bool isVaultOriginalReview_ = false;
+    QString exclusions_;
+    QString appearance_ = QStringLiteral("light");
+    QString themeChoice_ = QStringLiteral("minimal");
+    bool developerMode_ = false;
+    QString shortcutChoice_ = QStringLiteral("commandShiftSpace");
+    QString modelStatus_;
+    std::vector<std::string> scanIssues_;
+
+    // Plain state.
+    std::shared_ptr<IndexStore> store_;
+    std::shared_ptr<FileActionService> actionService_;
+    std::optional<TaskHandle> indexTask_;
+    std::uint64_t searchGeneration_ = 0;
+    std::optional<QString> activeSearchText_;
+    std::optional<SearchQuery> activeSearchQuery_;
+    std::int64_t nextSearchOffset_ = 0;
+    std::uint64_t libraryGeneration_ = 0;
+    std::uint64_t duplicateGeneration_ = 0;
+    std::uint64_t planGeneration_ = 0;
+    std::int64_t maintenanceCount_ = 0;
+    std::optional<TaskHandle> duplicateTask_;
+    std::uint64_t scanGeneration_ = 0;
+    bool pendingRescan_ = false;
+    std::optional<TaskHandle> automaticRescanTask_;
+    bool pendingAutomaticRescan_ = false;
+    double lastScanStartedUptime_ = -std::numeric_limits<double>::infinity();
+    std::optional<LibrarySnapshotKey> publishedLibraryKey_;
+    std::vector<std::string> preferredScanRoots_;
+    double lastScanRefreshUptime_ = -std::numeric_limits<double>::infinity();
+    double lastProgressUptime_ = -std::numeric_limits<double>::infinity();
+    std::uint64_t libraryReadRevision_ = 0;
+    bool homeAccessOffered_ = false;
+    bool isPresentingFolderPicker_ = false;
+    std::vector<std::string> scopedPaths_;
+    std::unique_ptr<FolderMonitor> monitor_;
+    std::optional<std::string> preferencesPath_;
+    bool loaded_ = false;
+    std::optional<TaskHandle> projectDeletionNoticeTask_;
+    std::uint64_t projectDeletionNoticeGeneration_ = 0;
+    std::function<QCoro::Task<>(std::stop_token)> projectDeletionNoticeSleep_;
+    std::string dataDirectory_;
+    bool automaticallyScan_ = true;
+    double automaticRescanInterval_ = 0;
+};
+
+} // namespace tamrel

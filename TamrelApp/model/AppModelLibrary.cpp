@@ -1,0 +1,147 @@
+// Reading the library from the index and keeping in-flight reads honest.
+
+#include "actions/FileActionService.h"
+#include "common/Cancelled.h"
+#include "model/AppModelPrivate.h"
+
+#include <QPointer>
+#include <unordered_set>
+
+namespace tamrel {
+
+QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
+    if (maintenanceCount_ > 0 || !store_)
+        co_return;
+    // Lambdas below capture this local, never the parameter itself (GCC 12 may bind a lambda's
+    // capture of a coroutine parameter to the caller's argument instead of the frame's copy).
+    const std::stop_token stop = stopToken;
+    QPointer<AppModel> self(this);
+    const std::uint64_t generation = libraryGeneration_;
+    const std::uint64_t readRevision = ++libraryReadRevision_;
+    const std::vector<std::string> rootPaths = pathsOf(roots_);
+    auto executor = platform_.executor;
+
+    // Only the newest read may publish, and only while the library generation holds.
+    auto generationHolds = [&] {
+        return self && libraryGeneration_ == generation && maintenanceCount_ == 0;
+    };
+    auto readIsCurrent = [&] { return generationHolds() && libraryReadRevision_ == readRevision; };
+
+    try {
+        auto revisionQuery = onStore([](IndexStore& store) { return store.changeRevision(); });
+        const std::uint64_t revision = co_await revisionQuery;
+        if (!self)
+            co_return;
+        const LibrarySnapshotKey key{revision, rootPaths, generation};
+        if (!publishedLibraryKey_ || !(*publishedLibraryKey_ == key)) {
+            auto reading = onStore([stop](IndexStore& store) {
+                return std::make_shared<const std::vector<FileRecord>>(store.allFiles(stop));
+            });
+            SharedRecords records = co_await reading;
+            if (!self)
+                co_return;
+            auto preparing = prepareLibrary(*executor, std::move(records), rootPaths, stop);
+            LibraryReadSnapshot snapshot = co_await preparing;
+            if (!readIsCurrent() || stop.stop_requested())
+                co_return;
+            for (const auto& root : snapshot.orphanRoots) {
+                auto removing = onStore([root](IndexStore& store) { store.removeRoot(root); });
+                co_await removing;
+                if (!generationHolds())
+                    co_return;
+            }
+            for (const auto& record : snapshot.migrations) {
+                auto writing = onStore([record](IndexStore& store) { store.upsert(record); });
+                co_await writing;
+                if (!generationHolds())
+                    co_return;
+            }
+            if (!readIsCurrent() || stop.stop_requested())
+                co_return;
+            setFiles(snapshot.files);
+            setLibrarySummary(snapshot.summary);
+            publishedLibraryKey_ = key;
+        }
+
+        if (actionService_) {
+            auto reading = onBackground(*executor, BackgroundExecutor::Priority::userInitiated,
+                                        [service = actionService_] { return service->history(); });
+            auto history = co_await reading;
+            if (!readIsCurrent())
+                co_return;
+            setActions(std::move(history));
+        } else if (!readIsCurrent()) {
+            co_return;
+        }
+
+        // The selection follows the published library.
+        std::unordered_set<std::string_view> published;
+        for (const auto& record : *files_)
+            published.insert(record.path);
+        if (selectedFile_) {
+            std::optional<FileRecord> current;
+            for (const auto& record : *files_)
+                if (record.path == selectedFile_->path) {
+                    current = record;
+                    break;
+                }
+            setSelectedFile(std::move(current));
+        }
+        if (!selectedIDs_.empty()) {
+            std::set<std::string> kept;
+            for (const auto& id : selectedIDs_)
+                if (published.contains(id))
+                    kept.insert(id);
+            setSelectedIDs(std::move(kept));
+        }
+    } catch (const Cancelled&) {
+        co_return;
+    } catch (const std::exception& error) {
+        if (generationHolds())
+            setErrorMessage(QString::fromUtf8(error.what()));
+        co_return;
+    }
+    auto searching = search();
+    co_await searching;
+}
+
+// Builds the snapshot on a utility worker; `stop` reaches the builder, so cancelling the
+// awaiting read cancels the build too.
+BackgroundWork<LibraryReadSnapshot> AppModel::prepareLibrary(BackgroundExecutor& executor,
+                                                             SharedRecords records,
+                                                             std::vector<std::string> rootPaths,
+                                                             std::stop_token stop) {
+    return onBackground(executor, BackgroundExecutor::Priority::utility,
+                        [records = std::move(records), rootPaths = std::move(rootPaths), stop] {
+                            return LibraryReadSnapshot::make(records, rootPaths, stop);
+                        });
+}
+
+// Makes every read, search, duplicate search and plan in flight stale, and forces the next
+// refresh to read the records again.
+void AppModel::invalidateLibraryReads() {
+    if (automaticRescanTask_) {
+        automaticRescanTask_->cancel();
+        automaticRescanTask_.reset();
+    }
+    pendingAutomaticRescan_ = false;
+    publishedLibraryKey_.reset();
+    ++libraryGeneration_;
+    ++searchGeneration_;
+    setHasMoreSearchResults(false);
+    setIsLoadingMoreSearchResults(false);
+    activeSearchText_.reset();
+    activeSearchQuery_.reset();
+    nextSearchOffset_ = 0;
+    ++duplicateGeneration_;
+    ++planGeneration_;
+    if (duplicateTask_) {
+        duplicateTask_->cancel();
+        duplicateTask_.reset();
+    }
+    setIsFindingDuplicates(false);
+    setDuplicates({});
+    setProposedPlan(std::nullopt);
+}
+
+} // namespace tamrel

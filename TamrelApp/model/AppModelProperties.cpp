@@ -1,0 +1,218 @@
+// The setters of AppModel's observable state. A setter whose type has equality stores an equal
+// value silently; the others notify on every assignment. Effects tied to an assignment (revision
+// counters, settings writes) run for equal values too.
+
+#include "model/AppModel.h"
+
+namespace tamrel {
+
+namespace {
+
+// Stores `value`; answers whether it differed from what `field` held.
+template <typename T> bool store(T& field, T value) {
+    const bool changed = !(field == value);
+    field = std::move(value);
+    return changed;
+}
+
+} // namespace
+
+void AppModel::setSection(AppSection section) {
+    if (store(section_, section))
+        emit sectionChanged();
+}
+
+void AppModel::setFiles(SharedRecords files) {
+    if (!files)
+        files = std::make_shared<const std::vector<FileRecord>>();
+    const bool changed = files != files_ && *files != *files_;
+    files_ = std::move(files);
+    if (changed)
+        emit filesChanged();
+    ++filesRevision_;
+    emit filesRevisionChanged();
+}
+
+void AppModel::setResults(std::vector<FileRecord> results) {
+    if (store(results_, std::move(results)))
+        emit resultsChanged();
+    ++resultsRevision_;
+    emit resultsRevisionChanged();
+}
+
+void AppModel::appendResults(std::vector<FileRecord> page) {
+    results_.insert(results_.end(), std::make_move_iterator(page.begin()),
+                    std::make_move_iterator(page.end()));
+    emit resultsChanged();
+    ++resultsRevision_;
+    emit resultsRevisionChanged();
+}
+
+void AppModel::setLibrarySummary(std::shared_ptr<const LibrarySummary> summary) {
+    librarySummary_ = std::move(summary);
+    emit librarySummaryChanged();
+}
+
+void AppModel::setHasMoreSearchResults(bool value) {
+    if (store(hasMoreSearchResults_, value))
+        emit hasMoreSearchResultsChanged();
+}
+
+void AppModel::setIsLoadingMoreSearchResults(bool value) {
+    if (store(isLoadingMoreSearchResults_, value))
+        emit isLoadingMoreSearchResultsChanged();
+}
+
+void AppModel::setQuery(const QString& query) {
+    if (store(query_, query))
+        emit queryChanged();
+}
+
+void AppModel::setLibraryKind(std::optional<FileKind> kind) {
+    if (store(libraryKind_, kind))
+        emit libraryKindChanged();
+}
+
+void AppModel::setLibraryPreset(const QString& preset) {
+    if (store(libraryPreset_, preset))
+        emit libraryPresetChanged();
+}
+
+void AppModel::setDownloadSourceSelection(const QString& selection) {
+    if (store(downloadSourceSelection_, selection))
+        emit downloadSourceSelectionChanged();
+}
+
+void AppModel::setSelectedFile(std::optional<FileRecord> file) {
+    if (store(selectedFile_, std::move(file)))
+        emit selectedFileChanged();
+}
+
+void AppModel::setSelectedIDs(std::set<std::string> ids) {
+    if (store(selectedIDs_, std::move(ids)))
+        emit selectedIDsChanged();
+}
+
+void AppModel::setRoots(std::vector<FolderGrant> roots) {
+    roots_ = std::move(roots);
+    emit rootsChanged();
+}
+
+void AppModel::setSpaces(std::vector<ProjectSpace> spaces) {
+    spaces_ = std::move(spaces);
+    emit spacesChanged();
+    ++spacesRevision_;
+    emit spacesRevisionChanged();
+}
+
+void AppModel::setRecentlyDeletedSpace(std::optional<ProjectSpace> space) {
+    recentlyDeletedSpace_ = std::move(space);
+    emit recentlyDeletedSpaceChanged();
+}
+
+void AppModel::setShowsDeletedSpaceNotice(bool value) {
+    if (store(showsDeletedSpaceNotice_, value))
+        emit showsDeletedSpaceNoticeChanged();
+}
+
+void AppModel::setSavedSearches(std::vector<SavedSearch> searches) {
+    savedSearches_ = std::move(searches);
+    emit savedSearchesChanged();
+}
+
+void AppModel::setActions(std::vector<ActionReceipt> actions) {
+    actions_ = std::move(actions);
+    emit actionsChanged();
+}
+
+void AppModel::setIsIndexing(bool value) {
+    if (store(isIndexing_, value))
+        emit isIndexingChanged();
+}
+
+void AppModel::setIsPaused(bool value) {
+    if (store(isPaused_, value))
+        emit isPausedChanged();
+}
+
+void AppModel::setActiveScanRootPath(std::optional<QString> path) {
+    if (store(activeScanRootPath_, std::move(path)))
+        emit activeScanRootPathChanged();
+}
+
+void AppModel::setConnectionMessage(std::optional<QString> message) {
+    if (store(connectionMessage_, std::move(message)))
+        emit connectionMessageChanged();
+}
+
+void AppModel::setStatusMessage(const QString& message) {
+    if (store(statusMessage_, message))
+        emit statusMessageChanged();
+}
+
+void AppModel::setErrorMessage(std::optional<QString> message) {
+    if (store(errorMessage_, std::move(message)))
+        emit errorMessageChanged();
+}
+
+void AppModel::setShowCommandPalette(bool show) {
+    if (store(showCommandPalette_, show))
+        emit showCommandPaletteChanged();
+}
+
+void AppModel::setIsCopyingText(bool value) {
+    if (store(isCopyingText_, value))
+        emit isCopyingTextChanged();
+}
+
+void AppModel::setCopyTextMessage(std::optional<QString> message) {
+    if (store(copyTextMessage_, std::move(message)))
+        emit copyTextMessageChanged();
+}
+
+void AppModel::setDuplicates(std::vector<std::vector<FileRecord>> duplicates) {
+    if (store(duplicates_, std::move(duplicates)))
+        emit duplicatesChanged();
+}
+
+void AppModel::setIsFindingDuplicates(bool value) {
+    if (store(isFindingDuplicates_, value))
+        emit isFindingDuplicatesChanged();
+}
+
+void AppModel::setProposedPlan(std::optional<ActionPlan> plan) {
+    proposedPlan_ = std::move(plan);
+    emit proposedPlanChanged();
+}
+
+void AppModel::setExclusions(const QString& exclusions) {
+    if (store(exclusions_, exclusions))
+        emit exclusionsChanged();
+    persistPreferences();
+}
+
+void AppModel::setAppearance(const QString& appearance) {
+    if (store(appearance_, appearance))
+        emit appearanceChanged();
+    persistPreferences();
+}
+
+void AppModel::setThemeChoice(const QString& themeChoice) {
+    if (store(themeChoice_, themeChoice))
+        emit themeChoiceChanged();
+    persistPreferences();
+}
+
+void AppModel::setDeveloperMode(bool developerMode) {
+    if (store(developerMode_, developerMode))
+        emit developerModeChanged();
+    persistPreferences();
+}
+
+void AppModel::setShortcutChoice(const QString& shortcutChoice) {
+    if (store(shortcutChoice_, shortcutChoice))
+        emit shortcutChoiceChanged();
+    persistPreferences();
+}
+
+} // namespace tamrel

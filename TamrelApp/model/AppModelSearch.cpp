@@ -1,0 +1,148 @@
+// The library search in pages of 1,000, and the Quick Search answer.
+
+#include "common/Cancelled.h"
+#include "common/Paths.h"
+#include "index/QueryParser.h"
+#include "model/AppModelPrivate.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <unordered_set>
+
+namespace tamrel {
+
+namespace {
+
+constexpr int kPageSize = 1000;
+constexpr int kFetchSize = kPageSize + 1; // one more than a page tells whether another exists
+constexpr std::int64_t kQuickSearchMaximum = 100;
+
+} // namespace
+
+QCoro::Task<> AppModel::search() {
+    if (maintenanceCount_ > 0 || !store_)
+        co_return;
+    QPointer<AppModel> self(this);
+    const std::uint64_t generation = ++searchGeneration_;
+    const std::uint64_t library = libraryGeneration_;
+    const QString text = query_;
+    const SearchQuery parsed = QueryParser::parse(text.toStdString(), platform_.clock->now());
+    setHasMoreSearchResults(false);
+    setIsLoadingMoreSearchResults(false);
+    activeSearchText_.reset();
+    activeSearchQuery_.reset();
+    nextSearchOffset_ = 0;
+
+    auto generationsHold = [&] {
+        return self && searchGeneration_ == generation && libraryGeneration_ == library &&
+               maintenanceCount_ == 0;
+    };
+    try {
+        auto asking =
+            onStore([parsed](IndexStore& store) { return store.search(parsed, kFetchSize, 0); });
+        std::vector<FileRecord> answer = co_await asking;
+        if (!generationsHold() || query_ != text)
+            co_return;
+        const bool more = answer.size() > static_cast<std::size_t>(kPageSize);
+        if (more)
+            answer.resize(kPageSize);
+        setResults(std::move(answer));
+        setHasMoreSearchResults(more);
+        activeSearchText_ = text;
+        activeSearchQuery_ = parsed;
+        nextSearchOffset_ = static_cast<std::int64_t>(results_.size());
+    } catch (const Cancelled&) {
+    } catch (const std::exception& error) {
+        if (generationsHold()) {
+            setErrorMessage(QString::fromUtf8(error.what()));
+            setResults({});
+            setHasMoreSearchResults(false);
+        }
+    }
+}
+
+QCoro::Task<> AppModel::loadMoreSearchResults() {
+    if (maintenanceCount_ > 0 || !store_)
+        co_return;
+    if (!activeSearchText_ || *activeSearchText_ != query_) {
+        auto searching = search(); // the published results belong to another text
+        co_await searching;
+        co_return;
+    }
+    if (!hasMoreSearchResults_ || isLoadingMoreSearchResults_ || !activeSearchQuery_)
+        co_return;
+    QPointer<AppModel> self(this);
+    const std::uint64_t generation = searchGeneration_;
+    const std::uint64_t library = libraryGeneration_;
+    const QString text = query_;
+    const std::int64_t offset = nextSearchOffset_;
+    const SearchQuery parsed = *activeSearchQuery_; // dates keep the first page's instant
+    setIsLoadingMoreSearchResults(true);
+
+    auto generationsHold = [&] {
+        return self && searchGeneration_ == generation && libraryGeneration_ == library;
+    };
+    try {
+        auto asking = onStore([parsed, offset](IndexStore& store) {
+            return store.search(parsed, kFetchSize, static_cast<int>(offset));
+        });
+        std::vector<FileRecord> answer = co_await asking;
+        if (!generationsHold() || maintenanceCount_ > 0 || query_ != text)
+            co_return;
+        const bool more = answer.size() > static_cast<std::size_t>(kPageSize);
+        if (more)
+            answer.resize(kPageSize);
+        std::unordered_set<std::string> shown;
+        shown.reserve(results_.size() + answer.size());
+        for (const auto& record : results_)
+            shown.insert(record.path);
+        const auto pageLength = static_cast<std::int64_t>(answer.size());
+        std::vector<FileRecord> kept;
+        for (auto& record : answer)
+            if (shown.insert(record.path).second)
+                kept.push_back(std::move(record));
+        appendResults(std::move(kept));
+        nextSearchOffset_ = offset + pageLength;
+        setHasMoreSearchResults(more);
+        setIsLoadingMoreSearchResults(false);
+    } catch (const Cancelled&) {
+        if (generationsHold())
+            setIsLoadingMoreSearchResults(false);
+    } catch (const std::exception& error) {
+        if (generationsHold() && maintenanceCount_ == 0) {
+            setIsLoadingMoreSearchResults(false);
+            setErrorMessage(QString::fromUtf8(error.what()));
+        }
+    }
+}
+
+QCoro::Task<std::vector<FileRecord>> AppModel::quickSearch(const QString& text, std::int64_t limit,
+                                                           std::stop_token stopToken) {
+    if (maintenanceCount_ > 0 || !store_)
+        co_return std::vector<FileRecord>{};
+    const std::stop_token stop = stopToken; // captured below instead of the parameter
+    QPointer<AppModel> self(this);
+    const std::uint64_t library = libraryGeneration_;
+    const SearchQuery parsed = QueryParser::parse(text.toStdString(), platform_.clock->now());
+    const int clamped = static_cast<int>(std::clamp<std::int64_t>(limit, 1, kQuickSearchMaximum));
+
+    auto asking = onStore([parsed, clamped, stop](IndexStore& store) {
+        return store.search(parsed, clamped, 0, stop);
+    });
+    std::vector<FileRecord> answer = co_await asking;
+    throwIfCancelled(stop);
+    if (!self || libraryGeneration_ != library || maintenanceCount_ > 0)
+        co_return std::vector<FileRecord>{};
+
+    std::unordered_set<std::string> available;
+    for (const auto& grant : roots_)
+        if (grant.available)
+            available.insert(paths::standardize(grant.path));
+    std::vector<FileRecord> matches;
+    for (auto& record : answer)
+        if (available.contains(paths::standardize(record.rootPath)))
+            matches.push_back(std::move(record));
+    co_return matches;
+}
+
+} // namespace tamrel

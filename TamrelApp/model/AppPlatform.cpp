@@ -1,0 +1,20 @@
+#include "model/AppPlatform.h"
+
+#include "model/PosixFolderAccess.h"
+#include "model/SystemClock.h"
+#include "model/ThreadPoolExecutor.h"
+
+namespace tamrel {
+
+AppPlatform AppPlatform::withDefaults() const {
+    AppPlatform platform = *this;
+    if (!platform.clock)
+        platform.clock = std::make_shared<SystemClock>();
+    if (!platform.executor)
+        platform.executor = std::make_shared<ThreadPoolExecutor>();
+    if (!platform.folderAccess)
+        platform.folderAccess = std::make_shared<PosixFolderAccess>();
+    return platform;
+}
+
+} // namespace tamrel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "model/BackgroundExecutor.h"
+#include "model/Clock.h"
+#include "model/FolderAccess.h"
+#include "model/FolderMonitor.h"
+#include "model/FolderPicker.h"
+#include "model/Pasteboard.h"
+
+#include <memory>
+
+namespace tamrel {
+
+// Everything the application model needs of the desktop. The shell fills it with the real
+// facilities; tests fill it with fakes. `withDefaults` supplies what needs no desktop.
+struct AppPlatform {
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<BackgroundExecutor> executor;
+    std::shared_ptr<FolderAccess> folderAccess;
+    std::shared_ptr<Pasteboard> pasteboard;     // none: copying text reports a refusal
+    std::shared_ptr<FolderPicker> folderPicker; // none: folders cannot be picked
+    FolderMonitorFactory makeFolderMonitor;     // none: folder changes are not watched
+
+    // The system clock, a thread-pool executor and POSIX folder access wherever none is set.
+    AppPlatform withDefaults() const;
+};
+
+} // namespace tamrel

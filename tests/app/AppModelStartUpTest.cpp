@@ -1,0 +1,194 @@
+#include "common/Json.h"
+#include "common/Paths.h"
+#include "model/PosixFolderAccess.h"
+#include "support/AppModelTestAccess.h"
+#include "support/ModelHarness.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace tamrel {
+namespace {
+
+using test::ModelHarness;
+
+mode_t modeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+std::string grantJson(const std::string& path, const std::optional<std::string>& bookmark) {
+    Json grant{{"path", path}, {"available", true}};
+    if (bookmark)
+        grant["bookmark"] = base64Encode(*bookmark);
+    Json json{{"roots", Json::array({grant})}, {"spaces", Json::array()},
+              {"searches", Json::array()},     {"exclusions", "node_modules"},
+              {"appearance", "dark"},          {"developerMode", false},
+              {"shortcutChoice", "disabled"}};
+    return json.dump();
+}
+
+TEST(AppModelStartUp, FirstLaunchWritesTheDefaults) {
+    ModelHarness h;
+    auto& model = h.open();
+    EXPECT_TRUE(model.isLoaded());
+    EXPECT_FALSE(model.errorMessage());
+    EXPECT_EQ(modeOf(h.dataDirectory), 0700u);
+    EXPECT_EQ(modeOf(h.dataDirectory + "/preferences.json"), 0600u);
+    const Json json = Json::parse(h.readPreferences());
+    for (const char* key : {"roots", "spaces", "searches", "exclusions", "appearance",
+                            "developerMode", "shortcutChoice"})
+        EXPECT_TRUE(json.contains(key)) << key;
+    EXPECT_EQ(json["homeAccessOffered"], false);
+    EXPECT_EQ(json["themeChoice"], "minimal");
+    EXPECT_FALSE(json.contains("recentlyDeletedSpace"));
+    EXPECT_EQ(json["exclusions"].get<std::string>().size(), 77u);
+    EXPECT_EQ(model.exclusions().size(), 77);
+}
+
+TEST(AppModelStartUp, TightensAnExistingDataDirectoryAndSettingsFile) {
+    ModelHarness h;
+    const std::string path = h.writePreferences(grantJson("/nowhere", std::nullopt));
+    ::chmod(h.dataDirectory.c_str(), 0755);
+    ::chmod(path.c_str(), 0644);
+    h.open();
+    EXPECT_EQ(modeOf(h.dataDirectory), 0700u);
+    EXPECT_EQ(modeOf(path), 0600u);
+}
+
+TEST(AppModelStartUp, ResolvesGrantsAndSavesWhatItLearned) {
+    ModelHarness h;
+    const std::string docs = h.home.createFolder("Docs");
+    const std::string renewed = h.home.createFolder("Renewed");
+    PosixFolderAccess access;
+    const std::string staleBookmark = access.makeBookmark(renewed);
+    ::rename(renewed.c_str(), (h.home / "Moved").c_str());
+    h.home.createFolder("Renewed"); // same path, another folder: the bookmark is stale
+    Json json = Json::parse(grantJson(docs + "/./sub/../", access.makeBookmark(docs)));
+    json["roots"].push_back({{"path", "/gone"}, {"available", true}});
+    json["roots"].push_back(
+        {{"path", renewed}, {"available", false}, {"bookmark", base64Encode(staleBookmark)}});
+    h.writePreferences(json.dump());
+
+    auto& model = h.open(/*automaticallyScan=*/true);
+    h.settle();
+    ASSERT_EQ(model.roots().size(), 3u);
+    EXPECT_EQ(model.roots()[0].path, docs);
+    EXPECT_TRUE(model.roots()[0].available);
+    EXPECT_EQ(model.roots()[1].path, "/gone");
+    EXPECT_FALSE(model.roots()[1].available); // no bookmark: unavailable, kept
+    EXPECT_TRUE(model.roots()[2].available);
+    ASSERT_TRUE(model.roots()[2].bookmark);
+    EXPECT_NE(*model.roots()[2].bookmark, staleBookmark);
+    EXPECT_EQ(model.appearance(), "dark");
+
+    const Json saved = Json::parse(h.readPreferences());
+    EXPECT_EQ(saved["roots"][0]["path"], docs);
+    EXPECT_FALSE(saved["roots"][1].contains("bookmark"));
+    EXPECT_EQ(saved["roots"][1]["available"], false);
+    EXPECT_EQ(base64Decode(saved["roots"][2]["bookmark"].get<std::string>()),
+              model.roots()[2].bookmark);
+    ASSERT_EQ(h.monitorLog->starts.size(), 1u);
+    EXPECT_EQ(h.monitorLog->starts[0], (std::vector<std::string>{docs, renewed}));
+}
+
+TEST(AppModelStartUp, ACorruptSettingsFileIsShownAndNeverOverwritten) {
+    for (const std::string& contents :
+         {std::string("{not json"), std::string(R"({"roots":[],"spaces":[],"searches":[]})"),
+          std::string(R"({"roots":[],"spaces":[],"searches":[],"exclusions":"","appearance":"",)"
+                      R"("developerMode":"yes","shortcutChoice":""})")}) {
+        ModelHarness h;
+        const std::string path = h.writePreferences(contents);
+        auto& model = h.open(/*automaticallyScan=*/true);
+        ASSERT_TRUE(model.errorMessage());
+        EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
+        EXPECT_FALSE(model.isLoaded());
+        EXPECT_TRUE(model.roots().empty());
+        EXPECT_EQ(model.exclusions(), "");
+        EXPECT_FALSE(AppModelTestAccess::hasMonitor(model));
+        EXPECT_EQ(AppModelTestAccess::store(model), nullptr);
+
+        model.setAppearance("dark");
+        model.setQuery("report");
+        model.saveSearch("mine");
+        model.createSpace("Trip");
+        h.settle();
+        EXPECT_EQ(h.readPreferences(), contents);
+        EXPECT_EQ(h.executor->pending(), 0u);
+    }
+}
+
+TEST(AppModelStartUp, AnUnreadableActionJournalKeepsTheSettingsButStopsThere) {
+    ModelHarness h;
+    const std::string docs = h.home.createFolder("Docs");
+    const std::string settings = grantJson(docs, PosixFolderAccess().makeBookmark(docs));
+    h.writePreferences(settings);
+    h.home.createFile("data/actions.json", "{broken");
+    auto& model = h.open();
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
+    EXPECT_EQ(model.appearance(), "dark");
+    EXPECT_NE(AppModelTestAccess::store(model), nullptr);
+    EXPECT_FALSE(AppModelTestAccess::hasActionService(model));
+    ASSERT_EQ(model.roots().size(), 1u);
+    EXPECT_TRUE(model.roots()[0].available); // as stored: nothing was resolved
+    EXPECT_TRUE(AppModelTestAccess::scopedPaths(model).empty());
+    model.setAppearance("light");
+    EXPECT_EQ(h.readPreferences(), settings);
+}
+
+TEST(AppModelStartUp, ConnectingFoldersAfterAFailedStartUpIsRefusedPlainly) {
+    ModelHarness h;
+    const std::string contents = "{not json";
+    h.writePreferences(contents);
+    auto& model = h.open();
+    const std::string docs = h.home.createFolder("Docs");
+
+    model.presentFolderPicker(std::nullopt, false);
+    EXPECT_TRUE(h.picker->requests.empty());
+    EXPECT_TRUE(model.statusMessage().contains("local library is not open"));
+    EXPECT_FALSE(model.isIndexing());
+    EXPECT_FALSE(model.connectionMessage());
+
+    model.addHomeFolder();
+    EXPECT_TRUE(h.picker->requests.empty());
+    EXPECT_TRUE(model.roots().empty());
+    EXPECT_EQ(h.readPreferences(), contents);
+    EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
+}
+
+TEST(AppModelStartUp, NormalisesTheRescanInterval) {
+    for (auto [given, stored] :
+         std::vector<std::pair<double, double>>{{-5, 0}, {std::nan(""), 0}, {15, 15}}) {
+        ModelHarness h;
+        EXPECT_EQ(h.open(false, given).automaticRescanInterval(), stored) << given;
+    }
+}
+
+TEST(AppModelStartUp, EqualSettingStillWritesAndEqualListsStillCount) {
+    ModelHarness h;
+    auto& model = h.open();
+    const std::string path = h.dataDirectory + "/preferences.json";
+    ::unlink(path.c_str());
+    int appearanceSignals = 0;
+    QObject::connect(&model, &AppModel::appearanceChanged, [&] { ++appearanceSignals; });
+    model.setAppearance(model.appearance());
+    EXPECT_EQ(appearanceSignals, 0);
+    EXPECT_TRUE(h.home.exists("data/preferences.json"));
+}
+
+TEST(AppModelStartUp, AFolderChangeAfterTheModelIsGoneDoesNothing) {
+    ModelHarness h;
+    h.open(/*automaticallyScan=*/true);
+    h.settle();
+    auto onChange = h.monitorLog->onChange;
+    ASSERT_TRUE(onChange);
+    h.model.reset();
+    onChange();
+    test::deliver(); // must not touch the released model
+}
+
+} // namespace
+} // namespace tamrel

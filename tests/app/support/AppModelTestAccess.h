@@ -1,0 +1,24 @@
+#pragma once
+
+#include "index/IndexStore.h"
+#include "model/AppModel.h"
+
+namespace tamrel {
+
+// The model's private state, for tests that must open a maintenance window or reach the store
+// that the model owns.
+class AppModelTestAccess {
+public:
+    static IndexStore* store(AppModel& model) { return model.store_.get(); }
+    static bool hasActionService(AppModel& model) { return model.actionService_ != nullptr; }
+    static std::int64_t& maintenanceCount(AppModel& model) { return model.maintenanceCount_; }
+    static void invalidateLibraryReads(AppModel& model) { model.invalidateLibraryReads(); }
+    static std::int64_t nextSearchOffset(AppModel& model) { return model.nextSearchOffset_; }
+    static std::uint64_t libraryReadRevision(AppModel& model) { return model.libraryReadRevision_; }
+    static bool hasMonitor(AppModel& model) { return model.monitor_ != nullptr; }
+    static const std::vector<std::string>& scopedPaths(AppModel& model) {
+        return model.scopedPaths_;
+    }
+};
+
+} // namespace tamrel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/FolderMonitor.h"
+#include "model/FolderPicker.h"
+#include "model/Pasteboard.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tamrel::test {
+
+class FakePasteboard final : public Pasteboard {
+public:
+    bool writeText(const std::string& text) override {
+        ++writes;
+        if (refuses)
+            return false;
+        contents = text;
+        return true;
+    }
+    std::optional<std::string> contents;
+    int writes = 0;
+    bool refuses = false;
+};
+
+// Remembers what it was told to watch; shared with the test through `log`.
+struct MonitorLog {
+    std::vector<std::vector<std::string>> starts;
+    int stops = 0;
+    std::function<void()> onChange;
+};
+
+class FakeFolderMonitor final : public FolderMonitor {
+public:
+    explicit FakeFolderMonitor(std::shared_ptr<MonitorLog> log) : log_(std::move(log)) {}
+    void start(const std::vector<std::string>& paths) override { log_->starts.push_back(paths); }
+    void stop() override { ++log_->stops; }
+
+private:
+    std::shared_ptr<MonitorLog> log_;
+};
+
+class FakeFolderPicker final : public FolderPicker {
+public:
+    void present(const Request& request,
+                 std::function<void(std::optional<std::vector<std::string>>)> completion) override {
+        requests.push_back(request);
+        this->completion = std::move(completion);
+    }
+    std::vector<Request> requests;
+    std::function<void(std::optional<std::vector<std::string>>)> completion;
+};
+
+} // namespace tamrel::test
