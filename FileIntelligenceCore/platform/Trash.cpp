@@ -180,7 +180,8 @@ void writeAll(int fd, std::string_view data, const std::string& context) {
     }
 }
 
-// Creates info/<name>.trashinfo exclusively and writes it durably. False when the name is taken.
+// Creates info/<name>.trashinfo exclusively and writes and syncs it. False when the name is
+// taken.
 bool reserveInfo(int infoFolder, const std::string& infoPath, const std::string& infoName,
                  const std::string& contents) {
     UniqueFd fd(::openat(infoFolder, infoName.c_str(),
@@ -192,9 +193,8 @@ bool reserveInfo(int infoFolder, const std::string& infoPath, const std::string&
     }
     try {
         writeAll(fd.get(), contents, infoPath);
+        // Synced so that a crash after the move never leaves an empty info file behind.
         if (::fsync(fd.get()) != 0)
-            throwErrno(infoPath);
-        if (::fsync(infoFolder) != 0 && errno != EINVAL)
             throwErrno(infoPath);
     } catch (...) {
         ::unlinkat(infoFolder, infoName.c_str(), 0);
