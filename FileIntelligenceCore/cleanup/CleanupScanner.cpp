@@ -186,6 +186,7 @@ public:
             homeFirst_ = true;
         }
         report(0, 0, context_.root);
+        lastReport_ = uptime();
 
         for (const std::string& scanRoot : scanRoots) {
             walkRoot(scanRoot, wholeDisk);
@@ -321,6 +322,7 @@ private:
             heap_.insert(std::move(*candidate));
         if (scannedFiles_ == 1) {
             report(scannedFiles_, scannedBytes_, item.path);
+            lastReport_ = uptime();
         } else if (scannedFiles_ % tuning_.progressEveryFiles == 0) {
             reportIfDue(item.path);
         }
@@ -377,8 +379,6 @@ private:
     void report(std::int64_t count, std::int64_t bytes, const std::string& path) {
         if (progress_)
             progress_(CleanupProgress{count, bytes, path});
-        if (count == 0 && path != "Finished")
-            lastReport_ = uptime();
     }
 
     double uptime() const { return tuning_.uptime ? tuning_.uptime() : monotonicSeconds(); }

@@ -3,9 +3,11 @@
 #include "cleanup/CleanupScanError.h"
 #include "cleanup/CleanupScanner.h"
 #include "common/Cancelled.h"
+#include "common/Paths.h"
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -269,9 +271,20 @@ TEST_F(CleanupScannerTest, WholeDiskScanWalksHomeFirstAndNeverEntersSystemFileSy
     double clock = 0;
     everyFile.uptime = [&] { return clock += 1; };
     everyFile.progressEveryFiles = 1;
+    // Keep the walk small: everything but the kernel's file systems and this test's folder is
+    // excluded.
     std::vector<std::string> excluded;
-    for (const std::string folder : {"/root", "/usr", "/var", "/work", "/etc", "/opt"})
-        excluded.push_back(folder);
+    const std::string base = paths::parent(dir.path());
+    for (const std::string& folder : {std::string("/"), base}) {
+        for (const auto& item : std::filesystem::directory_iterator(folder)) {
+            const std::string path = item.path().string();
+            const std::string name = paths::lastComponent(path);
+            const bool kernel = folder == "/" &&
+                                (name == "proc" || name == "sys" || name == "dev" || name == "run");
+            if (!kernel && !paths::isSameOrInside(dir.path(), path))
+                excluded.push_back(path);
+        }
+    }
     auto report = scan("/", 200'000, 1000, everyFile, excluded);
 
     EXPECT_EQ(candidatePaths(report), std::vector<std::string>{"/home/big.bin"});
