@@ -78,7 +78,7 @@ public:
     // Containment, then a local regular file that is not a symbolic link.
     static void validate(const std::string& path, const std::vector<std::string>& roots);
     // Size, modification date, file number and device of the file, with the SHA-256 of its
-    // contents read in 1 MiB pieces; refused when it changed while it was read.
+    // contents read in 1 MiB chunks; refused when it changed while it was read.
     static FileSnapshot snapshot(const std::string& path);
 
     void setHooks(FileActionHooks hooks);

@@ -3,7 +3,9 @@
 #include "common/Digest.h"
 #include "common/Json.h"
 
+#include <chrono>
 #include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -307,6 +309,28 @@ TEST_F(ExecutionTest, ConfirmedIdentifierMayBeGivenInLowerCase) {
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_FALSE(service->execute(plan, lower, roots()).error);
+}
+
+TEST_F(ExecutionTest, OtherCallsWaitUntilTheExecutionHasFinished) {
+    auto service = makeService();
+    std::string a = file("a.txt");
+    std::string b = file("b.txt");
+    ActionPlan plan = trashPlan(*service, {a, b});
+    std::future<std::vector<ActionReceipt>> history;
+    bool waitedDuringExecution = false;
+    service->setHooks(
+        {[&](const PlannedFileAction& item) {
+             if (item.sourcePath != a)
+                 return;
+             history = std::async(std::launch::async, [&] { return service->history(); });
+             waitedDuringExecution =
+                 history.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout;
+         },
+         {}});
+    ActionReceipt receipt = service->execute(plan, plan.id, roots());
+    EXPECT_TRUE(waitedDuringExecution);
+    // The history read saw the finished receipt, never one half built.
+    EXPECT_EQ(history.get(), std::vector<ActionReceipt>{receipt});
 }
 
 } // namespace

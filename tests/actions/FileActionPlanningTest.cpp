@@ -189,7 +189,7 @@ TEST_F(PlanningTest, OnlyLocalRegularFilesArePlanned) {
     EXPECT_EQ(plan(fifo), "Only regular files can be changed. Folders and symlinks are protected.");
 }
 
-TEST_F(PlanningTest, SnapshotReadsTheWholeFileInPieces) {
+TEST_F(PlanningTest, SnapshotReadsTheWholeFileInChunks) {
     std::string empty = file("empty.txt", "");
     FileSnapshot zero = FileActionService::snapshot(empty);
     EXPECT_EQ(zero.size, 0u);
