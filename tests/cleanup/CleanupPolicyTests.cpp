@@ -44,6 +44,7 @@ TEST_F(CleanupPolicyFiles, RulesThresholdsAndOrder) {
         {"fresh.pkg", 10, 30 - 1.0 / 86'400, std::nullopt},
         {"fresh-but-big.deb", 100'000'000, 1, largeFiles},
         {"Downloads/x.dmg", 10, 400, installers},
+        {"Downloads/Old.AppImage", 10, 100, oldDownloads},
         {"Downloads/Screenshot 2024-05-01 at 10.11.12.png", 10, 400, oldScreenshots},
         {"SCREEN SHOT 2024-05-01_x.PNG", 10, 31, oldScreenshots},
         {"screenshot-2024-05-01.jpg", 10, 31, oldScreenshots},

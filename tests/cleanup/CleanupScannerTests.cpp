@@ -231,6 +231,12 @@ TEST_F(CleanupScannerTest, ApplicationsBecomeCandidatesWithTheirMeasuredSize) {
                    "ELF...",
                    daysAgo(3));
     test::sparseFile(dir, "home/Applications/Plain/big.bin", kBig, daysAgo(1));
+    // Recently changed, so not proposed; its big file is not proposed on its own either.
+    dir.createFile("home/Applications/Recent/bin/tool", "program");
+    test::sparseFile(dir, "home/Applications/Recent/big.bin", kBig, daysAgo(1));
+    dir.createFile("home/Applications/Recent/tool.desktop",
+                   "[Desktop Entry]\nType=Application\nExec=bin/tool\n");
+    dir.setModified("home/Applications/Recent", daysAgo(3));
 
     auto report = scan(home);
     std::vector<std::string> names;
@@ -241,7 +247,7 @@ TEST_F(CleanupScannerTest, ApplicationsBecomeCandidatesWithTheirMeasuredSize) {
     EXPECT_EQ(linky.category, CleanupCategory::unusedApps);
     EXPECT_EQ(linky.reviewOnlyReason, CleanupApplicationBundle::text::reasonLinked);
     EXPECT_EQ(linky.lastUsedAt, daysAgo(91));
-    EXPECT_EQ(report.skippedCount, 1); // the fresh AppImage
+    EXPECT_EQ(report.skippedCount, 2); // the fresh AppImage and the recent folder
     EXPECT_EQ(report.scannedFiles, 4);
     ASSERT_EQ(report.issues.size(), 2u);
     EXPECT_EQ(report.issues[0],
