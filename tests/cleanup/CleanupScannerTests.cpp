@@ -6,10 +6,8 @@
 #include "common/Paths.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <mutex>
 
 namespace tamrel {
 namespace {
@@ -174,6 +172,19 @@ TEST_F(CleanupScannerTest, NamesThatAreNotUtf8AreSkippedWithCappedIssues) {
     EXPECT_EQ(report.issues[0], home + "/bad-0-\xEF\xBF\xBD.bin: this name is not valid UTF-8, so "
                                        "it was skipped.");
     EXPECT_NO_THROW(Json(report).dump());
+}
+
+TEST_F(CleanupScannerTest, UnreadableFoldersBecomeCappedIssuesWithoutCountingAsSkipped) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "every folder is readable to root";
+    for (int i = 0; i < 150; ++i) {
+        const std::string folder = dir.createFolder("home/locked-" + std::to_string(i));
+        ::chmod(folder.c_str(), 0);
+    }
+    auto report = scan(home);
+    EXPECT_EQ(report.issues.size(), 100u);
+    EXPECT_TRUE(report.isPartial);
+    EXPECT_EQ(report.skippedCount, 0);
 }
 
 TEST_F(CleanupScannerTest, ProgressIsThrottledByCountAndTime) {
