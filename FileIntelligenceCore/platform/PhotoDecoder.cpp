@@ -1,0 +1,153 @@
+#include "platform/PhotoDecoder.h"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+// clang-format off
+#include <vips/vips8>
+#include <vips/vector.h> // needs the declarations of vips8 first
+// clang-format on
+
+namespace tamrel {
+namespace {
+
+bool setUpVips() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] {
+        if (VIPS_INIT("tamrel") != 0)
+            return;
+        // Only the well-kept loaders may see user files, one image at a time, nothing cached.
+        vips_block_untrusted_set(TRUE);
+        vips_concurrency_set(1);
+        vips_cache_set_max(0);
+        // No run-time code generation: it would write an executable scratch file, which the
+        // worker's limits forbid, and it has no place next to untrusted input anyway.
+        vips_vector_set_enabled(FALSE);
+        ready = true;
+    });
+    return ready;
+}
+
+// Stretches `image` to exactly `width` by `height` pixels.
+vips::VImage stretched(const vips::VImage& image, int width, int height) {
+    vips::VImage result = image.resize(
+        static_cast<double>(width) / image.width(),
+        vips::VImage::option()->set("vscale", static_cast<double>(height) / image.height()));
+    if (result.width() != width || result.height() != height)
+        result = result.embed(0, 0, width, height,
+                              vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
+    return result;
+}
+
+std::vector<std::uint8_t> pixels(const vips::VImage& image) {
+    std::size_t size = 0;
+    void* memory = image.write_to_memory(&size);
+    std::vector<std::uint8_t> result(static_cast<std::uint8_t*>(memory),
+                                     static_cast<std::uint8_t*>(memory) + size);
+    g_free(memory);
+    return result;
+}
+
+void putInt(std::string& out, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        out += static_cast<char>((value >> shift) & 0xff);
+}
+
+std::uint32_t getInt(std::string_view in, std::size_t offset) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[offset + i])) << (8 * i);
+    return value;
+}
+
+} // namespace
+
+std::optional<PhotoRaster> decodePhoto(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || !setUpVips())
+        return std::nullopt;
+    try {
+        // The header alone: no pixel is decoded before the size is known to be acceptable.
+        vips::VImage header = vips::VImage::new_from_buffer(
+            bytes.data(), bytes.size(), "",
+            vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        const std::int64_t width = header.width();
+        const std::int64_t height = header.height();
+        if (width < 1 || height < 1 || width > kPhotoMaxSide || height > kPhotoMaxSide ||
+            width * height > kPhotoMaxPixels)
+            return std::nullopt;
+
+        // The blob borrows the caller's bytes; it is released before they are.
+        std::unique_ptr<VipsBlob, void (*)(VipsBlob*)> blob(
+            vips_blob_new(nullptr, bytes.data(), bytes.size()),
+            [](VipsBlob* b) { vips_area_unref(VIPS_AREA(b)); });
+        vips::VImage thumbnail =
+            vips::VImage::thumbnail_buffer(blob.get(), kPhotoThumbnailMaxPixelSize,
+                                           vips::VImage::option()
+                                               ->set("height", kPhotoThumbnailMaxPixelSize)
+                                               ->set("size", VIPS_SIZE_DOWN)
+                                               ->set("fail_on", VIPS_FAIL_ON_ERROR));
+        if (thumbnail.has_alpha())
+            thumbnail = thumbnail.flatten(
+                vips::VImage::option()->set("background", std::vector<double>{0}));
+        thumbnail = thumbnail.colourspace(VIPS_INTERPRETATION_sRGB);
+        if (thumbnail.bands() > 3)
+            thumbnail = thumbnail.extract_band(0, vips::VImage::option()->set("n", 3));
+        if (thumbnail.format() != VIPS_FORMAT_UCHAR)
+            thumbnail = thumbnail.cast(VIPS_FORMAT_UCHAR);
+        // Decode once, here, so a broken file fails inside this try and later steps reuse it.
+        thumbnail = thumbnail.copy_memory();
+        if (thumbnail.bands() != 3 || thumbnail.width() < 1 || thumbnail.height() < 1)
+            return std::nullopt;
+
+        PhotoRaster raster;
+        raster.width = thumbnail.width();
+        raster.height = thumbnail.height();
+        vips::VImage grey = thumbnail.colourspace(VIPS_INTERPRETATION_B_W);
+        if (grey.bands() > 1)
+            grey = grey.extract_band(0);
+        std::vector<std::uint8_t> hash = pixels(stretched(grey, 9, 8).cast(VIPS_FORMAT_UCHAR));
+        std::vector<std::uint8_t> descriptor =
+            pixels(stretched(thumbnail, kPhotoDescriptorSide, kPhotoDescriptorSide)
+                       .cast(VIPS_FORMAT_UCHAR));
+        if (hash.size() != raster.hashPixels.size() ||
+            descriptor.size() != std::size_t{kPhotoDescriptorSide} * kPhotoDescriptorSide * 3)
+            return std::nullopt;
+        std::memcpy(raster.hashPixels.data(), hash.data(), hash.size());
+        raster.descriptorPixels = std::move(descriptor);
+        return raster;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}
+
+std::string encodePhotoRaster(const PhotoRaster& raster) {
+    std::string out;
+    putInt(out, static_cast<std::uint32_t>(raster.width));
+    putInt(out, static_cast<std::uint32_t>(raster.height));
+    out.append(reinterpret_cast<const char*>(raster.hashPixels.data()), raster.hashPixels.size());
+    out.append(reinterpret_cast<const char*>(raster.descriptorPixels.data()),
+               raster.descriptorPixels.size());
+    return out;
+}
+
+std::optional<PhotoRaster> decodePhotoRaster(std::string_view bytes) {
+    constexpr std::size_t kDescriptorBytes =
+        std::size_t{kPhotoDescriptorSide} * kPhotoDescriptorSide * 3;
+    if (bytes.size() != 8 + 72 + kDescriptorBytes)
+        return std::nullopt;
+    PhotoRaster raster;
+    std::uint32_t width = getInt(bytes, 0);
+    std::uint32_t height = getInt(bytes, 4);
+    if (width < 1 || height < 1 || width > kPhotoThumbnailMaxPixelSize ||
+        height > kPhotoThumbnailMaxPixelSize)
+        return std::nullopt;
+    raster.width = static_cast<int>(width);
+    raster.height = static_cast<int>(height);
+    std::memcpy(raster.hashPixels.data(), bytes.data() + 8, 72);
+    raster.descriptorPixels.assign(bytes.begin() + 80, bytes.end());
+    return raster;
+}
+
+} // namespace tamrel
