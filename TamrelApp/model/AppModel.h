@@ -40,6 +40,28 @@ class AppModel final : public QObject {
     Q_OBJECT
 
     Q_PROPERTY(int section READ sectionValue WRITE setSectionValue NOTIFY sectionChanged)
+    // Record-valued state; the shell's list models read these from C++.
+    Q_PROPERTY(tamrel::SharedRecords files READ files NOTIFY filesChanged)
+    Q_PROPERTY(std::vector<tamrel::FileRecord> results READ results NOTIFY resultsChanged)
+    Q_PROPERTY(std::shared_ptr<const tamrel::LibrarySummary> librarySummary READ librarySummary
+                   NOTIFY librarySummaryChanged)
+    Q_PROPERTY(
+        std::optional<tamrel::FileRecord> selectedFile READ selectedFile NOTIFY selectedFileChanged)
+    Q_PROPERTY(std::set<std::string> selectedIDs READ selectedIDs NOTIFY selectedIDsChanged)
+    Q_PROPERTY(std::optional<tamrel::FileKind> libraryKind READ libraryKind WRITE setLibraryKind
+                   NOTIFY libraryKindChanged)
+    Q_PROPERTY(std::vector<tamrel::FolderGrant> roots READ roots NOTIFY rootsChanged)
+    Q_PROPERTY(std::vector<tamrel::ProjectSpace> spaces READ spaces NOTIFY spacesChanged)
+    Q_PROPERTY(std::optional<tamrel::ProjectSpace> recentlyDeletedSpace READ recentlyDeletedSpace
+                   NOTIFY recentlyDeletedSpaceChanged)
+    Q_PROPERTY(std::vector<tamrel::SavedSearch> savedSearches READ savedSearches NOTIFY
+                   savedSearchesChanged)
+    Q_PROPERTY(std::vector<tamrel::ActionReceipt> actions READ actions NOTIFY actionsChanged)
+    Q_PROPERTY(std::vector<std::vector<tamrel::FileRecord>> duplicates READ duplicates NOTIFY
+                   duplicatesChanged)
+    Q_PROPERTY(
+        std::optional<tamrel::ActionPlan> proposedPlan READ proposedPlan NOTIFY proposedPlanChanged)
+    Q_PROPERTY(std::vector<std::string> scanIssues READ scanIssues NOTIFY scanIssuesChanged)
     Q_PROPERTY(quint64 filesRevision READ filesRevision NOTIFY filesRevisionChanged)
     Q_PROPERTY(quint64 resultsRevision READ resultsRevision NOTIFY resultsRevisionChanged)
     Q_PROPERTY(

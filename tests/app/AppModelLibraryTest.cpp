@@ -2,6 +2,7 @@
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace tamrel {
@@ -151,6 +152,37 @@ TEST(AppModelLibrary, StartUpReadsTheLibrary) {
     h.open(/*automaticallyScan=*/true);
     h.settle();
     EXPECT_EQ(h.model->files()->size(), 1u);
+}
+
+TEST(AppModelLibrary, ACancelledRefreshPublishesNothing) {
+    LibraryHarness h({"Docs"});
+    h.store().upsert(record(h.roots[0], "a.txt"));
+    std::stop_source stop;
+    h.model->refresh(stop.get_token());
+    stop.request_stop();
+    h.settle();
+    EXPECT_TRUE(h.model->files()->empty());
+    EXPECT_FALSE(h.model->errorMessage());
+}
+
+TEST(AppModelLibrary, WorksOnRealWorkerThreads) {
+    LibraryHarness h({"Docs"});
+    h.store().upsert(record(h.roots[0], "a.txt"));
+    AppPlatform platform = h.platform();
+    platform.executor = nullptr; // the thread-pool executor
+    AppModel::Options options;
+    options.dataDirectory = h.dataDirectory;
+    options.automaticallyScan = false;
+    h.model.reset();
+    h.model = std::make_unique<AppModel>(platform, options);
+    bool done = false;
+    h.model->refresh().then([&] { done = true; });
+    // Waits for the worker threads only; no timer is involved.
+    for (int round = 0; round < 20000 && !done; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(h.model->files()->size(), 1u);
+    EXPECT_EQ(h.model->results().size(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,104 @@
+#include "common/Json.h"
+#include "model/PosixFolderAccess.h"
+#include "support/AppModelTestAccess.h"
+#include "support/ModelHarness.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace tamrel {
+namespace {
+
+using test::ModelHarness;
+
+TEST(PosixFolderAccess, BookmarksResolveUntilTheFolderIsReplaced) {
+    test::TempDir dir;
+    const std::string folder = dir.createFolder("Docs");
+    PosixFolderAccess access;
+    const std::string bookmark = access.makeBookmark(folder);
+    const Json json = Json::parse(bookmark);
+    EXPECT_EQ(json["path"], folder);
+    EXPECT_TRUE(json.contains("device"));
+    EXPECT_TRUE(json.contains("inode"));
+
+    auto resolved = access.resolveBookmark(bookmark);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->path, folder);
+    EXPECT_FALSE(resolved->stale);
+
+    std::rename(folder.c_str(), (dir / "Kept").c_str());
+    EXPECT_FALSE(access.resolveBookmark(bookmark)); // nothing at the path
+    dir.createFolder("Docs");
+    resolved = access.resolveBookmark(bookmark);
+    ASSERT_TRUE(resolved);
+    EXPECT_TRUE(resolved->stale); // another folder now lives there
+
+    dir.createFile("file.txt");
+    EXPECT_THROW(access.makeBookmark(dir / "file.txt"), std::system_error);
+    EXPECT_FALSE(access.resolveBookmark("not json"));
+}
+
+TEST(AppModelFolders, ChosenFoldersAreGrantedSavedAndNested) {
+    ModelHarness h;
+    auto& model = h.open();
+    const std::string a = h.home.createFolder("me/A");
+    const std::string b = h.home.createFolder("me/B");
+    std::vector<std::vector<FolderGrant>> told;
+    model.onLibraryAccessChanged = [&](const std::vector<FolderGrant>& roots) {
+        told.push_back(roots);
+    };
+
+    model.presentFolderPicker(std::nullopt, false);
+    ASSERT_EQ(h.picker->requests.size(), 1u);
+    EXPECT_EQ(h.picker->requests[0].prompt, "Allow this folder");
+    model.presentFolderPicker(std::nullopt, false); // one chooser at a time
+    EXPECT_EQ(h.picker->requests.size(), 1u);
+    h.picker->completion(std::vector<std::string>{a, b + "/"});
+    ASSERT_EQ(model.roots().size(), 2u);
+    EXPECT_EQ(model.roots()[1].path, b);
+    EXPECT_TRUE(model.roots()[1].bookmark);
+    EXPECT_EQ(Json::parse(h.readPreferences())["roots"].size(), 2u);
+    EXPECT_EQ(model.statusMessage(), "Updating files and cleanup for A, B\u2026");
+    EXPECT_EQ(told.size(), 1u);
+
+    // The enclosing folder absorbs both.
+    model.presentFolderPicker(std::nullopt, false);
+    h.picker->completion(std::vector<std::string>{h.home / "me"});
+    ASSERT_EQ(model.roots().size(), 1u);
+    EXPECT_EQ(model.roots()[0].path, h.home / "me");
+    EXPECT_EQ(AppModelTestAccess::scopedPaths(model), std::vector<std::string>{h.home / "me"});
+
+    // A folder inside a connected one adds nothing.
+    model.presentFolderPicker(std::nullopt, false);
+    h.picker->completion(std::vector<std::string>{a});
+    EXPECT_EQ(model.roots().size(), 1u);
+    EXPECT_EQ(model.connectionMessage(), "A is already included in me.");
+}
+
+TEST(AppModelFolders, SystemHiddenAndLibraryFoldersAreRefused) {
+    for (const std::string& chosen :
+         {std::string("/"), std::string("/usr"), std::string("/home/x/.config"),
+          std::string("/home/x/Library/Mail")}) {
+        ModelHarness h;
+        auto& model = h.open();
+        model.presentFolderPicker(std::nullopt, false);
+        h.picker->completion(std::vector<std::string>{chosen});
+        EXPECT_TRUE(model.roots().empty()) << chosen;
+        EXPECT_EQ(model.errorMessage(),
+                  "Choose a personal work folder. System, hidden and Library folders are excluded.")
+            << chosen;
+    }
+}
+
+TEST(AppModelFolders, CancellingTheChooserChangesNothing) {
+    ModelHarness h;
+    auto& model = h.open();
+    model.presentFolderPicker(std::nullopt, false);
+    h.picker->completion(std::nullopt);
+    EXPECT_TRUE(model.roots().empty());
+    model.presentFolderPicker(std::nullopt, false); // the chooser may be shown again
+    EXPECT_EQ(h.picker->requests.size(), 2u);
+}
+
+} // namespace
+} // namespace tamrel
