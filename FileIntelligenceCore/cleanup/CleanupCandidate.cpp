@@ -1,5 +1,6 @@
 #include "cleanup/CleanupCandidate.h"
 
+#include "cleanup/CleanupJsonFields.h"
 #include "common/Paths.h"
 
 namespace tamrel {
@@ -35,16 +36,16 @@ void to_json(Json& json, const CleanupCandidate& candidate) {
 
 void from_json(const Json& json, CleanupCandidate& candidate) {
     CleanupCandidate decoded;
-    json.at("path").get_to(decoded.path);
-    json.at("name").get_to(decoded.name);
-    json.at("size").get_to(decoded.size);
-    decoded.modifiedAt = dateFromReferenceJson(json.at("modifiedAt"));
-    json.at("category").get_to(decoded.category);
-    json.at("identity").get_to(decoded.identity);
-    if (auto it = json.find("lastUsedAt"); it != json.end() && !it->is_null())
-        decoded.lastUsedAt = dateFromReferenceJson(*it);
-    if (auto it = json.find("reviewOnlyReason"); it != json.end() && !it->is_null())
-        decoded.reviewOnlyReason = it->get<std::string>();
+    decoded.path = cleanup_json::text(json, "path");
+    decoded.name = cleanup_json::text(json, "name");
+    decoded.size = cleanup_json::integer(json, "size");
+    decoded.modifiedAt = cleanup_json::date(json, "modifiedAt");
+    cleanup_json::required(json, "category").get_to(decoded.category);
+    cleanup_json::required(json, "identity").get_to(decoded.identity);
+    if (const Json* lastUsed = cleanup_json::optional(json, "lastUsedAt"))
+        decoded.lastUsedAt = dateFromReferenceJson(*lastUsed);
+    if (const Json* reason = cleanup_json::optional(json, "reviewOnlyReason"))
+        decoded.reviewOnlyReason = reason->get<std::string>();
     candidate = std::move(decoded);
 }
 

@@ -1,6 +1,9 @@
 #include "cleanup/CleanupFileIdentity.h"
 
+#include "cleanup/CleanupJsonFields.h"
 #include "cleanup/CleanupScanError.h"
+
+#include <cmath>
 
 namespace tamrel {
 
@@ -41,14 +44,35 @@ void to_json(Json& json, const CleanupFileIdentity& identity) {
     };
 }
 
+namespace {
+
+// A whole number from 0 to 2^64 - 1 ("12.0" counts as 12); anything else throws.
+std::uint64_t unsignedInteger(const Json& object, const char* key) {
+    const Json& value = cleanup_json::required(object, key);
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>();
+    if (value.is_number_integer() && value.get<std::int64_t>() >= 0)
+        return static_cast<std::uint64_t>(value.get<std::int64_t>());
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (std::trunc(number) == number && number >= 0 && number < 18446744073709551616.0)
+            return static_cast<std::uint64_t>(number);
+    }
+    throw Json::type_error::create(302, std::string(key) + " must be a whole number", &value);
+}
+
+} // namespace
+
 void from_json(const Json& json, CleanupFileIdentity& identity) {
-    json.at("device").get_to(identity.device);
-    json.at("inode").get_to(identity.inode);
-    json.at("size").get_to(identity.size);
-    json.at("modifiedSeconds").get_to(identity.modifiedSeconds);
-    json.at("modifiedNanoseconds").get_to(identity.modifiedNanoseconds);
-    json.at("changedSeconds").get_to(identity.changedSeconds);
-    json.at("changedNanoseconds").get_to(identity.changedNanoseconds);
+    CleanupFileIdentity decoded;
+    decoded.device = unsignedInteger(json, "device");
+    decoded.inode = unsignedInteger(json, "inode");
+    decoded.size = cleanup_json::integer(json, "size");
+    decoded.modifiedSeconds = cleanup_json::integer(json, "modifiedSeconds");
+    decoded.modifiedNanoseconds = cleanup_json::integer(json, "modifiedNanoseconds");
+    decoded.changedSeconds = cleanup_json::integer(json, "changedSeconds");
+    decoded.changedNanoseconds = cleanup_json::integer(json, "changedNanoseconds");
+    identity = decoded;
 }
 
 } // namespace tamrel

@@ -1,5 +1,7 @@
 #include "cleanup/CleanupReport.h"
 
+#include "cleanup/CleanupJsonFields.h"
+
 namespace tamrel {
 
 void to_json(Json& json, const CleanupReport& report) {
@@ -19,16 +21,16 @@ void to_json(Json& json, const CleanupReport& report) {
 
 void from_json(const Json& json, CleanupReport& report) {
     CleanupReport decoded;
-    json.at("rootPath").get_to(decoded.rootPath);
-    json.at("candidates").get_to(decoded.candidates);
-    json.at("scannedFiles").get_to(decoded.scannedFiles);
-    json.at("scannedBytes").get_to(decoded.scannedBytes);
-    json.at("skippedCount").get_to(decoded.skippedCount);
-    json.at("issues").get_to(decoded.issues);
-    json.at("isPartial").get_to(decoded.isPartial);
-    json.at("reachedLimit").get_to(decoded.reachedLimit);
-    decoded.startedAt = dateFromReferenceJson(json.at("startedAt"));
-    decoded.finishedAt = dateFromReferenceJson(json.at("finishedAt"));
+    decoded.rootPath = cleanup_json::text(json, "rootPath");
+    cleanup_json::required(json, "candidates").get_to(decoded.candidates);
+    decoded.scannedFiles = cleanup_json::integer(json, "scannedFiles");
+    decoded.scannedBytes = cleanup_json::integer(json, "scannedBytes");
+    decoded.skippedCount = cleanup_json::integer(json, "skippedCount");
+    cleanup_json::required(json, "issues").get_to(decoded.issues);
+    decoded.isPartial = cleanup_json::flag(json, "isPartial");
+    decoded.reachedLimit = cleanup_json::flag(json, "reachedLimit");
+    decoded.startedAt = cleanup_json::date(json, "startedAt");
+    decoded.finishedAt = cleanup_json::date(json, "finishedAt");
     report = std::move(decoded);
 }
 

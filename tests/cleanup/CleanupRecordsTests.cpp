@@ -91,6 +91,18 @@ TEST(CleanupFileIdentity, JsonHasSevenRequiredNumbers) {
     Json text = sampleIdentity();
     text["inode"] = "42";
     EXPECT_ANY_THROW(text.get<CleanupFileIdentity>());
+    Json whole = sampleIdentity();
+    whole["size"] = 123.0;
+    whole["inode"] = 42.0;
+    EXPECT_EQ(whole.get<CleanupFileIdentity>(), sampleIdentity());
+    for (const char* key : {"size", "inode", "modifiedSeconds"}) {
+        Json fraction = sampleIdentity();
+        fraction[key] = 12.5;
+        EXPECT_ANY_THROW(fraction.get<CleanupFileIdentity>()) << key;
+    }
+    Json negativeInode = sampleIdentity();
+    negativeInode["inode"] = -1;
+    EXPECT_ANY_THROW(negativeInode.get<CleanupFileIdentity>());
 }
 
 TEST(CleanupCandidate, NameDefaultsToLastComponentAndReasonBlocksTrash) {
