@@ -7,7 +7,8 @@
 namespace tamrel {
 
 // Background work on Qt's thread pools: user-initiated work on one pool, utility work on a
-// second pool whose threads run at low priority so indexing never competes with the screen.
+// second pool whose threads run with a raised nice value so indexing never competes with the
+// screen.
 class ThreadPoolExecutor final : public BackgroundExecutor {
 public:
     ThreadPoolExecutor();
