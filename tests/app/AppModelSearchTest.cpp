@@ -1,3 +1,4 @@
+#include "common/Cancelled.h"
 #include "model/PosixFolderAccess.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
@@ -135,6 +136,27 @@ TEST(AppModelSearch, QuickSearchClampsItsLimitAndKeepsAvailableFolders) {
         EXPECT_EQ(found->size(), c.expected == 1 ? 0u : c.expected - 1) << c.limit;
     }
     EXPECT_TRUE(h.model->results().empty()); // nothing was published
+}
+
+// Awaits a quick search as the Quick Search panel does and notes whether it was cancelled.
+QCoro::Task<> awaitQuickSearch(AppModel* model, const std::stop_source* stop, bool* cancelled) {
+    auto asking = model->quickSearch("file", 10, stop->get_token());
+    try {
+        co_await asking;
+    } catch (const Cancelled&) {
+        *cancelled = true;
+    }
+}
+
+TEST(AppModelSearch, QuickSearchReportsCancellationToItsCaller) {
+    SearchHarness h;
+    h.fill(3, h.docs);
+    std::stop_source stop;
+    bool cancelled = false;
+    awaitQuickSearch(h.model.get(), &stop, &cancelled);
+    stop.request_stop();
+    h.settle();
+    EXPECT_TRUE(cancelled);
 }
 
 TEST(AppModelSearch, AFailureEmptiesTheResultsUnlessTheLibraryChanged) {

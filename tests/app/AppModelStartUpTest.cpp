@@ -159,6 +159,21 @@ TEST(AppModelStartUp, ConnectingFoldersAfterAFailedStartUpIsRefusedPlainly) {
     EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
 }
 
+TEST(AppModelStartUp, OnlyTheRequiredKeysAreNeededAndUnknownMembersGo) {
+    ModelHarness h;
+    h.writePreferences(
+        R"({"roots":[],"spaces":[],"searches":[],"exclusions":"","appearance":"dark",)"
+        R"("developerMode":false,"shortcutChoice":"disabled","legacy":[1,2]})");
+    auto& model = h.open();
+    EXPECT_TRUE(model.isLoaded());
+    EXPECT_FALSE(model.homeAccessOffered());
+    EXPECT_EQ(model.themeChoice(), "minimal");
+    const Json saved = Json::parse(h.readPreferences());
+    EXPECT_FALSE(saved.contains("legacy"));
+    EXPECT_EQ(saved["themeChoice"], "minimal");
+    EXPECT_EQ(saved["exclusions"], "");
+}
+
 TEST(AppModelStartUp, NormalisesTheRescanInterval) {
     for (auto [given, stored] :
          std::vector<std::pair<double, double>>{{-5, 0}, {std::nan(""), 0}, {15, 15}}) {
