@@ -4,6 +4,7 @@
 #include "common/Date.h"
 #include "common/Paths.h"
 #include "common/SystemError.h"
+#include "common/Unicode.h"
 #include "index/DownloadMetadata.h"
 #include "index/FileKind.h"
 #include "index/GitIgnore.h"
@@ -16,8 +17,13 @@
 #include <cmath>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
+#include <unicode/utf8.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -40,6 +46,26 @@ std::optional<Date> creationDate(const std::string& path) {
         return std::nullopt;
     return static_cast<Date>(info.stx_btime.tv_sec) +
            static_cast<Date>(info.stx_btime.tv_nsec) / 1e9;
+}
+
+// The text with every byte sequence that is not UTF-8 replaced by U+FFFD, for report lines.
+std::string displayable(const std::string& text) {
+    if (unicode::isValidUtf8(text))
+        return text;
+    std::string out;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t offset = 0; offset < length;) {
+        const std::int32_t start = offset;
+        UChar32 c;
+        U8_NEXT(bytes, offset, length, c);
+        if (c < 0)
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(text, static_cast<std::size_t>(start),
+                       static_cast<std::size_t>(offset - start));
+    }
+    return out;
 }
 
 bool isReadable(const std::string& path) {
@@ -131,6 +157,20 @@ bool fileSystemIsGone(const std::string& mountPoint) {
     return own.st_dev == above.st_dev && own.st_ino != above.st_ino;
 }
 
+// An item whose contents are read after the walk, with the facts the walk gathered.
+struct Pending {
+    WalkEntry entry;
+    FileKind kind = FileKind::other;
+    std::int64_t size = 0;
+    Date modified = 0;
+    DownloadMetadata provenance;
+};
+
+// Kinds whose contents the parser worker reads; several of these run at once.
+bool isParsedInWorker(FileKind kind) {
+    return kind == FileKind::pdf || kind == FileKind::image;
+}
+
 // One scan's working state.
 struct Scan {
     const std::string rootPath;
@@ -141,14 +181,19 @@ struct Scan {
     const ScanProgress& progress;
     std::stop_token stop;
     TextExtractor& extractor;
+    std::vector<std::unique_ptr<TextExtractor>>& parsers;
 
     std::vector<IndexScanRecord> stored;
     std::unordered_map<std::string, std::size_t> storedByPath;
     std::vector<std::string> sortedStoredPaths;
     std::unordered_set<std::string> seen;
     std::vector<IgnoreRule> rules;
-    std::vector<std::string> errorLines;
+    // Report lines with their place in the walk: 2·n for a line that arose while the walk had
+    // met n items waiting for their contents, 2·i + 1 for a line about waiting item i. Contents
+    // are read after the walk, so sorting by place restores the order the problems arose in.
+    std::vector<std::pair<std::size_t, std::string>> errorLines;
     std::vector<std::string> walkerLines;
+    std::vector<Pending> pending;
     ScanReport report;
 
     // Folders whose contents the walk could not see: their stored rows are kept.
@@ -250,15 +295,25 @@ struct Scan {
         return true;
     }
 
-    ExtractedText extract(const WalkEntry& entry, FileKind kind, std::int64_t size) {
-        if (kind == FileKind::code && !includeCodeContent)
+    void addWalkLine(std::string line) {
+        errorLines.emplace_back(2 * pending.size(), std::move(line));
+    }
+
+    void addItemLine(std::size_t index, std::string line) {
+        errorLines.emplace_back(2 * index + 1, std::move(line));
+    }
+
+    // The contents of waiting item `index`; a failure becomes its status and a report line.
+    ExtractedText contentsOf(std::size_t index, const std::function<ExtractedText()>& read) {
+        const Pending& item = pending[index];
+        if (item.kind == FileKind::code && !includeCodeContent)
             return {{}, ContentStatus::sourceDisabled};
         try {
-            return extractor.extract(entry.path, kind, size, stop);
+            return read();
         } catch (const Cancelled&) {
             throw;
         } catch (const std::exception& error) {
-            errorLines.push_back(entry.name + ": " + error.what());
+            addItemLine(index, item.entry.name + ": " + error.what());
             return {{}, std::string(ContentStatus::extractionFailedPrefix) + error.what()};
         }
     }
@@ -287,7 +342,7 @@ struct Scan {
         } catch (const Cancelled&) {
             throw;
         } catch (const std::exception& error) {
-            errorLines.push_back(entry.path + ": " + error.what());
+            addWalkLine(entry.path + ": " + error.what());
             walkInDoubt = true;
             return entry.isDirectory() ? WalkAction::skipChildren : WalkAction::proceed;
         }
@@ -343,26 +398,87 @@ struct Scan {
             }
         }
 
-        ExtractedText text = extract(entry, kind, size);
-        throwIfCancelled(stop);
-        if (!isStable(entry)) {
-            errorLines.push_back(entry.name + kChangedWhileReading);
-            ++report.skipped;
-            return action;
-        }
+        pending.push_back({entry, kind, size, modified, provenance});
+        return action;
+    }
 
-        FileRecord full = makeRecord(entry, kind, size);
-        full.createdAt = creationDate(entry.path).value_or(modified);
-        full.modifiedAt = modified;
+    // Reads the contents of the waiting items and writes their records, in walk order. PDFs
+    // and images are parsed by up to `parsers.size()` worker processes at once, ahead of the
+    // item being written; everything the caller sees (records, progress, statuses, report
+    // lines) keeps the walk's order.
+    void readContents() {
+        std::stop_source ahead;
+        std::stop_callback forward(stop, [&] { ahead.request_stop(); });
+        std::vector<std::size_t> parsed; // indexes of the items that go to a worker
+        for (std::size_t i = 0; i < pending.size(); ++i)
+            if (isParsedInWorker(pending[i].kind))
+                parsed.push_back(i);
+        std::vector<std::future<ExtractedText>> results(parsed.size());
+        std::size_t submitted = 0;
+        std::size_t consumed = 0;
+        // Worker n uses parser n mod K; it starts only once worker n − K was consumed, so no
+        // parser is ever used by two threads.
+        auto submitAhead = [&] {
+            while (submitted < parsed.size() && submitted < consumed + parsers.size()) {
+                const Pending& item = pending[parsed[submitted]];
+                TextExtractor& parser = *parsers[submitted % parsers.size()];
+                results[submitted] =
+                    std::async(std::launch::async, [&parser, &item, token = ahead.get_token()] {
+                        return parser.extract(item.entry.path, item.kind, item.size, token);
+                    });
+                ++submitted;
+            }
+        };
+        struct StopOnExit {
+            std::stop_source& source;
+            ~StopOnExit() { source.request_stop(); }
+        } stopOnExit{ahead};
+
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            throwIfCancelled(stop);
+            ExtractedText text;
+            if (isParsedInWorker(pending[i].kind)) {
+                submitAhead();
+                std::future<ExtractedText>& result = results[consumed];
+                text = contentsOf(i, [&] { return result.get(); });
+                ++consumed;
+                submitAhead();
+            } else {
+                const Pending& item = pending[i];
+                text = contentsOf(i, [&] {
+                    return extractor.extract(item.entry.path, item.kind, item.size, stop);
+                });
+            }
+            try {
+                writeRecord(i, std::move(text));
+            } catch (const Cancelled&) {
+                throw;
+            } catch (const std::exception& error) {
+                addItemLine(i, pending[i].entry.path + ": " + error.what());
+                walkInDoubt = true;
+            }
+        }
+    }
+
+    void writeRecord(std::size_t index, ExtractedText text) {
+        const Pending& item = pending[index];
+        throwIfCancelled(stop);
+        if (!isStable(item.entry)) {
+            addItemLine(index, item.entry.name + kChangedWhileReading);
+            ++report.skipped;
+            return;
+        }
+        FileRecord full = makeRecord(item.entry, item.kind, item.size);
+        full.createdAt = creationDate(item.entry.path).value_or(item.modified);
+        full.modifiedAt = item.modified;
         full.content = std::move(text.content);
         full.contentStatus = std::move(text.status);
-        full.sourceURL = provenance.sourceURL;
-        full.downloadedAt = provenance.downloadedAt;
+        full.sourceURL = item.provenance.sourceURL;
+        full.downloadedAt = item.provenance.downloadedAt;
         store.upsert(full);
         ++report.indexed;
         if (report.indexed == 1 || report.indexed % 10 == 0)
-            progress(report.indexed, entry.name);
-        return action;
+            progress(report.indexed, item.entry.name);
     }
 
     // A folder the walker could not open or read: its stored rows stay. The problem line is
@@ -370,7 +486,7 @@ struct Scan {
     // ": " inside a name cannot mislead. An item whose own status could not be read keeps the
     // rows of the folder that holds it.
     void walkerProblem(const std::string& line) {
-        walkerLines.push_back(line);
+        walkerLines.push_back(displayable(line));
         std::optional<std::string> folder;
         for (std::size_t at = line.find(": "); at != std::string::npos;
              at = line.find(": ", at + 1))
@@ -416,6 +532,9 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
     std::lock_guard lock(mutex_);
     throwIfCancelled(stop);
     const std::string rootPath = paths::standardize(root);
+    // Paths that are not UTF-8 are never stored.
+    if (!unicode::isValidUtf8(rootPath))
+        throw IntelligenceError::inaccessible(displayable(rootPath));
 
     struct stat rootInfo {};
     if (::lstat(rootPath.c_str(), &rootInfo) != 0) {
@@ -431,11 +550,20 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
     const std::string walkRoot = paths::resolveSymlinks(rootPath);
     const std::string home = paths::resolveSymlinks(
         options_.homeDirectory.empty() ? paths::homeDirectory() : options_.homeDirectory);
+    if (!unicode::isValidUtf8(walkRoot))
+        throw IntelligenceError::inaccessible(displayable(walkRoot));
     if (IndexingPolicy::isRefusedScanRoot(walkRoot, home))
         throw IntelligenceError::inaccessible(kRefusedLocation);
 
-    Scan scan{rootPath,           walkRoot, store, exclusions,
-              includeCodeContent, progress, stop,  extractor_};
+    if (parsers_.empty()) {
+        unsigned count = options_.parallelParsers;
+        if (count == 0)
+            count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        for (unsigned i = 0; i < count; ++i)
+            parsers_.push_back(std::make_unique<TextExtractor>(options_.worker));
+    }
+    Scan scan{rootPath, walkRoot, store,      exclusions, includeCodeContent,
+              progress, stop,     extractor_, parsers_};
     scan.loadAndPrune();
 
     struct stat walkRootInfo {};
@@ -451,8 +579,13 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
         throw IntelligenceError::inaccessible(walkRoot);
     }
 
+    scan.readContents();
+
     throwIfCancelled(stop);
-    scan.report.errors = std::move(scan.errorLines);
+    std::stable_sort(scan.errorLines.begin(), scan.errorLines.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [order, line] : scan.errorLines)
+        scan.report.errors.push_back(std::move(line));
     scan.report.errors.insert(scan.report.errors.end(), scan.walkerLines.begin(),
                               scan.walkerLines.end());
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -25,6 +26,9 @@ struct FileIndexerOptions {
     // The user's home folder; empty: the one from the password database. Name rules look only at
     // the components of a connected folder's path below it.
     std::string homeDirectory;
+    // How many PDFs and images are parsed at once (each in its own worker process); 0: one per
+    // processor core, at most 8.
+    unsigned parallelParsers = 0;
     // The table of configured mount points, consulted to notice a disk that is not mounted.
     std::string mountTable = "/etc/fstab";
 };
@@ -57,7 +61,8 @@ public:
 private:
     std::mutex mutex_;
     FileIndexerOptions options_;
-    TextExtractor extractor_;
+    TextExtractor extractor_;                             // plain text, read in the scanning thread
+    std::vector<std::unique_ptr<TextExtractor>> parsers_; // PDFs and images, several at once
     // The device each connected folder was on at its last completed scan.
     std::unordered_map<std::string, dev_t> rootDevices_;
 };

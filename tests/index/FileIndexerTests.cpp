@@ -259,6 +259,39 @@ TEST_F(FileIndexerTest, ExtractionFailureIsRecordedAndDoesNotKeepVanishedRows) {
     EXPECT_EQ(rows().at("fine.pdf").contentStatus, "PDF text indexed");
 }
 
+TEST_F(FileIndexerTest, ParallelParsingKeepsTheWalkOrder) {
+    // Documents parsed several at once still come out in walk (name) order, with each failure
+    // reported where it arose.
+    for (int i = 1; i <= 20; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "d%02d.", i);
+        if (i == 4 || i == 15)
+            tree.createFile(std::string(name) + "pdf", "TAMREL-WORKER-TEST:crash");
+        else if (i % 3 == 0)
+            tree.createFile(std::string(name) + "txt", "plain " + std::to_string(i));
+        else
+            tree.createFile(std::string(name) + "pdf",
+                            test::makePdf({{"Document " + std::to_string(i)}}));
+    }
+    FileIndexerOptions parallel = options();
+    parallel.parallelParsers = 3;
+    FileIndexer parallelIndexer(parallel);
+    ProgressCalls seen;
+    ScanReport report = parallelIndexer.scan(
+        tree.path(), store, {}, false,
+        [&](std::int64_t count, const std::string& text) { seen.emplace_back(count, text); });
+    EXPECT_EQ(report.indexed, 20);
+    EXPECT_EQ(seen,
+              (ProgressCalls{{1, "d01.pdf"}, {10, "d10.pdf"}, {20, "d20.pdf"}, {20, "Finished"}}));
+    ASSERT_EQ(report.errors.size(), 2u);
+    EXPECT_TRUE(report.errors[0].starts_with("d04.pdf: ")) << report.errors[0];
+    EXPECT_TRUE(report.errors[1].starts_with("d15.pdf: ")) << report.errors[1];
+    auto all = rows();
+    EXPECT_NE(all.at("d08.pdf").content.find("Document 8"), std::string::npos);
+    EXPECT_EQ(all.at("d09.txt").content, "plain 9");
+    EXPECT_TRUE(all.at("d15.pdf").contentStatus.starts_with("Extraction failed: "));
+}
+
 TEST_F(FileIndexerTest, NamesThatAreNotUtf8AreSkippedAndNeverStored) {
     tree.createFile("ok.txt", "o");
     tree.createFile("bad-\xFF.txt", "b");
