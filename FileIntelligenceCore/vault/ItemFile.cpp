@@ -1,0 +1,98 @@
+#include "vault/ItemFile.h"
+
+#include "common/Cancelled.h"
+#include "common/Digest.h"
+#include "vault/VaultCrypto.h"
+#include "vault/VaultError.h"
+#include "vault/VaultFiles.h"
+#include "vault/VaultFormat.h"
+
+#include <vector>
+
+namespace tamrel::itemfile {
+namespace {
+
+using vaultcrypto::kSealOverhead;
+using vaultformat::kChunkSize;
+
+constexpr std::size_t kLengthSize = 4;
+
+void putBigEndian32(std::uint8_t* out, std::uint32_t value) {
+    out[0] = static_cast<std::uint8_t>(value >> 24);
+    out[1] = static_cast<std::uint8_t>(value >> 16);
+    out[2] = static_cast<std::uint8_t>(value >> 8);
+    out[3] = static_cast<std::uint8_t>(value);
+}
+
+std::uint32_t getBigEndian32(const std::uint8_t* in) {
+    return (std::uint32_t{in[0]} << 24) | (std::uint32_t{in[1]} << 16) |
+           (std::uint32_t{in[2]} << 8) | std::uint32_t{in[3]};
+}
+
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+} // namespace
+
+std::string encode(int sourceFd, int outputFd, const std::string& id, std::int64_t size,
+                   const SecureBuffer& itemKey, std::stop_token stop,
+                   const ChunkObserver& observer) {
+    vaultcrypto::GcmCipher cipher(itemKey);
+    Sha256 digest;
+    SecureBuffer plaintext(kChunkSize);
+    std::vector<std::uint8_t> record(kLengthSize + kChunkSize + kSealOverhead);
+    const std::uint64_t count = vaultformat::chunkCount(size);
+    for (std::uint64_t index = 0; index < count; ++index) {
+        throwIfCancelled(stop);
+        const std::size_t plainSize = vaultformat::chunkPlainSize(size, index);
+        vaultfiles::readExactly(sourceFd, plaintext.data(), plainSize,
+                                VaultError::Kind::sourceChanged);
+        const std::span<const std::uint8_t> chunk{plaintext.data(), plainSize};
+        digest.update(chunk);
+        putBigEndian32(record.data(), static_cast<std::uint32_t>(plainSize + kSealOverhead));
+        cipher.seal(bytesOf(vaultformat::chunkAad(id, size, index)), chunk,
+                    record.data() + kLengthSize);
+        plaintext.wipe(plainSize);
+        vaultfiles::writeAll(outputFd, {record.data(), kLengthSize + plainSize + kSealOverhead});
+        if (observer)
+            observer(index);
+    }
+    return hex(digest.finish());
+}
+
+void decrypt(int itemFd, const VaultItem& item, const SecureBuffer& itemKey, int outputFd,
+             std::stop_token stop, const ChunkObserver& observer) {
+    using Kind = VaultError::Kind;
+    vaultcrypto::GcmCipher cipher(itemKey);
+    Sha256 digest;
+    SecureBuffer plaintext(kChunkSize);
+    std::vector<std::uint8_t> record(kLengthSize + kChunkSize + kSealOverhead);
+    const std::uint64_t count = vaultformat::chunkCount(item.size);
+    for (std::uint64_t index = 0; index < count; ++index) {
+        throwIfCancelled(stop);
+        const std::size_t plainSize = vaultformat::chunkPlainSize(item.size, index);
+        vaultfiles::readExactly(itemFd, record.data(), kLengthSize, Kind::damagedFile);
+        if (getBigEndian32(record.data()) != plainSize + kSealOverhead)
+            throw VaultError(Kind::damagedFile);
+        vaultfiles::readExactly(itemFd, record.data(), plainSize + kSealOverhead,
+                                Kind::damagedFile);
+        // Decrypted into our own buffer; nothing of it leaves before the tag has been checked.
+        if (!cipher.open(bytesOf(vaultformat::chunkAad(item.id, item.size, index)),
+                         {record.data(), plainSize + kSealOverhead}, plaintext.data()))
+            throw VaultError(Kind::damagedFile);
+        const std::span<const std::uint8_t> chunk{plaintext.data(), plainSize};
+        digest.update(chunk);
+        if (outputFd >= 0)
+            vaultfiles::writeAll(outputFd, chunk);
+        plaintext.wipe(plainSize); // the buffer's release wipes it on the failure paths
+        if (observer)
+            observer(index);
+    }
+    if (vaultfiles::hasMoreBytes(itemFd))
+        throw VaultError(Kind::damagedFile);
+    if (hex(digest.finish()) != item.sha256)
+        throw VaultError(Kind::damagedFile);
+}
+
+} // namespace tamrel::itemfile

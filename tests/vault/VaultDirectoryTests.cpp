@@ -1,0 +1,212 @@
+#include "VaultTestSupport.h"
+#include "support/TempDir.h"
+#include "vault/VaultFiles.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tamrel {
+namespace {
+
+using Kind = VaultError::Kind;
+using test::TempDir;
+using test::vaultErrorOf;
+using vaultfiles::LockedDirectory;
+
+mode_t modeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+TEST(VaultDirectory, RefusesWhatIsNotItsOwnRealDirectory) {
+    TempDir temp;
+    temp.createFolder("real");
+    temp.createSymlink("link", temp / "real");
+    temp.createFile("file", "x");
+    for (const char* name : {"link", "file", "missing"})
+        EXPECT_EQ(vaultErrorOf([&] { LockedDirectory(temp / name, false); }), Kind::unsafePath)
+            << name;
+    EXPECT_EQ(vaultErrorOf([&] { LockedDirectory("relative/vault", true); }), Kind::unsafePath);
+    if (::getuid() != 0) { // "/" belongs to root
+        EXPECT_EQ(vaultErrorOf([&] { LockedDirectory("/", false); }), Kind::unsafePath);
+    }
+}
+
+TEST(VaultDirectory, TightensPermissionsAndCreatesTheLockFile) {
+    TempDir temp;
+    const std::string vault = temp.createFolder("vault");
+    ::chmod(vault.c_str(), 0755);
+    { LockedDirectory directory(vault, false); }
+    EXPECT_EQ(modeOf(vault), 0700u);
+    EXPECT_EQ(modeOf(vault + "/.vault-lock"), 0600u);
+
+    const std::string nested = temp / "a/b/vault";
+    { LockedDirectory directory(nested, true); }
+    EXPECT_EQ(modeOf(nested), 0700u);
+    EXPECT_EQ(modeOf(temp / "a/b"), 0700u);
+}
+
+TEST(VaultDirectory, RefusesAStrangeLockFile) {
+    TempDir temp;
+    const auto refused = [&](const std::function<void(const std::string&)>& prepare) {
+        const std::string vault = temp.createFolder("vault-" + std::to_string(std::rand()));
+        prepare(vault);
+        return vaultErrorOf([&] { LockedDirectory(vault, false); });
+    };
+    EXPECT_EQ(refused([&](const std::string& v) {
+                  ::symlink((temp / "elsewhere").c_str(), (v + "/.vault-lock").c_str());
+              }),
+              Kind::unsafePath);
+    EXPECT_FALSE(temp.exists("elsewhere")) << "a link is never followed to create its target";
+    EXPECT_EQ(refused([&](const std::string& v) { ::mkdir((v + "/.vault-lock").c_str(), 0700); }),
+              Kind::unsafePath);
+    EXPECT_EQ(refused([&](const std::string& v) {
+                  test::writeWhole(v + "/other", "");
+                  ::link((v + "/other").c_str(), (v + "/.vault-lock").c_str());
+              }),
+              Kind::unsafePath);
+}
+
+TEST(VaultDirectory, ASecondHolderOfTheLockMakesEveryOperationBusy) {
+    TempDir temp;
+    const std::string vault = temp / "vault";
+    test::TestVaultStore store(vault);
+    store.create(test::kPassword);
+    temp.createFile("plain.txt", "hello");
+
+    // flock belongs to an open file description: a second description stands for a second
+    // process (or a second store) on the same directory.
+    UniqueFd other(::open((vault + "/.vault-lock").c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_EQ(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
+    const std::vector<std::function<void()>> operations = {
+        [&] { store.status(); },
+        [&] { store.items(); },
+        [&] { store.importFile(temp / "plain.txt"); },
+        [&] { store.exportFile("0F8FAD5B-D9CB-469F-A165-70867728950E", temp / "out.txt"); },
+        [&] { store.unlock(test::kPassword); }, // last: a failed unlock drops the key
+    };
+    for (const auto& operation : operations)
+        EXPECT_EQ(vaultErrorOf(operation), Kind::busy);
+    test::TestVaultStore fresh(temp / "vault");
+    EXPECT_EQ(vaultErrorOf([&] { fresh.create("another long password"); }), Kind::busy);
+    ::flock(other.get(), LOCK_UN);
+    // The failed unlock above left the store locked; the lock itself is free again.
+    EXPECT_EQ(store.status(), VaultStatus::locked);
+}
+
+TEST(VaultDirectory, AnotherProcessHoldingTheLockMakesOperationsBusy) {
+    TempDir temp;
+    const std::string vault = temp.createFolder("vault");
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open((vault + "/.vault-lock").c_str(), O_RDWR | O_CREAT, 0600);
+        const char byte = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+        (void)::write(ready[1], &byte, 1);
+        char ignored;
+        (void)::read(release[0], &ignored, 1);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    test::TestVaultStore store(vault);
+    EXPECT_EQ(vaultErrorOf([&] { store.status(); }), Kind::busy);
+    EXPECT_EQ(vaultErrorOf([&] { store.create(test::kPassword); }), Kind::busy);
+    (void)::write(release[1], "x", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(store.status(), VaultStatus::notCreated);
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
+}
+
+TEST(VaultDirectory, EmptyMeansNothingButTheLockFile) {
+    TempDir temp;
+    const std::string vault = temp.createFolder("vault");
+    {
+        LockedDirectory directory(vault, false);
+        EXPECT_TRUE(vaultfiles::directoryHasNoData(directory.fd()));
+        EXPECT_TRUE(vaultfiles::directoryHasNoData(directory.fd()))
+            << "asking twice gives the same";
+    }
+    for (const char* name : {".hidden", ".import-0F8FAD5B-D9CB-469F-A165-70867728950E", "x"}) {
+        test::writeWhole(vault + "/" + name, "");
+        LockedDirectory directory(vault, false);
+        EXPECT_FALSE(vaultfiles::directoryHasNoData(directory.fd())) << name;
+        ::unlink((vault + "/" + name).c_str());
+    }
+}
+
+TEST(VaultDirectory, OpensOnlyPlainSingleLinkFiles) {
+    TempDir temp;
+    const std::string vault = temp.createFolder("vault");
+    test::writeWhole(vault + "/plain", "x");
+    test::writeWhole(vault + "/linked", "x");
+    ::link((vault + "/linked").c_str(), (temp / "second-link").c_str());
+    ::mkdir((vault + "/folder").c_str(), 0700);
+    ::symlink((vault + "/plain").c_str(), (vault + "/symlink").c_str());
+    LockedDirectory directory(vault, false);
+    EXPECT_TRUE(vaultfiles::openRegular(directory.fd(), "plain").valid());
+    const std::pair<const char*, Kind> table[] = {
+        {"missing", Kind::invalidFormat},
+        {"symlink", Kind::invalidFormat},
+        {"linked", Kind::unsafePath},
+        {"folder", Kind::unsafePath},
+    };
+    for (const auto& [name, kind] : table)
+        EXPECT_EQ(vaultErrorOf([&] { vaultfiles::openRegular(directory.fd(), name); }), kind)
+            << name;
+}
+
+TEST(VaultDirectory, ReadsExactlyAndNoticesMore) {
+    TempDir temp;
+    const std::string path = temp.createFile("data", "abcdef");
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::uint8_t buffer[8] = {};
+    vaultfiles::readExactly(fd.get(), buffer, 5, Kind::damagedFile);
+    EXPECT_TRUE(vaultfiles::hasMoreBytes(fd.get()));
+    EXPECT_FALSE(vaultfiles::hasMoreBytes(fd.get()));
+    ::lseek(fd.get(), 0, SEEK_SET);
+    EXPECT_EQ(
+        vaultErrorOf([&] { vaultfiles::readExactly(fd.get(), buffer, 7, Kind::sourceChanged); }),
+        Kind::sourceChanged);
+}
+
+TEST(VaultDirectory, TemporariesVanishUnlessPublished) {
+    TempDir temp;
+    const std::string folder = temp.createFolder("out");
+    UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    {
+        auto named = vaultfiles::TemporaryFile::named(folderFd.get(), ".tmp-a");
+        auto unnamed = vaultfiles::TemporaryFile::unnamedOr(folderFd.get(), ".tmp-b");
+        EXPECT_TRUE(unnamed.isUnnamed()) << "ext4 and tmpfs have unnamed temporaries";
+        EXPECT_EQ(test::namesIn(folder), std::vector<std::string>{".tmp-a"});
+    }
+    EXPECT_TRUE(test::namesIn(folder).empty());
+
+    test::writeWhole(folder + "/taken", "old");
+    for (bool unnamed : {true, false}) {
+        auto file = unnamed ? vaultfiles::TemporaryFile::unnamedOr(folderFd.get(), ".tmp-c")
+                            : vaultfiles::TemporaryFile::named(folderFd.get(), ".tmp-c");
+        vaultfiles::writeAll(file.fd(), test::bytesOf("new"));
+        EXPECT_EQ(file.publishExclusive("taken"), EEXIST);
+        EXPECT_EQ(test::readWhole(folder + "/taken"), "old");
+        EXPECT_EQ(file.publishExclusive(unnamed ? "fresh-1" : "fresh-2"), 0);
+    }
+    EXPECT_EQ(test::namesIn(folder), (std::vector<std::string>{"fresh-1", "fresh-2", "taken"}));
+    EXPECT_EQ(modeOf(folder + "/fresh-1"), 0600u);
+    EXPECT_EQ(test::readWhole(folder + "/fresh-2"), "new");
+}
+
+} // namespace
+} // namespace tamrel

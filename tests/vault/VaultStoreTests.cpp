@@ -1,0 +1,354 @@
+#include "VaultTestSupport.h"
+#include "common/Cancelled.h"
+#include "common/Digest.h"
+#include "common/Json.h"
+#include "platform/ExtendedAttributes.h"
+#include "support/TempDir.h"
+#include "vault/VaultFormat.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tamrel {
+namespace {
+
+using Kind = VaultError::Kind;
+using test::TempDir;
+using test::TestVaultStore;
+using test::vaultErrorOf;
+using Stage = TestVaultStore::Stage;
+
+constexpr const char* kOrigin = "user.xdg.origin.url";
+
+class VaultStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { store.create(test::kPassword); }
+
+    std::string itemPath(const VaultItem& item) const {
+        return vault + "/" + vaultformat::itemFileName(item.id);
+    }
+    // The vault directory holds the manifest, the lock file and one file per listed item.
+    void expectOnlyItemFiles(const std::vector<VaultItem>& items) {
+        std::vector<std::string> expected = {".vault-lock", "manifest.tamrel-vault"};
+        for (const VaultItem& item : items)
+            expected.push_back(vaultformat::itemFileName(item.id));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(test::namesIn(vault), expected);
+    }
+
+    TempDir temp;
+    std::string vault = temp / "Vault";
+    TestVaultStore store{vault};
+};
+
+TEST(VaultStoreStatus, FollowsTheDirectory) {
+    TempDir temp;
+    const std::string vault = temp / "Vault";
+    TestVaultStore store(vault);
+    EXPECT_EQ(store.status(), VaultStatus::notCreated);
+    EXPECT_FALSE(temp.exists("Vault")) << "a status query creates nothing when nothing is there";
+    temp.createFolder("Vault");
+    EXPECT_EQ(store.status(), VaultStatus::notCreated);
+    EXPECT_TRUE(temp.exists("Vault/.vault-lock"));
+    EXPECT_EQ(store.status(), VaultStatus::notCreated) << "the lock file alone is no data";
+    temp.createFile("Vault/.DS_Store");
+    EXPECT_EQ(vaultErrorOf([&] { store.status(); }), Kind::invalidFormat);
+    EXPECT_EQ(vaultErrorOf([&] { store.create(test::kPassword); }), Kind::invalidFormat);
+    ::unlink((vault + "/.DS_Store").c_str());
+
+    store.create(test::kPassword);
+    EXPECT_EQ(store.status(), VaultStatus::unlocked);
+    EXPECT_EQ(TestVaultStore(vault).status(), VaultStatus::locked);
+    store.lock();
+    EXPECT_EQ(store.status(), VaultStatus::locked);
+    EXPECT_EQ(store.unlock(test::kPassword), std::vector<VaultItem>{});
+    EXPECT_EQ(store.status(), VaultStatus::unlocked);
+}
+
+TEST(VaultStoreCreate, NeedsTwelveCharacters) {
+    TempDir temp;
+    TestVaultStore store(temp / "Vault");
+    const std::pair<std::string, bool> table[] = {
+        {"elevenchars", false},
+        // Eleven user-perceived characters that take many bytes.
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467abcdefghij", false},
+        {"e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301", false},
+        {"twelve chars", true},
+    };
+    for (const auto& [password, accepted] : table) {
+        if (accepted) {
+            EXPECT_NO_THROW(store.create(password));
+        } else {
+            EXPECT_EQ(vaultErrorOf([&] { store.create(password); }), Kind::passwordTooShort);
+            EXPECT_FALSE(temp.exists("Vault")) << "nothing is touched";
+        }
+    }
+    EXPECT_EQ(vaultErrorOf([&] { store.create("twelve chars"); }), Kind::alreadyCreated);
+}
+
+TEST_F(VaultStoreTest, WrongPasswordLeavesTheStoreLocked) {
+    EXPECT_EQ(vaultErrorOf([&] { store.unlock("correct horse battery stapler"); }),
+              Kind::invalidPasswordOrDamagedVault);
+    EXPECT_EQ(store.status(), VaultStatus::locked);
+    EXPECT_EQ(vaultErrorOf([&] { store.unlock(std::string(4097, 'x')); }),
+              Kind::invalidPasswordOrDamagedVault);
+    EXPECT_EQ(vaultErrorOf([&] { store.items(); }), Kind::locked);
+    EXPECT_NO_THROW(store.unlock(test::kPassword));
+}
+
+TEST_F(VaultStoreTest, LockedStoreRefusesBeforeTouchingAnything) {
+    store.lock();
+    const std::string source = temp.createFile("a.txt", "a");
+    ::unlink((vault + "/.vault-lock").c_str());
+    EXPECT_EQ(vaultErrorOf([&] { store.items(); }), Kind::locked);
+    EXPECT_EQ(vaultErrorOf([&] { store.importFile(source); }), Kind::locked);
+    EXPECT_EQ(
+        vaultErrorOf([&] { store.exportFile("0F8FAD5B-D9CB-469F-A165-70867728950E", temp / "x"); }),
+        Kind::locked);
+    EXPECT_FALSE(temp.exists("Vault/.vault-lock"));
+}
+
+TEST_F(VaultStoreTest, ImportsAndExportsEveryChunkLayout) {
+    const std::size_t sizes[] = {0, 1, 1'048'575, 1'048'576, 1'048'577, 3 * 1'048'576 + 5};
+    std::vector<VaultItem> imported;
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        const std::string name = "file-" + std::to_string(size) + ".bin";
+        const std::string content = test::sampleContent(size, static_cast<unsigned>(size));
+        const VaultItem item = store.importFile(temp.createFile(name, content));
+        EXPECT_EQ(item.name, name);
+        EXPECT_EQ(item.size, static_cast<std::int64_t>(size));
+        EXPECT_EQ(item.sha256, hex(Sha256::of(content)));
+        EXPECT_FALSE(item.quarantine);
+        EXPECT_EQ(item.id, canonicalUuid(item.id).value_or(""));
+        const auto chunks = vaultformat::chunkCount(item.size);
+        struct stat status {};
+        ASSERT_EQ(::stat(itemPath(item).c_str(), &status), 0);
+        EXPECT_EQ(status.st_size, static_cast<off_t>(size + chunks * 32));
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        imported.push_back(item);
+
+        const std::string restored = temp / ("restored-" + name);
+        store.exportFile(item.id, restored);
+        EXPECT_EQ(test::readWhole(restored), content);
+        ASSERT_EQ(::stat(restored.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+    }
+    EXPECT_EQ(store.items(), imported);
+    expectOnlyItemFiles(imported);
+    store.lock();
+    EXPECT_EQ(store.unlock(test::kPassword), imported);
+}
+
+TEST_F(VaultStoreTest, EmptyFileIsOneShortRecord) {
+    const VaultItem item = store.importFile(temp.createFile("empty"));
+    EXPECT_EQ(item.sha256, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    const std::string sealed = test::readWhole(itemPath(item));
+    ASSERT_EQ(sealed.size(), 32u);
+    EXPECT_EQ(sealed.substr(0, 4), std::string("\0\0\0\x1c", 4));
+}
+
+TEST_F(VaultStoreTest, OneChunkAndOneByteMore) {
+    const VaultItem item = store.importFile(temp.createFile("big", test::sampleContent(1'048'577)));
+    const std::string sealed = test::readWhole(itemPath(item));
+    ASSERT_EQ(sealed.size(), 4 + 1'048'576 + 28 + 4 + 1 + 28u);
+    EXPECT_EQ(sealed.substr(0, 4), std::string("\0\x10\0\x1c", 4));
+    EXPECT_EQ(sealed.substr(4 + 1'048'576 + 28, 4), std::string("\0\0\0\x1d", 4));
+}
+
+TEST_F(VaultStoreTest, TwoImportsOfOneFileAreTwoItems) {
+    const std::string source = temp.createFile("same.txt", "same");
+    const VaultItem first = store.importFile(source);
+    const VaultItem second = store.importFile(source);
+    EXPECT_NE(first.id, second.id);
+    EXPECT_EQ(first.sha256, second.sha256);
+    EXPECT_EQ(store.items(), (std::vector<VaultItem>{first, second}));
+    EXPECT_EQ(test::readWhole(source), "same") << "the original is never changed";
+}
+
+TEST_F(VaultStoreTest, OriginAttributeTravelsWithTheItem) {
+    const std::string marked = temp.createFile("marked.txt", "m");
+    const std::string origin = std::string("https://example.org/download?id=7\0\xff", 36);
+    xattr::write(marked, kOrigin, origin);
+    const std::string emptyMarked = temp.createFile("empty-marked.txt", "e");
+    xattr::write(emptyMarked, kOrigin, "");
+    const VaultItem withOrigin = store.importFile(marked);
+    const VaultItem withEmpty = store.importFile(emptyMarked);
+    const VaultItem without = store.importFile(temp.createFile("plain.txt", "p"));
+    EXPECT_EQ(withOrigin.quarantine, origin);
+    EXPECT_EQ(withEmpty.quarantine, std::string());
+    EXPECT_FALSE(without.quarantine);
+
+    store.exportFile(withOrigin.id, temp / "out-marked.txt");
+    store.exportFile(withEmpty.id, temp / "out-empty.txt");
+    store.exportFile(without.id, temp / "out-plain.txt");
+    EXPECT_EQ(xattr::read(temp / "out-marked.txt", kOrigin), origin);
+    EXPECT_EQ(xattr::read(temp / "out-empty.txt", kOrigin), std::string());
+    EXPECT_FALSE(xattr::read(temp / "out-plain.txt", kOrigin));
+}
+
+TEST_F(VaultStoreTest, RefusesResourceForks) {
+    const std::string forked = temp.createFile("forked", "f");
+    xattr::write(forked, "user.com.apple.ResourceFork", "rsrc");
+    EXPECT_EQ(vaultErrorOf([&] { store.importFile(forked); }), Kind::unsupportedFile);
+    const std::string emptyFork = temp.createFile("empty-fork", "f");
+    xattr::write(emptyFork, "user.com.apple.ResourceFork", "");
+    EXPECT_NO_THROW(store.importFile(emptyFork));
+}
+
+TEST_F(VaultStoreTest, RefusesWhatIsNotARegularLocalFile) {
+    const std::string real = temp.createFile("real.txt", "r");
+    temp.createSymlink("link.txt", real);
+    temp.createFolder("folder");
+    temp.createFolder("Tool.app/Contents");
+    temp.createSymlink("vault-link", vault);
+    const std::string inside = temp.createFile("Vault/inside.txt", "i");
+    const std::string badName = temp / "bad\xff.txt";
+    test::writeWhole(badName, "b");
+    const std::pair<std::string, Kind> table[] = {
+        {temp / "link.txt", Kind::unsupportedFile},
+        {temp / "folder", Kind::unsupportedFile},
+        {temp / "Tool.app", Kind::unsupportedFile},
+        {"/dev/null", Kind::unsupportedFile},
+        {temp / "missing.txt", Kind::notAvailableLocally},
+        {inside, Kind::unsafePath},
+        {temp / "vault-link/inside.txt", Kind::unsafePath},
+        {temp / "vault-link", Kind::unsafePath},
+        {badName, Kind::unsafePath},
+        {"relative.txt", Kind::unsafePath},
+        {"", Kind::unsafePath},
+        {"/", Kind::unsafePath},
+    };
+    for (const auto& [path, kind] : table)
+        EXPECT_EQ(vaultErrorOf([&] { store.importFile(path); }), kind) << path;
+    ::unlink(inside.c_str());
+    expectOnlyItemFiles({});
+}
+
+// A source that changes while it is encrypted is refused, and nothing of it stays in the vault.
+TEST_F(VaultStoreTest, SourceChangedDuringImport) {
+    const std::string content = test::sampleContent(2 * 1'048'576 + 10);
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> table = {
+        {"appended", [](const std::string& path) { std::ofstream(path, std::ios::app) << "more"; }},
+        {"truncated", [](const std::string& path) { ::truncate(path.c_str(), 1'048'576 + 5); }},
+        {"rewritten in place",
+         [](const std::string& path) {
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(10);
+             file << "x";
+         }},
+        {"replaced",
+         [&](const std::string& path) {
+             test::writeWhole(path + ".new", content);
+             ::rename((path + ".new").c_str(), path.c_str());
+         }},
+    };
+    for (const auto& [what, change] : table) {
+        SCOPED_TRACE(what);
+        const std::string source = temp.createFile("changing.bin", content);
+        store.onChunk = [&, change = change](Stage stage, std::uint64_t index) {
+            if (stage == Stage::encrypt && index == 0)
+                change(source);
+        };
+        EXPECT_EQ(vaultErrorOf([&] { store.importFile(source); }), Kind::sourceChanged);
+        expectOnlyItemFiles({});
+    }
+    store.onChunk = nullptr;
+    EXPECT_TRUE(store.items().empty());
+}
+
+TEST_F(VaultStoreTest, CancelledImportLeavesNothing) {
+    const std::string source = temp.createFile("big.bin", test::sampleContent(3 * 1'048'576));
+    for (const Stage stage : {Stage::encrypt, Stage::verify}) {
+        std::stop_source stop;
+        store.onChunk = [&](Stage at, std::uint64_t index) {
+            if (at == stage && index == 1)
+                stop.request_stop();
+        };
+        EXPECT_THROW(store.importFile(source, stop.get_token()), Cancelled);
+        expectOnlyItemFiles({});
+    }
+    store.onChunk = nullptr;
+    EXPECT_TRUE(store.items().empty());
+}
+
+TEST_F(VaultStoreTest, ItemLimit) {
+    test::rewriteManifest(vault, test::kPassword, test::manyItemsManifest(100'000));
+    const auto before = test::namesIn(vault);
+    try {
+        store.importFile(temp.createFile("two.txt", "2"));
+        ADD_FAILURE() << "import beyond the limit";
+    } catch (const VaultError& error) {
+        EXPECT_STREQ(error.what(),
+                     "The Vault could not finish: The Vault has reached its item limit.");
+    }
+    EXPECT_EQ(test::namesIn(vault), before) << "refused before any file is made";
+}
+
+TEST_F(VaultStoreTest, ExportNeverReplacesAnything) {
+    const VaultItem item = store.importFile(temp.createFile("a.txt", "secret"));
+    temp.createFile("out/existing.txt", "keep me");
+    temp.createSymlink("out/dangling", temp / "nowhere");
+    const std::pair<std::string, Kind> table[] = {
+        {temp / "out/existing.txt", Kind::destinationExists},
+        {temp / "out/dangling", Kind::destinationExists},
+        {vault + "/restored.txt", Kind::unsafePath},
+        {temp / "vault-alias/restored.txt", Kind::unsafePath},
+        {temp / "no-such-folder/restored.txt", Kind::unsafePath},
+        {temp / "out/bad\xff", Kind::unsafePath},
+        {"relative.txt", Kind::unsafePath},
+    };
+    temp.createSymlink("vault-alias", vault);
+    for (const auto& [destination, kind] : table)
+        EXPECT_EQ(vaultErrorOf([&] { store.exportFile(item.id, destination); }), kind)
+            << destination;
+    EXPECT_EQ(test::readWhole(temp / "out/existing.txt"), "keep me");
+    EXPECT_FALSE(temp.exists("nowhere"));
+    EXPECT_EQ(test::namesIn(temp / "out"), (std::vector<std::string>{"dangling", "existing.txt"}));
+    expectOnlyItemFiles({item});
+}
+
+TEST_F(VaultStoreTest, ExportOfUnknownOrMissingItems) {
+    const VaultItem item = store.importFile(temp.createFile("a.txt", "secret"));
+    EXPECT_EQ(
+        vaultErrorOf([&] { store.exportFile("0F8FAD5B-D9CB-469F-A165-70867728950E", temp / "x"); }),
+        Kind::itemNotFound);
+    EXPECT_EQ(vaultErrorOf([&] { store.exportFile("not an id", temp / "x"); }), Kind::itemNotFound);
+    std::string lower = item.id;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    EXPECT_NO_THROW(store.exportFile(lower, temp / "by-lower-case-id"));
+
+    ::link(itemPath(item).c_str(), (temp / "second-link").c_str());
+    EXPECT_EQ(vaultErrorOf([&] { store.exportFile(item.id, temp / "x"); }), Kind::unsafePath);
+    ::unlink(itemPath(item).c_str());
+    EXPECT_EQ(vaultErrorOf([&] { store.exportFile(item.id, temp / "x"); }), Kind::invalidFormat);
+    EXPECT_FALSE(temp.exists("x"));
+}
+
+// An interrupted export leaves no decrypted file: neither under the destination name nor beside it.
+TEST(VaultStoreExport, InterruptedExportLeavesNothing) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        TempDir temp;
+        TestVaultStore store(temp / "Vault", unnamed);
+        store.create(test::kPassword);
+        const VaultItem item =
+            store.importFile(temp.createFile("big.bin", test::sampleContent(3 * 1'048'576)));
+        const std::string out = temp.createFolder("out");
+        std::stop_source stop;
+        bool sawPartialFile = false;
+        store.onChunk = [&](Stage stage, std::uint64_t index) {
+            if (stage == Stage::restore && index == 1) {
+                sawPartialFile = !test::namesIn(out).empty();
+                stop.request_stop();
+            }
+        };
+        EXPECT_THROW(store.exportFile(item.id, out + "/big.bin", stop.get_token()), Cancelled);
+        EXPECT_EQ(sawPartialFile, !unnamed) << "an unnamed temporary is invisible while written";
+        EXPECT_TRUE(test::namesIn(out).empty());
+    }
+}
+
+} // namespace
+} // namespace tamrel
