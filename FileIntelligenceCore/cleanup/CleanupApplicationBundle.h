@@ -34,7 +34,7 @@ namespace text {
 inline constexpr const char* notAvailable =
     "This app is no longer fully available on your computer. Show it in Files to check it.";
 inline constexpr const char* noWalk =
-    "Kelm could not read this whole app. Show it in Files to review it.";
+    "Tamrel could not read this whole app. Show it in Files to review it.";
 inline constexpr const char* changedWhileChecked =
     "The app changed while it was being checked. Refresh and try again.";
 inline constexpr const char* changedDuringReview =
@@ -42,7 +42,7 @@ inline constexpr const char* changedDuringReview =
 inline constexpr const char* sizeUnreadable = "The app size could not be read. Show it in Files.";
 inline constexpr const char* needsReview = "This app needs to be reviewed in Files.";
 inline constexpr const char* reasonRead =
-    "Kelm could not read every app component. Show this app in Files.";
+    "Tamrel could not read every app component. Show this app in Files.";
 inline constexpr const char* reasonTooMany =
     "This app contains too many items for this cleanup review. Show it in Files.";
 inline constexpr const char* reasonUnavailableParts =

@@ -28,9 +28,10 @@ constexpr const char* couldNotEnumerate = ": could not enumerate this location."
 constexpr const char* invalidName = ": this name is not valid UTF-8, so it was skipped.";
 constexpr const char* measuredOnly = " The shown size includes only components that were measured.";
 constexpr const char* omitted =
-    "Symbolic links, hidden or credential paths, Trash, Vault and Kelm storage are excluded. Apps "
-    "without old recorded-use evidence are omitted. Startup-disk scans also omit duplicate "
-    "Data-volume paths and other mounted volumes.";
+    "Symbolic links, hidden or credential paths, Trash, Vault and Tamrel storage are excluded. "
+    "Apps "
+    "without old recorded-use evidence are omitted. Startup-disk scans also omit other "
+    "mounted volumes.";
 
 std::string stoppedAtLimit(const std::string& limit) {
     return "Scan stopped at the " + limit +
