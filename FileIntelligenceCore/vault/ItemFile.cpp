@@ -43,6 +43,7 @@ std::string encode(int sourceFd, int outputFd, const std::string& id, std::int64
     SecureBuffer plaintext(kChunkSize);
     std::vector<std::uint8_t> record(kLengthSize + kChunkSize + kSealOverhead);
     const std::uint64_t count = vaultformat::chunkCount(size);
+    std::uint64_t written = 0;
     for (std::uint64_t index = 0; index < count; ++index) {
         throwIfCancelled(stop);
         const std::size_t plainSize = vaultformat::chunkPlainSize(size, index);
@@ -54,7 +55,10 @@ std::string encode(int sourceFd, int outputFd, const std::string& id, std::int64
         cipher.seal(bytesOf(vaultformat::chunkAad(id, size, index)), chunk,
                     record.data() + kLengthSize);
         plaintext.wipe(plainSize);
-        vaultfiles::writeAll(outputFd, {record.data(), kLengthSize + plainSize + kSealOverhead});
+        const std::size_t recordSize = kLengthSize + plainSize + kSealOverhead;
+        vaultfiles::writeAll(outputFd, {record.data(), recordSize});
+        vaultfiles::startWriteback(outputFd, written, recordSize);
+        written += recordSize;
         if (observer)
             observer(index);
     }
@@ -83,8 +87,10 @@ void decrypt(int itemFd, const VaultItem& item, const SecureBuffer& itemKey, int
             throw VaultError(Kind::damagedFile);
         const std::span<const std::uint8_t> chunk{plaintext.data(), plainSize};
         digest.update(chunk);
-        if (outputFd >= 0)
+        if (outputFd >= 0) {
             vaultfiles::writeAll(outputFd, chunk);
+            vaultfiles::startWriteback(outputFd, index * kChunkSize, plainSize);
+        }
         plaintext.wipe(plainSize); // the buffer's release wipes it on the failure paths
         if (observer)
             observer(index);

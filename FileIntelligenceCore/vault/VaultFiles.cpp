@@ -133,6 +133,11 @@ void writeAll(int fd, std::span<const std::uint8_t> bytes) {
     }
 }
 
+void startWriteback(int fd, std::uint64_t offset, std::uint64_t length) {
+    ::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(length),
+                      SYNC_FILE_RANGE_WRITE);
+}
+
 TemporaryFile::TemporaryFile(int directoryFd, UniqueFd fd, std::string name)
     : directoryFd_(directoryFd), fd_(std::move(fd)), name_(std::move(name)) {}
 

@@ -49,6 +49,10 @@ bool hasMoreBytes(int fd);
 // Writes the whole buffer, repeating interrupted writes; a failure or a write of 0 bytes: io.
 void writeAll(int fd, std::span<const std::uint8_t> bytes);
 
+// Asks the kernel to start writing the given range of `fd` to disk now, without waiting, so the
+// final fsync of a large file finds little left to do. Best effort: failures are ignored.
+void startWriteback(int fd, std::uint64_t offset, std::uint64_t length);
+
 // A file being written before it takes its final name in the same directory. Either named
 // (created exclusively 0600 under a fresh name) or, where the file system allows it, unnamed
 // (O_TMPFILE: it has no name at all until it is published, so an interrupted writer leaves

@@ -7,7 +7,9 @@
 #include "vault/VaultFormat.h"
 
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tamrel {
@@ -165,6 +167,29 @@ TEST_F(VaultStoreTest, TwoImportsOfOneFileAreTwoItems) {
     EXPECT_EQ(first.sha256, second.sha256);
     EXPECT_EQ(store.items(), (std::vector<VaultItem>{first, second}));
     EXPECT_EQ(test::readWhole(source), "same") << "the original is never changed";
+}
+
+// Operations of one store queue behind each other instead of meeting at the directory's lock.
+TEST_F(VaultStoreTest, ConcurrentCallsOnOneStoreAreSerialised) {
+    const std::string a = temp.createFile("a.bin", test::sampleContent(2 * 1'048'576, 1));
+    const std::string b = temp.createFile("b.bin", test::sampleContent(2 * 1'048'576, 2));
+    std::vector<std::string> failures;
+    std::mutex failuresMutex;
+    const auto importing = [&](const std::string& path) {
+        try {
+            for (int i = 0; i < 3; ++i)
+                store.importFile(path);
+        } catch (const std::exception& error) {
+            std::lock_guard guard(failuresMutex);
+            failures.push_back(error.what());
+        }
+    };
+    std::thread first(importing, a);
+    std::thread second(importing, b);
+    first.join();
+    second.join();
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(store.items().size(), 6u);
 }
 
 TEST_F(VaultStoreTest, OriginAttributeTravelsWithTheItem) {
