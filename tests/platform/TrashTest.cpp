@@ -217,24 +217,27 @@ TEST(TrashInfoPathTest, EncodesEverythingButUnreservedCharactersAndSlashes) {
               "/home/u/a%20b%25%23%3F%C3%A9~_-.txt");
 }
 
-// Another program reading this Trash (GLib's gio) lists what this layer put there. Needs gio and
-// a trash:// backend; skipped where either is missing.
+// Another program reading this Trash (GLib's gio, through the gvfs trash backend in a private
+// session bus) lists what this layer put there, with its original path. Skipped where gio, gvfs or
+// dbus-run-session is missing.
 TEST_F(TrashTest, GioListsTheTrashedItem) {
-    if (::system("command -v gio >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "gio is not installed";
-    std::string path = dir.createFile("listed-by-gio.txt", "x");
+    if (::system("command -v gio dbus-run-session >/dev/null 2>&1 && test -x /usr/libexec/gvfsd") !=
+        0)
+        GTEST_SKIP() << "gio, gvfs or dbus-run-session is not installed";
+    std::string path = dir.createFile("listed by gio.txt", "x");
     trash::moveToTrash(path);
-    FILE* pipe = ::popen("gio list -a trash::orig-path trash:// 2>/dev/null", "r");
+    FILE* pipe = ::popen("dbus-run-session -- sh -c '/usr/libexec/gvfsd >/dev/null 2>&1 & "
+                         "sleep 1; gio list -a trash::orig-path trash://' 2>/dev/null",
+                         "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
     char buffer[4096];
     while (std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
         output.append(buffer, count);
     int status = ::pclose(pipe);
-    if (status != 0)
-        GTEST_SKIP() << "gio cannot list trash:// here (no trash backend)";
-    EXPECT_NE(output.find("listed-by-gio.txt"), std::string::npos) << output;
-    EXPECT_NE(output.find(path), std::string::npos) << output;
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("listed by gio.txt"), std::string::npos) << output;
+    EXPECT_NE(output.find("trash::orig-path=" + path), std::string::npos) << output;
 }
 
 } // namespace
