@@ -197,7 +197,8 @@ public:
 
     // Up to `limit` (clamped to 1…100) matches under the available connected folders, without
     // publishing them. Empty while a maintenance window is open or when the library changed.
-    // Throws the index's error; throws `Cancelled` when `stop` is triggered.
+    // Throws the index's error; throws `Cancelled` when `stop` is triggered. `text` is read before
+    // the first suspension, so a temporary may be passed.
     QCoro::Task<std::vector<FileRecord>> quickSearch(const QString& text, std::int64_t limit,
                                                      std::stop_token stop = {});
 

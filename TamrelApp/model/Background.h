@@ -9,6 +9,12 @@
 #include <type_traits>
 #include <variant>
 
+// Two rules keep the model's coroutines correct under GCC 12, which mishandles both cases (found
+// with AddressSanitizer: objects destroyed twice):
+//  - await only named objects, never a temporary with a destructor inside a co_await expression;
+//  - never let a lambda capture a coroutine's parameter; copy it into a local first.
+// The awaitables below refuse to be awaited as temporaries, so the first rule is checked.
+
 namespace tamrel {
 
 // What onBackground() returns: awaiting it resumes the coroutine on the main thread with the
