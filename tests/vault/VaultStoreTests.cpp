@@ -89,6 +89,17 @@ TEST(VaultStoreCreate, NeedsTwelveCharacters) {
     EXPECT_EQ(vaultErrorOf([&] { store.create("twelve chars"); }), Kind::alreadyCreated);
 }
 
+TEST(VaultStoreCreate, CancelledCreateLeavesAnEmptyVaultDirectory) {
+    TempDir temp;
+    TestVaultStore store(temp / "Vault");
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(store.create(test::kPassword, stop.get_token()), Cancelled);
+    EXPECT_EQ(test::namesIn(temp / "Vault"), std::vector<std::string>{".vault-lock"});
+    EXPECT_EQ(store.status(), VaultStatus::notCreated);
+    EXPECT_NO_THROW(store.create(test::kPassword));
+}
+
 TEST_F(VaultStoreTest, WrongPasswordLeavesTheStoreLocked) {
     EXPECT_EQ(vaultErrorOf([&] { store.unlock("correct horse battery stapler"); }),
               Kind::invalidPasswordOrDamagedVault);
