@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 #include "vault/VaultFormat.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -307,6 +308,34 @@ TEST_F(VaultStoreTest, CancelledImportLeavesNothing) {
     }
     store.onChunk = nullptr;
     EXPECT_TRUE(store.items().empty());
+}
+
+// When the manifest cannot be replaced, the new item file goes too: the manifest and the item
+// files stay consistent, and no temporary remains.
+TEST_F(VaultStoreTest, FailedManifestWriteTakesTheNewItemBack) {
+    const VaultItem kept = store.importFile(temp.createFile("kept.txt", "kept"));
+    const std::string manifest = vault + "/manifest.tamrel-vault";
+    const std::string saved = temp / "saved-manifest";
+    store.onChunk = [&](Stage stage, std::uint64_t) {
+        // After the import read the manifest: a folder in its place makes the final rename fail.
+        if (stage == Stage::verify) {
+            ::rename(manifest.c_str(), saved.c_str());
+            ::mkdir(manifest.c_str(), 0700);
+            test::writeWhole(manifest + "/occupied", "");
+        }
+    };
+    try {
+        store.importFile(temp.createFile("new.txt", "new"));
+        ADD_FAILURE() << "the import succeeded";
+    } catch (const VaultError& error) {
+        EXPECT_EQ(error.kind(), Kind::io);
+        EXPECT_FALSE(error.detail().empty());
+    }
+    store.onChunk = nullptr;
+    std::filesystem::remove_all(manifest);
+    ::rename(saved.c_str(), manifest.c_str());
+    expectOnlyItemFiles({kept});
+    EXPECT_EQ(store.items(), std::vector<VaultItem>{kept});
 }
 
 TEST_F(VaultStoreTest, ItemLimit) {
