@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
+#include <future>
 #include <openssl/crypto.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -193,17 +195,31 @@ VaultItem VaultStore::importFile(const std::string& path, std::stop_token stop) 
     if (::fstat(sourceFd.get(), &after) != 0 || ::lstat(source.c_str(), &afterPath) != 0 ||
         !sameIdentity(identity, after) || !sameIdentity(identity, afterPath))
         throw VaultError(Kind::sourceChanged);
-    temporary.sync();
 
     item.name = paths::lastComponent(source);
     item.size = identity.st_size;
     item.importedAt = currentDate();
     item.quarantine = std::move(quarantine);
 
-    if (::lseek(temporary.fd(), 0, SEEK_SET) != 0)
-        throw VaultError::ioErrno(errno);
-    itemfile::decrypt(temporary.fd(), item, *itemKey, -1, stop,
-                      [this](std::uint64_t index) { chunkProcessed(Stage::verify, index); });
+    // The flush to disk and the read-back check of the item file run side by side: the check
+    // reads from the page cache while the disk catches up. Both must succeed before the rename;
+    // a failed flush is reported first.
+    const int temporaryFd = temporary.fd();
+    auto flushed = std::async(std::launch::async,
+                              [temporaryFd] { return ::fsync(temporaryFd) == 0 ? 0 : errno; });
+    std::exception_ptr verifyFailure;
+    try {
+        if (::lseek(temporaryFd, 0, SEEK_SET) != 0)
+            throw VaultError::ioErrno(errno);
+        itemfile::decrypt(temporaryFd, item, *itemKey, -1, stop,
+                          [this](std::uint64_t index) { chunkProcessed(Stage::verify, index); });
+    } catch (...) {
+        verifyFailure = std::current_exception();
+    }
+    if (const int error = flushed.get(); error != 0)
+        throw VaultError::ioErrno(error);
+    if (verifyFailure)
+        std::rethrow_exception(verifyFailure);
     throwIfCancelled(stop);
     if (const int error = temporary.publishExclusive(finalName); error != 0)
         throw VaultError::ioErrno(error);
