@@ -235,7 +235,10 @@ int runStore(const std::vector<std::string>& args) {
     std::vector<Case> cases = {
         {"rare word", {.text = kRareWord}},
         {"common word", {.text = corpus.commonWord()}},
-        {"name substring", {.text = "ulti_v"}},
+        {"two words", {.text = corpus.commonWord() + " " + kRareWord}},
+        {"name substring", {.text = "IMG_12"}},
+        {"name substring that is also a word prefix", {.text = "ulti_v"}},
+        {"short prefix", {.text = "ex"}},
         {"kind filter", {.kind = FileKind::pdf}},
         {"date range",
          {.modifiedAfter = kNewest - 30 * 86400.0, .modifiedBefore = kNewest - 15 * 86400.0}},
@@ -253,7 +256,10 @@ int runStore(const std::vector<std::string>& args) {
             results = store.search(c.query, 1000, 0).size();
             times.push_back((seconds() - t) * 1000);
         }
-        print({{"case", c.name}, {"median_ms", median(times)}, {"results", results}});
+        print({{"case", c.name},
+               {"median_ms", median(times)},
+               {"results", results},
+               {"text", c.query.text}});
     }
 
     {

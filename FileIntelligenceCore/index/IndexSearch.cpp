@@ -5,6 +5,7 @@
 #include "index/DownloadOrigin.h"
 #include "index/IndexStore.h"
 #include "index/IndexStoreStatement.h"
+#include "index/IndexWordMatcher.h"
 #include "index/IntelligenceError.h"
 
 #include <algorithm>
@@ -142,10 +143,6 @@ CompiledSearch compileSearch(const SearchQuery& query) {
 
 namespace {
 
-// Above this many candidates from either full-text index, a search scans the files newest first
-// instead of gathering its candidates.
-constexpr int kCandidateLimit = 20000;
-
 // The trigram phrase that finds every name containing `text` (ASCII letters in either case), or
 // nothing when the trigram index cannot answer for it: fewer than three characters, or text
 // that is not valid UTF-8. Only the part before a NUL character counts, as in the bound pattern.
@@ -168,7 +165,48 @@ std::optional<std::string> namePhrase(const std::string& text) {
     return phrase + "\"";
 }
 
+// The match expression without prefixes: it matches a subset of what the search's own
+// expression matches, and is read without expanding prefixes.
+std::string exactMatchExpression(const std::vector<std::string>& words) {
+    std::string expression;
+    for (const auto& word : words) {
+        if (!expression.empty())
+            expression += " AND ";
+        expression += '"';
+        for (char c : word) {
+            if (c == '"')
+                expression += '"';
+            expression += c;
+        }
+        expression += '"';
+    }
+    return expression;
+}
+
+// Replaces the free-text clause by the same test made row by row: the name pattern (the clause's
+// second value), or the words as the current word matcher reads them.
+void replaceTextClause(std::string& sql) {
+    const std::string textClause = "(files.rowid IN (SELECT rowid FROM files_fts WHERE files_fts "
+                                   "MATCH ?) OR name LIKE ? ESCAPE '\\')";
+    sql.replace(sql.find(textClause), textClause.size(),
+                "(name LIKE ? ESCAPE '\\' OR tamrel_words_match(name, content))");
+}
+
 } // namespace
+
+std::vector<FileRecord> IndexStore::searchNewestFirst(const CompiledSearch& compiled,
+                                                      std::int64_t limit, std::int64_t offset,
+                                                      const std::stop_token& stop) {
+    std::string sql = compiled.sql;
+    replaceTextClause(sql);
+    Statement select = statement(sql);
+    int parameter = 1;
+    for (std::size_t i = 1; i < compiled.values.size(); ++i)
+        select.bindText(parameter++, compiled.values[i]);
+    select.bindInt64(parameter++, limit);
+    select.bindInt64(parameter, offset);
+    return rows(select, stop);
+}
 
 int IndexStore::countUpTo(const std::string& sql, const std::string& value, int limit,
                           const std::stop_token& stop) {
@@ -193,21 +231,50 @@ std::vector<FileRecord> IndexStore::search(const SearchQuery& query, int limit, 
     const std::int64_t clampedLimit = std::clamp(limit, 1, 100'000);
     const std::int64_t clampedOffset = std::max(offset, 0);
 
-    // A free text that few files match is answered from its candidates: the rows the word index
-    // matches and the rows whose names the trigram index says may contain the text. The query's
-    // own clauses still decide, so the answer is the same as a scan of every row.
+    // A free text is answered in one of three ways, each with the same result as running the
+    // compiled query as it stands:
+    // - a text that many files match: the files newest first, each tested for the words with the
+    //   word index's own tokenizer, until the page is full;
+    // - a text that few files match: from its candidates, the rows that the word index says may
+    //   match (found without expanding every prefix) and the rows whose names the trigram index
+    //   says may contain the text, each then tested exactly;
+    // - otherwise the compiled query itself.
     auto words = searchWords(query.text);
-    auto phrase = words.empty() ? std::nullopt : namePhrase(query.text);
-    if (phrase) {
-        const std::string& match = compiled.values[0];
-        int wordHits = countUpTo("SELECT rowid FROM files_fts WHERE files_fts MATCH ?", match,
-                                 kCandidateLimit + 1, stop);
-        int nameHits = wordHits > kCandidateLimit
-                           ? 0
-                           : countUpTo("SELECT rowid FROM files_names WHERE files_names MATCH ?",
-                                       *phrase, kCandidateLimit + 1, stop);
-        if (wordHits <= kCandidateLimit && nameHits <= kCandidateLimit)
-            return searchCandidates(compiled, *phrase, clampedLimit, clampedOffset, stop);
+    if (!words.empty()) {
+        struct Reset {
+            IndexWordMatcher& matcher;
+            ~Reset() { matcher.reset(); }
+        } reset{*matcher_};
+        const std::string wordQuery = "SELECT rowid FROM files_fts WHERE files_fts MATCH ?";
+        const std::string nameQuery = "SELECT rowid FROM files_names WHERE files_names MATCH ?";
+        auto phrase = namePhrase(query.text);
+        auto few = [&](const std::string& sql, const std::string& value) {
+            return countUpTo(sql, value, candidateLimit_ + 1, stop) <= candidateLimit_;
+        };
+        if (matcher_->setWords(words)) {
+            if (!few(wordQuery, exactMatchExpression(words)))
+                return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
+            std::string anchor = matcher_->anchorExpression();
+            if (!phrase) {
+                if (!few(wordQuery, anchor))
+                    return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
+            } else if (!few(nameQuery, *phrase)) {
+                return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
+            } else if (few(wordQuery, anchor)) {
+                return searchCandidates(compiled, anchor, *phrase, true, clampedLimit,
+                                        clampedOffset, stop);
+            } else if (few(wordQuery, compiled.values[0])) {
+                // The prefixes narrow what the anchor cannot: the word index answers exactly.
+                return searchCandidates(compiled, compiled.values[0], *phrase, false, clampedLimit,
+                                        clampedOffset, stop);
+            } else {
+                return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
+            }
+        } else if (phrase && few(nameQuery, *phrase)) {
+            // A word without any token matches nothing in the word index: only names can match.
+            return searchCandidates(compiled, std::nullopt, *phrase, false, clampedLimit,
+                                    clampedOffset, stop);
+        }
     }
 
     Statement select = statement(compiled.sql);
@@ -220,20 +287,34 @@ std::vector<FileRecord> IndexStore::search(const SearchQuery& query, int limit, 
 }
 
 std::vector<FileRecord> IndexStore::searchCandidates(const CompiledSearch& compiled,
+                                                     const std::optional<std::string>& anchor,
                                                      const std::string& namePhrase,
-                                                     std::int64_t limit, std::int64_t offset,
+                                                     bool testWordsRowByRow, std::int64_t limit,
+                                                     std::int64_t offset,
                                                      const std::stop_token& stop) {
-    // First the page's row ids in order, reading only the sort columns of each candidate; then
-    // the page's rows. One read transaction keeps both on the same snapshot.
-    const std::string where = " WHERE ";
+    // First the page's row ids in order, reading only what the clauses need of each candidate;
+    // then the page's rows. One read transaction keeps both on the same snapshot.
     std::string sql = compiled.sql;
-    sql.replace(0, std::string("SELECT * FROM files").size(), "SELECT files.rowid FROM files");
-    auto wherePosition = sql.find(where);
-    sql.insert(wherePosition + where.size(),
-               "files.rowid IN (SELECT rowid FROM files_fts WHERE files_fts MATCH ? UNION SELECT "
-               "rowid FROM files_names WHERE files_names MATCH ?) AND ");
-    sql.replace(sql.find(" ORDER BY modified DESC"), std::string(" ORDER BY modified DESC").size(),
-                " ORDER BY +modified DESC");
+    std::vector<std::string> values;
+    if (anchor)
+        values.push_back(*anchor);
+    values.push_back(namePhrase);
+    if (testWordsRowByRow) {
+        replaceTextClause(sql);
+        values.insert(values.end(), compiled.values.begin() + 1, compiled.values.end());
+    } else {
+        values.insert(values.end(), compiled.values.begin(), compiled.values.end());
+    }
+    const std::string select = "SELECT * FROM files WHERE ";
+    sql.replace(0, select.size(),
+                "SELECT files.rowid FROM files WHERE files.rowid IN (" +
+                    std::string(anchor ? "SELECT rowid FROM files_fts WHERE files_fts MATCH ? "
+                                         "UNION "
+                                       : "") +
+                    "SELECT rowid FROM files_names WHERE files_names MATCH ?) AND ");
+    // Sorting the few candidates beats walking the date index past rows that are no candidates.
+    const std::string order = " ORDER BY modified DESC";
+    sql.replace(sql.find(order), order.size(), " ORDER BY +modified DESC");
 
     execute("BEGIN");
     try {
@@ -241,9 +322,7 @@ std::vector<FileRecord> IndexStore::searchCandidates(const CompiledSearch& compi
         {
             Statement page = statement(sql);
             int parameter = 1;
-            page.bindText(parameter++, compiled.values[0]);
-            page.bindText(parameter++, namePhrase);
-            for (const auto& value : compiled.values)
+            for (const auto& value : values)
                 page.bindText(parameter++, value);
             page.bindInt64(parameter++, limit);
             page.bindInt64(parameter, offset);

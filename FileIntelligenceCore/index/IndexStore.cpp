@@ -5,6 +5,7 @@
 #include "common/Paths.h"
 #include "index/DownloadOrigin.h"
 #include "index/IndexStoreStatement.h"
+#include "index/IndexWordMatcher.h"
 #include "index/IntelligenceError.h"
 
 #include <sqlite3.h>
@@ -93,6 +94,25 @@ void sourceGroupFunction(sqlite3_context* context, int argc, sqlite3_value** arg
                         SQLITE_TRANSIENT);
 }
 
+// tamrel_words_match(name, content): whether the row matches the current search's words.
+void wordsMatchFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    auto* matcher = static_cast<IndexWordMatcher*>(sqlite3_user_data(context));
+    if (argc != 2) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    auto view = [](sqlite3_value* value) {
+        const unsigned char* text = sqlite3_value_text(value);
+        return text == nullptr
+                   ? std::string_view()
+                   : std::string_view(reinterpret_cast<const char*>(text),
+                                      static_cast<std::size_t>(sqlite3_value_bytes(value)));
+    };
+    std::string_view name = view(argv[0]);
+    std::string_view content = view(argv[1]);
+    sqlite3_result_int(context, matcher->matches(name, content) ? 1 : 0);
+}
+
 // Closes a connection when an opening step fails, so a failed open leaves nothing behind.
 struct ConnectionGuard {
     sqlite3*& db;
@@ -137,6 +157,10 @@ IndexStore::Statement IndexStore::statement(const std::string& sql) {
         fail();
     }
     return Statement(prepared);
+}
+
+IndexStore::IndexStore(const std::string& path, int searchCandidateLimit) : IndexStore(path) {
+    candidateLimit_ = searchCandidateLimit;
 }
 
 IndexStore::IndexStore(const std::string& path) {
@@ -203,11 +227,18 @@ IndexStore::IndexStore(const std::string& path) {
         }
     }
 
+    matcher_ = std::make_unique<IndexWordMatcher>(db_);
+    if (sqlite3_create_function_v2(db_, "tamrel_words_match", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                   matcher_.get(), &wordsMatchFunction, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
+        fail();
+
     restrictPermissions(path);
     guard.released = true;
 }
 
 IndexStore::~IndexStore() {
+    matcher_.reset();
     if (db_ != nullptr)
         sqlite3_close(db_);
 }

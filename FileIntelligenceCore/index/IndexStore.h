@@ -5,6 +5,7 @@
 #include "index/IndexSearch.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -15,6 +16,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace tamrel {
+
+class IndexWordMatcher;
 
 // The index database (`index.sqlite`): one row per indexed file in `files`, a full-text table over
 // names and extracted texts kept in step by triggers, and a revision that callers poll to learn
@@ -30,6 +33,11 @@ public:
     // download-group SQL function, applies the settings, the schema and its migration, and makes
     // the file 0600. Throws on the first failure; no store exists then.
     explicit IndexStore(const std::string& path);
+
+    // Same, with the number of full-text candidates above which a text search reads the files
+    // newest first instead of gathering its candidates (a tuning knob; results never depend on
+    // it).
+    IndexStore(const std::string& path, int searchCandidateLimit);
     ~IndexStore();
     IndexStore(const IndexStore&) = delete;
     IndexStore& operator=(const IndexStore&) = delete;
@@ -78,8 +86,12 @@ private:
     int countUpTo(const std::string& sql, const std::string& value, int limit,
                   const std::stop_token& stop);
     std::vector<FileRecord> searchCandidates(const CompiledSearch& compiled,
-                                             const std::string& namePhrase, std::int64_t limit,
-                                             std::int64_t offset, const std::stop_token& stop);
+                                             const std::optional<std::string>& anchor,
+                                             const std::string& namePhrase, bool testWordsRowByRow,
+                                             std::int64_t limit, std::int64_t offset,
+                                             const std::stop_token& stop);
+    std::vector<FileRecord> searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit,
+                                              std::int64_t offset, const std::stop_token& stop);
     void execute(const std::string& script);
     [[noreturn]] void fail();
     void bump();
@@ -88,6 +100,8 @@ private:
     sqlite3* db_ = nullptr;
     std::uint64_t revision_ = 0;
     std::optional<std::int64_t> observedDataVersion_;
+    std::unique_ptr<IndexWordMatcher> matcher_;
+    int candidateLimit_ = 20000;
 };
 
 } // namespace tamrel

@@ -219,27 +219,39 @@ TEST_F(SearchTest, answersEqualTheCompiledQuery) {
     auto piece = [&] { return std::string(pieces[random() % std::size(pieces)]); };
     for (int i = 0; i < 400; ++i) {
         std::string name = piece() + piece() + piece() + std::to_string(i) + ".txt";
-        std::string content = piece() + " " + piece() + " " + piece();
+        std::string content = piece() + " " + piece() + " " + piece() + piece() + " " + piece();
         add("/r/" + std::to_string(i) + "/" + name, static_cast<Date>(random() % 50), content,
             std::nullopt, random() % 1000);
     }
     std::vector<SearchQuery> queries;
     for (const char* text :
-         {"report",  "REPORT", "port",   "eport 1", "tax",  "0%",     "%",       "_",
-          "a_b",     "\\",     "back\\", "\"q",     "\"",   "ünï",    "ÜNÏ",     "straße",
-          "STRASSE", "été",    "ÉTÉ",    "cafe",    "日本", "日本語", " report", "report  tax",
-          "txt",     "1.txt",  "x",      "xx",      "2024", "4 no",   "nomatch"}) {
+         {"report",  "REPORT",  "port",        "eport 1",    "tax",        "0%",         "%",
+          "_",       "a_b",     "\\",          "back\\",     "\"q",        "\"",         "ünï",
+          "ÜNÏ",     "straße",  "STRASSE",     "été",        "ÉTÉ",        "cafe",       "日本",
+          "日本語",  " report", "report  tax", "txt",        "1.txt",      "x",          "xx",
+          "2024",    "4 no",    "nomatch",     "tax report", "report tax", "back slash", "a-b",
+          "---",     "q\"",     "Straße",      "日",         "txt tax",    "txt report", "txt 2024",
+          "txt cafe"}) {
         queries.push_back({.text = text});
         queries.push_back({.text = text, .kind = FileKind::document, .minimumSize = 500});
         queries.push_back({.text = text, .modifiedAfter = 10.0, .modifiedBefore = 30.0});
     }
-    for (const auto& query : queries) {
-        for (auto [limit, offset] : {std::pair{1000, 0}, std::pair{7, 3}}) {
-            std::vector<std::string> paths;
-            for (const auto& record : store.search(query, limit, offset))
-                paths.push_back(record.path);
-            EXPECT_EQ(paths, pathsByCompiledQuery(dir / "index.sqlite", query, limit, offset))
-                << "text \"" << query.text << "\" limit " << limit << " offset " << offset;
+    // Candidate limits that send every text search down each of the store's ways to answer it.
+    IndexStore newestFirst(dir / "index.sqlite", 0);
+    IndexStore fewCandidates(dir / "index.sqlite", 30);
+    IndexStore veryFewCandidates(dir / "index.sqlite", 4);
+    std::size_t nonEmpty = 0;
+    for (IndexStore* searcher : {&store, &newestFirst, &fewCandidates, &veryFewCandidates}) {
+        for (const auto& query : queries) {
+            for (auto [limit, offset] : {std::pair{1000, 0}, std::pair{7, 3}}) {
+                std::vector<std::string> paths;
+                for (const auto& record : searcher->search(query, limit, offset))
+                    paths.push_back(record.path);
+                nonEmpty += !paths.empty();
+                EXPECT_EQ(paths, pathsByCompiledQuery(dir / "index.sqlite", query, limit, offset))
+                    << "text \"" << query.text << "\" limit " << limit << " offset " << offset;
+            }
         }
     }
+    EXPECT_GT(nonEmpty, 200u);
 }

@@ -1,0 +1,146 @@
+#include "index/IndexWordMatcher.h"
+
+#include "index/IntelligenceError.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace tamrel {
+
+namespace {
+
+constexpr int kStop = SQLITE_DONE; // returned by a token callback to end tokenizing early
+
+fts5_api* fullTextApi(sqlite3* db) {
+    fts5_api* api = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr) != SQLITE_OK)
+        return nullptr;
+    sqlite3_bind_pointer(statement, 1, &api, "fts5_api_ptr", nullptr);
+    sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    return api;
+}
+
+} // namespace
+
+IndexWordMatcher::IndexWordMatcher(sqlite3* db) {
+    fts5_api* api = fullTextApi(db);
+    void* userData = nullptr;
+    if (api == nullptr || api->xFindTokenizer(api, "unicode61", &userData, &api_) != SQLITE_OK)
+        throw IntelligenceError::database("Unable to load the word tokenizer");
+    const char* arguments[] = {"remove_diacritics", "2"};
+    if (api_.xCreate(userData, arguments, 2, &tokenizer_) != SQLITE_OK)
+        throw IntelligenceError::database("Unable to load the word tokenizer");
+}
+
+IndexWordMatcher::~IndexWordMatcher() {
+    if (tokenizer_ != nullptr)
+        api_.xDelete(tokenizer_);
+}
+
+std::vector<std::string> IndexWordMatcher::tokens(std::string_view text, int flags) {
+    std::vector<std::string> result;
+    auto callback = [](void* context, int, const char* token, int length, int, int) {
+        static_cast<std::vector<std::string>*>(context)->emplace_back(
+            token, static_cast<std::size_t>(length));
+        return SQLITE_OK;
+    };
+    api_.xTokenize(tokenizer_, &result, flags, text.data(), static_cast<int>(text.size()),
+                   callback);
+    return result;
+}
+
+bool IndexWordMatcher::setWords(const std::vector<std::string>& words) {
+    phrases_.clear();
+    for (const auto& word : words) {
+        auto phrase = tokens(word, FTS5_TOKENIZE_QUERY | FTS5_TOKENIZE_PREFIX);
+        if (phrase.empty()) {
+            phrases_.clear();
+            return false;
+        }
+        phrases_.push_back(std::move(phrase));
+    }
+    return true;
+}
+
+std::string IndexWordMatcher::anchorExpression() const {
+    auto quoted = [](const std::vector<std::string>& tokens, std::size_t count) {
+        std::string text = "\"";
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0)
+                text += ' ';
+            for (char c : tokens[i]) {
+                if (c == '"')
+                    text += '"';
+                text += c;
+            }
+        }
+        return text + "\"";
+    };
+    for (const auto& phrase : phrases_)
+        if (phrase.size() >= 2)
+            return quoted(phrase, phrase.size() - 1);
+    const std::vector<std::string>* longest = nullptr;
+    for (const auto& phrase : phrases_)
+        if (longest == nullptr || phrase.back().size() > longest->back().size())
+            longest = &phrase;
+    return longest == nullptr ? std::string("\"\"") : quoted(*longest, 1) + "*";
+}
+
+bool IndexWordMatcher::scan(std::string_view text, std::vector<bool>& found) {
+    std::size_t longest = 0;
+    for (const auto& phrase : phrases_)
+        longest = std::max(longest, phrase.size());
+    struct State {
+        IndexWordMatcher* self;
+        std::vector<bool>* found;
+        std::deque<std::string> window; // the latest tokens, newest last
+        std::size_t longest;
+        std::size_t missing;
+    } state{this, &found, {}, longest, 0};
+    state.missing = static_cast<std::size_t>(std::count(found.begin(), found.end(), false));
+    if (state.missing == 0)
+        return true;
+
+    auto callback = [](void* context, int, const char* token, int length, int, int) {
+        auto& s = *static_cast<State*>(context);
+        s.window.emplace_back(token, static_cast<std::size_t>(length));
+        if (s.window.size() > s.longest)
+            s.window.pop_front();
+        const auto& phrases = s.self->phrases_;
+        for (std::size_t p = 0; p < phrases.size(); ++p) {
+            if ((*s.found)[p])
+                continue;
+            const auto& phrase = phrases[p];
+            if (phrase.size() > s.window.size())
+                continue;
+            // The phrase ends at the newest token: earlier tokens equal, the last a prefix.
+            std::size_t first = s.window.size() - phrase.size();
+            bool equal = true;
+            for (std::size_t i = 0; i + 1 < phrase.size() && equal; ++i)
+                equal = s.window[first + i] == phrase[i];
+            if (equal && s.window.back().starts_with(phrase.back())) {
+                (*s.found)[p] = true;
+                if (--s.missing == 0)
+                    return kStop;
+            }
+        }
+        return SQLITE_OK;
+    };
+    api_.xTokenize(tokenizer_, &state, FTS5_TOKENIZE_DOCUMENT, text.data(),
+                   static_cast<int>(text.size()), callback);
+    return state.missing == 0;
+}
+
+bool IndexWordMatcher::matches(std::string_view name, std::string_view content) {
+    if (phrases_.empty())
+        return false;
+    std::vector<bool> found(phrases_.size(), false);
+    // A phrase lies within one column: found in the name or found in the content.
+    if (scan(name, found))
+        return true;
+    return scan(content, found);
+}
+
+} // namespace tamrel
