@@ -183,12 +183,13 @@ std::string exactMatchExpression(const std::vector<std::string>& words) {
     return expression;
 }
 
+const std::string kTextClause = "(files.rowid IN (SELECT rowid FROM files_fts WHERE files_fts "
+                                "MATCH ?) OR name LIKE ? ESCAPE '\\')";
+
 // Replaces the free-text clause by the same test made row by row: the name pattern (the clause's
 // second value), or the words as the current word matcher reads them.
 void replaceTextClause(std::string& sql) {
-    const std::string textClause = "(files.rowid IN (SELECT rowid FROM files_fts WHERE files_fts "
-                                   "MATCH ?) OR name LIKE ? ESCAPE '\\')";
-    sql.replace(sql.find(textClause), textClause.size(),
+    sql.replace(sql.find(kTextClause), kTextClause.size(),
                 "(name LIKE ? ESCAPE '\\' OR tamrel_words_match(name, content))");
 }
 
@@ -197,12 +198,16 @@ void replaceTextClause(std::string& sql) {
 std::vector<FileRecord> IndexStore::searchNewestFirst(const CompiledSearch& compiled,
                                                       std::int64_t limit, std::int64_t offset,
                                                       const std::stop_token& stop) {
+    // The row-by-row text test goes last, so the cheap filters spare it most rows.
     std::string sql = compiled.sql;
-    replaceTextClause(sql);
+    sql.replace(sql.find(kTextClause), kTextClause.size(), "1");
+    sql.insert(sql.find(" ORDER BY "), " AND (name LIKE ? ESCAPE '\\' OR "
+                                       "tamrel_words_match(name, content))");
     Statement select = statement(sql);
     int parameter = 1;
-    for (std::size_t i = 1; i < compiled.values.size(); ++i)
+    for (std::size_t i = 2; i < compiled.values.size(); ++i)
         select.bindText(parameter++, compiled.values[i]);
+    select.bindText(parameter++, compiled.values[1]);
     select.bindInt64(parameter++, limit);
     select.bindInt64(parameter, offset);
     return rows(select, stop);

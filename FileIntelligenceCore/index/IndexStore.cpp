@@ -65,6 +65,10 @@ constexpr const char* kNameIndexScript =
     "  INSERT INTO files_names(rowid,name) VALUES(new.rowid,new.name);\n"
     "END;";
 
+// Files of one kind newest first, so a kind filter reads only rows of that kind.
+constexpr const char* kKindIndexScript =
+    "CREATE INDEX IF NOT EXISTS files_kind_modified ON files(kind, modified);";
+
 constexpr const char* kUpsertSql =
     "INSERT INTO files(path,name,kind,size,created,modified,indexed,content,status,source,"
     "checksum,root,downloaded) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)\n"
@@ -232,6 +236,8 @@ IndexStore::IndexStore(const std::string& path) {
                                    matcher_.get(), &wordsMatchFunction, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
         fail();
+
+    execute(kKindIndexScript);
 
     restrictPermissions(path);
     guard.released = true;
