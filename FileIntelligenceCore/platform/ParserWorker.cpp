@@ -14,10 +14,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -82,9 +84,21 @@ void ParserWorker::start() {
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
+    // One recognition thread per worker: the caller runs several workers when it wants more, and
+    // the threading library reads this before the worker's own code runs.
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable)
+        if (!std::string_view(*variable).starts_with("OMP_THREAD_LIMIT="))
+            environment.emplace_back(*variable);
+    environment.emplace_back("OMP_THREAD_LIMIT=1");
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
     pid_t pid = -1;
-    int result =
-        ::posix_spawn(&pid, options_.executable.c_str(), &actions, nullptr, argv.data(), environ);
+    int result = ::posix_spawn(&pid, options_.executable.c_str(), &actions, nullptr, argv.data(),
+                               envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(sockets[1]);
     if (result != 0) {

@@ -72,8 +72,6 @@ void allowProcessorTime(rlim_t seconds) {
 int main(int argc, char** argv) {
     const Settings settings = parseArguments(argc, argv);
     limitProcess(settings);
-    // One recognition thread: the application runs several workers when it wants more.
-    ::setenv("OMP_THREAD_LIMIT", "1", 1);
 
     using namespace tamrel::worker;
     while (true) {
