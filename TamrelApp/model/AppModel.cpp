@@ -51,6 +51,11 @@ AppModel::~AppModel() {
         projectDeletionNoticeTask_->cancel();
     if (automaticRescanTask_)
         automaticRescanTask_->cancel();
+    // A scan on a worker stops at its next file instead of holding the executor at shutdown.
+    if (indexTask_)
+        indexTask_->cancel();
+    if (duplicateTask_)
+        duplicateTask_->cancel();
 }
 
 // The start-up sequence: settings, index, action journal, then the connected folders. The first

@@ -2,6 +2,7 @@
 
 #include "actions/ActionPlan.h"
 #include "actions/ActionReceipt.h"
+#include "actions/FileOperation.h"
 #include "index/FileKind.h"
 #include "index/FileRecord.h"
 #include "library/LibraryReadSnapshot.h"
@@ -12,6 +13,7 @@
 #include "model/ProjectSpace.h"
 #include "model/SavedSearch.h"
 #include "model/TaskHandle.h"
+#include "model/VaultImportedOriginal.h"
 #include "shell/AppSection.h"
 
 #include <QCoroTask>
@@ -226,13 +228,53 @@ public:
     void addHomeFolder();
     // The one-time offer to connect the home folder, once the library is open.
     void requestInitialHomeAccess();
-    // Starts an indexing run of the connected folders.
-    void rescan();
-    // A folder monitor report: something changed in the connected folders.
+    // Starts an indexing run of the connected folders, newly connected ones first; during a run
+    // it asks for one more run right after it. Ends a pause. Does nothing while a maintenance
+    // window is open or without an index.
+    Q_INVOKABLE void rescan();
+    // Pauses indexing (a running scan stops at its next file), or resumes it with a run.
+    Q_INVOKABLE void pauseIndexing();
+    // A folder monitor report: something changed in the connected folders. Schedules one
+    // automatic rescan, no sooner than the rescan interval after the last run started.
     void filesDidChange();
-    // The connected folders that are available, in order.
+    // The connected folders that are available, in order: every plan is confined to them.
     std::vector<std::string> authorizedPaths() const;
     Q_INVOKABLE void dismissError();
+
+    // Disconnects a folder: its grant, access and published records go at once; its index rows
+    // are purged inside a maintenance window by a task that nobody needs to await.
+    void removeRoot(const FolderGrant& grant);
+
+    // ---- Maintenance window --------------------------------------------------------------
+    // Opens the window for a cleanup run once the running scan has stopped. Throws ActionError
+    // while another file operation holds the window.
+    QCoro::Task<> beginCleanupMaintenance();
+    // Closes the cleanup's window (only one that its begin opened), drops the trashed paths from
+    // the index and the selection, refreshes and resumes indexing. Never throws.
+    QCoro::Task<> finishCleanupMaintenance(std::vector<std::string> removedPaths);
+    // Empties the index and what the screens show, and leaves indexing paused. Never refused.
+    QCoro::Task<> resetIndex();
+    // Whether a file operation holds the maintenance window.
+    bool isMaintenanceWindowOpen() const { return maintenanceCount_ > 0; }
+
+    // ---- Duplicates and reviewed plans ---------------------------------------------------
+    // Groups the published library's files with identical contents into `duplicates`.
+    void findDuplicates();
+    // Each proposal replaces the pending plan with a fresh one prepared in the background;
+    // refusals show in errorMessage.
+    void proposeTrash(const std::vector<FileRecord>& files);
+    void proposeRename(const FileRecord& file, const std::string& newName);
+    void proposeDuplicateTrash(const std::vector<FileRecord>& group, const std::string& keepPath);
+    void proposeVaultOriginalTrash(const std::vector<VaultImportedOriginal>& imports);
+    void cancelVaultOriginalReview();
+    // "trash selected" or "rename selected to <name>" for the selection; anything else is
+    // refused with a message.
+    void planAgent(const QString& instruction);
+    // Carries out the pending plan when it is the one reviewed, inside a maintenance window,
+    // then drops the changed paths from the index, refreshes and rescans. Never throws.
+    QCoro::Task<> confirmPlan(std::string expectedPlanID);
+    // Moves the files of an executed plan back, then refreshes and rescans. Never throws.
+    QCoro::Task<> undo(ActionReceipt receipt);
 
     // Property adaptors for QML.
     int sectionValue() const { return static_cast<int>(section_); }
@@ -317,6 +359,34 @@ private:
     QCoro::Task<> deletedSpaceNoticeTask(std::uint64_t generation, std::stop_token stop);
     ProjectSpace* storedSpace(const std::string& id);
     bool refuseFolderChangesWhileNotLoaded();
+    QCoro::Task<> indexRun(TaskHandle handle, std::vector<std::string> folders,
+                           std::uint64_t generation, std::vector<std::string> exclusions,
+                           bool includeCode, std::uint64_t library);
+    ScanProgress progressReporter(std::int64_t offset, std::uint64_t generation,
+                                  std::uint64_t library);
+    QCoro::Task<> publishScanProgress(std::int64_t count, std::string path, std::uint64_t scan,
+                                      std::uint64_t library);
+    bool isInsideAvailableFolder(const std::string& path) const;
+    void finishRun();
+    void scheduleAutomaticRescan();
+    QCoro::Task<> automaticRescanTask(TaskHandle handle, double delay);
+    QCoro::Task<> restartTask(TaskHandle handle, std::optional<TaskHandle> oldRun,
+                              std::uint64_t generation);
+    std::optional<TaskHandle> openMaintenanceWindow(bool showsIndexing);
+    void closeMaintenanceWindow(bool showsIndexing);
+    QCoro::Task<> purgeFolderTask(std::optional<TaskHandle> oldRun, std::string key);
+    QCoro::Task<> duplicateRun(TaskHandle handle, SharedRecords files, std::uint64_t generation,
+                               std::uint64_t library);
+    struct PlanRequest {
+        std::vector<FileRecord> files;
+        FileOperation operation = FileOperation::trash;
+        std::optional<std::string> newName;
+        std::vector<FileRecord> keepers;
+        bool vaultOriginals = false;
+    };
+    void prepare(PlanRequest request);
+    QCoro::Task<> preparePlanTask(PlanRequest request, std::vector<std::string> roots,
+                                  std::uint64_t generation, std::uint64_t library);
     void grantFolders(const std::vector<std::string>& chosen);
     void restartForConnectedFolders(const std::vector<std::string>& newPaths);
     // Runs `work(store)` on a worker and resumes here with its value.
@@ -345,6 +415,10 @@ private:
     void setDuplicates(std::vector<std::vector<FileRecord>> duplicates);
     void setIsFindingDuplicates(bool value);
     void setProposedPlan(std::optional<ActionPlan> plan);
+    void setIsVaultOriginalReview(bool value);
+    void setIndexedCount(qint64 count);
+    void setScanIssues(std::vector<std::string> issues);
+    void appendScanIssue(std::string issue);
 
     AppPlatform platform_;
 
@@ -405,6 +479,9 @@ private:
     std::uint64_t duplicateGeneration_ = 0;
     std::uint64_t planGeneration_ = 0;
     std::int64_t maintenanceCount_ = 0;
+    // Open windows that show indexing (a disconnection, a reset), and open cleanup windows.
+    std::int64_t indexingWindows_ = 0;
+    std::int64_t cleanupWindows_ = 0;
     std::optional<TaskHandle> duplicateTask_;
     std::uint64_t scanGeneration_ = 0;
     bool pendingRescan_ = false;

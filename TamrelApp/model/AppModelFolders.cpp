@@ -187,43 +187,4 @@ void AppModel::grantFolders(const std::vector<std::string>& chosen) {
     restartForConnectedFolders(newPaths);
 }
 
-// Supersedes any run and indexes the folders just connected first.
-void AppModel::restartForConnectedFolders(const std::vector<std::string>& newPaths) {
-    if (automaticRescanTask_) {
-        automaticRescanTask_->cancel();
-        automaticRescanTask_.reset();
-    }
-    pendingAutomaticRescan_ = false;
-    if (indexTask_)
-        indexTask_->cancel();
-    ++scanGeneration_;
-    preferredScanRoots_ = newPaths;
-    setIsPaused(false);
-    pendingRescan_ = false;
-    setIsIndexing(true);
-    setActiveScanRootPath(
-        newPaths.empty() ? std::nullopt : std::optional(QString::fromStdString(newPaths.front())));
-    QStringList names;
-    for (const auto& path : newPaths)
-        names << QString::fromStdString(paths::lastComponent(path));
-    const QString joined = names.join(QStringLiteral(", ")) + QStringLiteral("\u2026");
-    setConnectionMessage(qstr(texts::kConnecting) + joined);
-    setStatusMessage(qstr(texts::kUpdatingFor) + joined);
-    indexTask_.reset();
-    setIsIndexing(false);
-    rescan();
-}
-
-void AppModel::rescan() {
-    // Indexing runs are started here once the indexer is wired into the model.
-}
-
-void AppModel::filesDidChange() {
-    if (isPaused_)
-        return;
-    if (onLibraryFilesChanged)
-        onLibraryFilesChanged();
-    pendingAutomaticRescan_ = true;
-}
-
 } // namespace tamrel

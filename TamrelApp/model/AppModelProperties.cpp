@@ -185,6 +185,26 @@ void AppModel::setProposedPlan(std::optional<ActionPlan> plan) {
     emit proposedPlanChanged();
 }
 
+void AppModel::setIsVaultOriginalReview(bool value) {
+    if (store(isVaultOriginalReview_, value))
+        emit isVaultOriginalReviewChanged();
+}
+
+void AppModel::setIndexedCount(qint64 count) {
+    if (store(indexedCount_, count))
+        emit indexedCountChanged();
+}
+
+void AppModel::setScanIssues(std::vector<std::string> issues) {
+    if (store(scanIssues_, std::move(issues)))
+        emit scanIssuesChanged();
+}
+
+void AppModel::appendScanIssue(std::string issue) {
+    scanIssues_.push_back(std::move(issue));
+    emit scanIssuesChanged();
+}
+
 void AppModel::setExclusions(const QString& exclusions) {
     if (store(exclusions_, exclusions))
         emit exclusionsChanged();

@@ -14,6 +14,8 @@ AppPlatform AppPlatform::withDefaults() const {
         platform.executor = std::make_shared<ThreadPoolExecutor>();
     if (!platform.folderAccess)
         platform.folderAccess = std::make_shared<PosixFolderAccess>();
+    if (!platform.scanFolder)
+        platform.scanFolder = fileIndexerScan();
     return platform;
 }
 

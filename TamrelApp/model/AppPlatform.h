@@ -5,6 +5,7 @@
 #include "model/FolderAccess.h"
 #include "model/FolderMonitor.h"
 #include "model/FolderPicker.h"
+#include "model/FolderScan.h"
 #include "model/Pasteboard.h"
 
 #include <memory>
@@ -20,8 +21,10 @@ struct AppPlatform {
     std::shared_ptr<Pasteboard> pasteboard;     // none: copying text reports a refusal
     std::shared_ptr<FolderPicker> folderPicker; // none: folders cannot be picked
     FolderMonitorFactory makeFolderMonitor;     // none: folder changes are not watched
+    FolderScan scanFolder;                      // none: the file indexer
 
-    // The system clock, a thread-pool executor and POSIX folder access wherever none is set.
+    // The system clock, a thread-pool executor, POSIX folder access and the file indexer wherever
+    // none is set.
     AppPlatform withDefaults() const;
 };
 

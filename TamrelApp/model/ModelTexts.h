@@ -38,4 +38,45 @@ inline constexpr std::string_view kAlreadyIncluded = " is already included in ";
 inline constexpr std::string_view kConnecting = "Connecting ";
 inline constexpr std::string_view kUpdatingFor = "Updating files and cleanup for ";
 
+inline constexpr std::string_view kScanning = "Scanning ";
+inline constexpr std::string_view kEllipsis = "\u2026";
+inline constexpr std::string_view kUnavailableFolder = "Unavailable folder: ";
+inline constexpr std::string_view kPreviousIndexRetained = ". Previous index retained.";
+inline constexpr std::string_view kIndexingPausedStatus =
+    "Indexing paused \u00b7 existing results remain searchable";
+inline constexpr std::string_view kFilesIndexedLocally = " files indexed locally";
+inline constexpr std::string_view kSeparator = " \u00b7 ";
+inline constexpr std::string_view kScanIssues = " scan issues";
+inline constexpr std::string_view kConnectedPaused = "Connected. Indexing is paused.";
+inline constexpr std::string_view kConnectedUpToDate = "Connected folders are up to date.";
+inline constexpr std::string_view kConnectedWithIssues =
+    "Connected \u00b7 some files could not be read.";
+inline constexpr std::string_view kIndexingProgress = "Indexing \u00b7 ";
+inline constexpr std::string_view kFinished = "Finished";
+inline constexpr std::string_view kLiveLibraryFailed = "Could not update the live library: ";
+inline constexpr std::string_view kPausingIndexing = "Pausing indexing\u2026";
+
+inline constexpr std::string_view kCleanupRefused =
+    "Another file operation is still finishing. Try cleanup again in a moment.";
+inline constexpr std::string_view kCleanupIndexFailed =
+    "Cleanup finished, but the search index could not refresh: ";
+inline constexpr std::string_view kClearingIndex = "Clearing the local index\u2026";
+inline constexpr std::string_view kIndexCleared = "Index cleared \u00b7 resume to rebuild";
+
+inline constexpr std::string_view kRemovingFolder =
+    "Removing folder access and cached content\u2026";
+inline constexpr std::string_view kFolderRemovedLead = "Folder access removed \u00b7 ";
+inline constexpr std::string_view kFilesRemainIndexed = " files remain indexed";
+
+inline constexpr std::string_view kVaultOriginalsOutside =
+    "Your encrypted copies are saved. To remove originals outside your connected folders, use "
+    "Files. Originals and files in Trash are not encrypted.";
+inline constexpr std::string_view kAgentRefusal =
+    "Supported plans: \u2018trash selected\u2019 or \u2018rename selected to "
+    "filename.ext\u2019. Select files in the library first. Arbitrary AI commands and unattended "
+    "actions are not enabled.";
+inline constexpr std::string_view kMetadataOnly = "Metadata only";
+inline constexpr std::string_view kPlanChanged =
+    "The reviewed plan changed. Review the current paths before confirming.";
+
 } // namespace tamrel::texts

@@ -148,6 +148,7 @@ TEST(AppModelLibrary, AStoreFailureIsShownOnlyWhileTheGenerationHolds) {
 TEST(AppModelLibrary, StartUpReadsTheLibrary) {
     LibraryHarness h({"Docs"});
     h.store().upsert(record(h.roots[0], "a.txt"));
+    h.home.createFile("Docs/a.txt", "kept on disk, so the start-up scan keeps it too");
     h.model.reset();
     h.open(/*automaticallyScan=*/true);
     h.settle();

@@ -1,0 +1,438 @@
+// Indexing runs, their throttled progress, automatic rescans and the pause switch.
+
+#include "common/Cancelled.h"
+#include "common/Paths.h"
+#include "model/AppModelPrivate.h"
+#include "model/ModelTexts.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <set>
+
+namespace tamrel {
+
+namespace {
+
+constexpr double kProgressInterval = 0.5;
+constexpr double kLiveLibraryInterval = 3.0;
+
+// The user's exclusion patterns, one per line. Every line ending separates: "\r\n", "\n" and a
+// lone "\r" (a list pasted from another system still splits, so nothing the user excluded is
+// indexed). Empty lines are dropped; the others stay exactly as written, blanks included.
+std::vector<std::string> exclusionPatterns(const std::string& text) {
+    std::vector<std::string> patterns;
+    std::string current;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char character = text[index];
+        if (character != '\n' && character != '\r') {
+            current.push_back(character);
+            continue;
+        }
+        if (character == '\r' && index + 1 < text.size() && text[index + 1] == '\n')
+            ++index;
+        if (!current.empty())
+            patterns.push_back(std::move(current));
+        current.clear();
+    }
+    if (!current.empty())
+        patterns.push_back(std::move(current));
+    return patterns;
+}
+
+// The latest progress report of one folder's scan, waiting for the main thread. The scanning
+// thread never waits for the main thread: a report that arrives before the previous one was
+// taken replaces it. The folder's last report ("Finished") is never replaced, because the run
+// goes on to the next folder only after the main thread has taken it.
+struct ProgressMailbox {
+    std::mutex mutex;
+    std::int64_t count = 0;
+    std::string path;
+    bool waiting = false;
+};
+
+} // namespace
+
+void AppModel::rescan() {
+    if (maintenanceCount_ > 0 || !store_)
+        return;
+    if (isIndexing_) {
+        pendingRescan_ = true;
+        return;
+    }
+    if (automaticRescanTask_) {
+        automaticRescanTask_->cancel();
+        automaticRescanTask_.reset();
+    }
+    pendingAutomaticRescan_ = false;
+    lastScanStartedUptime_ = platform_.clock->uptime();
+    setIsPaused(false);
+    setIsIndexing(true);
+    setIndexedCount(0);
+    setScanIssues({});
+    pendingRescan_ = false;
+    const std::uint64_t generation = ++scanGeneration_;
+    const std::uint64_t library = libraryGeneration_;
+    lastScanRefreshUptime_ = -std::numeric_limits<double>::infinity();
+    lastProgressUptime_ = -std::numeric_limits<double>::infinity();
+
+    const std::set<std::string> preferred(preferredScanRoots_.begin(), preferredScanRoots_.end());
+    std::vector<std::string> folders;
+    for (const auto& grant : roots_)
+        if (preferred.contains(grant.path))
+            folders.push_back(grant.path);
+    for (const auto& grant : roots_)
+        if (!preferred.contains(grant.path))
+            folders.push_back(grant.path);
+    preferredScanRoots_.clear();
+
+    TaskHandle handle;
+    indexTask_ = handle;
+    indexRun(handle, std::move(folders), generation, exclusionPatterns(exclusions_.toStdString()),
+             developerMode_, library);
+}
+
+// A folder is skipped while an available connected folder encloses it: the enclosing folder's
+// scan covers its files, and scanning both would move their records from one root to the other
+// on every run.
+bool AppModel::isInsideAvailableFolder(const std::string& path) const {
+    return std::any_of(roots_.begin(), roots_.end(), [&](const FolderGrant& grant) {
+        return grant.available && paths::isInside(path, grant.path);
+    });
+}
+
+// One run: the folders strictly one after another, then the refresh and the closing lines. A
+// run whose generation was superseded stops at its next test and writes nothing more.
+QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
+                                 std::vector<std::string> foldersArgument, std::uint64_t generation,
+                                 std::vector<std::string> exclusionsArgument, bool includeCode,
+                                 std::uint64_t library) {
+    const TaskHandle handle = handleArgument;
+    FinishOnExit finishing(handle);
+    const std::vector<std::string> folders = std::move(foldersArgument);
+    const std::vector<std::string> exclusions = std::move(exclusionsArgument);
+    const bool code = includeCode;
+    QPointer<AppModel> self(this);
+    const std::shared_ptr<IndexStore> store = store_;
+    const std::stop_token stop = handle.token();
+    const auto executor = platform_.executor;
+    const auto access = platform_.folderAccess;
+    const FolderScan scanFolder = platform_.scanFolder;
+
+    std::int64_t total = 0;
+    for (const auto& folder : folders) {
+        if (stop.stop_requested())
+            break;
+        if (isInsideAvailableFolder(folder))
+            continue;
+        const QString name = QString::fromStdString(paths::lastComponent(folder));
+        setActiveScanRootPath(QString::fromStdString(folder));
+        setConnectionMessage(qstr(texts::kScanning) + name + qstr(texts::kEllipsis));
+        auto testing = onBackground(*executor, BackgroundExecutor::Priority::utility,
+                                    [access, folder] { return access->isReadable(folder); });
+        bool readable = false;
+        try {
+            readable = co_await testing;
+        } catch (const std::exception&) {
+            readable = false;
+        }
+        if (!self)
+            co_return;
+        if (stop.stop_requested())
+            break;
+        if (scanGeneration_ != generation)
+            co_return;
+        auto listed = std::find_if(roots_.begin(), roots_.end(),
+                                   [&](const FolderGrant& grant) { return grant.path == folder; });
+        if (listed != roots_.end()) {
+            std::vector<FolderGrant> grants = roots_;
+            grants[static_cast<std::size_t>(listed - roots_.begin())].available = readable;
+            setRoots(std::move(grants));
+        }
+        if (!readable) {
+            appendScanIssue(std::string(texts::kUnavailableFolder) + folder +
+                            std::string(texts::kPreviousIndexRetained));
+            continue;
+        }
+        const ScanProgress progress = progressReporter(total, generation, library);
+        try {
+            auto scanning = onBackground(
+                *executor, BackgroundExecutor::Priority::utility,
+                [scanFolder, folder, store, exclusions, code, progress, stop] {
+                    return scanFolder(folder, *store, exclusions, code, progress, stop);
+                });
+            const ScanReport report = co_await scanning;
+            if (!self)
+                co_return;
+            total += report.indexed;
+            for (const auto& error : report.errors)
+                appendScanIssue(error);
+        } catch (const Cancelled&) {
+            if (!self)
+                co_return;
+            break;
+        } catch (const std::exception& error) {
+            if (!self)
+                co_return;
+            appendScanIssue(name.toStdString() + ": " + error.what());
+        }
+    }
+
+    if (!self || scanGeneration_ != generation)
+        co_return;
+    setActiveScanRootPath(std::nullopt);
+    auto refreshing = refresh();
+    co_await refreshing;
+    if (!self || scanGeneration_ != generation)
+        co_return;
+    finishRun();
+}
+
+// The closing lines of a run that is still current.
+void AppModel::finishRun() {
+    setIsIndexing(false);
+    if (maintenanceCount_ > 0)
+        return;
+    const bool issues = !scanIssues_.empty();
+    if (isPaused_) {
+        setStatusMessage(qstr(texts::kIndexingPausedStatus));
+        setConnectionMessage(qstr(texts::kConnectedPaused));
+    } else {
+        QString status = QString::number(files_->size()) + qstr(texts::kFilesIndexedLocally);
+        if (issues)
+            status += qstr(texts::kSeparator) + QString::number(scanIssues_.size()) +
+                      qstr(texts::kScanIssues);
+        setStatusMessage(status);
+        setConnectionMessage(
+            qstr(issues ? texts::kConnectedWithIssues : texts::kConnectedUpToDate));
+    }
+    persistPreferences();
+    if (onLibraryAccessChanged)
+        onLibraryAccessChanged(roots_);
+    if (onLibraryFilesChanged)
+        onLibraryFilesChanged();
+    if (pendingRescan_ && !isPaused_)
+        rescan();
+    else
+        scheduleAutomaticRescan();
+}
+
+// The indexer's progress callback for one folder. It runs on the scanning thread and never
+// blocks: it leaves the report in a mailbox and, unless a delivery is already on its way, posts
+// one to the main thread, which publishes the latest report. `offset` is the number of files the
+// run's earlier folders indexed.
+ScanProgress AppModel::progressReporter(std::int64_t offset, std::uint64_t generation,
+                                        std::uint64_t library) {
+    auto mailbox = std::make_shared<ProgressMailbox>();
+    auto self = std::make_shared<const QPointer<AppModel>>(this);
+    return
+        [mailbox, self, offset, generation, library](std::int64_t count, const std::string& path) {
+            {
+                std::lock_guard lock(mailbox->mutex);
+                mailbox->count = count;
+                mailbox->path = path;
+                if (mailbox->waiting)
+                    return;
+                mailbox->waiting = true;
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [mailbox, self, offset, generation, library] {
+                    std::int64_t latestCount = 0;
+                    std::string latestPath;
+                    {
+                        std::lock_guard lock(mailbox->mutex);
+                        latestCount = mailbox->count;
+                        latestPath = mailbox->path;
+                        mailbox->waiting = false;
+                    }
+                    if (*self)
+                        (*self)->publishScanProgress(latestCount + offset, std::move(latestPath),
+                                                     generation, library);
+                },
+                Qt::QueuedConnection);
+        };
+}
+
+// Publishes a progress report at most every half second of uptime (a folder's "Finished" always
+// passes), and re-reads the live library at most every three seconds while the run lasts.
+QCoro::Task<> AppModel::publishScanProgress(std::int64_t count, std::string pathArgument,
+                                            std::uint64_t scan, std::uint64_t library) {
+    if (scanGeneration_ != scan || libraryGeneration_ != library || maintenanceCount_ > 0 ||
+        isPaused_ || !store_)
+        co_return;
+    const std::string path = std::move(pathArgument);
+    const double now = platform_.clock->uptime();
+    if (now - lastProgressUptime_ >= kProgressInterval || path == texts::kFinished) {
+        lastProgressUptime_ = now;
+        setIndexedCount(count);
+        setStatusMessage(qstr(texts::kIndexingProgress) +
+                         QString::fromStdString(paths::lastComponent(path)));
+    }
+    if (now - lastScanRefreshUptime_ < kLiveLibraryInterval)
+        co_return;
+    lastScanRefreshUptime_ = now;
+    const std::uint64_t readRevision = ++libraryReadRevision_;
+    const std::vector<std::string> rootPaths = pathsOf(roots_);
+    const std::optional<TaskHandle> run = indexTask_;
+    const std::stop_token stop = run ? run->token() : std::stop_token();
+    const auto executor = platform_.executor;
+    QPointer<AppModel> self(this);
+    auto current = [&] {
+        return self && scanGeneration_ == scan && libraryGeneration_ == library &&
+               maintenanceCount_ == 0;
+    };
+    try {
+        auto revisionQuery = onStore([](IndexStore& store) { return store.changeRevision(); });
+        const std::uint64_t revision = co_await revisionQuery;
+        if (!self)
+            co_return;
+        const LibrarySnapshotKey key{revision, rootPaths, library};
+        if (publishedLibraryKey_ && *publishedLibraryKey_ == key)
+            co_return;
+        auto reading = onStore([stop](IndexStore& store) {
+            return std::make_shared<const std::vector<FileRecord>>(store.allFiles(stop));
+        });
+        SharedRecords records = co_await reading;
+        if (!self)
+            co_return;
+        auto preparing = prepareLibrary(*executor, std::move(records), rootPaths, stop);
+        LibraryReadSnapshot snapshot = co_await preparing;
+        if (!current() || libraryReadRevision_ != readRevision || isPaused_ ||
+            (run && run->isCancelled()))
+            co_return;
+        if (*snapshot.files != *files_)
+            setFiles(snapshot.files);
+        setLibrarySummary(snapshot.summary);
+        if (snapshot.orphanRoots.empty() && snapshot.migrations.empty())
+            publishedLibraryKey_ = key;
+        else
+            publishedLibraryKey_.reset();
+    } catch (const Cancelled&) {
+    } catch (const std::exception& error) {
+        if (current())
+            appendScanIssue(std::string(texts::kLiveLibraryFailed) + error.what());
+    }
+}
+
+void AppModel::filesDidChange() {
+    if (isPaused_)
+        return;
+    if (onLibraryFilesChanged)
+        onLibraryFilesChanged();
+    pendingAutomaticRescan_ = true;
+    scheduleAutomaticRescan();
+}
+
+// At most one automatic rescan waits at a time; it starts no sooner than the rescan interval
+// after the last run started, and a later report never moves it.
+void AppModel::scheduleAutomaticRescan() {
+    if (!pendingAutomaticRescan_ || automaticRescanTask_ || isIndexing_ || isPaused_ ||
+        maintenanceCount_ > 0)
+        return;
+    double delay = automaticRescanInterval_ - (platform_.clock->uptime() - lastScanStartedUptime_);
+    if (!(delay > 0))
+        delay = 0;
+    TaskHandle handle;
+    automaticRescanTask_ = handle;
+    automaticRescanTask(handle, delay);
+}
+
+QCoro::Task<> AppModel::automaticRescanTask(TaskHandle handleArgument, double delay) {
+    const TaskHandle handle = handleArgument;
+    FinishOnExit finishing(handle);
+    const double seconds = delay;
+    QPointer<AppModel> self(this);
+    const auto clock = platform_.clock;
+    try {
+        const std::stop_token stop = handle.token();
+        auto sleeping = clock->sleep(seconds, stop);
+        co_await sleeping;
+    } catch (const Cancelled&) {
+        co_return;
+    }
+    if (!self || handle.isCancelled())
+        co_return;
+    automaticRescanTask_.reset();
+    if (pendingAutomaticRescan_ && !isPaused_ && maintenanceCount_ == 0 && !isIndexing_)
+        rescan();
+}
+
+void AppModel::pauseIndexing() {
+    if (maintenanceCount_ > 0)
+        return;
+    if (isPaused_) {
+        setIsPaused(false);
+        rescan();
+        return;
+    }
+    setIsPaused(true);
+    pendingRescan_ = false;
+    if (indexTask_)
+        indexTask_->cancel();
+    if (automaticRescanTask_) {
+        automaticRescanTask_->cancel();
+        automaticRescanTask_.reset();
+    }
+    pendingAutomaticRescan_ = false;
+    setStatusMessage(qstr(texts::kPausingIndexing));
+}
+
+// Supersedes any run and indexes the folders just connected first, once the superseded run has
+// wound down.
+void AppModel::restartForConnectedFolders(const std::vector<std::string>& newPaths) {
+    if (automaticRescanTask_) {
+        automaticRescanTask_->cancel();
+        automaticRescanTask_.reset();
+    }
+    pendingAutomaticRescan_ = false;
+    const std::optional<TaskHandle> oldRun = indexTask_;
+    if (oldRun)
+        indexTask_->cancel();
+    const std::uint64_t generation = ++scanGeneration_;
+    preferredScanRoots_ = newPaths;
+    setIsPaused(false);
+    pendingRescan_ = false;
+    setIsIndexing(true);
+    setActiveScanRootPath(
+        newPaths.empty() ? std::nullopt : std::optional(QString::fromStdString(newPaths.front())));
+    QStringList names;
+    for (const auto& path : newPaths)
+        names << QString::fromStdString(paths::lastComponent(path));
+    const QString joined = names.join(QStringLiteral(", ")) + qstr(texts::kEllipsis);
+    setConnectionMessage(qstr(texts::kConnecting) + joined);
+    setStatusMessage(qstr(texts::kUpdatingFor) + joined);
+    TaskHandle handle;
+    indexTask_ = handle;
+    restartTask(handle, oldRun, generation);
+}
+
+QCoro::Task<> AppModel::restartTask(TaskHandle handleArgument,
+                                    std::optional<TaskHandle> oldRunArgument,
+                                    std::uint64_t generation) {
+    const TaskHandle handle = handleArgument;
+    FinishOnExit finishing(handle);
+    const std::optional<TaskHandle> oldRun = oldRunArgument;
+    const std::uint64_t restart = generation;
+    QPointer<AppModel> self(this);
+    if (oldRun) {
+        auto ending = oldRun->completion();
+        co_await ending;
+    }
+    if (!self || scanGeneration_ != restart)
+        co_return;
+    indexTask_.reset();
+    setIsIndexing(false);
+    if (isPaused_) {
+        setActiveScanRootPath(std::nullopt);
+        setConnectionMessage(qstr(texts::kConnectedPaused));
+        co_return;
+    }
+    rescan();
+}
+
+} // namespace tamrel
