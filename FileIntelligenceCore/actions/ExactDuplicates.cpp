@@ -19,8 +19,8 @@ namespace tamrel {
 namespace {
 
 // Files up to this size are hashed whole on the first read. Larger files are first compared by
-// the digest of their first bytes, so that same-size files that differ early are never read to
-// the end; only files whose beginnings agree are hashed whole.
+// the digest of their first and last bytes, so that same-size files that differ near either end
+// are never read whole; only files whose ends agree are hashed whole.
 constexpr std::size_t kLeadingBytes = 64 * 1024;
 
 // What a file looked like when it was first examined; a later look must find the same.
@@ -120,23 +120,34 @@ std::optional<Sha256Digest> hashToEnd(int fd, std::vector<std::uint8_t>& buffer,
     return hasher.finish();
 }
 
-// Digest of the first kLeadingBytes of the file; nothing on a read error.
-std::optional<Sha256Digest> hashLeadingBytes(int fd, std::vector<std::uint8_t>& buffer) {
-    std::size_t filled = 0;
-    while (filled < kLeadingBytes) {
-        ssize_t count =
-            ::pread(fd, buffer.data() + filled, kLeadingBytes - filled, static_cast<off_t>(filled));
-        if (count < 0) {
+// Reads up to `count` bytes at `offset` into `buffer`; false on a read error.
+bool readAt(int fd, std::uint8_t* buffer, std::size_t count, off_t offset, std::size_t& filled) {
+    filled = 0;
+    while (filled < count) {
+        ssize_t got =
+            ::pread(fd, buffer + filled, count - filled, offset + static_cast<off_t>(filled));
+        if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return std::nullopt;
+            return false;
         }
-        if (count == 0)
+        if (got == 0)
             break;
-        filled += static_cast<std::size_t>(count);
+        filled += static_cast<std::size_t>(got);
     }
+    return true;
+}
+
+// Digest of the first and the last kLeadingBytes of a file of `size` bytes (the two may
+// overlap); nothing on a read error.
+std::optional<Sha256Digest> hashEnds(int fd, off_t size, std::vector<std::uint8_t>& buffer) {
+    std::size_t first = 0, last = 0;
+    const off_t tail = std::max<off_t>(0, size - static_cast<off_t>(kLeadingBytes));
+    if (!readAt(fd, buffer.data(), kLeadingBytes, 0, first) ||
+        !readAt(fd, buffer.data() + kLeadingBytes, kLeadingBytes, tail, last))
+        return std::nullopt;
     Sha256 hasher;
-    hasher.update(std::span(buffer.data(), filled));
+    hasher.update(std::span(buffer.data(), first + last));
     return hasher.finish();
 }
 
@@ -158,7 +169,7 @@ public:
     Finder(std::stop_token stop, const std::function<void(const std::string&)>& afterPiece)
         : stop_(std::move(stop)), afterPiece_(afterPiece), buffer_(kHashPieceSize) {}
 
-    // Small files are hashed at once; larger ones are sorted by the digest of their beginning.
+    // Small files are hashed at once; larger ones are sorted by the digest of their ends.
     void examine(const FileRecord& record) {
         throwIfCancelled(stop_);
         std::optional<Identity> identity = firstLook(record);
@@ -175,14 +186,14 @@ public:
                 add(record, *digest);
             return;
         }
-        std::optional<Sha256Digest> leading = hashLeadingBytes(fd.get(), buffer_);
-        if (leading)
-            byBeginning_[{identity->size, hex(*leading)}].push_back({&record, *identity});
+        std::optional<Sha256Digest> ends = hashEnds(fd.get(), identity->size, buffer_);
+        if (ends)
+            byEnds_[{identity->size, hex(*ends)}].push_back({&record, *identity});
     }
 
-    // Hashes in full every larger file whose beginning agrees with another's.
-    void hashSharedBeginnings() {
-        for (auto& [key, pending] : byBeginning_) {
+    // Hashes in full every larger file whose ends agree with another's.
+    void hashSharedEnds() {
+        for (auto& [key, pending] : byEnds_) {
             if (pending.size() < 2)
                 continue;
             std::map<DigestKey, Sha256Digest> sameFile; // hard links are read once
@@ -245,7 +256,7 @@ private:
     std::stop_token stop_;
     const std::function<void(const std::string&)>& afterPiece_;
     std::vector<std::uint8_t> buffer_;
-    std::map<std::pair<off_t, std::string>, std::vector<Pending>> byBeginning_;
+    std::map<std::pair<off_t, std::string>, std::vector<Pending>> byEnds_;
     std::unordered_map<std::string, std::vector<FileRecord>> byDigest_;
 };
 
@@ -266,7 +277,7 @@ exactDuplicates(const std::vector<FileRecord>& files, std::stop_token stop,
         for (const FileRecord* record : records)
             finder.examine(*record);
     }
-    finder.hashSharedBeginnings();
+    finder.hashSharedEnds();
     return finder.groups();
 }
 

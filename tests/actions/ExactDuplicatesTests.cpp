@@ -81,6 +81,7 @@ TEST(ExactDuplicates, GroupsIdenticalContentsAndCarriesTheDigest) {
         indexed(dir.createFile("big-2", big)),
         indexed(dir.createFile("big-late-difference", bytes(big.size(), 'a', big.size() - 1))),
         indexed(dir.createFile("big-early-difference", bytes(big.size(), 'a', 10))),
+        indexed(dir.createFile("big-middle-difference", bytes(big.size(), 'a', big.size() / 2))),
     };
     auto groups = exactDuplicates(files);
     EXPECT_EQ(pathGroups(groups), (std::vector<std::vector<std::string>>{
