@@ -16,7 +16,6 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,19 +26,6 @@ using namespace tamrel;
 const std::vector<std::string> kDefaultExclusions = {"node_modules", ".build",       "DerivedData",
                                                      "Caches",       ".env",         "*.pem",
                                                      "*.key",        "credentials*", "secrets*"};
-
-std::string workerExecutable(const std::string& requested) {
-    if (!requested.empty())
-        return requested;
-    std::string beside = ParserWorker::defaultExecutablePath();
-    if (::access(beside.c_str(), X_OK) == 0)
-        return beside;
-#ifdef TAMREL_PARSER_WORKER_PATH
-    return TAMREL_PARSER_WORKER_PATH;
-#else
-    return beside;
-#endif
-}
 
 int runIndex(const std::vector<std::string>& args) {
     std::string dataDir;
@@ -62,7 +48,7 @@ int runIndex(const std::vector<std::string>& args) {
 
     IndexStore store(paths::join(paths::standardize(dataDir), "index.sqlite"));
     FileIndexerOptions options;
-    options.worker.executable = workerExecutable(worker);
+    options.worker.executable = worker;
     FileIndexer indexer(options);
     int status = 0;
     for (const std::string& folder : folders) {

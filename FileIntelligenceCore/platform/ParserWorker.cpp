@@ -55,12 +55,18 @@ ParserWorker::~ParserWorker() {
 }
 
 std::string ParserWorker::defaultExecutablePath() {
+    std::string beside = kWorkerName;
     char buffer[PATH_MAX];
     ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return kWorkerName;
-    return paths::join(paths::parent(std::string(buffer, static_cast<std::size_t>(length))),
-                       kWorkerName);
+    if (length > 0)
+        beside = paths::join(paths::parent(std::string(buffer, static_cast<std::size_t>(length))),
+                             kWorkerName);
+#ifdef TAMREL_PARSER_WORKER_BUILD_PATH
+    // Programs run from the build tree find the worker where the build put it.
+    if (::access(beside.c_str(), X_OK) != 0 && ::access(TAMREL_PARSER_WORKER_BUILD_PATH, X_OK) == 0)
+        return TAMREL_PARSER_WORKER_BUILD_PATH;
+#endif
+    return beside;
 }
 
 void ParserWorker::start() {

@@ -50,7 +50,8 @@ public:
     // The process id of the running worker, or -1 (for tests).
     pid_t pid() const { return pid_; }
 
-    // "tamrel-parser-worker" in the folder of the running executable.
+    // "tamrel-parser-worker" in the folder of the running executable (in a build tree, where the
+    // build put it when it is not there).
     static std::string defaultExecutablePath();
 
 private:
