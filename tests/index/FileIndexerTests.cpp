@@ -292,6 +292,30 @@ TEST_F(FileIndexerTest, ParallelParsingKeepsTheWalkOrder) {
     EXPECT_TRUE(all.at("d15.pdf").contentStatus.starts_with("Extraction failed: "));
 }
 
+TEST_F(FileIndexerTest, FileChangedWhileBeingReadIsRetriedLater) {
+    tree.createFile("a.txt", "a");
+    tree.createFile("b.txt", "b");
+    tree.createFile("gone.txt", "g");
+    scan();
+    ::unlink((tree / "gone.txt").c_str());
+    tree.createFile("a.txt", "a2");
+    tree.createFile("b.txt", "b2");
+    ScanReport report =
+        indexer.scan(tree.path(), store, {}, false, [&](std::int64_t count, const std::string&) {
+            if (count == 1) // a.txt is written; b.txt grows now
+                tree.createFile("b.txt", "b2 and more");
+        });
+    EXPECT_EQ(report.indexed, 1);
+    EXPECT_EQ(report.skipped, 1);
+    EXPECT_EQ(report.errors,
+              (std::vector<std::string>{"b.txt: changed during indexing; will retry"}));
+    EXPECT_EQ(rows().at("b.txt").content, "b"); // the old row stays until the next scan
+    // A file that is being written is no reason to keep the rows of deleted files.
+    EXPECT_FALSE(rows().contains("gone.txt"));
+    EXPECT_EQ(scan().indexed, 1);
+    EXPECT_EQ(rows().at("b.txt").content, "b2 and more");
+}
+
 TEST_F(FileIndexerTest, NamesThatAreNotUtf8AreSkippedAndNeverStored) {
     tree.createFile("ok.txt", "o");
     tree.createFile("bad-\xFF.txt", "b");
