@@ -16,6 +16,11 @@ public:
     static std::int64_t nextSearchOffset(AppModel& model) { return model.nextSearchOffset_; }
     static std::uint64_t libraryReadRevision(AppModel& model) { return model.libraryReadRevision_; }
     static bool hasMonitor(AppModel& model) { return model.monitor_ != nullptr; }
+    static std::uint64_t scanGeneration(AppModel& model) { return model.scanGeneration_; }
+    static bool hasAutomaticRescan(AppModel& model) {
+        return model.automaticRescanTask_.has_value();
+    }
+    static std::optional<ActionPlan>& proposedPlan(AppModel& model) { return model.proposedPlan_; }
     static const std::vector<std::string>& scopedPaths(AppModel& model) {
         return model.scopedPaths_;
     }

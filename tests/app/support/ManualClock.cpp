@@ -9,7 +9,10 @@ namespace tamrel::test {
 QCoro::Task<> ManualClock::sleep(double seconds, std::stop_token stop) {
     throwIfCancelled(stop);
     Wakeup wakeup;
-    sleepers_.push_back({uptime_ + seconds, wakeup});
+    if (seconds <= 0)
+        wakeup.wake(); // due at once: ends on the next delivery, as a zero timer would
+    else
+        sleepers_.push_back({uptime_ + seconds, wakeup});
     {
         std::stop_callback onStop(stop, [wakeup] { wakeup.wake(); });
         co_await wakeup;

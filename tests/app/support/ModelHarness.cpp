@@ -1,8 +1,10 @@
 #include "support/ModelHarness.h"
 
 #include "common/AtomicFile.h"
+#include "common/Json.h"
 #include "common/Paths.h"
 #include "model/PosixFolderAccess.h"
+#include "support/AppModelTestAccess.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -22,11 +24,16 @@ AppPlatform ModelHarness::platform() {
     platform.folderAccess = std::make_shared<PosixFolderAccess>();
     platform.pasteboard = pasteboard;
     platform.folderPicker = picker;
+    platform.scanFolder = scan;
     platform.makeFolderMonitor = [log = monitorLog](std::function<void()> onChange) {
         log->onChange = std::move(onChange);
         return std::make_unique<FakeFolderMonitor>(log);
     };
     return platform;
+}
+
+IndexStore& ModelHarness::store() {
+    return *AppModelTestAccess::store(*model);
 }
 
 AppModel& ModelHarness::open(bool automaticallyScan, double rescanInterval) {
@@ -43,6 +50,27 @@ std::string ModelHarness::writePreferences(const std::string& json) {
     const std::string path = paths::join(dataDirectory, "preferences.json");
     writeFileAtomically(path, json, 0600);
     return path;
+}
+
+std::vector<std::string> ModelHarness::connect(const std::vector<std::string>& folders) {
+    std::vector<std::string> paths;
+    Json grants = Json::array();
+    PosixFolderAccess access;
+    for (const auto& folder : folders) {
+        paths.push_back(home.createFolder(folder));
+        grants.push_back({{"path", paths.back()},
+                          {"available", true},
+                          {"bookmark", base64Encode(access.makeBookmark(paths.back()))}});
+    }
+    const Json json{{"roots", grants},
+                    {"spaces", Json::array()},
+                    {"searches", Json::array()},
+                    {"exclusions", ""},
+                    {"appearance", "light"},
+                    {"developerMode", false},
+                    {"shortcutChoice", "disabled"}};
+    writePreferences(json.dump());
+    return paths;
 }
 
 std::string ModelHarness::readPreferences() const {

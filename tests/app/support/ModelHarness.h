@@ -22,6 +22,7 @@ struct ModelHarness {
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<FakeFolderPicker> picker = std::make_shared<FakeFolderPicker>();
     std::shared_ptr<MonitorLog> monitorLog = std::make_shared<MonitorLog>();
+    FolderScan scan; // none: the real file indexer
     std::unique_ptr<AppModel> model;
 
     // Releases the model, then lets every waiting task see that it is gone and end.
@@ -29,7 +30,12 @@ struct ModelHarness {
 
     AppPlatform platform();
     AppModel& open(bool automaticallyScan = false, double rescanInterval = 15);
+    // Writes preferences.json connecting `folders` (created under `home`, available, with
+    // bookmarks) and returns their paths.
+    std::vector<std::string> connect(const std::vector<std::string>& folders);
     void settle() { tamrel::test::settle(*executor); }
+    // The index the model owns.
+    IndexStore& store();
 
     // A connected folder with a fresh bookmark, written into preferences.json before opening.
     std::string writePreferences(const std::string& json);

@@ -1,0 +1,392 @@
+#include "common/Cancelled.h"
+#include "common/Json.h"
+#include "common/Paths.h"
+#include "index/IntelligenceError.h"
+#include "support/AppModelTestAccess.h"
+#include "support/ModelHarness.h"
+#include "support/ScriptedScan.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace tamrel {
+namespace {
+
+using test::ModelHarness;
+using test::record;
+using test::ScriptedScan;
+
+// Writes `count` records of `root` into the store and reports progress as the indexer does:
+// after the first and every tenth record, then "Finished".
+ScanReport indexRecords(const std::string& root, IndexStore& store, const ScanProgress& progress,
+                        int count) {
+    for (int i = 1; i <= count; ++i) {
+        store.upsert(record(root, "f" + std::to_string(i) + ".txt"));
+        if (i == 1 || i % 10 == 0)
+            progress(i, "f" + std::to_string(i) + ".txt");
+    }
+    progress(count, "Finished");
+    return ScanReport{count, 0, {}};
+}
+
+TEST(AppModelIndexing, ARunScansEachFolderAndWritesTheClosingLines) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    const auto roots = h.connect({"A", "B"});
+    script->body = [&](const std::string& root, IndexStore& store, const ScanProgress& progress,
+                       std::stop_token) {
+        return indexRecords(root, store, progress, root == roots[0] ? 120 : 35);
+    };
+    auto& model = h.open();
+    int accessTold = 0;
+    int filesTold = 0;
+    model.onLibraryAccessChanged = [&](const std::vector<FolderGrant>&) { ++accessTold; };
+    model.onLibraryFilesChanged = [&] { ++filesTold; };
+    model.rescan();
+    EXPECT_TRUE(model.isIndexing());
+    EXPECT_EQ(model.connectionMessage(), "Scanning A\u2026");
+    h.settle();
+    EXPECT_EQ(script->roots(), roots);
+    EXPECT_FALSE(model.isIndexing());
+    EXPECT_EQ(model.indexedCount(), 155);
+    EXPECT_EQ(model.files()->size(), 155u);
+    EXPECT_EQ(model.statusMessage(), "155 files indexed locally");
+    EXPECT_EQ(model.connectionMessage(), "Connected folders are up to date.");
+    EXPECT_FALSE(model.activeScanRootPath());
+    EXPECT_EQ(accessTold, 1);
+    EXPECT_EQ(filesTold, 1);
+}
+
+TEST(AppModelIndexing, NoFoldersOnlyRefreshes) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    auto& model = h.open();
+    model.rescan();
+    h.settle();
+    EXPECT_TRUE(script->calls.empty());
+    EXPECT_EQ(model.statusMessage(), "0 files indexed locally");
+    EXPECT_EQ(model.connectionMessage(), "Connected folders are up to date.");
+}
+
+TEST(AppModelIndexing, ReconnectedFolderIsScannedFirst) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    const auto roots = h.connect({"A", "B", "C"});
+    auto& model = h.open();
+    model.presentFolderPicker(std::nullopt, false);
+    h.picker->completion(std::vector<std::string>{roots[2]});
+    h.settle();
+    EXPECT_EQ(script->roots(), (std::vector<std::string>{roots[2], roots[0], roots[1]}));
+    ASSERT_EQ(model.roots().size(), 3u);
+    model.rescan();
+    h.settle();
+    EXPECT_EQ(script->roots().size(), 6u);
+    EXPECT_EQ(script->roots()[3], roots[0]); // the preference was used once
+}
+
+TEST(AppModelIndexing, ProblemsBecomeIssuesAndTheRunGoesOn) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    const auto roots = h.connect({"Gone", "Broken", "Fine"});
+    script->body = [&](const std::string& root, IndexStore& store, const ScanProgress& progress,
+                       std::stop_token) -> ScanReport {
+        if (root == roots[1])
+            throw IntelligenceError::inaccessible(root);
+        ScanReport report = indexRecords(root, store, progress, 2);
+        report.errors.push_back("One file could not be read.");
+        return report;
+    };
+    auto& model = h.open();
+    h.store().upsert(record(roots[0], "old.txt"));
+    std::filesystem::remove(roots[0]);
+    model.rescan();
+    h.settle();
+    EXPECT_EQ(model.scanIssues(),
+              (std::vector<std::string>{
+                  "Unavailable folder: " + roots[0] + ". Previous index retained.",
+                  "Broken: Folder is unavailable: " + roots[1], "One file could not be read."}));
+    EXPECT_FALSE(model.roots()[0].available);
+    EXPECT_EQ(Json::parse(h.readPreferences())["roots"][0]["available"], false);
+    EXPECT_EQ(model.files()->size(), 3u); // the unavailable folder's record stays
+    EXPECT_EQ(model.statusMessage(), "3 files indexed locally \u00b7 3 scan issues");
+    EXPECT_EQ(model.connectionMessage(), "Connected \u00b7 some files could not be read.");
+}
+
+TEST(AppModelIndexing, ProgressIsPublishedAtMostEveryHalfSecond) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    h.connect({"A"});
+    std::vector<std::pair<qint64, QString>> seen;
+    script->body = [&](const std::string&, IndexStore&, const ScanProgress& progress,
+                       std::stop_token) {
+        // (seconds since the previous report, count, name)
+        const std::vector<std::tuple<double, int, std::string>> reports = {
+            {0, 1, "a.txt"},      {0.25, 10, "b.txt"}, {0.125, 20, "c.txt"},
+            {0.125, 30, "d.txt"}, {0.25, 40, "e.txt"}, {0, 41, "Finished"}};
+        for (const auto& [seconds, count, name] : reports) {
+            h.clock->advance(seconds);
+            progress(count, name);
+            test::deliver();
+            seen.emplace_back(h.model->indexedCount(), h.model->statusMessage());
+        }
+        return ScanReport{41, 0, {}};
+    };
+    auto& model = h.open();
+    model.rescan();
+    h.settle();
+    const std::vector<std::pair<qint64, QString>> expected = {
+        {1, "Indexing \u00b7 a.txt"},  {1, "Indexing \u00b7 a.txt"},
+        {1, "Indexing \u00b7 a.txt"},  {30, "Indexing \u00b7 d.txt"},
+        {30, "Indexing \u00b7 d.txt"}, {41, "Indexing \u00b7 Finished"}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(AppModelIndexing, ReportsWaitingTogetherAreCoalescedToTheLatest) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    h.connect({"A"});
+    std::vector<QString> statuses;
+    QObject::connect(&h.open(), &AppModel::statusMessageChanged,
+                     [&] { statuses.push_back(h.model->statusMessage()); });
+    script->body = [&](const std::string&, IndexStore&, const ScanProgress& progress,
+                       std::stop_token) {
+        for (int i = 1; i <= 30; ++i)
+            progress(i, "f" + std::to_string(i)); // the main thread takes none of them yet
+        h.clock->advance(1);
+        progress(31, "Finished");
+        return ScanReport{31, 0, {}};
+    };
+    h.model->rescan();
+    h.settle();
+    ASSERT_GE(statuses.size(), 1u);
+    EXPECT_EQ(statuses.front(), "Indexing \u00b7 Finished");
+    EXPECT_EQ(h.model->statusMessage(), "0 files indexed locally");
+}
+
+TEST(AppModelIndexing, TheLiveLibraryIsReadAtMostEveryThreeSeconds) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    const auto roots = h.connect({"A"});
+    std::vector<std::size_t> published;
+    script->body = [&](const std::string& root, IndexStore& store, const ScanProgress& progress,
+                       std::stop_token) {
+        const std::vector<double> gaps = {0, 1, 1.5, 0.5, 2.5};
+        for (std::size_t i = 0; i < gaps.size(); ++i) {
+            h.clock->advance(gaps[i]);
+            store.upsert(record(root, "f" + std::to_string(i) + ".txt"));
+            progress(static_cast<std::int64_t>(i + 1), "f" + std::to_string(i) + ".txt");
+            h.settle(); // the main thread answers while the walk goes on
+            published.push_back(h.model->files()->size());
+        }
+        progress(5, "Finished");
+        return ScanReport{5, 0, {}};
+    };
+    auto& model = h.open();
+    model.rescan();
+    h.settle();
+    // Read at 0 s and at 3 s; the reports in between leave the library as it was.
+    EXPECT_EQ(published, (std::vector<std::size_t>{1, 1, 1, 4, 4}));
+    EXPECT_EQ(model.files()->size(), 5u);
+}
+
+TEST(AppModelIndexing, RescanDuringARunRunsOnceMoreAfterIt) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    h.connect({"A"});
+    auto& model = h.open();
+    script->body = [&](const std::string&, IndexStore&, const ScanProgress& progress,
+                       std::stop_token) {
+        if (script->calls.size() == 1) {
+            h.model->rescan();
+            h.model->rescan();
+        }
+        progress(0, "Finished");
+        return ScanReport{0, 0, {"issue of run " + std::to_string(script->calls.size())}};
+    };
+    model.rescan();
+    h.settle();
+    EXPECT_EQ(script->calls.size(), 2u);
+    EXPECT_EQ(model.scanIssues(), std::vector<std::string>{"issue of run 2"});
+}
+
+TEST(AppModelIndexing, RescanIsRefusedWhileAWindowIsOpenAndEndsAPause) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    h.connect({"A"});
+    auto& model = h.open();
+    AppModelTestAccess::maintenanceCount(model) = 1;
+    model.rescan();
+    h.settle();
+    EXPECT_TRUE(script->calls.empty());
+    EXPECT_FALSE(model.isIndexing());
+    AppModelTestAccess::maintenanceCount(model) = 0;
+
+    model.pauseIndexing();
+    EXPECT_EQ(model.statusMessage(), "Pausing indexing\u2026");
+    model.rescan();
+    EXPECT_FALSE(model.isPaused());
+    h.settle();
+    EXPECT_EQ(script->calls.size(), 1u);
+}
+
+TEST(AppModelIndexing, PausingDuringARunEndsItWithThePausedLines) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    h.connect({"A", "B"});
+    auto& model = h.open();
+    script->body = [&](const std::string&, IndexStore&, const ScanProgress&,
+                       std::stop_token stop) -> ScanReport {
+        h.model->pauseIndexing();
+        throwIfCancelled(stop);
+        return {};
+    };
+    model.rescan();
+    h.settle();
+    EXPECT_EQ(script->calls.size(), 1u); // the second folder is never reached
+    EXPECT_TRUE(model.isPaused());
+    EXPECT_FALSE(model.isIndexing());
+    EXPECT_TRUE(model.scanIssues().empty());
+    EXPECT_EQ(model.statusMessage(), "Indexing paused \u00b7 existing results remain searchable");
+    EXPECT_EQ(model.connectionMessage(), "Connected. Indexing is paused.");
+
+    model.pauseIndexing(); // resume
+    EXPECT_FALSE(model.isPaused());
+    script->body = nullptr;
+    h.settle();
+    EXPECT_EQ(script->calls.size(), 3u);
+}
+
+TEST(AppModelIndexing, ExclusionsSplitAtEveryKindOfLineEnd) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"a\n\nb\n", {"a", "b"}},
+        {" a\nb ", {" a", "b "}},
+        {"*.log\r\n*.tmp\r\n", {"*.log", "*.tmp"}},
+        {"a\rb\r\rc", {"a", "b", "c"}},
+        {"\n\r\n", {}},
+    };
+    for (const auto& [text, patterns] : cases) {
+        ModelHarness h;
+        auto script = ScriptedScan::install(h);
+        h.connect({"A"});
+        auto& model = h.open();
+        model.setExclusions(QString::fromStdString(text));
+        model.setDeveloperMode(true);
+        model.rescan();
+        h.settle();
+        ASSERT_EQ(script->calls.size(), 1u);
+        EXPECT_EQ(script->calls[0].exclusions, patterns) << text;
+        EXPECT_TRUE(script->calls[0].includeCode);
+    }
+}
+
+TEST(AppModelIndexing, AutomaticRescansAreSpacedFromTheStartOfTheLastRun) {
+    struct Case {
+        double runSeconds;
+        double expectedWait; // after the run ended
+    };
+    for (const Case& c : {Case{10, 5}, Case{20, 0}}) {
+        // Times are multiples of a quarter second, exact in binary.
+        ModelHarness h;
+        auto script = ScriptedScan::install(h);
+        h.connect({"A"});
+        auto& model = h.open();
+        script->body = [&](const std::string&, IndexStore&, const ScanProgress& progress,
+                           std::stop_token) {
+            if (script->calls.size() == 1) {
+                h.clock->advance(4);
+                h.model->filesDidChange();
+                h.model->filesDidChange();
+                h.clock->advance(c.runSeconds - 4);
+            }
+            progress(0, "Finished");
+            return ScanReport{};
+        };
+        model.rescan();
+        h.settle();
+        if (c.expectedWait > 0) {
+            EXPECT_EQ(script->calls.size(), 1u) << c.runSeconds;
+            EXPECT_TRUE(AppModelTestAccess::hasAutomaticRescan(model));
+            model.filesDidChange(); // does not move the scheduled time
+            h.clock->advance(c.expectedWait - 0.25);
+            h.settle();
+            EXPECT_EQ(script->calls.size(), 1u) << c.runSeconds;
+            h.clock->advance(0.25);
+        }
+        h.settle();
+        EXPECT_EQ(script->calls.size(), 2u) << c.runSeconds;
+        EXPECT_FALSE(AppModelTestAccess::hasAutomaticRescan(model));
+        h.clock->advance(100);
+        h.settle();
+        EXPECT_EQ(script->calls.size(), 2u) << "exactly one further run";
+    }
+}
+
+TEST(AppModelIndexing, AChangeReportedWhilePausedIsForgotten) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    h.connect({"A"});
+    auto& model = h.open();
+    int told = 0;
+    model.onLibraryFilesChanged = [&] { ++told; };
+    model.pauseIndexing();
+    model.filesDidChange();
+    EXPECT_EQ(told, 0);
+    EXPECT_FALSE(AppModelTestAccess::hasAutomaticRescan(model));
+    model.pauseIndexing(); // resume: one run, and nothing follows from the forgotten change
+    h.settle();
+    h.clock->advance(100);
+    h.settle();
+    EXPECT_EQ(script->calls.size(), 1u);
+}
+
+TEST(AppModelIndexing, ASupersededRunWritesNothingMore) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    const auto roots = h.connect({"A", "B"});
+    auto& model = h.open();
+    int accessTold = 0;
+    model.onLibraryAccessChanged = [&](const std::vector<FolderGrant>&) { ++accessTold; };
+    script->body = [&](const std::string&, IndexStore&, const ScanProgress&,
+                       std::stop_token stop) -> ScanReport {
+        h.model->removeRoot(h.model->roots()[1]);
+        throwIfCancelled(stop);
+        return {};
+    };
+    model.rescan();
+    h.settle();
+    EXPECT_EQ(script->calls.size(), 1u);
+    EXPECT_EQ(accessTold, 1); // the disconnection's own report only
+    EXPECT_EQ(model.statusMessage(), "Folder access removed \u00b7 0 files remain indexed");
+    EXPECT_FALSE(model.isIndexing());
+}
+
+TEST(AppModelIndexing, AFolderInsideAnAvailableConnectedFolderIsNotScannedOnItsOwn) {
+    ModelHarness h;
+    const auto roots = h.connect({"Outer", "Outer/Inner"});
+    h.home.createFile("Outer/Inner/note.txt", "inner note");
+    auto& model = h.open();
+    for (int run = 0; run < 2; ++run) {
+        model.rescan();
+        h.settle();
+        ASSERT_FALSE(model.files()->empty());
+        for (const auto& file : *model.files())
+            EXPECT_EQ(file.rootPath, roots[0]) << file.path << " in run " << run;
+    }
+}
+
+TEST(AppModelIndexing, ExcludedFilesNeverReachTheIndexWhateverTheLineEnds) {
+    ModelHarness h;
+    h.connect({"A"});
+    h.home.createFile("A/keep.txt", "kept");
+    h.home.createFile("A/noise.log", "excluded");
+    h.home.createFile("A/scratch.tmp", "excluded");
+    auto& model = h.open();
+    model.setExclusions("*.log\r\n*.tmp");
+    model.rescan();
+    h.settle();
+    ASSERT_EQ(model.files()->size(), 1u);
+    EXPECT_EQ(model.files()->front().name, "keep.txt");
+}
+
+} // namespace
+} // namespace tamrel
