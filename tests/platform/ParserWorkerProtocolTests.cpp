@@ -1,0 +1,69 @@
+#include "common/Date.h"
+#include "platform/ParserWorkerProtocol.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace tamrel {
+namespace {
+
+using namespace worker;
+
+class ParserWorkerProtocolTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0); }
+    void TearDown() override {
+        for (int fd : ends)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    void closeWriter() {
+        ::close(ends[0]);
+        ends[0] = -1;
+    }
+    int ends[2] = {-1, -1};
+};
+
+TEST_F(ParserWorkerProtocolTest, RequestsAndResponsesRoundTrip) {
+    const Request request{"pdf-text", "/home/me/a b.pdf", {{"size", "64"}, {"mode", ""}}};
+    const Response response{"complete", std::string("text\0with nul\n", 14)};
+    writeAll(ends[0], encode(request) + encode(response));
+    EXPECT_EQ(decodeRequest(*readFields(ends[1])), request);
+    EXPECT_EQ(decodeResponse(*readFields(ends[1])), response);
+    closeWriter();
+    EXPECT_FALSE(readFields(ends[1]).has_value()); // a clean end between messages
+}
+
+TEST_F(ParserWorkerProtocolTest, MalformedInputIsRefused) {
+    auto raw = [](std::uint32_t count, std::uint32_t length, std::string tail) {
+        std::string bytes(reinterpret_cast<const char*>(&count), 4);
+        bytes.append(reinterpret_cast<const char*>(&length), 4);
+        return bytes + tail;
+    };
+    const std::string cases[] = {
+        raw(kMaxFields + 1, 0, ""),      // too many fields
+        raw(1, kMaxFieldBytes + 1, "x"), // a field too large to allocate
+        raw(2, 3, "abc"),                // cut off after the first field
+        std::string("\x01\x00", 2),      // cut off inside the count
+    };
+    for (const std::string& bytes : cases) {
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        writeAll(pair[0], bytes);
+        ::close(pair[0]);
+        EXPECT_THROW(readFields(pair[1]), std::system_error);
+        ::close(pair[1]);
+    }
+    EXPECT_FALSE(decodeRequest({"only-operation"}).has_value());
+    EXPECT_FALSE(decodeRequest({"op", "/p", "key-without-value"}).has_value());
+    EXPECT_FALSE(decodeResponse({"status"}).has_value());
+}
+
+TEST_F(ParserWorkerProtocolTest, DeadlinePassesWhileWaiting) {
+    EXPECT_THROW(readFields(ends[1], monotonicSeconds() + 0.05), TimedOut);
+}
+
+} // namespace
+} // namespace tamrel
