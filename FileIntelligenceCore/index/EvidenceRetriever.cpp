@@ -90,9 +90,27 @@ public:
             result.push_back(text.size());
             return result;
         }
-        for (int32_t offset = iterator_->first(); offset != icu::BreakIterator::DONE;
-             offset = iterator_->next())
-            result.push_back(static_cast<std::size_t>(offset));
+        // Between two ASCII characters there is always a boundary, except inside CR LF; the
+        // break rules are asked only where a non-ASCII character is involved.
+        const auto ascii = [&](std::size_t i) {
+            return static_cast<unsigned char>(text[i]) < 0x80;
+        };
+        std::size_t offset = 0;
+        result.push_back(0);
+        while (offset < text.size()) {
+            std::size_t next;
+            if (ascii(offset) && (offset + 1 == text.size() || ascii(offset + 1)))
+                next =
+                    (text[offset] == '\r' && offset + 1 < text.size() && text[offset + 1] == '\n')
+                        ? offset + 2
+                        : offset + 1;
+            else
+                next = static_cast<std::size_t>(iterator_->following(static_cast<int32_t>(offset)));
+            if (next <= offset || next > text.size())
+                next = text.size();
+            result.push_back(next);
+            offset = next;
+        }
         return result;
     }
 
