@@ -209,6 +209,18 @@ TEST(ParserWorkerRecoveryTest, StopRequestEndsAWaitWithCancelled) {
     EXPECT_EQ(extractor.worker().pid(), -1);
 }
 
+TEST(ParserWorkerRecoveryTest, UnknownOperationIsAnErrorResponseAndTheWorkerStays) {
+    ParserWorker worker(testWorker());
+    worker::Response response = worker.run({"no-such-operation", "/x", {}});
+    EXPECT_EQ(response.status, worker::kStatusError);
+    EXPECT_EQ(response.payload,
+              "The file parser does not know the operation \"no-such-operation\".");
+    const pid_t pid = worker.pid();
+    EXPECT_GT(pid, 0);
+    EXPECT_EQ(worker.run({"pdf-text", "/nonexistent.pdf", {}}).status, "invalid");
+    EXPECT_EQ(worker.pid(), pid);
+}
+
 TEST(ParserWorkerRecoveryTest, MissingWorkerExecutableIsAFileFailure) {
     TempDir dir;
     ParserWorkerOptions options;
