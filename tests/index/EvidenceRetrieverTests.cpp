@@ -106,6 +106,8 @@ TEST(EvidenceRetriever, ExcerptBoundsCountUserPerceivedCharacters) {
         {"short text, late match", repeat(thumb, 300) + "needle" + repeat(thumb, 10),
          repeat(thumb, 120) + "needle" + repeat(thumb, 10)},
         {"short text, early match", "needle" + repeat(accent, 100), "needle" + repeat(accent, 100)},
+        {"line breaks of two bytes count once", repeat("\r\n", 200) + "needle",
+         repeat("\r\n", 120) + "needle"},
     };
     for (const auto& c : cases) {
         auto citations = EvidenceRetriever::answer("Needle", {record("/a", c.content)});
