@@ -95,7 +95,7 @@ bool IndexWordMatcher::scan(std::string_view text, std::vector<bool>& found) {
     struct State {
         IndexWordMatcher* self;
         std::vector<bool>* found;
-        std::deque<std::string> window; // the latest tokens, newest last
+        std::deque<std::string> window; // the tokens before the current one, newest last
         std::size_t longest;
         std::size_t missing;
     } state{this, &found, {}, longest, 0};
@@ -105,26 +105,29 @@ bool IndexWordMatcher::scan(std::string_view text, std::vector<bool>& found) {
 
     auto callback = [](void* context, int, const char* token, int length, int, int) {
         auto& s = *static_cast<State*>(context);
-        s.window.emplace_back(token, static_cast<std::size_t>(length));
-        if (s.window.size() > s.longest)
-            s.window.pop_front();
+        std::string_view current(token, static_cast<std::size_t>(length));
         const auto& phrases = s.self->phrases_;
         for (std::size_t p = 0; p < phrases.size(); ++p) {
             if ((*s.found)[p])
                 continue;
             const auto& phrase = phrases[p];
-            if (phrase.size() > s.window.size())
+            if (phrase.size() - 1 > s.window.size())
                 continue;
-            // The phrase ends at the newest token: earlier tokens equal, the last a prefix.
-            std::size_t first = s.window.size() - phrase.size();
+            // The phrase ends at this token: the tokens before it equal, this one a prefix.
+            std::size_t first = s.window.size() - (phrase.size() - 1);
             bool equal = true;
             for (std::size_t i = 0; i + 1 < phrase.size() && equal; ++i)
                 equal = s.window[first + i] == phrase[i];
-            if (equal && s.window.back().starts_with(phrase.back())) {
+            if (equal && current.starts_with(phrase.back())) {
                 (*s.found)[p] = true;
                 if (--s.missing == 0)
                     return kStop;
             }
+        }
+        if (s.longest > 1) {
+            s.window.emplace_back(current);
+            if (s.window.size() > s.longest - 1)
+                s.window.pop_front();
         }
         return SQLITE_OK;
     };
