@@ -555,15 +555,15 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
     if (IndexingPolicy::isRefusedScanRoot(walkRoot, home))
         throw IntelligenceError::inaccessible(kRefusedLocation);
 
-    if (parsers_.empty()) {
-        unsigned count = options_.parallelParsers;
-        if (count == 0)
-            count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-        for (unsigned i = 0; i < count; ++i)
-            parsers_.push_back(std::make_unique<TextExtractor>(options_.worker));
-    }
+    // Worker processes live for one scan: an idle application keeps no parser memory.
+    std::vector<std::unique_ptr<TextExtractor>> parsers;
+    unsigned count = options_.parallelParsers;
+    if (count == 0)
+        count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    for (unsigned i = 0; i < count; ++i)
+        parsers.push_back(std::make_unique<TextExtractor>(options_.worker));
     Scan scan{rootPath, walkRoot, store,      exclusions, includeCodeContent,
-              progress, stop,     extractor_, parsers_};
+              progress, stop,     extractor_, parsers};
     scan.loadAndPrune();
 
     struct stat walkRootInfo {};
