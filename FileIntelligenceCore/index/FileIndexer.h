@@ -61,8 +61,7 @@ public:
 private:
     std::mutex mutex_;
     FileIndexerOptions options_;
-    TextExtractor extractor_;                             // plain text, read in the scanning thread
-    std::vector<std::unique_ptr<TextExtractor>> parsers_; // PDFs and images, several at once
+    TextExtractor extractor_; // plain text, read in the scanning thread
     // The device each connected folder was on at its last completed scan.
     std::unordered_map<std::string, dev_t> rootDevices_;
 };
