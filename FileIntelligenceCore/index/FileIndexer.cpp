@@ -260,6 +260,9 @@ struct Scan {
                 excluded.push_back(row.path);
         }
         store.remove(excluded);
+        // A removed row is no longer there to compare with.
+        for (const std::string& path : excluded)
+            storedByPath.erase(path);
     }
 
     FileRecord makeRecord(const WalkEntry& entry, FileKind kind, std::int64_t size) const {
@@ -353,7 +356,10 @@ struct Scan {
         if (IndexingPolicy::isExcludedName(entry.name) ||
             IndexingPolicy::isSensitiveName(entry.name) || entry.isSymlink() ||
             isExcludedByUser(entry.path, relative) || isIgnored(entry.path)) {
-            store.remove(storedAtOrBelow(entry.path));
+            const std::vector<std::string> removed = storedAtOrBelow(entry.path);
+            store.remove(removed);
+            for (const std::string& path : removed)
+                storedByPath.erase(path);
             ++report.skipped;
             return WalkAction::skipChildren;
         }
