@@ -1,0 +1,275 @@
+#include "common/Cancelled.h"
+#include "common/Json.h"
+#include "support/AppModelTestAccess.h"
+#include "support/ModelHarness.h"
+#include "support/ScriptedScan.h"
+#include "support/TaskProbe.h"
+
+#include <gtest/gtest.h>
+
+namespace tamrel {
+namespace {
+
+using test::ModelHarness;
+using test::probe;
+using test::record;
+using test::ScriptedScan;
+
+constexpr const char* kRefusal =
+    "Another file operation is still finishing. Try cleanup again in a moment.";
+
+struct MaintenanceHarness : ModelHarness {
+    std::shared_ptr<ScriptedScan> script = ScriptedScan::install(*this);
+    std::vector<std::string> roots;
+    explicit MaintenanceHarness(std::vector<std::string> folders = {"A"}) {
+        roots = connect(folders);
+        open();
+    }
+    std::int64_t count() { return AppModelTestAccess::maintenanceCount(*model); }
+    void refresh() {
+        model->refresh();
+        settle();
+    }
+};
+
+TEST(AppModelMaintenance, ACleanupHoldsTheWindowAlone) {
+    MaintenanceHarness h;
+    auto begun = probe(h.model->beginCleanupMaintenance());
+    EXPECT_TRUE(begun->done); // no scan to wait for
+    EXPECT_EQ(h.count(), 1);
+    EXPECT_FALSE(h.model->isIndexing());
+
+    auto second = probe(h.model->beginCleanupMaintenance());
+    EXPECT_EQ(second->error, kRefusal);
+    EXPECT_EQ(h.count(), 1);
+    h.model->removeRoot(h.model->roots()[0]); // refused silently
+    h.model->rescan();
+    h.settle();
+    EXPECT_EQ(h.model->roots().size(), 1u);
+    EXPECT_TRUE(h.script->calls.empty());
+
+    auto finished = probe(h.model->finishCleanupMaintenance({}));
+    h.settle();
+    EXPECT_TRUE(finished->done);
+    EXPECT_EQ(h.count(), 0);
+    EXPECT_EQ(h.script->calls.size(), 1u); // indexing resumes
+}
+
+TEST(AppModelMaintenance, ACleanupWaitsForTheRunningScanToStop) {
+    MaintenanceHarness h;
+    h.model->rescan();
+    EXPECT_TRUE(h.model->isIndexing());
+    auto begun = probe(h.model->beginCleanupMaintenance());
+    EXPECT_FALSE(begun->done);
+    auto other = probe(h.model->beginCleanupMaintenance());
+    EXPECT_EQ(other->error, kRefusal);
+    h.settle();
+    EXPECT_TRUE(begun->done);
+    EXPECT_FALSE(begun->error);
+    EXPECT_FALSE(h.model->isIndexing());
+    EXPECT_TRUE(h.script->calls.empty()); // the run stopped before its folder
+    EXPECT_EQ(h.model->statusMessage(), "Choose a folder to build your private index");
+}
+
+TEST(AppModelMaintenance, FinishingACleanupDropsTheTrashedPaths) {
+    MaintenanceHarness h;
+    const FileRecord a = record(h.roots[0], "a.txt", 2000);
+    const FileRecord b = record(h.roots[0], "b.txt", 1000);
+    h.store().upsert(a);
+    h.store().upsert(b);
+    h.refresh();
+    h.model->setSelectedIDs({a.path, b.path});
+    h.model->setSelectedFile(a);
+    probe(h.model->beginCleanupMaintenance());
+    h.settle();
+    probe(h.model->finishCleanupMaintenance({a.path}));
+    h.settle();
+    EXPECT_EQ(h.store().allFiles(), std::vector<FileRecord>{b});
+    EXPECT_EQ(h.model->selectedIDs(), std::set<std::string>{b.path});
+    EXPECT_FALSE(h.model->selectedFile());
+    ASSERT_EQ(h.model->files()->size(), 1u);
+    EXPECT_EQ(h.model->files()->front().path, b.path);
+}
+
+TEST(AppModelMaintenance, AnUnmatchedFinishClosesNoOtherWindow) {
+    MaintenanceHarness h({"A", "B"});
+    // Without any window: nothing to close, and it still refreshes and rescans.
+    probe(h.model->finishCleanupMaintenance({}));
+    h.settle();
+    EXPECT_EQ(h.count(), 0);
+    EXPECT_EQ(h.script->calls.size(), 2u);
+
+    // While a disconnection holds the window, a stray finish leaves it open.
+    h.model->removeRoot(h.model->roots()[0]);
+    EXPECT_EQ(h.count(), 1);
+    probe(h.model->finishCleanupMaintenance({}));
+    EXPECT_EQ(h.count(), 1);
+    EXPECT_TRUE(h.model->isIndexing());
+    h.settle();
+    EXPECT_EQ(h.count(), 0);
+    EXPECT_FALSE(h.model->isIndexing());
+}
+
+TEST(AppModelMaintenance, ResetDuringAScanClearsEverythingAndPauses) {
+    MaintenanceHarness h;
+    h.store().upsert(record(h.roots[0], "a.txt"));
+    h.refresh();
+    int filesTold = 0;
+    h.model->onLibraryFilesChanged = [&] { ++filesTold; };
+    const std::string settings = h.readPreferences();
+    h.model->rescan();
+    auto reset = probe(h.model->resetIndex());
+    EXPECT_TRUE(h.model->files()->empty());
+    EXPECT_TRUE(h.model->isPaused());
+    EXPECT_TRUE(h.model->isIndexing());
+    EXPECT_EQ(h.model->statusMessage(), "Clearing the local index\u2026");
+    h.model->rescan(); // refused while clearing
+    h.model->search();
+    h.settle();
+    EXPECT_TRUE(reset->done);
+    EXPECT_TRUE(h.script->calls.empty());
+    EXPECT_TRUE(h.store().allFiles().empty());
+    EXPECT_EQ(h.model->statusMessage(), "Index cleared \u00b7 resume to rebuild");
+    EXPECT_FALSE(h.model->isIndexing());
+    EXPECT_TRUE(h.model->isPaused());
+    EXPECT_EQ(filesTold, 0); // the cancelled run ends without its callbacks
+    EXPECT_EQ(h.readPreferences(), settings);
+
+    h.model->filesDidChange(); // paused: nothing follows
+    h.clock->advance(60);
+    h.settle();
+    EXPECT_TRUE(h.script->calls.empty());
+    h.model->pauseIndexing(); // resume rebuilds
+    h.settle();
+    EXPECT_EQ(h.script->calls.size(), 1u);
+}
+
+TEST(AppModelMaintenance, IndexingResumesAfterAResetDuringACleanup) {
+    MaintenanceHarness h;
+    probe(h.model->beginCleanupMaintenance());
+    probe(h.model->resetIndex());
+    EXPECT_EQ(h.count(), 2);
+    h.settle();
+    EXPECT_EQ(h.count(), 1);
+    EXPECT_FALSE(h.model->isIndexing()); // only the cleanup's window is left open
+    probe(h.model->finishCleanupMaintenance({}));
+    h.settle();
+    EXPECT_EQ(h.count(), 0);
+    EXPECT_FALSE(h.model->isIndexing());
+    EXPECT_TRUE(h.script->calls.empty()); // still paused by the reset
+    h.model->pauseIndexing();
+    h.settle();
+    EXPECT_EQ(h.script->calls.size(), 1u);
+    EXPECT_FALSE(h.model->isIndexing());
+}
+
+TEST(AppModelMaintenance, AResetDuringADisconnectionKeepsIndexingUntilBothClose) {
+    for (const bool resetFirst : {true, false}) {
+        MaintenanceHarness h({"A", "B"});
+        h.model->removeRoot(h.model->roots()[0]);
+        probe(h.model->resetIndex());
+        EXPECT_EQ(h.count(), 2);
+        // Steps through the background work one piece at a time, newest first or oldest first.
+        for (int step = 0; step < 100; ++step) {
+            test::deliver();
+            EXPECT_TRUE(h.count() == 0 || h.model->isIndexing()) << step;
+            if (!(resetFirst ? h.executor->runLast() : h.executor->runFirst()))
+                break;
+        }
+        h.settle();
+        EXPECT_EQ(h.count(), 0);
+        EXPECT_FALSE(h.model->isIndexing());
+    }
+}
+
+TEST(AppModelMaintenance, AResetThatCannotClearShowsWhy) {
+    MaintenanceHarness h;
+    test::breakIndex(h.dataDirectory);
+    probe(h.model->resetIndex());
+    h.settle();
+    ASSERT_TRUE(h.model->errorMessage());
+    EXPECT_TRUE(h.model->errorMessage()->startsWith("Index database: "))
+        << h.model->errorMessage()->toStdString();
+    EXPECT_EQ(h.model->statusMessage(), "Clearing the local index\u2026");
+    EXPECT_EQ(h.count(), 0);
+    EXPECT_TRUE(h.model->isPaused());
+}
+
+// ---- Disconnection ------------------------------------------------------------------------
+
+TEST(AppModelDisconnection, PurgesEveryStoredFormOfTheFolder) {
+    MaintenanceHarness h({"A", "B"});
+    const FileRecord a = record(h.roots[0], "a.txt");
+    FileRecord slash = record(h.roots[0], "slash.txt");
+    slash.rootPath = h.roots[0] + "/";
+    const FileRecord b = record(h.roots[1], "b.txt");
+    for (const auto& file : {a, slash, b})
+        h.store().upsert(file);
+    h.refresh();
+    h.model->setSelectedIDs({a.path, b.path, "/elsewhere/x.txt"});
+    h.model->setSelectedFile(a);
+    std::vector<std::vector<FolderGrant>> told;
+    h.model->onLibraryAccessChanged = [&](const std::vector<FolderGrant>& roots) {
+        told.push_back(roots);
+    };
+
+    h.model->removeRoot(h.model->roots()[0]);
+    EXPECT_TRUE(h.model->isIndexing());
+    ASSERT_EQ(h.model->roots().size(), 1u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].size(), 1u);
+    EXPECT_EQ(h.model->files()->size(), 1u);
+    EXPECT_EQ(h.model->selectedIDs(), std::set<std::string>{b.path});
+    EXPECT_FALSE(h.model->selectedFile());
+    EXPECT_EQ(h.model->statusMessage(), "Removing folder access and cached content\u2026");
+    EXPECT_EQ(Json::parse(h.readPreferences())["roots"].size(), 1u);
+    h.model->removeRoot(h.model->roots()[0]); // a second one waits for nothing: refused
+    EXPECT_EQ(h.model->roots().size(), 1u);
+
+    h.settle();
+    EXPECT_EQ(h.store().allFiles(), std::vector<FileRecord>{b});
+    EXPECT_EQ(h.model->statusMessage(), "Folder access removed \u00b7 1 files remain indexed");
+    EXPECT_FALSE(h.model->isIndexing());
+    EXPECT_EQ(h.count(), 0);
+}
+
+TEST(AppModelDisconnection, ThePurgeWaitsForTheRunThatWasWritingTheFolder) {
+    MaintenanceHarness h;
+    h.script->body = [&](const std::string& root, IndexStore& store, const ScanProgress&,
+                         std::stop_token) {
+        h.model->removeRoot(h.model->roots()[0]);
+        store.upsert(record(root, "late.txt")); // written although the run was cancelled
+        return ScanReport{1, 0, {}};
+    };
+    h.model->rescan();
+    h.settle();
+    EXPECT_TRUE(h.store().allFiles().empty());
+    EXPECT_TRUE(h.model->files()->empty());
+    EXPECT_EQ(h.model->statusMessage(), "Folder access removed \u00b7 0 files remain indexed");
+}
+
+TEST(AppModelDisconnection, WhilePausedNoRunFollows) {
+    MaintenanceHarness h({"A", "B"});
+    h.model->pauseIndexing();
+    h.model->removeRoot(h.model->roots()[0]);
+    h.settle();
+    h.clock->advance(60);
+    h.settle();
+    EXPECT_TRUE(h.script->calls.empty());
+    EXPECT_TRUE(h.model->isPaused());
+}
+
+TEST(AppModelDisconnection, AnUnreadableIndexIsReportedAndTheFolderStillGoes) {
+    MaintenanceHarness h;
+    test::breakIndex(h.dataDirectory);
+    h.model->removeRoot(h.model->roots()[0]);
+    h.settle();
+    ASSERT_TRUE(h.model->errorMessage());
+    EXPECT_TRUE(h.model->errorMessage()->startsWith("Index database: "));
+    EXPECT_TRUE(h.model->roots().empty());
+    EXPECT_EQ(h.count(), 0);
+    EXPECT_EQ(h.model->statusMessage(), "Folder access removed \u00b7 0 files remain indexed");
+}
+
+} // namespace
+} // namespace tamrel
