@@ -4,8 +4,9 @@
 //    "megabytes_per_second": R, "files_per_second": F}
 // where the rates count every record and byte of a kind that may be a duplicate (not folders or
 // applications), as tools that walk a tree count theirs.
-// tamrel-bench duplicates-tree --out DIR [--megabytes M]: writes a tree to measure that on: small,
-// medium and large files, copies of some, and same-size files that differ early or only at the end.
+// tamrel-bench duplicates-tree --out DIR [--megabytes M] [--small]: writes a tree to measure that
+// on: small, medium and large files (with --small only files under 17 KiB), copies of some, and
+// same-size files that differ early or only at the end.
 
 #include "BenchCommand.h"
 #include "actions/ExactDuplicates.h"
@@ -63,14 +64,19 @@ int runDuplicates(const std::vector<std::string>& args) {
 int runDuplicatesTree(const std::vector<std::string>& args) {
     std::string out;
     double megabytes = 1000;
-    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-        if (args[i] == "--out")
+    bool small = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--small")
+            small = true;
+        else if (i + 1 == args.size())
+            break;
+        else if (args[i] == "--out")
             out = args[++i];
         else if (args[i] == "--megabytes")
             megabytes = std::stod(args[++i]);
     }
     if (out.empty())
-        throw std::runtime_error("usage: duplicates-tree --out DIR [--megabytes M]");
+        throw std::runtime_error("usage: duplicates-tree --out DIR [--megabytes M] [--small]");
     std::mt19937_64 random(3);
     auto content = [&](std::size_t size) {
         std::string data(size, '\0');
@@ -94,7 +100,8 @@ int runDuplicatesTree(const std::vector<std::string>& args) {
     std::uniform_int_distribution<int> kind(0, 99);
     for (int n = 0; written < megabytes * 1e6; ++n) {
         int k = kind(random);
-        std::size_t size = k < 70   ? 1024 + random() % (64 * 1024)
+        std::size_t size = small    ? 512 + random() % (16 * 1024)
+                           : k < 70 ? 1024 + random() % (64 * 1024)
                            : k < 95 ? 100'000 + random() % 3'000'000
                                     : 8'000'000 + random() % 40'000'000;
         std::string folder = "d" + std::to_string(n % 37) + "/s" + std::to_string(n % 5);
@@ -122,7 +129,8 @@ int runDuplicatesTree(const std::vector<std::string>& args) {
 }
 
 const BenchRegistration duplicates{"duplicates", {"--data-dir DIR", &runDuplicates}};
-const BenchRegistration tree{"duplicates-tree", {"--out DIR [--megabytes M]", &runDuplicatesTree}};
+const BenchRegistration tree{"duplicates-tree",
+                             {"--out DIR [--megabytes M] [--small]", &runDuplicatesTree}};
 
 } // namespace
 } // namespace tamrel::bench
