@@ -57,21 +57,21 @@ bool requiresRescan(std::string_view path, std::uint32_t flags,
         return true;
 
     const std::string rest = event.substr(paths::rootPrefix(*deepest).size());
-    std::vector<std::string_view> pieces;
+    std::vector<std::string_view> components;
     for (std::size_t start = 0; start <= rest.size();) {
         std::size_t end = rest.find('/', start);
         if (end == std::string::npos)
             end = rest.size();
         if (end > start)
-            pieces.emplace_back(rest.data() + start, end - start);
+            components.emplace_back(rest.data() + start, end - start);
         start = end + 1;
     }
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        std::string_view piece = pieces[i];
-        if (piece == ".gitignore" && i + 1 == pieces.size())
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        std::string_view component = components[i];
+        if (component == ".gitignore" && i + 1 == components.size())
             continue;
-        if (IndexingPolicy::isHiddenName(piece) || IndexingPolicy::isExcludedName(piece) ||
-            IndexingPolicy::isSensitiveName(piece))
+        if (IndexingPolicy::isHiddenName(component) || IndexingPolicy::isExcludedName(component) ||
+            IndexingPolicy::isSensitiveName(component))
             return false;
     }
     return true;

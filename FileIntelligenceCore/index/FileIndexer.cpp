@@ -249,10 +249,10 @@ struct Scan {
                 std::size_t end = relative.find('/', start);
                 if (end == std::string::npos)
                     end = relative.size();
-                std::string_view piece(relative.data() + start, end - start);
-                if (!piece.empty() &&
-                    (IndexingPolicy::isExcludedName(piece) ||
-                     IndexingPolicy::isSensitiveName(piece) || IndexingPolicy::isHiddenName(piece)))
+                std::string_view component(relative.data() + start, end - start);
+                if (!component.empty() && (IndexingPolicy::isExcludedName(component) ||
+                                           IndexingPolicy::isSensitiveName(component) ||
+                                           IndexingPolicy::isHiddenName(component)))
                     isExcluded = true;
                 start = end + 1;
             }

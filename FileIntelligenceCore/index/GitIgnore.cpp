@@ -55,12 +55,12 @@ std::size_t newlineLength(std::string_view text, std::size_t at) {
     return 0;
 }
 
-std::string_view trimSpacesAndTabs(std::string_view piece) {
-    while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t'))
-        piece.remove_prefix(1);
-    while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t'))
-        piece.remove_suffix(1);
-    return piece;
+std::string_view trimSpacesAndTabs(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    return line;
 }
 
 } // namespace
@@ -70,24 +70,24 @@ std::vector<IgnoreRule> loadIgnoreRules(const std::string& folder) {
     const auto text = readIgnoreFile(folder == "/" ? "/.gitignore" : folder + "/.gitignore");
     if (!text || !unicode::isValidUtf8(*text))
         return rules;
-    auto addPiece = [&](std::string_view piece) {
-        piece = trimSpacesAndTabs(piece);
-        if (piece.empty() || piece.front() == '#' || piece.front() == '!')
+    auto addLine = [&](std::string_view line) {
+        line = trimSpacesAndTabs(line);
+        if (line.empty() || line.front() == '#' || line.front() == '!')
             return;
-        rules.push_back({folder, std::string(piece)});
+        rules.push_back({folder, std::string(line)});
     };
     std::string_view all = *text;
     std::size_t start = 0;
     for (std::size_t i = 0; i < all.size();) {
         if (std::size_t length = newlineLength(all, i)) {
-            addPiece(all.substr(start, i - start));
+            addLine(all.substr(start, i - start));
             i += length;
             start = i;
         } else {
             ++i;
         }
     }
-    addPiece(all.substr(start));
+    addLine(all.substr(start));
     return rules;
 }
 
@@ -114,8 +114,8 @@ bool ignoreMatch(std::string_view path, std::string_view base, std::string_view 
         if (end == std::string::npos)
             end = relative.size();
         if (end > start) {
-            const std::string piece = relative.substr(start, end - start);
-            if (::fnmatch(stripped.c_str(), piece.c_str(), 0) == 0)
+            const std::string component = relative.substr(start, end - start);
+            if (::fnmatch(stripped.c_str(), component.c_str(), 0) == 0)
                 return true;
         }
         start = end + 1;
