@@ -119,7 +119,6 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
     QPointer<AppModel> self(this);
     const std::shared_ptr<IndexStore> store = store_;
     const std::stop_token stop = handle.token();
-    const auto executor = platform_.executor;
     const auto access = platform_.folderAccess;
     const FolderScan scanFolder = platform_.scanFolder;
 
@@ -132,7 +131,7 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
         const QString name = QString::fromStdString(paths::lastComponent(folder));
         setActiveScanRootPath(QString::fromStdString(folder));
         setConnectionMessage(qstr(texts::kScanning) + name + qstr(texts::kEllipsis));
-        auto testing = onBackground(*executor, BackgroundExecutor::Priority::utility,
+        auto testing = onBackground(*platform_.executor, BackgroundExecutor::Priority::utility,
                                     [access, folder] { return access->isReadable(folder); });
         bool readable = false;
         try {
@@ -161,7 +160,7 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
         const ScanProgress progress = progressReporter(total, generation, library);
         try {
             auto scanning = onBackground(
-                *executor, BackgroundExecutor::Priority::utility,
+                *platform_.executor, BackgroundExecutor::Priority::utility,
                 [scanFolder, folder, store, exclusions, code, progress, stop] {
                     return scanFolder(folder, *store, exclusions, code, progress, stop);
                 });
@@ -280,7 +279,6 @@ QCoro::Task<> AppModel::publishScanProgress(std::int64_t count, std::string path
     const std::vector<std::string> rootPaths = pathsOf(roots_);
     const std::optional<TaskHandle> run = indexTask_;
     const std::stop_token stop = run ? run->token() : std::stop_token();
-    const auto executor = platform_.executor;
     QPointer<AppModel> self(this);
     auto current = [&] {
         return self && scanGeneration_ == scan && libraryGeneration_ == library &&
@@ -300,7 +298,7 @@ QCoro::Task<> AppModel::publishScanProgress(std::int64_t count, std::string path
         SharedRecords records = co_await reading;
         if (!self)
             co_return;
-        auto preparing = prepareLibrary(*executor, std::move(records), rootPaths, stop);
+        auto preparing = prepareLibrary(*platform_.executor, std::move(records), rootPaths, stop);
         LibraryReadSnapshot snapshot = co_await preparing;
         if (!current() || libraryReadRevision_ != readRevision || isPaused_ ||
             (run && run->isCancelled()))

@@ -19,7 +19,6 @@ QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
     const std::uint64_t generation = libraryGeneration_;
     const std::uint64_t readRevision = ++libraryReadRevision_;
     const std::vector<std::string> rootPaths = pathsOf(roots_);
-    auto executor = platform_.executor;
 
     // Only the newest read may publish, and only while the library generation holds.
     auto generationHolds = [&] {
@@ -40,7 +39,8 @@ QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
             SharedRecords records = co_await reading;
             if (!self)
                 co_return;
-            auto preparing = prepareLibrary(*executor, std::move(records), rootPaths, stop);
+            auto preparing =
+                prepareLibrary(*platform_.executor, std::move(records), rootPaths, stop);
             LibraryReadSnapshot snapshot = co_await preparing;
             if (!readIsCurrent() || stop.stop_requested())
                 co_return;
@@ -64,8 +64,9 @@ QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
         }
 
         if (actionService_) {
-            auto reading = onBackground(*executor, BackgroundExecutor::Priority::userInitiated,
-                                        [service = actionService_] { return service->history(); });
+            auto reading =
+                onBackground(*platform_.executor, BackgroundExecutor::Priority::userInitiated,
+                             [service = actionService_] { return service->history(); });
             auto history = co_await reading;
             if (!readIsCurrent())
                 co_return;

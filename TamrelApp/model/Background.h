@@ -58,7 +58,9 @@ private:
 //     auto pending = onBackground(executor, priority, [..] { .. });
 //     auto value = co_await pending; The work owns
 // everything it needs (it may outlive the model); the awaiting coroutine must re-check its
-// guards after the await. Deliberately not a coroutine itself.
+// guards after the await. Deliberately not a coroutine itself. Coroutines reach the executor
+// through the model after that check and never hold it themselves: the executor goes with the
+// model, which then joins its workers, so a suspended coroutine cannot keep threads running.
 template <typename Work>
 BackgroundWork<std::invoke_result_t<Work>>
 onBackground(BackgroundExecutor& executor, BackgroundExecutor::Priority priority, Work work) {

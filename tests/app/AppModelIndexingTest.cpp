@@ -6,8 +6,11 @@
 #include "support/ModelHarness.h"
 #include "support/ScriptedScan.h"
 
+#include <QCoreApplication>
+#include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace tamrel {
 namespace {
@@ -386,6 +389,50 @@ TEST(AppModelIndexing, ExcludedFilesNeverReachTheIndexWhateverTheLineEnds) {
     h.settle();
     ASSERT_EQ(model.files()->size(), 1u);
     EXPECT_EQ(model.files()->front().name, "keep.txt");
+}
+
+} // namespace
+} // namespace tamrel
+
+namespace tamrel {
+namespace {
+
+// On real worker threads a scan that reports progress without pause never waits for the main
+// thread, so closing the model mid-scan stops the scan and returns.
+TEST(AppModelIndexing, ClosingTheModelStopsAScanOnAWorkerThread) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    h.connect({"A"});
+    std::atomic<bool> started = false;
+    std::atomic<bool> stopped = false;
+    script->body = [&](const std::string&, IndexStore&, const ScanProgress& progress,
+                       std::stop_token stop) -> ScanReport {
+        started = true;
+        for (std::int64_t count = 1; !stop.stop_requested(); ++count) {
+            progress(count, "file.txt");
+            std::this_thread::yield();
+        }
+        stopped = true;
+        throw Cancelled();
+    };
+    AppPlatform platform = h.platform();
+    platform.executor = nullptr; // the thread pools
+    AppModel::Options options;
+    options.dataDirectory = h.dataDirectory;
+    options.automaticallyScan = false;
+    auto model = std::make_unique<AppModel>(platform, options);
+    model->rescan();
+    // Waits for the worker threads only; no timer is involved.
+    for (int round = 0; round < 20000 && !started; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(started);
+    for (int round = 0; round < 50; ++round)
+        QCoreApplication::processEvents(); // progress reaches the model meanwhile
+    EXPECT_TRUE(model->statusMessage().startsWith("Indexing \u00b7 "));
+    model.reset(); // joins the workers
+    EXPECT_TRUE(stopped);
+    for (int round = 0; round < 100; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 } // namespace
