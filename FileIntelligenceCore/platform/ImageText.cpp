@@ -2,6 +2,7 @@
 
 #include "common/Unicode.h"
 #include "platform/PdfText.h"
+#include "platform/VipsRuntime.h"
 
 #include <memory>
 #include <mutex>
@@ -17,15 +18,8 @@ namespace tamrel {
 namespace {
 
 void setUpVips() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (VIPS_INIT("tamrel"))
-            throw std::runtime_error("The image library could not be started.");
-        // Only the well-kept loaders may see user files, one image at a time, nothing cached.
-        vips_block_untrusted_set(TRUE);
-        vips_concurrency_set(1);
-        vips_cache_set_max(0);
-    });
+    if (!startVipsForUntrustedInput())
+        throw std::runtime_error("The image library could not be started.");
 }
 
 // The recognition engine, set up once per process: English plus every other installed language.

@@ -1,32 +1,16 @@
 #include "platform/PhotoDecoder.h"
 
+#include "platform/VipsRuntime.h"
+
 #include <cstring>
 #include <memory>
-#include <mutex>
-// clang-format off
 #include <vips/vips8>
-#include <vips/vector.h> // needs the declarations of vips8 first
-// clang-format on
 
 namespace tamrel {
 namespace {
 
 bool setUpVips() {
-    static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] {
-        if (VIPS_INIT("tamrel") != 0)
-            return;
-        // Only the well-kept loaders may see user files, one image at a time, nothing cached.
-        vips_block_untrusted_set(TRUE);
-        vips_concurrency_set(1);
-        vips_cache_set_max(0);
-        // No run-time code generation: it would write an executable scratch file, which the
-        // worker's limits forbid, and it has no place next to untrusted input anyway.
-        vips_vector_set_enabled(FALSE);
-        ready = true;
-    });
-    return ready;
+    return startVipsForUntrustedInput();
 }
 
 // Stretches `image` to exactly `width` by `height` pixels.

@@ -1,0 +1,26 @@
+#include "platform/VipsRuntime.h"
+
+#include <mutex>
+// clang-format off
+#include <vips/vips8>
+#include <vips/vector.h> // needs the declarations of vips8 first
+// clang-format on
+
+namespace tamrel {
+
+bool startVipsForUntrustedInput() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] {
+        if (VIPS_INIT("tamrel") != 0)
+            return;
+        vips_block_untrusted_set(TRUE);
+        vips_concurrency_set(1);
+        vips_cache_set_max(0);
+        vips_vector_set_enabled(FALSE);
+        ready = true;
+    });
+    return ready;
+}
+
+} // namespace tamrel
