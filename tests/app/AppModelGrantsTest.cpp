@@ -1,0 +1,168 @@
+#include "index/IndexStore.h"
+#include "model/PosixFolderAccess.h"
+#include "support/AppModelTestAccess.h"
+#include "support/ModelHarness.h"
+#include "support/ScriptedScan.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace tamrel {
+namespace {
+
+using test::ModelHarness;
+using test::ScriptedScan;
+
+// POSIX folder access whose home folder is one the test chose.
+class HomeFolderAccess final : public FolderAccess {
+public:
+    explicit HomeFolderAccess(std::string home) : home_(std::move(home)) {}
+    std::string makeBookmark(const std::string& path) override { return posix_.makeBookmark(path); }
+    std::optional<Resolved> resolveBookmark(const std::string& bookmark) override {
+        return posix_.resolveBookmark(bookmark);
+    }
+    bool startAccessing(const std::string& path) override { return posix_.startAccessing(path); }
+    void stopAccessing(const std::string& path) override { posix_.stopAccessing(path); }
+    bool isReadable(const std::string& path) override { return posix_.isReadable(path); }
+    std::optional<std::string> homeDirectory() override { return home_; }
+
+private:
+    std::string home_;
+    PosixFolderAccess posix_;
+};
+
+struct GrantsHarness : ModelHarness {
+    std::shared_ptr<ScriptedScan> script = ScriptedScan::install(*this);
+    void choose(const std::string& path) {
+        model->presentFolderPicker(std::nullopt, false);
+        picker->completion(std::vector<std::string>{path});
+    }
+};
+
+TEST(AppModelGrants, AConnectionMadeWhileAnotherWaitsWinsAlone) {
+    GrantsHarness h;
+    const auto roots = h.connect({"A"});
+    const std::string b = h.home.createFolder("B");
+    const std::string c = h.home.createFolder("C");
+    h.open();
+    h.model->rescan(); // a run is in progress
+    h.choose(b);       // waits for that run
+    h.choose(c);       // waits for the first restart, which then gives way
+    EXPECT_TRUE(h.model->isIndexing());
+    EXPECT_EQ(h.model->connectionMessage(), "Connecting C\u2026");
+    h.settle();
+    EXPECT_EQ(h.script->roots(), (std::vector<std::string>{c, roots[0], b}));
+    EXPECT_FALSE(h.model->isIndexing());
+    EXPECT_EQ(h.model->connectionMessage(), "Connected folders are up to date.");
+}
+
+TEST(AppModelGrants, PausingWhileARestartWaitsEndsPaused) {
+    GrantsHarness h;
+    h.connect({"A"});
+    const std::string b = h.home.createFolder("B");
+    h.open();
+    h.model->pauseIndexing();
+    h.model->rescan(); // ends the pause and runs
+    h.choose(b);
+    EXPECT_FALSE(h.model->isPaused());
+    h.model->pauseIndexing();
+    h.settle();
+    EXPECT_TRUE(h.script->calls.empty());
+    EXPECT_TRUE(h.model->isPaused());
+    EXPECT_FALSE(h.model->isIndexing());
+    EXPECT_FALSE(h.model->activeScanRootPath());
+    EXPECT_EQ(h.model->connectionMessage(), "Connected. Indexing is paused.");
+}
+
+TEST(AppModelGrants, ACoveredHomeFolderIsReindexedWithoutAChooser) {
+    GrantsHarness h;
+    const auto roots = h.connect({"me"});
+    h.home.createFolder("me/inner");
+    AppPlatform platform = h.platform();
+    platform.folderAccess = std::make_shared<HomeFolderAccess>(h.home / "me/inner");
+    AppModel::Options options;
+    options.dataDirectory = h.dataDirectory;
+    options.automaticallyScan = false;
+    h.model = std::make_unique<AppModel>(platform, options);
+    int told = 0;
+    h.model->onLibraryAccessChanged = [&](const std::vector<FolderGrant>&) { ++told; };
+    h.model->addHomeFolder();
+    EXPECT_TRUE(h.picker->requests.empty());
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(h.model->homeAccessOffered());
+    h.settle();
+    EXPECT_EQ(h.script->roots(), roots);
+}
+
+TEST(AppModelGrants, AuthorizedFoldersAreTheAvailableOnesInOrder) {
+    GrantsHarness h;
+    const auto roots = h.connect({"A", "B", "C"});
+    std::filesystem::remove(roots[1]);
+    h.open();
+    EXPECT_EQ(h.model->authorizedPaths(), (std::vector<std::string>{roots[0], roots[2]}));
+    h.model->rescan();
+    h.settle();
+    EXPECT_EQ(h.script->roots(), (std::vector<std::string>{roots[0], roots[2]}))
+        << "an unreadable folder is tested, not scanned";
+}
+
+TEST(AppModelGrants, AFolderInsideAnUnavailableOneIsConnectedUntilTheOuterOneReturns) {
+    GrantsHarness h;
+    const std::string me = h.home.createFolder("me");
+    const std::string docs = h.home.createFolder("me/Docs");
+    // Listed without a bookmark, the enclosing folder starts out unavailable.
+    h.writePreferences(
+        R"({"roots":[{"path":")" + me +
+        R"(","available":false}],"spaces":[],"searches":[],"exclusions":"",)"
+        R"("appearance":"light","developerMode":false,"shortcutChoice":"disabled"})");
+    h.open();
+    ASSERT_FALSE(h.model->roots()[0].available);
+    h.choose(docs);
+    ASSERT_EQ(h.model->roots().size(), 2u);
+    h.settle();
+    EXPECT_EQ(h.script->roots(), (std::vector<std::string>{docs, me}));
+    EXPECT_TRUE(h.model->roots()[0].available); // the run found it readable
+    h.model->rescan();
+    h.settle();
+    // From now on the enclosing folder covers it.
+    EXPECT_EQ(h.script->roots(), (std::vector<std::string>{docs, me, me}));
+}
+
+TEST(AppModelGrants, AFailedLiveReadBecomesAnIssue) {
+    GrantsHarness h;
+    h.connect({"A"});
+    h.open();
+    h.script->body = [&](const std::string&, IndexStore&, const ScanProgress& progress,
+                         std::stop_token) {
+        test::breakIndex(h.dataDirectory);
+        progress(1, "a.txt");
+        h.settle();
+        return ScanReport{1, 0, {}};
+    };
+    h.model->rescan();
+    h.settle();
+    ASSERT_FALSE(h.model->scanIssues().empty());
+    EXPECT_TRUE(h.model->scanIssues()[0].starts_with("Could not update the live library: "))
+        << h.model->scanIssues()[0];
+}
+
+TEST(AppModelGrants, AnUndoDuringARunSilencesItsProgressButNotItsEnd) {
+    GrantsHarness h;
+    h.connect({"A"});
+    h.open();
+    h.script->body = [&](const std::string&, IndexStore&, const ScanProgress& progress,
+                         std::stop_token) {
+        AppModelTestAccess::invalidateLibraryReads(*h.model);
+        progress(1, "a.txt");
+        progress(1, "Finished");
+        h.settle();
+        return ScanReport{1, 0, {}};
+    };
+    h.model->rescan();
+    h.settle();
+    EXPECT_EQ(h.model->indexedCount(), 0);
+    EXPECT_EQ(h.model->statusMessage(), "0 files indexed locally");
+}
+
+} // namespace
+} // namespace tamrel
