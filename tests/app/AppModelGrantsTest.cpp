@@ -16,7 +16,7 @@ using test::ScriptedScan;
 // POSIX folder access whose home folder is one the test chose.
 class HomeFolderAccess final : public FolderAccess {
 public:
-    explicit HomeFolderAccess(std::string home) : home_(std::move(home)) {}
+    explicit HomeFolderAccess(std::optional<std::string> home) : home_(std::move(home)) {}
     std::string makeBookmark(const std::string& path) override { return posix_.makeBookmark(path); }
     std::optional<Resolved> resolveBookmark(const std::string& bookmark) override {
         return posix_.resolveBookmark(bookmark);
@@ -27,7 +27,7 @@ public:
     std::optional<std::string> homeDirectory() override { return home_; }
 
 private:
-    std::string home_;
+    std::optional<std::string> home_;
     PosixFolderAccess posix_;
 };
 
@@ -92,6 +92,20 @@ TEST(AppModelGrants, ACoveredHomeFolderIsReindexedWithoutAChooser) {
     EXPECT_TRUE(h.model->homeAccessOffered());
     h.settle();
     EXPECT_EQ(h.script->roots(), roots);
+}
+
+TEST(AppModelGrants, WithoutAHomeFolderTheOfferSaysSo) {
+    GrantsHarness h;
+    AppPlatform platform = h.platform();
+    platform.folderAccess = std::make_shared<HomeFolderAccess>(std::nullopt);
+    AppModel::Options options;
+    options.dataDirectory = h.dataDirectory;
+    h.model = std::make_unique<AppModel>(platform, options);
+    h.model->requestInitialHomeAccess();
+    EXPECT_EQ(h.model->errorMessage(),
+              "Could not locate your Home folder. Use Add folder to choose it manually.");
+    EXPECT_TRUE(h.model->homeAccessOffered());
+    EXPECT_TRUE(h.picker->requests.empty());
 }
 
 TEST(AppModelGrants, AuthorizedFoldersAreTheAvailableOnesInOrder) {

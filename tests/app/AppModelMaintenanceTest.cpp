@@ -91,6 +91,23 @@ TEST(AppModelMaintenance, FinishingACleanupDropsTheTrashedPaths) {
     EXPECT_EQ(h.model->files()->front().path, b.path);
 }
 
+TEST(AppModelMaintenance, AnIndexThatCannotDropTheTrashedPathsIsReported) {
+    MaintenanceHarness h;
+    probe(h.model->beginCleanupMaintenance());
+    test::breakIndex(h.dataDirectory);
+    std::vector<QString> shown; // the refresh that follows reports its own failure after it
+    QObject::connect(h.model.get(), &AppModel::errorMessageChanged,
+                     [&] { shown.push_back(h.model->errorMessageText()); });
+    probe(h.model->finishCleanupMaintenance({h.roots[0] + "/a.txt"}));
+    h.settle();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown[0].startsWith(
+        "Cleanup finished, but the search index could not refresh: Index database: "))
+        << shown[0].toStdString();
+    EXPECT_EQ(h.count(), 0);
+    EXPECT_EQ(h.script->calls.size(), 1u); // indexing still resumes
+}
+
 TEST(AppModelMaintenance, AnUnmatchedFinishClosesNoOtherWindow) {
     MaintenanceHarness h({"A", "B"});
     // Without any window: nothing to close, and it still refreshes and rescans.
