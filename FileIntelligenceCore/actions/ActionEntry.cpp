@@ -1,6 +1,6 @@
 #include "actions/ActionEntry.h"
 
-#include "actions/ActionJsonFields.h"
+#include "common/JsonFields.h"
 
 namespace tamrel {
 
@@ -16,7 +16,7 @@ void to_json(Json& json, const ActionEntry& entry) {
 }
 
 void from_json(const Json& json, ActionEntry& entry) {
-    using namespace action_json;
+    using namespace json_fields;
     requireObject(json, "entry");
     entry.originalPath = text(required(json, "originalPath"), "originalPath");
     entry.currentPath = text(required(json, "currentPath"), "currentPath");

@@ -1,6 +1,6 @@
 #include "actions/ActionPlan.h"
 
-#include "actions/ActionJsonFields.h"
+#include "common/JsonFields.h"
 
 namespace tamrel {
 
@@ -15,7 +15,7 @@ void to_json(Json& json, const ActionPlan& plan) {
 }
 
 void from_json(const Json& json, ActionPlan& plan) {
-    using namespace action_json;
+    using namespace json_fields;
     requireObject(json, "plan");
     plan.id = uuid(required(json, "id"), "id");
     plan.title = text(required(json, "title"), "title");

@@ -1,6 +1,6 @@
 #include "actions/ActionReceipt.h"
 
-#include "actions/ActionJsonFields.h"
+#include "common/JsonFields.h"
 
 namespace tamrel {
 
@@ -16,7 +16,7 @@ void to_json(Json& json, const ActionReceipt& receipt) {
 }
 
 void from_json(const Json& json, ActionReceipt& receipt) {
-    using namespace action_json;
+    using namespace json_fields;
     requireObject(json, "receipt");
     receipt.id = uuid(required(json, "id"), "id");
     receipt.title = text(required(json, "title"), "title");

@@ -1,6 +1,6 @@
 #include "actions/FileOperation.h"
 
-#include "actions/ActionJsonFields.h"
+#include "common/JsonFields.h"
 
 namespace tamrel {
 
@@ -27,7 +27,7 @@ void to_json(Json& json, FileOperation operation) {
 }
 
 void from_json(const Json& json, FileOperation& operation) {
-    auto parsed = fileOperationFromRawValue(action_json::text(json, "operation"));
+    auto parsed = fileOperationFromRawValue(json_fields::text(json, "operation"));
     if (!parsed)
         throw Json::type_error::create(302, "operation must be \"trash\" or \"rename\"", &json);
     operation = *parsed;

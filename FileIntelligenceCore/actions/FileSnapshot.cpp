@@ -1,6 +1,6 @@
 #include "actions/FileSnapshot.h"
 
-#include "actions/ActionJsonFields.h"
+#include "common/JsonFields.h"
 
 #include <cmath>
 
@@ -21,7 +21,7 @@ void to_json(Json& json, const FileSnapshot& snapshot) {
 }
 
 void from_json(const Json& json, FileSnapshot& snapshot) {
-    using namespace action_json;
+    using namespace json_fields;
     requireObject(json, "snapshot");
     snapshot.size = unsignedInteger(required(json, "size"), "size");
     snapshot.modified = date(required(json, "modified"), "modified");

@@ -1,6 +1,6 @@
 #include "actions/PlannedFileAction.h"
 
-#include "actions/ActionJsonFields.h"
+#include "common/JsonFields.h"
 
 namespace tamrel {
 
@@ -14,7 +14,7 @@ void to_json(Json& json, const PlannedFileAction& action) {
 }
 
 void from_json(const Json& json, PlannedFileAction& action) {
-    using namespace action_json;
+    using namespace json_fields;
     requireObject(json, "item");
     action.sourcePath = text(required(json, "sourcePath"), "sourcePath");
     action.destinationPath.reset();

@@ -1,6 +1,6 @@
 #include "actions/RetainedFile.h"
 
-#include "actions/ActionJsonFields.h"
+#include "common/JsonFields.h"
 
 namespace tamrel {
 
@@ -11,7 +11,7 @@ void to_json(Json& json, const RetainedFile& file) {
 }
 
 void from_json(const Json& json, RetainedFile& file) {
-    using namespace action_json;
+    using namespace json_fields;
     requireObject(json, "retained file");
     file.path = text(required(json, "path"), "path");
     file.snapshot = required(json, "snapshot").get<FileSnapshot>();

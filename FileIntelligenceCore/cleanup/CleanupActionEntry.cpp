@@ -1,6 +1,6 @@
 #include "cleanup/CleanupActionEntry.h"
 
-#include "cleanup/CleanupJsonFields.h"
+#include "common/JsonFields.h"
 
 namespace tamrel {
 
@@ -18,10 +18,10 @@ void to_json(Json& json, const CleanupActionEntry& entry) {
 }
 
 void from_json(const Json& json, CleanupActionEntry& entry) {
-    using namespace cleanup_json;
-    entry.originalPath = text(json, "originalPath");
-    entry.currentPath = text(json, "currentPath");
-    entry.size = integer(json, "size");
+    using namespace json_fields;
+    entry.originalPath = requiredText(json, "originalPath");
+    entry.currentPath = requiredText(json, "currentPath");
+    entry.size = requiredWholeNumber(json, "size");
     entry.category = required(json, "category").get<CleanupCategory>();
     entry.snapshot.reset();
     if (const Json* snapshot = optional(json, "snapshot"))
@@ -32,7 +32,7 @@ void from_json(const Json& json, CleanupActionEntry& entry) {
         if (!entry.bookmark)
             throw Json::type_error::create(302, "bookmark must be Base64", bookmark);
     }
-    entry.restored = flag(json, "restored");
+    entry.restored = requiredFlag(json, "restored");
 }
 
 } // namespace tamrel

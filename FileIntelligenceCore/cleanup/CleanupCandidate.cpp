@@ -1,6 +1,6 @@
 #include "cleanup/CleanupCandidate.h"
 
-#include "cleanup/CleanupJsonFields.h"
+#include "common/JsonFields.h"
 #include "common/Paths.h"
 
 namespace tamrel {
@@ -36,15 +36,15 @@ void to_json(Json& json, const CleanupCandidate& candidate) {
 
 void from_json(const Json& json, CleanupCandidate& candidate) {
     CleanupCandidate decoded;
-    decoded.path = cleanup_json::text(json, "path");
-    decoded.name = cleanup_json::text(json, "name");
-    decoded.size = cleanup_json::integer(json, "size");
-    decoded.modifiedAt = cleanup_json::date(json, "modifiedAt");
-    cleanup_json::required(json, "category").get_to(decoded.category);
-    cleanup_json::required(json, "identity").get_to(decoded.identity);
-    if (const Json* lastUsed = cleanup_json::optional(json, "lastUsedAt"))
+    decoded.path = json_fields::requiredText(json, "path");
+    decoded.name = json_fields::requiredText(json, "name");
+    decoded.size = json_fields::requiredWholeNumber(json, "size");
+    decoded.modifiedAt = json_fields::requiredDate(json, "modifiedAt");
+    json_fields::required(json, "category").get_to(decoded.category);
+    json_fields::required(json, "identity").get_to(decoded.identity);
+    if (const Json* lastUsed = json_fields::optional(json, "lastUsedAt"))
         decoded.lastUsedAt = dateFromReferenceJson(*lastUsed);
-    if (const Json* reason = cleanup_json::optional(json, "reviewOnlyReason"))
+    if (const Json* reason = json_fields::optional(json, "reviewOnlyReason"))
         decoded.reviewOnlyReason = reason->get<std::string>();
     candidate = std::move(decoded);
 }

@@ -1,6 +1,6 @@
 #include "cleanup/CleanupContentSnapshot.h"
 
-#include "cleanup/CleanupJsonFields.h"
+#include "common/JsonFields.h"
 
 namespace tamrel {
 
@@ -11,8 +11,8 @@ void to_json(Json& json, const CleanupContentSnapshot& snapshot) {
 }
 
 void from_json(const Json& json, CleanupContentSnapshot& snapshot) {
-    snapshot.identity = cleanup_json::required(json, "identity").get<CleanupFileIdentity>();
-    snapshot.sha256 = cleanup_json::text(json, "sha256");
+    snapshot.identity = json_fields::required(json, "identity").get<CleanupFileIdentity>();
+    snapshot.sha256 = json_fields::requiredText(json, "sha256");
 }
 
 } // namespace tamrel

@@ -1,9 +1,7 @@
 #include "cleanup/CleanupFileIdentity.h"
 
-#include "cleanup/CleanupJsonFields.h"
 #include "cleanup/CleanupScanError.h"
-
-#include <cmath>
+#include "common/JsonFields.h"
 
 namespace tamrel {
 
@@ -44,34 +42,15 @@ void to_json(Json& json, const CleanupFileIdentity& identity) {
     };
 }
 
-namespace {
-
-// A whole number from 0 to 2^64 - 1 ("12.0" counts as 12); anything else throws.
-std::uint64_t unsignedInteger(const Json& object, const char* key) {
-    const Json& value = cleanup_json::required(object, key);
-    if (value.is_number_unsigned())
-        return value.get<std::uint64_t>();
-    if (value.is_number_integer() && value.get<std::int64_t>() >= 0)
-        return static_cast<std::uint64_t>(value.get<std::int64_t>());
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (std::trunc(number) == number && number >= 0 && number < 18446744073709551616.0)
-            return static_cast<std::uint64_t>(number);
-    }
-    throw Json::type_error::create(302, std::string(key) + " must be a whole number", &value);
-}
-
-} // namespace
-
 void from_json(const Json& json, CleanupFileIdentity& identity) {
     CleanupFileIdentity decoded;
-    decoded.device = unsignedInteger(json, "device");
-    decoded.inode = unsignedInteger(json, "inode");
-    decoded.size = cleanup_json::integer(json, "size");
-    decoded.modifiedSeconds = cleanup_json::integer(json, "modifiedSeconds");
-    decoded.modifiedNanoseconds = cleanup_json::integer(json, "modifiedNanoseconds");
-    decoded.changedSeconds = cleanup_json::integer(json, "changedSeconds");
-    decoded.changedNanoseconds = cleanup_json::integer(json, "changedNanoseconds");
+    decoded.device = json_fields::requiredWholeUnsigned(json, "device");
+    decoded.inode = json_fields::requiredWholeUnsigned(json, "inode");
+    decoded.size = json_fields::requiredWholeNumber(json, "size");
+    decoded.modifiedSeconds = json_fields::requiredWholeNumber(json, "modifiedSeconds");
+    decoded.modifiedNanoseconds = json_fields::requiredWholeNumber(json, "modifiedNanoseconds");
+    decoded.changedSeconds = json_fields::requiredWholeNumber(json, "changedSeconds");
+    decoded.changedNanoseconds = json_fields::requiredWholeNumber(json, "changedNanoseconds");
     identity = decoded;
 }
 

@@ -1,6 +1,6 @@
 #include "cleanup/CleanupPlan.h"
 
-#include "cleanup/CleanupJsonFields.h"
+#include "common/JsonFields.h"
 
 namespace tamrel {
 
@@ -17,13 +17,13 @@ void to_json(Json& json, const CleanupPlan& plan) {
 }
 
 void from_json(const Json& json, CleanupPlan& plan) {
-    using namespace cleanup_json;
-    plan.id = uuid(json, "id");
-    plan.title = text(json, "title");
+    using namespace json_fields;
+    plan.id = requiredUuid(json, "id");
+    plan.title = requiredText(json, "title");
     plan.items = required(json, "items").get<std::vector<CleanupPlannedItem>>();
-    plan.createdAt = date(json, "createdAt");
-    plan.rootPath = text(json, "rootPath");
-    plan.explanation = text(json, "explanation");
+    plan.createdAt = requiredDate(json, "createdAt");
+    plan.rootPath = requiredText(json, "rootPath");
+    plan.explanation = requiredText(json, "explanation");
     plan.rootPaths.reset();
     if (const Json* roots = optional(json, "rootPaths"))
         plan.rootPaths = roots->get<std::vector<std::string>>();

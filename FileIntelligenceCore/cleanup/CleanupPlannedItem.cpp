@@ -1,6 +1,6 @@
 #include "cleanup/CleanupPlannedItem.h"
 
-#include "cleanup/CleanupJsonFields.h"
+#include "common/JsonFields.h"
 
 namespace tamrel {
 
@@ -14,10 +14,10 @@ void to_json(Json& json, const CleanupPlannedItem& item) {
 }
 
 void from_json(const Json& json, CleanupPlannedItem& item) {
-    using namespace cleanup_json;
-    item.sourcePath = text(json, "sourcePath");
-    item.name = text(json, "name");
-    item.size = integer(json, "size");
+    using namespace json_fields;
+    item.sourcePath = requiredText(json, "sourcePath");
+    item.name = requiredText(json, "name");
+    item.size = requiredWholeNumber(json, "size");
     item.category = required(json, "category").get<CleanupCategory>();
     item.snapshot = required(json, "snapshot").get<CleanupContentSnapshot>();
 }

@@ -1,6 +1,6 @@
 #include "cleanup/CleanupReceipt.h"
 
-#include "cleanup/CleanupJsonFields.h"
+#include "common/JsonFields.h"
 
 namespace tamrel {
 
@@ -19,16 +19,16 @@ void to_json(Json& json, const CleanupReceipt& receipt) {
 }
 
 void from_json(const Json& json, CleanupReceipt& receipt) {
-    using namespace cleanup_json;
-    receipt.id = uuid(json, "id");
-    receipt.title = text(json, "title");
-    receipt.date = date(json, "date");
-    receipt.rootPath = text(json, "rootPath");
+    using namespace json_fields;
+    receipt.id = requiredUuid(json, "id");
+    receipt.title = requiredText(json, "title");
+    receipt.date = requiredDate(json, "date");
+    receipt.rootPath = requiredText(json, "rootPath");
     receipt.entries = required(json, "entries").get<std::vector<CleanupActionEntry>>();
     receipt.error.reset();
     if (const Json* error = optional(json, "error"))
         receipt.error = error->get<std::string>();
-    receipt.undone = flag(json, "undone");
+    receipt.undone = requiredFlag(json, "undone");
     receipt.rootPaths.reset();
     if (const Json* roots = optional(json, "rootPaths"))
         receipt.rootPaths = roots->get<std::vector<std::string>>();

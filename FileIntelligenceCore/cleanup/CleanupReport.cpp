@@ -1,6 +1,6 @@
 #include "cleanup/CleanupReport.h"
 
-#include "cleanup/CleanupJsonFields.h"
+#include "common/JsonFields.h"
 
 namespace tamrel {
 
@@ -21,16 +21,16 @@ void to_json(Json& json, const CleanupReport& report) {
 
 void from_json(const Json& json, CleanupReport& report) {
     CleanupReport decoded;
-    decoded.rootPath = cleanup_json::text(json, "rootPath");
-    cleanup_json::required(json, "candidates").get_to(decoded.candidates);
-    decoded.scannedFiles = cleanup_json::integer(json, "scannedFiles");
-    decoded.scannedBytes = cleanup_json::integer(json, "scannedBytes");
-    decoded.skippedCount = cleanup_json::integer(json, "skippedCount");
-    cleanup_json::required(json, "issues").get_to(decoded.issues);
-    decoded.isPartial = cleanup_json::flag(json, "isPartial");
-    decoded.reachedLimit = cleanup_json::flag(json, "reachedLimit");
-    decoded.startedAt = cleanup_json::date(json, "startedAt");
-    decoded.finishedAt = cleanup_json::date(json, "finishedAt");
+    decoded.rootPath = json_fields::requiredText(json, "rootPath");
+    json_fields::required(json, "candidates").get_to(decoded.candidates);
+    decoded.scannedFiles = json_fields::requiredWholeNumber(json, "scannedFiles");
+    decoded.scannedBytes = json_fields::requiredWholeNumber(json, "scannedBytes");
+    decoded.skippedCount = json_fields::requiredWholeNumber(json, "skippedCount");
+    json_fields::required(json, "issues").get_to(decoded.issues);
+    decoded.isPartial = json_fields::requiredFlag(json, "isPartial");
+    decoded.reachedLimit = json_fields::requiredFlag(json, "reachedLimit");
+    decoded.startedAt = json_fields::requiredDate(json, "startedAt");
+    decoded.finishedAt = json_fields::requiredDate(json, "finishedAt");
     report = std::move(decoded);
 }
 

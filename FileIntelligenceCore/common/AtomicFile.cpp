@@ -13,18 +13,6 @@
 namespace tamrel {
 namespace {
 
-void writeAll(int fd, std::string_view data, const std::string& context) {
-    while (!data.empty()) {
-        ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throwErrno(context);
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 std::string randomSuffix() {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -43,6 +31,18 @@ void fsyncDirectory(const std::string& folder) {
 }
 
 } // namespace
+
+void writeAll(int fd, std::string_view data, const std::string& context) {
+    while (!data.empty()) {
+        ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throwErrno(context);
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
 
 void writeFileAtomically(const std::string& path, std::string_view contents, mode_t mode) {
     const std::string folder = paths::parent(path);

@@ -6,6 +6,11 @@
 
 namespace tamrel {
 
+// Writes every byte of `data` to `fd`, retrying short writes and writes interrupted by a signal.
+// Any other failure throws std::system_error "<context>: <reason>"; part of `data` may then have
+// been written.
+void writeAll(int fd, std::string_view data, const std::string& context);
+
 // Replaces the file at `path` with `contents`, whole or not at all: a temporary file in the same
 // folder is created with O_EXCL and `mode`, written, fsync'ed, renamed over `path`, and the folder
 // is fsync'ed. On failure the temporary is removed, the old file is untouched, and

@@ -168,18 +168,6 @@ std::string infoContents(const std::string& path, const TrashLocation& location,
            "\nDeletionDate=" + localDeletionDate(date) + "\n";
 }
 
-void writeAll(int fd, std::string_view data, const std::string& context) {
-    while (!data.empty()) {
-        ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throwErrno(context);
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 // Creates info/<name>.trashinfo exclusively and writes and syncs it. False when the name is
 // taken.
 bool reserveInfo(int infoFolder, const std::string& infoPath, const std::string& infoName,
