@@ -3,10 +3,10 @@
 
 #include "BenchCommand.h"
 #include "common/Date.h"
-#include <nlohmann/json.hpp>
 #include "index/QueryParser.h"
 
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace {
