@@ -2,6 +2,7 @@
 #include "actions/SimilarPhotos.h"
 #include "common/Cancelled.h"
 #include "common/Digest.h"
+#include "platform/VipsRuntime.h"
 #include "support/TempDir.h"
 
 #include <cmath>
@@ -67,7 +68,9 @@ FileRecord indexed(const std::string& path, FileKind kind = FileKind::image) {
 
 class PhotoPrintTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(VIPS_INIT("tamrel-tests"), 0); }
+    // The same start as the product's, so test images and decoded photos come from the same
+    // (non-vectorised) code paths whatever test runs first.
+    static void SetUpTestSuite() { ASSERT_TRUE(startVipsForUntrustedInput()); }
 
     // Writes a photo and returns its record, dated `modified` when given.
     FileRecord photo(const std::string& relative, const std::string& bytes,
@@ -208,9 +211,10 @@ TEST_F(PhotoPrintTest, CancellationWhileReadingThrows) {
 
 TEST_F(PhotoPrintTest, LookAlikesAreGroupedNewestFirstAndOthersLeftOut) {
     vips::VImage original = scene(1, 800, 600);
+    const std::string smaller = encoded(original.resize(0.5), ".jpg");
     std::vector<FileRecord> files = {
         photo("Photos/original.png", encoded(original, ".png"), 1000),
-        photo("Photos/smaller.jpg", encoded(original.resize(0.5), ".jpg"), 2000),
+        photo("Photos/smaller.jpg", smaller, 2000),
         photo("Photos/copy.png", encoded(original, ".png"), 1500), // byte-identical to original
         photo("Photos/different.png", encoded(scene(2, 800, 600), ".png"), 3000),
         photo("Photos/portrait.png", encoded(original.rot90(), ".png"), 2500),
@@ -230,8 +234,7 @@ TEST_F(PhotoPrintTest, LookAlikesAreGroupedNewestFirstAndOthersLeftOut) {
     EXPECT_EQ(progress, (std::vector<SimilarPhotoProgress>{{1, 5, "Reading photos"},
                                                            {5, 5, "Comparing photos"}}));
     ASSERT_EQ(report.groups.size(), 1u);
-    EXPECT_EQ(report.groups[0].files[0].sha256,
-              hex(Sha256::of(encoded(original.resize(0.5), ".jpg"))));
+    EXPECT_EQ(report.groups[0].files[0].sha256, hex(Sha256::of(smaller)));
 }
 
 TEST_F(PhotoPrintTest, CandidatesBudgetsAndProgress) {

@@ -1,4 +1,5 @@
 #include "platform/PhotoDecoder.h"
+#include "platform/VipsRuntime.h"
 
 #include <gtest/gtest.h>
 #include <vips/vips8>
@@ -23,7 +24,7 @@ vips::VImage grey(int width, int height, double value = 90) {
 
 class PhotoDecoderTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(VIPS_INIT("tamrel-tests"), 0); }
+    static void SetUpTestSuite() { ASSERT_TRUE(startVipsForUntrustedInput()); }
 };
 
 } // namespace
