@@ -63,7 +63,10 @@ std::vector<std::string> searchWords(const std::string& text) {
     return words;
 }
 
-std::string ftsMatchExpression(const std::vector<std::string>& words) {
+namespace {
+
+// Each word as an FTS5 string (inner quotes doubled) followed by `suffix`, joined with AND.
+std::string quotedWords(const std::vector<std::string>& words, std::string_view suffix) {
     std::string expression;
     for (const auto& word : words) {
         if (!expression.empty())
@@ -74,9 +77,16 @@ std::string ftsMatchExpression(const std::vector<std::string>& words) {
                 expression += '"';
             expression += c;
         }
-        expression += "\"*";
+        expression += '"';
+        expression += suffix;
     }
     return expression;
+}
+
+} // namespace
+
+std::string ftsMatchExpression(const std::vector<std::string>& words) {
+    return quotedWords(words, "*");
 }
 
 std::string likeSubstringPattern(const std::string& text) {
@@ -168,19 +178,7 @@ std::optional<std::string> namePhrase(const std::string& text) {
 // The match expression without prefixes: it matches a subset of what the search's own
 // expression matches, and is read without expanding prefixes.
 std::string exactMatchExpression(const std::vector<std::string>& words) {
-    std::string expression;
-    for (const auto& word : words) {
-        if (!expression.empty())
-            expression += " AND ";
-        expression += '"';
-        for (char c : word) {
-            if (c == '"')
-                expression += '"';
-            expression += c;
-        }
-        expression += '"';
-    }
-    return expression;
+    return quotedWords(words, "");
 }
 
 const std::string kTextClause = "(files.rowid IN (SELECT rowid FROM files_fts WHERE files_fts "
