@@ -194,6 +194,9 @@ struct Scan {
     std::vector<std::pair<std::size_t, std::string>> errorLines;
     std::vector<std::string> walkerLines;
     std::vector<Pending> pending;
+    // Full records waiting to be written in one transaction, with the waiting items they are of.
+    std::vector<FileRecord> batch;
+    std::vector<std::size_t> batchItems;
     ScanReport report;
 
     // Folders whose contents the walk could not see: their stored rows are kept.
@@ -440,30 +443,38 @@ struct Scan {
             ~StopOnExit() { source.request_stop(); }
         } stopOnExit{ahead};
 
-        for (std::size_t i = 0; i < pending.size(); ++i) {
-            throwIfCancelled(stop);
-            ExtractedText text;
-            if (isParsedInWorker(pending[i].kind)) {
-                submitAhead();
-                std::future<ExtractedText>& result = results[consumed];
-                text = contentsOf(i, [&] { return result.get(); });
-                ++consumed;
-                submitAhead();
-            } else {
-                const Pending& item = pending[i];
-                text = contentsOf(i, [&] {
-                    return extractor.extract(item.entry.path, item.kind, item.size, stop);
-                });
+        try {
+            for (std::size_t i = 0; i < pending.size(); ++i) {
+                throwIfCancelled(stop);
+                ExtractedText text;
+                if (isParsedInWorker(pending[i].kind)) {
+                    submitAhead();
+                    std::future<ExtractedText>& result = results[consumed];
+                    text = contentsOf(i, [&] { return result.get(); });
+                    ++consumed;
+                    submitAhead();
+                } else {
+                    const Pending& item = pending[i];
+                    text = contentsOf(i, [&] {
+                        return extractor.extract(item.entry.path, item.kind, item.size, stop);
+                    });
+                }
+                try {
+                    writeRecord(i, std::move(text));
+                } catch (const Cancelled&) {
+                    throw;
+                } catch (const std::exception& error) {
+                    addItemLine(i, pending[i].entry.path + ": " + error.what());
+                    walkInDoubt = true;
+                }
             }
-            try {
-                writeRecord(i, std::move(text));
-            } catch (const Cancelled&) {
-                throw;
-            } catch (const std::exception& error) {
-                addItemLine(i, pending[i].entry.path + ": " + error.what());
-                walkInDoubt = true;
-            }
+        } catch (...) {
+            // Records read before a stop (or an unexpected failure) stay written, as they would
+            // have been had each been written on its own.
+            writeBatch();
+            throw;
         }
+        writeBatch();
     }
 
     void writeRecord(std::size_t index, ExtractedText text) {
@@ -481,10 +492,48 @@ struct Scan {
         full.contentStatus = std::move(text.status);
         full.sourceURL = item.provenance.sourceURL;
         full.downloadedAt = item.provenance.downloadedAt;
-        store.upsert(full);
-        ++report.indexed;
-        if (report.indexed == 1 || report.indexed % 10 == 0)
-            progress(report.indexed, item.entry.name);
+        batch.push_back(std::move(full));
+        batchItems.push_back(index);
+        // Written before the record that earns a progress call is counted, so progress never
+        // reports a record the store does not hold yet.
+        if (isProgressCount(report.indexed + static_cast<std::int64_t>(batch.size())))
+            writeBatch();
+    }
+
+    static bool isProgressCount(std::int64_t indexed) { return indexed == 1 || indexed % 10 == 0; }
+
+    // Writes the waiting full records in one transaction, then counts each and reports progress
+    // as a write of each on its own would have. When the transaction fails, nothing of it stays
+    // and each record is written on its own, so a failure is reported for exactly the records
+    // that cannot be written, each with its own line.
+    void writeBatch() {
+        if (batch.empty())
+            return;
+        std::vector<FileRecord> records = std::move(batch);
+        std::vector<std::size_t> items = std::move(batchItems);
+        batch.clear();
+        batchItems.clear();
+        bool written = true;
+        try {
+            store.upsert(records);
+        } catch (const std::exception&) {
+            written = false;
+        }
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            const std::size_t index = items[k];
+            try {
+                if (!written)
+                    store.upsert(records[k]);
+                ++report.indexed;
+                if (isProgressCount(report.indexed))
+                    progress(report.indexed, pending[index].entry.name);
+            } catch (const Cancelled&) {
+                throw;
+            } catch (const std::exception& error) {
+                addItemLine(index, pending[index].entry.path + ": " + error.what());
+                walkInDoubt = true;
+            }
+        }
     }
 
     // A folder the walker could not open or read: its stored rows stay. The problem line is

@@ -261,25 +261,55 @@ std::uint64_t IndexStore::changeRevision() {
     return revision_;
 }
 
+void IndexStore::bindRecord(Statement& statement, const FileRecord& record) {
+    statement.bindText(1, record.path);
+    statement.bindText(2, record.name);
+    statement.bindText(3, std::string(rawValue(record.kind)));
+    statement.bindInt64(4, record.size);
+    statement.bindDouble(5, record.createdAt);
+    statement.bindDouble(6, record.modifiedAt);
+    statement.bindDouble(7, record.indexedAt);
+    statement.bindText(8, record.content);
+    statement.bindText(9, record.contentStatus);
+    statement.bindText(10, record.sourceURL);
+    statement.bindText(11, record.sha256);
+    statement.bindText(12, record.rootPath);
+    statement.bindDouble(13, record.downloadedAt);
+}
+
 void IndexStore::upsert(const FileRecord& record) {
     std::lock_guard lock(mutex_);
     Statement upsert = statement(kUpsertSql);
-    upsert.bindText(1, record.path);
-    upsert.bindText(2, record.name);
-    upsert.bindText(3, std::string(rawValue(record.kind)));
-    upsert.bindInt64(4, record.size);
-    upsert.bindDouble(5, record.createdAt);
-    upsert.bindDouble(6, record.modifiedAt);
-    upsert.bindDouble(7, record.indexedAt);
-    upsert.bindText(8, record.content);
-    upsert.bindText(9, record.contentStatus);
-    upsert.bindText(10, record.sourceURL);
-    upsert.bindText(11, record.sha256);
-    upsert.bindText(12, record.rootPath);
-    upsert.bindDouble(13, record.downloadedAt);
+    bindRecord(upsert, record);
     if (sqlite3_step(upsert.get()) != SQLITE_DONE)
         fail();
     bump();
+}
+
+void IndexStore::upsert(const std::vector<FileRecord>& records) {
+    std::lock_guard lock(mutex_);
+    if (records.empty())
+        return;
+    // One commit for the whole list: the full-text tables then write one segment instead of one
+    // per record, which is most of the cost of a single upsert.
+    execute("BEGIN IMMEDIATE");
+    try {
+        Statement upsert = statement(kUpsertSql);
+        for (const FileRecord& record : records) {
+            sqlite3_reset(upsert.get());
+            sqlite3_clear_bindings(upsert.get());
+            bindRecord(upsert, record);
+            if (sqlite3_step(upsert.get()) != SQLITE_DONE)
+                fail();
+        }
+        upsert.finalize();
+        execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    for (std::size_t i = 0; i < records.size(); ++i)
+        bump();
 }
 
 std::vector<FileRecord> IndexStore::allFiles(std::stop_token stop) {

@@ -49,6 +49,11 @@ public:
     // Inserts the record or replaces the row of the same path (keeping its rowid).
     void upsert(const FileRecord& record);
 
+    // Upserts every record in one transaction, in order: either all are written or, on a failure,
+    // none (the error of the failing statement is thrown). The revision rises as it would for the
+    // same number of single upserts. An empty list does nothing.
+    void upsert(const std::vector<FileRecord>& records);
+
     // Every row, newest modification first, ties by path ascending.
     std::vector<FileRecord> allFiles(std::stop_token stop = {});
 
@@ -93,6 +98,7 @@ private:
     std::vector<FileRecord> searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit,
                                               std::int64_t offset, const std::stop_token& stop);
     void execute(const std::string& script);
+    static void bindRecord(Statement& statement, const FileRecord& record);
     [[noreturn]] void fail();
     void bump();
 

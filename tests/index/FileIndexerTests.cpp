@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -365,6 +366,74 @@ TEST_F(FileIndexerTest, CancellationStopsBetweenFilesWithoutFinished) {
     ASSERT_FALSE(seen.empty());
     EXPECT_NE(seen.back().second, "Finished");
     EXPECT_EQ(rows().size(), 10u);
+}
+
+// Rows of the folder that another connection sees, i.e. that were committed.
+std::int64_t committedRows(const std::string& database, const std::string& root) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    EXPECT_EQ(
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM files WHERE root = ?", -1, &count, nullptr),
+        SQLITE_OK);
+    sqlite3_bind_text(count, 1, root.c_str(), -1, SQLITE_TRANSIENT);
+    std::int64_t rows = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : -1;
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return rows;
+}
+
+TEST_F(FileIndexerTest, ProgressNeverCountsARecordTheIndexDoesNotHold) {
+    for (int i = 0; i < 35; ++i)
+        tree.createFile("f" + std::to_string(100 + i) + ".txt", "text " + std::to_string(i));
+    ProgressCalls seen;
+    ScanReport report = indexer.scan(
+        tree.path(), store, {}, false, [&](std::int64_t count, const std::string& text) {
+            seen.emplace_back(count, text);
+            EXPECT_GE(committedRows(data / "index.sqlite", tree.path()), count) << text;
+        });
+    EXPECT_EQ(report.indexed, 35);
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen.back(), (std::pair<std::int64_t, std::string>{35, "Finished"}));
+    EXPECT_EQ(committedRows(data / "index.sqlite", tree.path()), 35);
+}
+
+TEST_F(FileIndexerTest, RefusedWriteIsReportedForItsFileAloneAndKeepsVanishedRows) {
+    for (int i = 0; i < 25; ++i)
+        tree.createFile("f" + std::to_string(100 + i) + ".txt", "text " + std::to_string(i));
+    tree.createFile("gone.txt", "g");
+    scan();
+    ::unlink((tree / "gone.txt").c_str());
+    for (int i = 0; i < 25; ++i)
+        tree.createFile("f" + std::to_string(100 + i) + ".txt", "new text " + std::to_string(i));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((data / "index.sqlite").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE UPDATE ON files "
+                               "WHEN new.name = 'f107.txt' "
+                               "BEGIN SELECT RAISE(ABORT, 'row refused'); END;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ProgressCalls seen;
+    ScanReport report = indexer.scan(
+        tree.path(), store, {}, false,
+        [&](std::int64_t count, const std::string& text) { seen.emplace_back(count, text); });
+    EXPECT_EQ(report.indexed, 24);
+    EXPECT_EQ(report.errors,
+              (std::vector<std::string>{tree / "f107.txt" + ": Index database: row refused"}));
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].first, 1);
+    EXPECT_EQ(seen[1].first, 10);
+    EXPECT_EQ(seen[2].first, 20);
+    EXPECT_EQ(seen[3], (std::pair<std::int64_t, std::string>{24, "Finished"}));
+    auto stored = rows();
+    EXPECT_EQ(stored.at("f107.txt").content, "text 7");
+    EXPECT_EQ(stored.at("f108.txt").content, "new text 8");
+    // After a failed write the walk is in doubt: the row of the deleted file stays.
+    EXPECT_TRUE(stored.contains("gone.txt"));
 }
 
 // Permissions bind only ordinary users: when the tests run as the superuser, the scan runs with

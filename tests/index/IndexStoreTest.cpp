@@ -244,3 +244,72 @@ TEST_F(StoreTest, cancelledReadsThrowCancelled) {
     EXPECT_THROW(store.search({}, 10, 0, source.get_token()), Cancelled);
     EXPECT_EQ(store.allFiles().size(), 1u); // the store stays usable
 }
+
+TEST_F(StoreTest, batchUpsertWritesEveryRecordAndCountsEach) {
+    IndexStore store(path);
+    store.upsert(record("/r/old.txt", 1, "/r", "before"));
+    RawConnection raw(path);
+    const std::string oldRowid = raw.scalar("SELECT rowid FROM files WHERE path = '/r/old.txt'");
+    auto start = store.changeRevision();
+
+    store.upsert(std::vector<FileRecord>{});
+    EXPECT_EQ(store.changeRevision(), start);
+
+    std::vector<FileRecord> batch = {
+        record("/r/a.txt", 3, "/r", "quokka berries"), record("/r/old.txt", 2, "/r", "after"),
+        record("/r/b.txt", 4, "/r", "wombat"), record("/r/a.txt", 5, "/r", "quokka jam")};
+    store.upsert(batch);
+    // As four single upserts: the last write of a path wins, an existing row keeps its rowid.
+    EXPECT_EQ(store.changeRevision(), start + 4);
+    auto all = store.allFiles();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], batch[3]);
+    EXPECT_EQ(all[1], batch[2]);
+    EXPECT_EQ(all[2], batch[1]);
+    EXPECT_EQ(raw.scalar("SELECT rowid FROM files WHERE path = '/r/old.txt'"), oldRowid);
+
+    EXPECT_EQ(store.search({.text = "quokka"}, 10, 0).size(), 1u);
+    EXPECT_TRUE(store.search({.text = "berries"}, 10, 0).empty());
+    EXPECT_TRUE(store.search({.text = "before"}, 10, 0).empty());
+    EXPECT_EQ(store.search({.text = "after"}, 10, 0).size(), 1u);
+    EXPECT_EQ(store.search({.text = "b.tx"}, 10, 0).size(), 1u);
+    EXPECT_EQ(raw.scalar("INSERT INTO files_fts(files_fts) VALUES('integrity-check')"), "");
+    EXPECT_EQ(raw.scalar("INSERT INTO files_names(files_names) VALUES('integrity-check')"), "");
+}
+
+TEST_F(StoreTest, failedBatchUpsertWritesNothing) {
+    IndexStore store(path);
+    store.upsert(record("/r/kept.txt", 1, "/r", "original"));
+    RawConnection raw(path);
+    // A row the database refuses, wherever it stands in the batch.
+    raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON files WHEN new.name = 'bad.txt' "
+             "BEGIN SELECT RAISE(ABORT, 'row refused'); END;");
+    const std::vector<std::vector<std::string>> cases = {
+        {"/r/bad.txt", "/r/a.txt", "/r/kept.txt"},
+        {"/r/a.txt", "/r/bad.txt", "/r/kept.txt"},
+        {"/r/a.txt", "/r/kept.txt", "/r/bad.txt"},
+    };
+    for (const auto& paths : cases) {
+        SCOPED_TRACE(paths[0] + " " + paths[1] + " " + paths[2]);
+        std::vector<FileRecord> batch;
+        for (const std::string& p : paths)
+            batch.push_back(record(p, 9, "/r", "changed"));
+        auto start = store.changeRevision();
+        try {
+            store.upsert(batch);
+            FAIL() << "the refused row was written";
+        } catch (const IntelligenceError& error) {
+            EXPECT_EQ(error.kind(), IntelligenceError::Kind::database);
+            EXPECT_STREQ(error.what(), "Index database: row refused");
+        }
+        EXPECT_EQ(store.changeRevision(), start);
+        auto all = store.allFiles();
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].content, "original");
+        EXPECT_TRUE(store.search({.text = "changed"}, 10, 0).empty());
+    }
+    // No transaction is left open: the next writes go through and other connections see them.
+    store.upsert(std::vector<FileRecord>{record("/r/a.txt", 9, "/r", "changed")});
+    store.upsert(record("/r/c.txt", 9));
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM files"), "3");
+}
