@@ -4,6 +4,7 @@
 #include "cleanup/CleanupScanner.h"
 #include "common/Cancelled.h"
 #include "common/Paths.h"
+#include "support/AsNobody.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -176,13 +177,17 @@ TEST_F(CleanupScannerTest, NamesThatAreNotUtf8AreSkippedWithCappedIssues) {
 }
 
 TEST_F(CleanupScannerTest, UnreadableFoldersBecomeCappedIssuesWithoutCountingAsSkipped) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "every folder is readable to root";
+    for (const std::string& folder : {dir.path(), home})
+        ::chmod(folder.c_str(), 0755);
     for (int i = 0; i < 150; ++i) {
         const std::string folder = dir.createFolder("home/locked-" + std::to_string(i));
         ::chmod(folder.c_str(), 0);
     }
+    test::AsNobody nobody;
+    if (!nobody.possible())
+        GTEST_SKIP() << "cannot drop privileges";
     auto report = scan(home);
+    nobody.restore();
     EXPECT_EQ(report.issues.size(), 100u);
     EXPECT_TRUE(report.isPartial);
     EXPECT_EQ(report.skippedCount, 0);

@@ -4,6 +4,7 @@
 #include "index/IntelligenceError.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/TestPdf.h"
+#include "support/AsNobody.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>
@@ -436,24 +437,7 @@ TEST_F(FileIndexerTest, RefusedWriteIsReportedForItsFileAloneAndKeepsVanishedRow
     EXPECT_TRUE(stored.contains("gone.txt"));
 }
 
-// Permissions bind only ordinary users: when the tests run as the superuser, the scan runs with
-// the effective user "nobody" (the saved user id lets the test return).
-class AsNobody {
-public:
-    AsNobody() {
-        if (::geteuid() == 0) {
-            active_ = ::seteuid(65534) == 0;
-        }
-    }
-    ~AsNobody() {
-        if (active_)
-            (void)::seteuid(0);
-    }
-    bool possible() const { return active_ || ::geteuid() != 0; }
-
-private:
-    bool active_ = false;
-};
+using test::AsNobody;
 
 TEST_F(FileIndexerTest, UnreadableSubfolderKeepsOnlyTheRowsBeneathIt) {
     ::chmod(tree.path().c_str(), 0755);

@@ -5,6 +5,7 @@
 #include "platform/PdfText.h"
 #include "platform/TestImage.h"
 #include "platform/TestPdf.h"
+#include "support/AsNobody.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -84,11 +85,13 @@ TEST(TextExtractorTest, CharacterLimitCountsUserPerceivedCharacters) {
 }
 
 TEST(TextExtractorTest, UnreadableTextFileThrows) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
     const std::string path = dir.createFile("locked.txt", "secret-free");
     ::chmod(path.c_str(), 0);
+    test::AsNobody nobody;
+    if (!nobody.possible())
+        GTEST_SKIP() << "cannot drop privileges";
     TextExtractor extractor(testWorker());
     EXPECT_THROW(extractor.extract(path, FileKind::document, 11), std::system_error);
 }

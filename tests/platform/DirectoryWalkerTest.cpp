@@ -1,6 +1,7 @@
 #include "platform/DirectoryWalker.h"
 
 #include "common/Cancelled.h"
+#include "support/AsNobody.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -59,14 +60,17 @@ TEST(DirectoryWalker, SkipsChildrenAndStopsWhenAsked) {
 }
 
 TEST(DirectoryWalker, ReportsAnUnreadableFolderAndGoesOn) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
     test::TempDir dir;
     dir.createFile("locked/secret.txt");
     dir.createFile("open/file.txt");
+    for (const char* folder : {"", "open"})
+        ::chmod((dir / folder).c_str(), 0755);
     ::chmod((dir / "locked").c_str(), 0);
+    test::AsNobody nobody;
+    if (!nobody.possible())
+        GTEST_SKIP() << "cannot drop privileges";
     auto result = walk(dir.path());
-    ::chmod((dir / "locked").c_str(), 0700);
+    nobody.restore();
     EXPECT_EQ(result.entries, (std::vector<std::string>{"locked", "open", "open/file.txt"}));
     ASSERT_EQ(result.problems.size(), 1u);
     EXPECT_EQ(result.problems[0], dir / "locked" + ": Permission denied");
