@@ -25,6 +25,11 @@ struct CopyCase {
     IndexedTextCopy expected;
 };
 
+// Test listings show the case's name rather than its bytes.
+void PrintTo(const CopyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class IndexedTextCopyCases : public ::testing::TestWithParam<CopyCase> {};
 
 TEST_P(IndexedTextCopyCases, AssemblesTheExpectedText) {

@@ -63,6 +63,11 @@ struct RefusedCase {
     std::string text;
 };
 
+// Test listings show the case's name rather than its bytes.
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class RefusedSettings : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedSettings, AreRefusedAsAWhole) {
