@@ -141,7 +141,14 @@ ActionReceipt FileActionService::execute(const ActionPlan& plan, const std::stri
 
     ActionReceipt receipt{*planID, plan.title, clock_.now(), {}, false, std::nullopt};
     receipts_.push_back(receipt);
-    persist();
+    try {
+        persist();
+    } catch (const std::exception& error) {
+        // The receipt stays listed so that the plan is refused from now on; the next save writes
+        // it too, and it must then read as the failure it was, not as a completed action.
+        receipts_.back().error = stoppedText(0, error.what());
+        throw;
+    }
     if (plan.items.empty())
         return receipt;
 

@@ -301,6 +301,30 @@ TEST_F(ExecutionTest, FailedFirstSaveChangesNoFileButBlocksThePlan) {
               "This plan has already been executed.");
 }
 
+TEST_F(ExecutionTest, PlanWhoseFirstSaveFailedIsNeverListedAsCompleted) {
+    auto service = makeService();
+    std::string a = file("a.txt");
+    std::string b = file("b.txt");
+    ActionPlan failed = trashPlan(*service, {a});
+    const std::string obstacle = dir.createFile("data/Tamrel/actions.json/occupied");
+    EXPECT_THROW(service->execute(failed, failed.id, roots()), std::system_error);
+    ASSERT_EQ(service->history().size(), 1u);
+    const std::string stopped = "Stopped after 0 completed file actions: ";
+    EXPECT_TRUE(service->history().front().error.value_or("").starts_with(stopped));
+
+    // The next save writes the list whole, the failed receipt included: it must carry its error.
+    ASSERT_EQ(::unlink(obstacle.c_str()), 0);
+    ASSERT_EQ(::rmdir(journal.c_str()), 0);
+    ActionPlan next = trashPlan(*service, {b});
+    EXPECT_FALSE(service->execute(next, next.id, roots()).error);
+    std::vector<ActionReceipt> saved = journalOnDisk();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].id, failed.id);
+    EXPECT_TRUE(saved[1].entries.empty());
+    EXPECT_TRUE(saved[1].error.value_or("").starts_with(stopped));
+    EXPECT_TRUE(exists(a));
+}
+
 TEST_F(ExecutionTest, ConfirmedIdentifierMayBeGivenInLowerCase) {
     auto service = makeService();
     std::string a = file("a.txt");
