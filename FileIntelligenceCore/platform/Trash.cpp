@@ -248,6 +248,15 @@ TrashedItem moveToTrash(const std::string& path, const MoveOptions& options) {
         ::open(location.folder.c_str(), O_RDONLY | O_DIRECTORY | noFollow | O_CLOEXEC));
     if (!trashFolder)
         throwErrno(location.folder);
+    if (location.topdir) {
+        // Checked by path before it was opened: make sure the folder opened is still the
+        // user's own, so a swap in between cannot send the item into someone else's folder.
+        struct stat opened {};
+        if (::fstat(trashFolder.get(), &opened) != 0)
+            throwErrno(location.folder);
+        if (!S_ISDIR(opened.st_mode) || opened.st_uid != ::getuid())
+            throw TrashUnavailable(source);
+    }
     const std::string filesPath = paths::join(location.folder, "files");
     const std::string infoPath = paths::join(location.folder, "info");
     UniqueFd files = openSubfolder(trashFolder.get(), location.folder, "files");
