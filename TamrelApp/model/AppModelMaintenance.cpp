@@ -26,6 +26,7 @@ std::optional<TaskHandle> AppModel::openMaintenanceWindow(bool showsIndexing) {
         ++indexingWindows_;
         setIsIndexing(true);
     }
+    invalidateLibraryReads();
     return oldRun;
 }
 
@@ -47,7 +48,6 @@ QCoro::Task<> AppModel::beginCleanupMaintenance() {
     const std::optional<TaskHandle> oldRun = openMaintenanceWindow(false);
     ++cleanupWindows_;
     pendingRescan_ = false;
-    invalidateLibraryReads();
     if (oldRun) {
         auto ending = oldRun->completion();
         co_await ending;
@@ -100,7 +100,6 @@ QCoro::Task<> AppModel::resetIndex() {
     const std::optional<TaskHandle> oldRun = openMaintenanceWindow(true);
     setIsPaused(true);
     pendingRescan_ = false;
-    invalidateLibraryReads();
     setFiles(std::make_shared<const std::vector<FileRecord>>());
     setResults({});
     setLibrarySummary(std::shared_ptr<const LibrarySummary>(&LibrarySummary::empty(),
@@ -141,7 +140,6 @@ void AppModel::removeRoot(const FolderGrant& grant) {
     const std::string key = paths::standardize(grant.path);
     auto matches = [&](const std::string& path) { return paths::standardize(path) == key; };
     const std::optional<TaskHandle> oldRun = openMaintenanceWindow(true);
-    invalidateLibraryReads();
 
     std::vector<FolderGrant> grants;
     for (const auto& connected : roots_)

@@ -222,7 +222,6 @@ QCoro::Task<> AppModel::confirmPlan(std::string expectedPlanIDArgument) {
     setProposedPlan(std::nullopt);
     const std::optional<TaskHandle> oldRun = openMaintenanceWindow(false);
     pendingRescan_ = false;
-    invalidateLibraryReads();
     if (oldRun) {
         auto ending = oldRun->completion();
         co_await ending;
