@@ -4,6 +4,7 @@
 #include "common/Digest.h"
 #include "common/UniqueFd.h"
 #include "index/IndexingPolicy.h"
+#include "platform/FileTimes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,8 +50,7 @@ std::optional<Identity> firstLook(const FileRecord& record) {
         return std::nullopt;
     if (info.st_size != record.size)
         return std::nullopt;
-    double modified =
-        static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
+    const Date modified = dateFromFileTime(info.st_mtim);
     if (!(std::fabs(modified - record.modifiedAt) < 0.000001))
         return std::nullopt;
     return identityOf(info);

@@ -9,6 +9,7 @@
 #include "common/Unicode.h"
 #include "common/UniqueFd.h"
 #include "index/IndexingPolicy.h"
+#include "platform/FileTimes.h"
 
 #include <array>
 #include <fcntl.h>
@@ -35,7 +36,7 @@ constexpr std::size_t kMaximumNameBytes = 255;
 }
 
 Date modificationDate(const struct stat& info) {
-    return static_cast<Date>(info.st_mtim.tv_sec) + static_cast<Date>(info.st_mtim.tv_nsec) * 1e-9;
+    return dateFromFileTime(info.st_mtim);
 }
 
 bool sameModification(const struct stat& a, const struct stat& b) {

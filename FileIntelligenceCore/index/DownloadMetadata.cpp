@@ -4,6 +4,7 @@
 #include "index/DownloadOrigin.h"
 #include "index/IndexingPolicy.h"
 #include "platform/ExtendedAttributes.h"
+#include "platform/FileTimes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,16 +25,6 @@ std::optional<std::string> entry(const std::string& path, const char* name) {
     if (value->empty() || value->find('\0') != std::string::npos || !unicode::isValidUtf8(*value))
         return std::nullopt;
     return value;
-}
-
-// The file's birth time, when the file system records one.
-std::optional<Date> birthTime(const std::string& path) {
-    struct statx info {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &info) != 0 ||
-        !(info.stx_mask & STATX_BTIME))
-        return std::nullopt;
-    return static_cast<Date>(info.stx_btime.tv_sec) +
-           static_cast<Date>(info.stx_btime.tv_nsec) / 1e9;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "index/IndexingPolicy.h"
 #include "index/IntelligenceError.h"
 #include "platform/DirectoryWalker.h"
+#include "platform/FileTimes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,20 +34,6 @@ namespace {
 
 constexpr const char* kRefusedLocation = "System, hidden, and cache folders cannot be indexed";
 constexpr const char* kChangedWhileReading = ": changed during indexing; will retry";
-
-Date dateOf(const timespec& time) {
-    return static_cast<Date>(time.tv_sec) + static_cast<Date>(time.tv_nsec) / 1e9;
-}
-
-// The birth time of an item, when the file system records one.
-std::optional<Date> creationDate(const std::string& path) {
-    struct statx info {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &info) != 0 ||
-        !(info.stx_mask & STATX_BTIME))
-        return std::nullopt;
-    return static_cast<Date>(info.stx_btime.tv_sec) +
-           static_cast<Date>(info.stx_btime.tv_nsec) / 1e9;
-}
 
 // The text with every byte sequence that is not UTF-8 replaced by U+FFFD, for report lines.
 std::string displayable(const std::string& text) {
@@ -283,8 +270,8 @@ struct Scan {
     void recordUnavailable(const WalkEntry& entry) {
         FileRecord record = makeRecord(entry, classify(entry.path, entry.isDirectory()),
                                        entry.isDirectory() ? 0 : entry.info.st_size);
-        record.createdAt = creationDate(entry.path).value_or(currentDate());
-        record.modifiedAt = dateOf(entry.info.st_mtim);
+        record.createdAt = birthTime(entry.path).value_or(currentDate());
+        record.modifiedAt = dateFromFileTime(entry.info.st_mtim);
         record.contentStatus = ContentStatus::unavailable;
         store.upsert(record);
         ++report.skipped;
@@ -390,7 +377,7 @@ struct Scan {
             return action;
         }
 
-        const Date modified = dateOf(entry.info.st_mtim);
+        const Date modified = dateFromFileTime(entry.info.st_mtim);
         const std::int64_t size = isDirectory ? 0 : entry.info.st_size;
         const FileKind kind = classify(entry.path, isDirectory);
         const DownloadMetadata provenance = DownloadMetadata::read(entry.path);
@@ -486,7 +473,7 @@ struct Scan {
             return;
         }
         FileRecord full = makeRecord(item.entry, item.kind, item.size);
-        full.createdAt = creationDate(item.entry.path).value_or(item.modified);
+        full.createdAt = birthTime(item.entry.path).value_or(item.modified);
         full.modifiedAt = item.modified;
         full.content = std::move(text.content);
         full.contentStatus = std::move(text.status);
