@@ -1,5 +1,7 @@
 #include "common/Unicode.h"
 
+#include "common/IcuText.h"
+
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
@@ -11,16 +13,8 @@
 namespace tamrel::unicode {
 namespace {
 
-icu::UnicodeString fromUtf8(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& text) {
-    std::string result;
-    text.toUTF8String(result);
-    return result;
-}
+using icutext::fromUtf8;
+using icutext::toUtf8;
 
 std::string normalize(std::string_view text, bool compose) {
     UErrorCode status = U_ZERO_ERROR;

@@ -1,5 +1,6 @@
 #include "index/QueryParser.h"
 
+#include "common/IcuText.h"
 #include "common/Unicode.h"
 #include "index/DownloadOrigin.h"
 #include "index/IndexSearch.h"
@@ -25,16 +26,8 @@ namespace {
 
 using Captures = std::vector<std::string>;
 
-icu::UnicodeString fromUtf8(const std::string& text) {
-    return icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& text) {
-    std::string result;
-    text.toUTF8String(result);
-    return result;
-}
+using icutext::fromUtf8;
+using icutext::toUtf8;
 
 struct KindRow {
     const char* pattern;
