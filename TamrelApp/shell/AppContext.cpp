@@ -1,6 +1,7 @@
 #include "shell/AppContext.h"
 
 #include "model/AppModel.h"
+#include "shell/SystemColorScheme.h"
 
 #include <QQmlEngine>
 
@@ -8,7 +9,8 @@ namespace tamrel {
 
 namespace {
 constexpr const char* modelProperty = "tamrelAppModel";
-}
+constexpr const char* colorSchemeProperty = "tamrelColorScheme";
+} // namespace
 
 AppContext::AppContext(AppModel* model, QObject* parent) : QObject(parent), model_(model) {}
 
@@ -16,9 +18,20 @@ void AppContext::attach(QQmlEngine& engine, AppModel* model) {
     engine.setProperty(modelProperty, QVariant::fromValue(static_cast<QObject*>(model)));
 }
 
+void AppContext::attachColorScheme(QQmlEngine& engine, SystemColorScheme* scheme) {
+    engine.setProperty(colorSchemeProperty, QVariant::fromValue(static_cast<QObject*>(scheme)));
+}
+
+AppModel* AppContext::modelOf(const QQmlEngine& engine) {
+    return qobject_cast<AppModel*>(engine.property(modelProperty).value<QObject*>());
+}
+
+SystemColorScheme* AppContext::colorSchemeOf(const QQmlEngine& engine) {
+    return qobject_cast<SystemColorScheme*>(engine.property(colorSchemeProperty).value<QObject*>());
+}
+
 AppContext* AppContext::create(QQmlEngine* engine, QJSEngine*) {
-    auto* model = qobject_cast<AppModel*>(engine->property(modelProperty).value<QObject*>());
-    return new AppContext(model);
+    return new AppContext(modelOf(*engine));
 }
 
 } // namespace tamrel
