@@ -1,6 +1,7 @@
 #include "shell/AppContext.h"
 
 #include "model/AppModel.h"
+#include "shell/AppShell.h"
 #include "shell/SystemColorScheme.h"
 
 #include <QQmlEngine>
@@ -10,6 +11,7 @@ namespace tamrel {
 namespace {
 constexpr const char* modelProperty = "tamrelAppModel";
 constexpr const char* colorSchemeProperty = "tamrelColorScheme";
+constexpr const char* shellProperty = "tamrelShell";
 } // namespace
 
 AppContext::AppContext(AppModel* model, QObject* parent) : QObject(parent), model_(model) {}
@@ -20,6 +22,14 @@ void AppContext::attach(QQmlEngine& engine, AppModel* model) {
 
 void AppContext::attachColorScheme(QQmlEngine& engine, SystemColorScheme* scheme) {
     engine.setProperty(colorSchemeProperty, QVariant::fromValue(static_cast<QObject*>(scheme)));
+}
+
+void AppContext::attachShell(QQmlEngine& engine, AppShell* shell) {
+    engine.setProperty(shellProperty, QVariant::fromValue(static_cast<QObject*>(shell)));
+}
+
+AppShell* AppContext::shellOf(const QQmlEngine& engine) {
+    return qobject_cast<AppShell*>(engine.property(shellProperty).value<QObject*>());
 }
 
 AppModel* AppContext::modelOf(const QQmlEngine& engine) {

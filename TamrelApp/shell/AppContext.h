@@ -11,6 +11,7 @@ class QJSEngine;
 
 namespace tamrel {
 
+class AppShell;
 class SystemColorScheme;
 
 // What every view of one QML engine shares: the application model. The runner (or a test) gives
@@ -31,7 +32,12 @@ public:
     // The desktop's colour scheme that the palette follows; without one the palette is light.
     static void attachColorScheme(QQmlEngine& engine, SystemColorScheme* scheme);
 
+    // The application-wide shell that menu commands call into; without one they reach only the
+    // model.
+    static void attachShell(QQmlEngine& engine, AppShell* shell);
+
     static AppModel* modelOf(const QQmlEngine& engine);
+    static AppShell* shellOf(const QQmlEngine& engine);
     static SystemColorScheme* colorSchemeOf(const QQmlEngine& engine);
 
     static AppContext* create(QQmlEngine* engine, QJSEngine* scriptEngine);

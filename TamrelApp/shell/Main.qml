@@ -1,3 +1,4 @@
+import QtQml
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -81,4 +82,124 @@ ApplicationWindow {
     }
 
     onSectionChanged: page.show(window.section)
+
+    // Linux has no application menu: settings and quitting live in File.
+    menuBar: MenuBar {
+        objectName: "menu-bar"
+
+        Menu {
+            objectName: "file-menu"
+            title: "File"
+
+            Action {
+                objectName: "connect-computer"
+                text: "Connect Your Computer\u2026"
+                onTriggered: ShellCommands.connectComputer()
+            }
+            Action {
+                objectName: "add-folder"
+                text: "Add Folder\u2026"
+                shortcut: "Ctrl+Shift+O"
+                onTriggered: ShellCommands.addFolder()
+            }
+            MenuSeparator {}
+            // Their shortcuts are application-wide (below), so they also work over Quick Search.
+            Action {
+                objectName: "quick-search"
+                text: "Quick Search"
+                onTriggered: ShellCommands.quickSearch()
+            }
+            Action {
+                objectName: "search-library"
+                text: "Search Library"
+                onTriggered: ShellCommands.quickSearch()
+            }
+            MenuSeparator {}
+            Action {
+                objectName: "refresh-index"
+                text: "Refresh Index"
+                shortcut: "Ctrl+Shift+R"
+                onTriggered: ShellCommands.refreshIndex()
+            }
+            Action {
+                objectName: "pause-indexing"
+                text: ShellCommands.pauseLabel
+                onTriggered: ShellCommands.togglePause()
+            }
+            MenuSeparator {}
+            Action {
+                objectName: "open-settings"
+                text: "Settings\u2026"
+                shortcut: "Ctrl+,"
+                onTriggered: ShellCommands.openSettings()
+            }
+            Action {
+                objectName: "quit"
+                text: "Quit"
+                shortcut: "Ctrl+Q"
+                onTriggered: ShellCommands.quit()
+            }
+        }
+
+        Menu {
+            objectName: "navigate-menu"
+            title: "Navigate"
+
+            Action {
+                objectName: "navigate-overview"
+                text: "Overview"
+                shortcut: "Ctrl+1"
+                onTriggered: ShellCommands.navigate(SectionPages.valueOf("overview"))
+            }
+            Action {
+                objectName: "navigate-files"
+                text: "All Files"
+                shortcut: "Ctrl+2"
+                onTriggered: ShellCommands.navigate(SectionPages.valueOf("files"))
+            }
+            Action {
+                objectName: "navigate-spaces"
+                text: "Project Spaces"
+                shortcut: "Ctrl+3"
+                onTriggered: ShellCommands.navigate(SectionPages.valueOf("spaces"))
+            }
+            Action {
+                objectName: "navigate-timeline"
+                text: "Timeline"
+                shortcut: "Ctrl+4"
+                onTriggered: ShellCommands.navigate(SectionPages.valueOf("timeline"))
+            }
+            Action {
+                objectName: "navigate-vault"
+                text: "Vault"
+                shortcut: "Ctrl+5"
+                onTriggered: ShellCommands.navigate(SectionPages.valueOf("vault"))
+            }
+        }
+    }
+
+    Shortcut {
+        objectName: "quick-search-shortcut"
+        sequences: ["Ctrl+K", "Ctrl+F"]
+        context: Qt.ApplicationShortcut
+        onActivated: ShellCommands.quickSearch()
+    }
+
+    PlanReview {
+        id: planReview
+        model: window.model
+    }
+
+    ActionReviewSheet {
+        review: planReview
+    }
+
+    ErrorAlertState {
+        id: errorState
+        model: window.model
+    }
+
+    ErrorAlert {
+        alertState: errorState
+    }
 }

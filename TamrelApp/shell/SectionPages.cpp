@@ -82,3 +82,12 @@ QString SectionPages::rawValue(int section) const {
 }
 
 } // namespace tamrel
+
+namespace tamrel {
+
+int SectionPages::valueOf(const QString& raw) const {
+    const auto section = sectionFromRawValue(raw);
+    return section ? static_cast<int>(*section) : -1;
+}
+
+} // namespace tamrel

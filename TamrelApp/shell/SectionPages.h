@@ -35,6 +35,8 @@ public:
     Q_INVOKABLE QUrl pageUrl(int section) const;
     Q_INVOKABLE QString title(int section) const;
     Q_INVOKABLE QString rawValue(int section) const;
+    // The section named by `raw` ("files" …), or -1.
+    Q_INVOKABLE int valueOf(const QString& raw) const;
 };
 
 } // namespace tamrel
