@@ -267,6 +267,8 @@ public:
     void proposeDuplicateTrash(const std::vector<FileRecord>& group, const std::string& keepPath);
     void proposeVaultOriginalTrash(const std::vector<VaultImportedOriginal>& imports);
     void cancelVaultOriginalReview();
+    // Takes the plan off review when it is still the one with `planID`; a newer plan stays.
+    void dismissPlan(const std::string& planID);
     // "trash selected" or "rename selected to <name>" for the selection; anything else is
     // refused with a message.
     void planAgent(const QString& instruction);

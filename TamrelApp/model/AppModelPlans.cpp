@@ -182,6 +182,13 @@ void AppModel::cancelVaultOriginalReview() {
     setIsVaultOriginalReview(false);
 }
 
+void AppModel::dismissPlan(const std::string& planID) {
+    if (!proposedPlan_ || proposedPlan_->id != planID)
+        return;
+    setProposedPlan(std::nullopt);
+    setIsVaultOriginalReview(false);
+}
+
 void AppModel::planAgent(const QString& instruction) {
     const std::string trimmed = unicode::trimmed(instruction.toStdString());
     std::vector<FileRecord> selection;
