@@ -126,7 +126,11 @@ TEST(AppModelLibrary, SelectionFollowsThePublishedLibrary) {
     h.store().remove({h.roots[0] + "/gone.txt"});
     h.refresh();
     ASSERT_TRUE(h.model->selectedFile());
-    EXPECT_EQ(h.model->selectedFile()->content, "new text");
+    EXPECT_EQ(h.model->selectedFile()->textLength, 8u); // the new record; its text is read apart
+    std::optional<std::string> text;
+    h.model->readText(kept.path).then([&](std::optional<std::string> read) { text = read; });
+    h.settle();
+    EXPECT_EQ(text, "new text");
     EXPECT_EQ(h.model->selectedIDs(), (std::set<std::string>{kept.path}));
 }
 
