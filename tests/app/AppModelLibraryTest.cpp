@@ -3,6 +3,7 @@
 #include "support/ModelHarness.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace tamrel {
@@ -182,9 +183,12 @@ TEST(AppModelLibrary, WorksOnRealWorkerThreads) {
     h.model = std::make_unique<AppModel>(platform, options);
     bool done = false;
     h.model->refresh().then([&] { done = true; });
-    // Waits for the worker threads only; no timer is involved.
-    for (int round = 0; round < 20000 && !done; ++round)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Waits for the worker threads only; no timer is involved. The bound is in time, not in
+    // rounds, so a loaded machine does not fail it.
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 60'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     ASSERT_TRUE(done);
     EXPECT_EQ(h.model->files()->size(), 1u);
     EXPECT_EQ(h.model->results().size(), 1u);
