@@ -118,6 +118,9 @@ public:
     // The rows stamped after `stamp`, in stamp order.
     LibraryChanges libraryChangesSince(std::int64_t stamp, std::stop_token stop = {});
 
+    // Every distinct root path stored, in no particular order.
+    std::vector<std::string> storedRoots(std::stop_token stop = {});
+
     // The extracted text of the row of `path`; nothing when the index has no such row.
     std::optional<std::string> text(const std::string& path, std::stop_token stop = {});
 
