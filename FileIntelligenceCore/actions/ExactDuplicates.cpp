@@ -4,7 +4,6 @@
 #include "common/Digest.h"
 #include "common/ParallelFor.h"
 #include "common/UniqueFd.h"
-#include "index/IndexingPolicy.h"
 #include "platform/FileTimes.h"
 
 #include <algorithm>
@@ -44,9 +43,9 @@ Identity identityOf(const struct stat& info) {
 
 // The first look: the path still names a local regular file whose size and modification date are
 // those the index recorded.
+// (A regular file's own status, read without following a link, already says it is local: on
+// this system a file is local exactly when that status can be read and is not a link's.)
 std::optional<Identity> firstLook(const FileRecord& record) {
-    if (!IndexingPolicy::isAvailableLocally(record.path))
-        return std::nullopt;
     struct stat info {};
     if (::lstat(record.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
@@ -64,9 +63,7 @@ bool secondLook(const std::string& path, const Identity& first) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode))
         return false;
-    if (info.st_size != first.size || !sameTime(info.st_mtim, first.modified))
-        return false;
-    return IndexingPolicy::isAvailableLocally(path);
+    return info.st_size == first.size && sameTime(info.st_mtim, first.modified);
 }
 
 // Opens the file for reading without following a final link, and only if it is still the file
