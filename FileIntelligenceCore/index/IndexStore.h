@@ -133,6 +133,9 @@ private:
     class Statement;
 
     Statement statement(const std::string& sql);
+    // The upsert statement, prepared once and reset after every use: compiling it (with its
+    // triggers) costs as much as writing a small record.
+    Statement& upsertStatement();
     std::vector<FileRecord> rows(Statement& statement, const std::stop_token& stop);
     int countUpTo(const std::string& sql, const std::string& value, int limit,
                   const std::stop_token& stop);
@@ -156,6 +159,7 @@ private:
     std::uint64_t revision_ = 0;
     std::optional<std::int64_t> observedDataVersion_;
     std::unique_ptr<IndexWordMatcher> matcher_;
+    std::unique_ptr<Statement> upsert_;
     int candidateLimit_ = 20000;
 };
 
