@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/AppModel.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
