@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 
 #include <QObject>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 namespace tamrel {
