@@ -15,9 +15,9 @@ class AppModel;
 // the engine its model before loading any view; views read it as `AppContext.model`.
 class AppContext final : public QObject {
     Q_OBJECT
-    Q_MOC_INCLUDE("model/AppModel.h")
     QML_ELEMENT
     QML_SINGLETON
+    Q_MOC_INCLUDE("model/AppModel.h")
     Q_PROPERTY(tamrel::AppModel* model READ model CONSTANT)
 
 public:
