@@ -1,9 +1,9 @@
 // The library search in pages of 1,000, and the Quick Search answer.
 
 #include "common/Cancelled.h"
-#include "common/Paths.h"
 #include "index/QueryParser.h"
 #include "model/AppModelPrivate.h"
+#include "model/AvailableFolders.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -134,13 +134,10 @@ QCoro::Task<std::vector<FileRecord>> AppModel::quickSearch(const QString& text, 
     if (!self || libraryGeneration_ != library || maintenanceCount_ > 0)
         co_return std::vector<FileRecord>{};
 
-    std::unordered_set<std::string> available;
-    for (const auto& grant : roots_)
-        if (grant.available)
-            available.insert(paths::standardize(grant.path));
+    const AvailableFolders available(roots_);
     std::vector<FileRecord> matches;
     for (auto& record : answer)
-        if (available.contains(paths::standardize(record.rootPath)))
+        if (available.admits(record))
             matches.push_back(std::move(record));
     co_return matches;
 }

@@ -17,6 +17,7 @@ class AppContext final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_MOC_INCLUDE("model/AppModel.h")
     Q_PROPERTY(tamrel::AppModel* model READ model CONSTANT)
 
 public:
