@@ -189,6 +189,7 @@ IndexStore::IndexStore(const std::string& path) {
 
     restrictPermissions(path);
     execute(kSettingsScript);
+    refuseNewerLayout();
     execute(kCreationScript);
     execute(kUpdateTriggerScript);
 
@@ -210,7 +211,6 @@ IndexStore::IndexStore(const std::string& path) {
     }
     if (!hasDownloaded)
         execute("ALTER TABLE files ADD COLUMN downloaded REAL;");
-    execute("PRAGMA user_version=2;");
 
     bool hasNameIndex = false;
     {
@@ -238,8 +238,37 @@ IndexStore::IndexStore(const std::string& path) {
         fail();
 
     execute(kKindIndexScript);
+    migrateLayout();
 
     restrictPermissions(path);
+    guard.released = true;
+}
+
+IndexStore::IndexStore(const std::string& path, ReadOnly) {
+    sqlite3* handle = nullptr;
+    int opened = sqlite3_open_v2(path.c_str(), &handle,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (opened != SQLITE_OK || handle == nullptr) {
+        if (handle != nullptr)
+            sqlite3_close(handle);
+        throw IntelligenceError::database("Unable to open index");
+    }
+    db_ = handle;
+    ConnectionGuard guard{db_};
+    if (sqlite3_create_function_v2(db_, "kelm_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, &sourceGroupFunction, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
+        throw IntelligenceError::database("Unable to prepare download groups");
+    execute("PRAGMA busy_timeout=5000;");
+    refuseNewerLayout();
+    if (layoutVersion() < kLayoutVersion)
+        throw IntelligenceError::database(
+            "Unable to read an index that was not brought up to date");
+    matcher_ = std::make_unique<IndexWordMatcher>(db_);
+    if (sqlite3_create_function_v2(db_, "tamrel_words_match", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                   matcher_.get(), &wordsMatchFunction, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
+        fail();
     guard.released = true;
 }
 

@@ -3,8 +3,10 @@
 #include "common/Date.h"
 #include "index/FileRecord.h"
 #include "index/IndexSearch.h"
+#include "index/LibraryRecord.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,6 +40,13 @@ public:
     // newest first instead of gathering its candidates (a tuning knob; results never depend on
     // it).
     IndexStore(const std::string& path, int searchCandidateLimit);
+
+    // Opens an index that a writing store has already brought to the current layout, on a
+    // read-only connection of its own: its reads (searches, library reads, texts) never wait for
+    // the writer's transactions, and its revision moves with every commit of the writer. Its
+    // write operations fail with the database's read-only error.
+    struct ReadOnly {};
+    IndexStore(const std::string& path, ReadOnly);
     ~IndexStore();
     IndexStore(const IndexStore&) = delete;
     IndexStore& operator=(const IndexStore&) = delete;
@@ -83,6 +92,40 @@ public:
     // the file.
     void clear();
 
+    // ---- The layout version --------------------------------------------------------------
+    // The layout this build writes, kept in `PRAGMA user_version`. An index of a higher version
+    // was written by a newer Tamrel and is refused, never rewritten.
+    static constexpr int kLayoutVersion = 3;
+
+    // ---- Light reads for the library -----------------------------------------------------
+    // Every row is stamped with a number that rises on each insert, update and removal of the
+    // row; a removed row leaves a stamp behind, so a reader learns what changed since a stamp
+    // without reading the rest.
+    struct LibraryRead {
+        std::vector<LibraryRecord> records; // library order, without text
+        std::int64_t stamp = 0;             // the highest stamp the read saw
+    };
+    struct LibraryChanges {
+        std::vector<LibraryRecord> changed; // rows inserted or updated since the stamp
+        std::vector<std::int64_t> removed;  // row ids removed since the stamp (and not reused)
+        std::int64_t stamp = 0;             // the highest stamp the read saw
+    };
+
+    // Every row without its text, in library order (newest modification first, path ascending),
+    // and the stamp of the read; one read transaction.
+    LibraryRead libraryRecords(std::stop_token stop = {});
+
+    // The rows stamped after `stamp`, in stamp order.
+    LibraryChanges libraryChangesSince(std::int64_t stamp, std::stop_token stop = {});
+
+    // The extracted text of the row of `path`; nothing when the index has no such row.
+    std::optional<std::string> text(const std::string& path, std::stop_token stop = {});
+
+    // Walks every full row (text included) in library order, one at a time, until `visit`
+    // answers false. Memory stays bounded by one row.
+    void forEachRecord(const std::function<bool(FileRecord&& record)>& visit,
+                       std::stop_token stop = {});
+
 private:
     class Statement;
 
@@ -98,6 +141,9 @@ private:
     std::vector<FileRecord> searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit,
                                               std::int64_t offset, const std::stop_token& stop);
     void execute(const std::string& script);
+    void refuseNewerLayout();
+    void migrateLayout();
+    int layoutVersion();
     static void bindRecord(Statement& statement, const FileRecord& record);
     [[noreturn]] void fail();
     void bump();

@@ -3,7 +3,7 @@
 #include "model/AppModel.h"
 
 #include <QObject>
-#include <QtQml/qqmlprivate.h> // declares what QML_FOREIGN befriends
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 namespace tamrel {

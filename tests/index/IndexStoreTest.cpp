@@ -67,7 +67,7 @@ TEST_F(StoreTest, createsPrivateFolderAndFile) {
     EXPECT_EQ(modeOf(dir / "data/Tamrel"), 0700u);
     EXPECT_EQ(modeOf(path), 0600u);
     RawConnection raw(path);
-    EXPECT_EQ(raw.scalar("PRAGMA user_version"), "2");
+    EXPECT_EQ(raw.scalar("PRAGMA user_version"), std::to_string(IndexStore::kLayoutVersion));
     EXPECT_EQ(raw.scalar("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('files')"), "13");
     EXPECT_EQ(raw.scalar("SELECT name FROM pragma_table_info('files') WHERE cid = 12"),
@@ -104,16 +104,15 @@ TEST_F(StoreTest, migratesOldLayoutOnce) {
     }
     RawConnection raw(path);
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('files')"), "13");
-    EXPECT_EQ(raw.scalar("PRAGMA user_version"), "2");
+    EXPECT_EQ(raw.scalar("PRAGMA user_version"), std::to_string(IndexStore::kLayoutVersion));
     std::string update = raw.scalar("SELECT sql FROM sqlite_master WHERE name='files_update'");
     EXPECT_NE(update.find("WHEN old.name IS NOT new.name"), std::string::npos) << update;
     std::string insert = raw.scalar("SELECT sql FROM sqlite_master WHERE name='files_insert'");
     EXPECT_EQ(insert.find("IF NOT EXISTS"), std::string::npos) << "the old trigger was kept";
 
-    raw.exec("PRAGMA user_version=7");
     IndexStore again(path);
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('files')"), "13");
-    EXPECT_EQ(raw.scalar("PRAGMA user_version"), "2");
+    EXPECT_EQ(raw.scalar("PRAGMA user_version"), std::to_string(IndexStore::kLayoutVersion));
     EXPECT_EQ(again.allFiles().size(), 2u);
 }
 
