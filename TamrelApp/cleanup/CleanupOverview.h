@@ -3,6 +3,7 @@
 #include "cleanup/CleanupCategory.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <cstdint>
 #include <optional>
 
@@ -21,6 +22,8 @@ struct CleanupCategorySummary {
 // shows the cleanup as not connected.
 class CleanupOverview : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The cleanup workspace provides its overview.")
 
 public:
     using QObject::QObject;
