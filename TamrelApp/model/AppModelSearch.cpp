@@ -1,9 +1,9 @@
 // The library search in pages of 1,000, and the Quick Search answer.
 
 #include "common/Cancelled.h"
-#include "common/Paths.h"
 #include "index/QueryParser.h"
 #include "model/AppModelPrivate.h"
+#include "model/AvailableFolders.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -145,13 +145,10 @@ AppModel::quickSearch(const QString& text, std::int64_t limit, std::stop_token s
     if (!self || libraryGeneration_ != library || maintenanceCount_ > 0)
         co_return std::vector<LibraryRecord>{};
 
-    std::unordered_set<std::string> available;
-    for (const auto& grant : roots_)
-        if (grant.available)
-            available.insert(paths::standardize(grant.path));
+    const AvailableFolders available(roots_);
     std::vector<LibraryRecord> matches;
     for (auto& record : answer)
-        if (available.contains(paths::standardize(record.rootPath.str())))
+        if (available.admits(record))
             matches.push_back(std::move(record));
     co_return matches;
 }
