@@ -11,6 +11,15 @@ const SharedRecords& noRecords() {
     return none;
 }
 
+// The screen's presentation reads full records; until it reads the model's light records these
+// are the model's records without their text.
+template <typename Records> SharedRecords withoutText(const Records& records) {
+    std::vector<FileRecord> copies;
+    for (const LibraryRecord& record : records)
+        copies.push_back(record.toFileRecord());
+    return std::make_shared<const std::vector<FileRecord>>(std::move(copies));
+}
+
 } // namespace
 
 AppModelLibrarySource::AppModelLibrarySource(AppModel* model, QObject* parent)
@@ -33,14 +42,20 @@ AppModelLibrarySource::AppModelLibrarySource(AppModel* model, QObject* parent)
 }
 
 SharedRecords AppModelLibrarySource::files() const {
-    return model_ && model_->files() ? model_->files() : noRecords();
+    if (!model_ || !model_->files())
+        return noRecords();
+    if (!files_ || filesRevision_ != model_->filesRevision()) {
+        files_ = withoutText(*model_->files());
+        filesRevision_ = model_->filesRevision();
+    }
+    return files_;
 }
 
 SharedRecords AppModelLibrarySource::results() const {
     if (!model_)
         return noRecords();
     if (!results_ || resultsRevision_ != model_->resultsRevision()) {
-        results_ = std::make_shared<const std::vector<FileRecord>>(model_->results());
+        results_ = withoutText(model_->results());
         resultsRevision_ = model_->resultsRevision();
     }
     return results_;
@@ -94,12 +109,18 @@ void AppModelLibrarySource::setSelectedIDs(std::set<std::string> ids) {
 }
 
 std::optional<FileRecord> AppModelLibrarySource::selectedFile() const {
-    return model_ ? model_->selectedFile() : std::nullopt;
+    if (!model_ || !model_->selectedFile())
+        return std::nullopt;
+    return model_->selectedFile()->toFileRecord();
 }
 
 void AppModelLibrarySource::setSelectedFile(std::optional<FileRecord> file) {
-    if (model_)
-        model_->setSelectedFile(std::move(file));
+    if (!model_)
+        return;
+    if (file)
+        model_->setSelectedFile(*file);
+    else
+        model_->setSelectedFile(std::nullopt);
 }
 
 bool AppModelLibrarySource::isCopyingText() const {

@@ -41,6 +41,8 @@ public:
 private:
     QPointer<AppModel> model_;
     // The model publishes its results as a plain list; they are shared from here on.
+    mutable SharedRecords files_;
+    mutable quint64 filesRevision_ = 0;
     mutable SharedRecords results_;
     mutable quint64 resultsRevision_ = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/FilePageWindow.h"
+#include "shell/FilePageWindow.h"
 #include "library/LibraryFileListModel.h"
 #include "library/LibraryPresentation.h"
 #include "library/LibraryPresentationKey.h"
@@ -207,8 +207,8 @@ private:
     bool editingFilters_ = false;
     bool saving_ = false;
     QString saveName_;
-    FilePageWindow filePage_;
-    FilePageWindow folderPage_;
+    FilePageWindow filePage_ = FilePageWindow::ofPageSize(200);
+    FilePageWindow folderPage_ = FilePageWindow::ofPageSize(200);
     SharedPresented presented_;
     std::optional<LibraryPresentationKey> presentedKey_;
     std::set<std::string> selected_;

@@ -24,4 +24,10 @@ void FilePageWindow::loadMore(std::int64_t total) {
         limit += std::min(hidden, std::max<std::int64_t>(pageSize, 1));
 }
 
+bool FilePageWindow::showMore(std::int64_t total) {
+    const std::int64_t before = limit;
+    loadMore(total);
+    return limit != before;
+}
+
 } // namespace tamrel

@@ -19,6 +19,8 @@ struct FilePageWindow {
     bool hasMore(std::int64_t total) const;
     // Shows up to one more page of `total`, stopping exactly at its end.
     void loadMore(std::int64_t total);
+    // loadMore that says whether anything more is shown.
+    bool showMore(std::int64_t total);
     void reset() { limit = pageSize; }
 
     bool operator==(const FilePageWindow&) const = default;

@@ -1,6 +1,6 @@
 #include "library/LibrarySelection.h"
 
-#include "library/FilePageWindow.h"
+#include "shell/FilePageWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -65,11 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FilePageWindowTest, GrowsByAPageUpToTheTotal) {
-    FilePageWindow page;
-    std::vector<int> limits;
+    FilePageWindow page = FilePageWindow::ofPageSize(200);
+    std::vector<std::int64_t> limits;
     while (page.showMore(450))
         limits.push_back(page.limit);
-    EXPECT_EQ(limits, (std::vector<int>{400, 450}));
+    EXPECT_EQ(limits, (std::vector<std::int64_t>{400, 450}));
     EXPECT_FALSE(page.hasMore(450));
     page.reset();
     EXPECT_EQ(page.limit, 200);
