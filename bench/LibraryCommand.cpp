@@ -114,6 +114,7 @@ int runLibrary(const std::vector<std::string>& args) {
 
     auto start = std::chrono::steady_clock::now();
     auto read = reader.libraryRecords();
+    const double readOnly = milliseconds(start);
     auto snapshot = LibraryReadSnapshot::make(std::move(read.records), roots, read.stamp);
     const double refresh = milliseconds(start);
     const double resident = residentBytes();
@@ -146,6 +147,7 @@ int runLibrary(const std::vector<std::string>& args) {
     line["baseline_mb"] = baseline / 1e6;
     line["bytes_per_record"] = records ? (resident - baseline) / static_cast<double>(records) : 0;
     line["refresh_ms"] = refresh;
+    line["refresh_read_ms"] = readOnly; // the index read alone; the rest builds the snapshot
     line["unchanged_refresh_ms"] = unchanged;
     line["one_change_refresh_ms"] = oneChange;
     std::cout << line.dump() << std::endl;
