@@ -5,6 +5,7 @@
 #include "index/IndexStoreStatement.h"
 #include "index/IntelligenceError.h"
 
+#include <algorithm>
 #include <array>
 #include <sqlite3.h>
 
@@ -190,9 +191,11 @@ IndexStore::LibraryRead IndexStore::libraryRecords(std::stop_token stop) {
                 fail();
             read.stamp = sqlite3_column_int64(highest.get(), 0);
         }
+        // Read in row order, which walks the table's pages one after the other, then sorted here:
+        // reading through the date index would visit the pages in random order.
         Statement all = statement(std::string("SELECT ") + kLightColumns +
                                   " FROM files AS f JOIN file_changes AS c ON c.file = f.rowid "
-                                  "ORDER BY f.modified DESC, f.path ASC");
+                                  "ORDER BY f.rowid");
         ProgressGuard progress(db_, stop);
         InternCache interned;
         int result;
@@ -205,6 +208,9 @@ IndexStore::LibraryRead IndexStore::libraryRecords(std::stop_token stop) {
         throwIfCancelled(stop);
         if (result != SQLITE_DONE)
             fail();
+        std::sort(
+            read.records.begin(), read.records.end(),
+            [](const LibraryRecord& a, const LibraryRecord& b) { return inLibraryOrder(a, b); });
         return read;
     });
 }

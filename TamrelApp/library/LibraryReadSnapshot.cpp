@@ -123,10 +123,13 @@ LibraryReadSnapshot LibraryReadSnapshot::update(const LibraryReadSnapshot& previ
     std::sort(goneRows.begin(), goneRows.end());
     goneRows.erase(std::unique(goneRows.begin(), goneRows.end()), goneRows.end());
     std::vector<std::size_t> removed;
+    std::vector<const LibraryRecord*> removedRecords;
     for (std::int64_t rowid : goneRows)
         if (const LibraryRecord* old = rows.find(rowid))
-            if (auto index = before.find(old->modifiedAt, old->path))
+            if (auto index = before.find(old->modifiedAt, old->path)) {
                 removed.push_back(*index);
+                removedRecords.push_back(old);
+            }
     std::vector<LibraryRecord> inserted;
     for (std::size_t index = 0; index < changes.changed.size(); ++index) {
         if (index % kCancellationStride == 0)
@@ -135,7 +138,7 @@ LibraryReadSnapshot LibraryReadSnapshot::update(const LibraryReadSnapshot& previ
         if (admit(record, roots, snapshot))
             inserted.push_back(std::move(record));
     }
-    auto files = std::make_shared<const LibraryList>(before.edited(removed, std::move(inserted)));
+    auto files = std::make_shared<const LibraryList>(before.edited(removed, inserted));
     throwIfCancelled(stop);
 
     // The row index: the gone rows leave, and every record of a rebuilt chunk is pointed at anew.
@@ -168,7 +171,8 @@ LibraryReadSnapshot LibraryReadSnapshot::update(const LibraryReadSnapshot& previ
                            byRow);
     }
     snapshot.rows = std::move(index);
-    snapshot.summary = std::make_shared<const LibrarySummary>(LibrarySummary::of(*files));
+    snapshot.summary = std::make_shared<const LibrarySummary>(
+        LibrarySummary::updated(*previous.summary, removedRecords, inserted, *files));
     snapshot.files = std::move(files);
     snapshot.stamp = std::max(previous.stamp, changes.stamp);
     return snapshot;

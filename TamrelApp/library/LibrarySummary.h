@@ -46,11 +46,21 @@ struct LibrarySummary {
     std::vector<LibraryRecord> recentFiles;
     std::vector<LibraryRecord> quickRecentFiles;
     std::map<FileKind, LibraryCategorySummary> categories;
+    // Every download source, by host; `sources` are the first of them by count.
+    std::map<std::string, DownloadSourceSummary> allSources;
 
     // Summarises `files`; their order decides only the category previews (first records win).
     static LibrarySummary make(const std::vector<FileRecord>& files);
     static LibrarySummary of(const LibraryList& files);
     static LibrarySummary of(const std::vector<LibraryRecord>& files);
+
+    // The summary of the library `files` that `previous` summarised before `removed` records
+    // left it and `added` ones entered: counted from the changes alone, unless a removed record
+    // held a place in one of the short lists (or a sum had saturated), which takes a full pass.
+    static LibrarySummary updated(const LibrarySummary& previous,
+                                  const std::vector<const LibraryRecord*>& removed,
+                                  const std::vector<LibraryRecord>& added,
+                                  const LibraryList& files);
 
     static const LibrarySummary& empty();
 

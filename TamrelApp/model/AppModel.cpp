@@ -33,6 +33,7 @@ AppModel::AppModel(AppPlatform platform, Options options, QObject* parent)
                                                             [](const LibrarySummary*) {})),
       statusMessage_(qstr(texts::kInitialStatus)), modelStatus_(qstr(texts::kModelStatus)) {
     files_ = std::make_shared<const LibraryList>();
+    createListModels();
     automaticallyScan_ = options.automaticallyScan;
     automaticRescanInterval_ =
         options.automaticRescanInterval >= 0 ? options.automaticRescanInterval : 0; // NaN too

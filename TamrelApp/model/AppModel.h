@@ -10,6 +10,7 @@
 #include "library/LibrarySummary.h"
 #include "model/AppPlatform.h"
 #include "model/Background.h"
+#include "model/FileItem.h"
 #include "model/FolderGrant.h"
 #include "model/LibraryList.h"
 #include "model/ProjectSpace.h"
@@ -18,9 +19,13 @@
 #include "model/VaultImportedOriginal.h"
 #include "shell/AppSection.h"
 
+#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -35,6 +40,8 @@ namespace tamrel {
 
 class IndexStore;
 class FileActionService;
+class LibraryFilesModel;
+template <typename T> class ValueList;
 
 // The central state of the application: connected folders, the published library and search
 // results, projects, saved searches and settings. Lives on the main thread; every asynchronous
@@ -43,29 +50,30 @@ class FileActionService;
 class AppModel final : public QObject {
     Q_OBJECT
 
-    Q_PROPERTY(int section READ sectionValue WRITE setSectionValue NOTIFY sectionChanged)
-    // Record-valued state; the shell's list models read these from C++.
-    Q_PROPERTY(tamrel::SharedLibrary files READ files NOTIFY filesChanged)
-    Q_PROPERTY(std::vector<tamrel::LibraryRecord> results READ results NOTIFY resultsChanged)
-    Q_PROPERTY(std::shared_ptr<const tamrel::LibrarySummary> librarySummary READ librarySummary
-                   NOTIFY librarySummaryChanged)
-    Q_PROPERTY(std::optional<tamrel::LibraryRecord> selectedFile READ selectedFile NOTIFY
+    Q_PROPERTY(tamrel::AppSection section READ section WRITE setSection NOTIFY sectionChanged)
+    // The lists views show, as list models (QAbstractListModel with a `count` property); their
+    // roles are listed in RecordRoles.h and AppModelLists.cpp.
+    Q_PROPERTY(QAbstractListModel* filesModel READ filesModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel* resultsModel READ resultsModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel* rootsModel READ rootsModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel* spacesModel READ spacesModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel* savedSearchesModel READ savedSearchesModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel* actionsModel READ actionsModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel* duplicatesModel READ duplicatesModel CONSTANT)
+    // Record-valued state as QML values.
+    Q_PROPERTY(QVariantMap librarySummary READ librarySummaryMap NOTIFY librarySummaryChanged)
+    Q_PROPERTY(qint64 indexedTextCount READ indexedTextCount NOTIFY librarySummaryChanged)
+    Q_PROPERTY(tamrel::FileItem selectedFile READ selectedFileItem WRITE setSelectedFileItem NOTIFY
                    selectedFileChanged)
-    Q_PROPERTY(std::set<std::string> selectedIDs READ selectedIDs NOTIFY selectedIDsChanged)
-    Q_PROPERTY(std::optional<tamrel::FileKind> libraryKind READ libraryKind WRITE setLibraryKind
-                   NOTIFY libraryKindChanged)
-    Q_PROPERTY(std::vector<tamrel::FolderGrant> roots READ roots NOTIFY rootsChanged)
-    Q_PROPERTY(std::vector<tamrel::ProjectSpace> spaces READ spaces NOTIFY spacesChanged)
-    Q_PROPERTY(std::optional<tamrel::ProjectSpace> recentlyDeletedSpace READ recentlyDeletedSpace
-                   NOTIFY recentlyDeletedSpaceChanged)
-    Q_PROPERTY(std::vector<tamrel::SavedSearch> savedSearches READ savedSearches NOTIFY
-                   savedSearchesChanged)
-    Q_PROPERTY(std::vector<tamrel::ActionReceipt> actions READ actions NOTIFY actionsChanged)
-    Q_PROPERTY(std::vector<std::vector<tamrel::LibraryRecord>> duplicates READ duplicates NOTIFY
-                   duplicatesChanged)
+    Q_PROPERTY(QStringList selectedIDs READ selectedIDList WRITE setSelectedIDList NOTIFY
+                   selectedIDsChanged)
     Q_PROPERTY(
-        std::optional<tamrel::ActionPlan> proposedPlan READ proposedPlan NOTIFY proposedPlanChanged)
-    Q_PROPERTY(std::vector<std::string> scanIssues READ scanIssues NOTIFY scanIssuesChanged)
+        QString libraryKind READ libraryKindName WRITE setLibraryKindName NOTIFY libraryKindChanged)
+    Q_PROPERTY(QString recentlyDeletedSpaceName READ recentlyDeletedSpaceName NOTIFY
+                   recentlyDeletedSpaceChanged)
+    Q_PROPERTY(bool hasProposedPlan READ hasProposedPlan NOTIFY proposedPlanChanged)
+    Q_PROPERTY(QString proposedPlanID READ proposedPlanID NOTIFY proposedPlanChanged)
+    Q_PROPERTY(QStringList scanIssues READ scanIssueList NOTIFY scanIssuesChanged)
     Q_PROPERTY(quint64 filesRevision READ filesRevision NOTIFY filesRevisionChanged)
     Q_PROPERTY(quint64 resultsRevision READ resultsRevision NOTIFY resultsRevisionChanged)
     Q_PROPERTY(
@@ -232,7 +240,7 @@ public:
     std::int64_t indexedTextCount() const { return librarySummary_->textCount; }
 
     // ---- Saved searches and projects -----------------------------------------------------
-    void saveSearch(const QString& name);
+    Q_INVOKABLE void saveSearch(const QString& name);
     void removeSearch(const SavedSearch& search);
     std::optional<std::string> createSpace(const QString& name);
     void renameSpace(const ProjectSpace& space, const QString& name);
@@ -243,17 +251,17 @@ public:
     void removeFromSpace(const FileRecord& file, const ProjectSpace& space);
     void removeFromSpace(const LibraryRecord& file, const ProjectSpace& space);
     void removeSpace(const ProjectSpace& space);
-    void restoreDeletedSpace();
-    void dismissDeletedSpaceNotice();
+    Q_INVOKABLE void restoreDeletedSpace();
+    Q_INVOKABLE void dismissDeletedSpaceNotice();
 
     // ---- Folders and indexing ------------------------------------------------------------
     // Opens the folder chooser to connect folders; refused with a status line while the
     // library is not open.
     void presentFolderPicker(std::optional<std::string> initialPath, bool connectingHome);
     // Connects the home folder, or re-indexes when a connected folder already covers it.
-    void addHomeFolder();
+    Q_INVOKABLE void addHomeFolder();
     // The one-time offer to connect the home folder, once the library is open.
-    void requestInitialHomeAccess();
+    Q_INVOKABLE void requestInitialHomeAccess();
     // Starts an indexing run of the connected folders, newly connected ones first; during a run
     // it asks for one more run right after it. Ends a pause. Does nothing while a maintenance
     // window is open or without an index.
@@ -285,7 +293,7 @@ public:
 
     // ---- Duplicates and reviewed plans ---------------------------------------------------
     // Groups the published library's files with identical contents into `duplicates`.
-    void findDuplicates();
+    Q_INVOKABLE void findDuplicates();
     // Each proposal replaces the pending plan with a fresh one prepared in the background;
     // refusals show in errorMessage.
     void proposeTrash(const std::vector<FileRecord>& files);
@@ -296,17 +304,70 @@ public:
     void proposeDuplicateTrash(const std::vector<LibraryRecord>& group,
                                const std::string& keepPath);
     void proposeVaultOriginalTrash(const std::vector<VaultImportedOriginal>& imports);
-    void cancelVaultOriginalReview();
+    Q_INVOKABLE void cancelVaultOriginalReview();
     // Takes the plan off review when it is still the one with `planID`; a newer plan stays.
     void dismissPlan(const std::string& planID);
     // "trash selected" or "rename selected to <name>" for the selection; anything else is
     // refused with a message.
-    void planAgent(const QString& instruction);
+    Q_INVOKABLE void planAgent(const QString& instruction);
     // Carries out the pending plan when it is the one reviewed, inside a maintenance window,
     // then drops the changed paths from the index, refreshes and rescans. Never throws.
     QCoro::Task<> confirmPlan(std::string expectedPlanID);
     // Moves the files of an executed plan back, then refreshes and rescans. Never throws.
     QCoro::Task<> undo(ActionReceipt receipt);
+
+    // ---- For views (QML) ------------------------------------------------------------------
+    // Each starts the operation of the same meaning above and returns at once; results arrive
+    // through the properties and the signals below. Records are named by path.
+    Q_INVOKABLE void startSearch();
+    Q_INVOKABLE void loadMoreResults();
+    Q_INVOKABLE void refreshLibrary();
+    // The library's record of `path` becomes the selected file; an empty or unknown path clears.
+    Q_INVOKABLE void selectFile(const QString& path);
+    Q_INVOKABLE void copyTextOf(const QStringList& paths);
+    // Reads the text of `path`; answers with textRead or textReadFailed carrying the returned id.
+    Q_INVOKABLE int requestText(const QString& path);
+    // Finds evidence; answers with evidenceFound or evidenceFailed. A new request or
+    // cancelEvidence() cancels the running one, which then answers nothing.
+    Q_INVOKABLE int requestEvidence(const QString& question);
+    Q_INVOKABLE void cancelEvidence();
+    // Quick search; answers with quickSearchFinished (records as FileItem values) or
+    // quickSearchFailed.
+    Q_INVOKABLE int requestQuickSearch(const QString& text, int limit);
+    Q_INVOKABLE void removeSavedSearch(const QString& id);
+    Q_INVOKABLE QString createProject(const QString& name); // the new id, empty when refused
+    Q_INVOKABLE void renameProject(const QString& id, const QString& name);
+    Q_INVOKABLE void addPathsToProject(const QStringList& paths, const QString& id);
+    Q_INVOKABLE void removePathFromProject(const QString& path, const QString& id);
+    Q_INVOKABLE void removeProject(const QString& id);
+    Q_INVOKABLE void chooseFolders();
+    Q_INVOKABLE void disconnectFolder(const QString& path);
+    Q_INVOKABLE void proposeTrashPaths(const QStringList& paths);
+    Q_INVOKABLE void proposeRenamePath(const QString& path, const QString& newName);
+    // `group` is a row of duplicatesModel.
+    Q_INVOKABLE void proposeDuplicateTrashAt(int group, const QString& keepPath);
+    Q_INVOKABLE void confirmProposedPlan(const QString& planID);
+    Q_INVOKABLE void undoReceipt(const QString& id);
+    Q_INVOKABLE void clearIndex();
+
+    QAbstractListModel* filesModel() const;
+    QAbstractListModel* resultsModel() const;
+    QAbstractListModel* rootsModel() const;
+    QAbstractListModel* spacesModel() const;
+    QAbstractListModel* savedSearchesModel() const;
+    QAbstractListModel* actionsModel() const;
+    QAbstractListModel* duplicatesModel() const;
+    QVariantMap librarySummaryMap() const;
+    FileItem selectedFileItem() const;
+    void setSelectedFileItem(const FileItem& item);
+    QStringList selectedIDList() const;
+    void setSelectedIDList(const QStringList& ids);
+    QString libraryKindName() const;
+    void setLibraryKindName(const QString& kind);
+    QString recentlyDeletedSpaceName() const;
+    bool hasProposedPlan() const { return proposedPlan_.has_value(); }
+    QString proposedPlanID() const;
+    QStringList scanIssueList() const;
 
     // Property adaptors for QML.
     int sectionValue() const { return static_cast<int>(section_); }
@@ -318,6 +379,18 @@ public:
     QString dataDirectoryText() const { return QString::fromStdString(dataDirectory_); }
 
 signals:
+    // The connected folders changed (their paths), and indexed files may have changed; emitted
+    // where onLibraryAccessChanged and onLibraryFilesChanged are called.
+    void libraryAccessChanged(const QStringList& paths);
+    void libraryFilesChanged();
+    void textRead(int request, const QString& path, const QString& text, bool found);
+    void textReadFailed(int request, const QString& message);
+    // Each citation is a map: "id", "excerpt", "file" (a FileItem).
+    void evidenceFound(int request, const QVariantList& citations);
+    void evidenceFailed(int request, const QString& message);
+    void quickSearchFinished(int request, const QVariantList& files);
+    void quickSearchFailed(int request, const QString& message);
+
     void sectionChanged();
     void filesChanged();
     void resultsChanged();
@@ -452,6 +525,13 @@ private:
     void setIsCopyingText(bool value);
     void setCopyTextMessage(std::optional<QString> message);
     void setDuplicates(std::vector<std::vector<LibraryRecord>> duplicates);
+    void createListModels();
+    void announceLibraryAccessChanged();
+    void announceLibraryFilesChanged();
+    std::vector<LibraryRecord> libraryRecordsAt(const QStringList& paths) const;
+    QCoro::Task<> textRequest(int request, std::string path);
+    QCoro::Task<> evidenceRequest(int request, QString question, TaskHandle handle);
+    QCoro::Task<> quickSearchRequest(int request, QString text, int limit);
     void setIsFindingDuplicates(bool value);
     void setProposedPlan(std::optional<ActionPlan> plan);
     void setIsVaultOriginalReview(bool value);
@@ -505,6 +585,17 @@ private:
     QString shortcutChoice_ = QStringLiteral("commandShiftSpace");
     QString modelStatus_;
     std::vector<std::string> scanIssues_;
+
+    // The list models views read; children of the model.
+    LibraryFilesModel* filesModel_ = nullptr;
+    ValueList<LibraryRecord>* resultsModel_ = nullptr;
+    ValueList<FolderGrant>* rootsModel_ = nullptr;
+    ValueList<ProjectSpace>* spacesModel_ = nullptr;
+    ValueList<SavedSearch>* savedSearchesModel_ = nullptr;
+    ValueList<ActionReceipt>* actionsModel_ = nullptr;
+    ValueList<std::vector<LibraryRecord>>* duplicatesModel_ = nullptr;
+    int nextRequest_ = 0;
+    std::optional<TaskHandle> evidenceTask_;
 
     // Plain state.
     std::shared_ptr<IndexStore> store_;

@@ -210,10 +210,8 @@ void AppModel::finishRun() {
             qstr(issues ? texts::kConnectedWithIssues : texts::kConnectedUpToDate));
     }
     persistPreferences();
-    if (onLibraryAccessChanged)
-        onLibraryAccessChanged(roots_);
-    if (onLibraryFilesChanged)
-        onLibraryFilesChanged();
+    announceLibraryAccessChanged();
+    announceLibraryFilesChanged();
     if (pendingRescan_ && !isPaused_)
         rescan();
     else
@@ -320,8 +318,7 @@ QCoro::Task<> AppModel::publishScanProgress(std::int64_t count, std::string path
 void AppModel::filesDidChange() {
     if (isPaused_)
         return;
-    if (onLibraryFilesChanged)
-        onLibraryFilesChanged();
+    announceLibraryFilesChanged();
     pendingAutomaticRescan_ = true;
     scheduleAutomaticRescan();
 }

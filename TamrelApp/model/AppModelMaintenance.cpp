@@ -146,8 +146,7 @@ void AppModel::removeRoot(const FolderGrant& grant) {
         if (!matches(connected.path))
             grants.push_back(connected);
     setRoots(std::move(grants));
-    if (onLibraryAccessChanged)
-        onLibraryAccessChanged(roots_);
+    announceLibraryAccessChanged();
 
     std::vector<LibraryRecord> remaining;
     std::set<std::string> remainingPaths;
