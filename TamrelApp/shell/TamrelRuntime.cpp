@@ -6,8 +6,21 @@
 
 namespace tamrel {
 
+namespace {
+
+AppPlatform withFolderPicker(AppPlatform platform,
+                             const std::shared_ptr<QuickFolderPicker>& picker) {
+    if (!platform.folderPicker)
+        platform.folderPicker = picker;
+    return platform;
+}
+
+} // namespace
+
 TamrelRuntime::TamrelRuntime(Options options)
-    : model_(std::make_unique<AppModel>(std::move(options.platform), std::move(options.model))),
+    : folderPicker_(std::make_shared<QuickFolderPicker>()),
+      model_(std::make_unique<AppModel>(
+          withFolderPicker(std::move(options.platform), folderPicker_), std::move(options.model))),
       colorScheme_(std::move(options.colorScheme)) {
     shell_ = std::make_unique<AppShell>(*model_, AppShell::Hooks{
                                                      .presentQuickSearch = {},
@@ -29,6 +42,7 @@ TamrelRuntime::TamrelRuntime(Options options)
     AppContext::attach(*engine_, model_.get());
     AppContext::attachColorScheme(*engine_, colorScheme_.get());
     AppContext::attachShell(*engine_, shell_.get());
+    folderPicker_->attach(engine_.get(), [this]() -> QWindow* { return mainWindow_; });
 }
 
 TamrelRuntime::~TamrelRuntime() {

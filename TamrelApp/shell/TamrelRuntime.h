@@ -2,6 +2,7 @@
 
 #include "model/AppModel.h"
 #include "shell/AppShell.h"
+#include "shell/QuickFolderPicker.h"
 #include "shell/SystemColorScheme.h"
 
 #include <QPointer>
@@ -35,6 +36,7 @@ public:
     bool openMainWindow();
 
 private:
+    std::shared_ptr<QuickFolderPicker> folderPicker_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<AppShell> shell_;
     std::unique_ptr<SystemColorScheme> colorScheme_;

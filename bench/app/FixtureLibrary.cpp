@@ -113,7 +113,8 @@ FixtureLibrary makeFixtureLibrary(const std::string& root) {
     writeText(paths::join(base, "Downloads/photos-backup.zip"), std::string(8192, 'z'), 45 * kDay);
 
     IndexStore store(paths::join(library.dataDirectory, "index.sqlite"));
-    FileIndexer indexer;
+    const FileIndexerOptions options;
+    FileIndexer indexer(options);
     const ScanReport report =
         indexer.scan(library.folder, store, {}, false, [](std::int64_t, const std::string&) {});
     if (report.indexed == 0)
