@@ -28,6 +28,9 @@ ApplicationWindow {
     palette.highlight: AppPalette.accent
     palette.highlightedText: AppPalette.onAccent
     palette.mid: AppPalette.border
+    // Highlighted (prominent) buttons fill with these.
+    palette.dark: AppPalette.accent
+    palette.brightText: AppPalette.onAccent
     palette.placeholderText: AppPalette.secondaryText
 
     SplitView {
