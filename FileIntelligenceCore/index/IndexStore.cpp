@@ -190,6 +190,7 @@ IndexStore::IndexStore(const std::string& path) {
 
     restrictPermissions(path);
     execute(kSettingsScript);
+    execute("PRAGMA mmap_size=268435456;");
     execute(kCreationScript);
     execute(kUpdateTriggerScript);
 
