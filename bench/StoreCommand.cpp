@@ -9,6 +9,7 @@
 
 #include "BenchCommand.h"
 #include "common/Date.h"
+#include "index/DownloadOrigin.h"
 #include "index/IndexStore.h"
 
 #include <algorithm>
@@ -173,12 +174,32 @@ double processMilliseconds(std::vector<std::string> arguments) {
 }
 
 // Fills a fresh copy of the schema with a plain prepared INSERT inside one transaction.
-double referenceFill(const std::string& path, const Corpus& corpus, std::size_t count) {
+// The download-group SQL function as the store registers it: the schema's download-group index
+// calls it, so every connection that writes rows needs it.
+void sourceGroup(sqlite3_context* context, int, sqlite3_value** argv) {
+    const unsigned char* text = sqlite3_value_text(argv[0]);
+    std::optional<DownloadOrigin> origin;
+    if (text != nullptr)
+        origin = DownloadOrigin::from(std::string(reinterpret_cast<const char*>(text)));
+    if (origin)
+        sqlite3_result_text(context, origin->id.c_str(), static_cast<int>(origin->id.size()),
+                            SQLITE_TRANSIENT);
+    else
+        sqlite3_result_null(context);
+}
+
+// With `storeSettings`, the connection also overwrites freed pages as the store's does.
+double referenceFill(const std::string& path, const Corpus& corpus, std::size_t count,
+                     bool storeSettings = false) {
     { IndexStore schema(path); }
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
         throw std::runtime_error("cannot open the reference database");
+    sqlite3_create_function_v2(db, "kelm_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               nullptr, &sourceGroup, nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (storeSettings)
+        sqlite3_exec(db, "PRAGMA secure_delete=ON", nullptr, nullptr, nullptr);
     double start = seconds();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
@@ -350,6 +371,12 @@ int runStore(const std::vector<std::string>& args) {
                {"seconds", reference},
                {"records_per_s", count / reference}});
         print({{"case", "fill ratio"}, {"upsert_seconds_over_reference", fill / reference}});
+        double secure = referenceFill(base + "/reference-secure.sqlite", corpus, count, true);
+        print({{"case", "reference fill with the store's settings (freed pages overwritten)"},
+               {"records", count},
+               {"seconds", secure},
+               {"records_per_s", count / secure},
+               {"upsert_seconds_over_reference", fill / secure}});
         if (batch > 0) {
             // The indexer writes its records in batches through the list form of upsert.
             IndexStore batched(base + "/batched.sqlite");
