@@ -4,8 +4,8 @@
 // With --plocate it also writes the records' paths to a plain list, indexes it with
 // `plocate-build -p`, and adds to every case with text the median time of the whole process
 // `plocate -i -l 1000 -d DB TEXT` ("plocate_ms") and of `grep -F -i -m 1000 TEXT LIST`
-// ("grep_ms"), run on the same paths. With --batch N it also fills a second index through the
-// list form of upsert, N records a call.
+// ("grep_ms"), run on the same paths. With --case NAME only that search case runs. With --batch N
+// it also fills a second index through the list form of upsert, N records a call.
 
 #include "BenchCommand.h"
 #include "common/Date.h"
@@ -243,6 +243,7 @@ int runStore(const std::vector<std::string>& args) {
     std::string keptDatabase;
     std::size_t batch = 0;
     bool plocate = false;
+    std::string only;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--records" && i + 1 < args.size())
             count = std::stoul(args[++i]);
@@ -250,13 +251,15 @@ int runStore(const std::vector<std::string>& args) {
             batch = std::stoul(args[++i]);
         else if (args[i] == "--plocate")
             plocate = true;
+        else if (args[i] == "--case" && i + 1 < args.size())
+            only = args[++i];
         else if (args[i] == "--no-reference")
             skipReference = true;
         else if (args[i] == "--database" && i + 1 < args.size())
             keptDatabase = args[++i];
         else
             throw std::invalid_argument("usage: store --records N [--no-reference] [--database "
-                                        "PATH] [--batch N] [--plocate]");
+                                        "PATH] [--batch N] [--plocate] [--case NAME]");
     }
 
     std::string base = (std::filesystem::temp_directory_path() / "tamrel-bench-XXXXXX").string();
@@ -319,6 +322,8 @@ int runStore(const std::vector<std::string>& args) {
             throw std::runtime_error("plocate-build could not be run");
     }
     for (const auto& c : cases) {
+        if (!only.empty() && c.name != only)
+            continue;
         std::vector<double> times;
         std::size_t results = 0;
         for (int run = 0; run < 7; ++run) {
@@ -344,6 +349,8 @@ int runStore(const std::vector<std::string>& args) {
         print(line);
     }
 
+    if (!only.empty())
+        return 0;
     {
         std::vector<double> times;
         std::size_t results = 0;
@@ -402,6 +409,8 @@ int runStore(const std::vector<std::string>& args) {
 }
 
 const tamrel::bench::BenchRegistration reg{
-    "store", {"--records N [--no-reference] [--database PATH] [--batch N] [--plocate]", &runStore}};
+    "store",
+    {"--records N [--no-reference] [--database PATH] [--batch N] [--plocate] [--case NAME]",
+     &runStore}};
 
 } // namespace

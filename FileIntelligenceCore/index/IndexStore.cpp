@@ -49,12 +49,12 @@ constexpr const char* kUpdateTriggerScript =
     "END;\n"
     "COMMIT;";
 
-// Connection settings that only change speed. Reads go through a memory map instead of a copy
-// per page. The write-ahead log is copied back into the database (with a sync of each file)
-// after about 40 MB instead of 4 MB: with one commit per record those syncs cost more than the
-// writes themselves.
+// Connection settings that only change speed. Reads go through a memory map (of up to 2 GB of
+// the file) instead of a copy per page. The write-ahead log is copied back into the database (with
+// a sync of each file) after about 40 MB instead of 4 MB: with one commit per record those syncs
+// cost more than the writes themselves.
 constexpr const char* kTuningScript =
-    "PRAGMA mmap_size=268435456; PRAGMA wal_autocheckpoint=10000;";
+    "PRAGMA mmap_size=2147418112; PRAGMA wal_autocheckpoint=10000;";
 
 // A trigram index of the names, beside the word index, so a name-substring search finds its
 // candidates without reading every row. Kept in step by its own triggers.
