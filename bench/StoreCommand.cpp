@@ -4,11 +4,12 @@
 // With --plocate it also writes the records' paths to a plain list, indexes it with
 // `plocate-build -p`, and adds to every case with text the median time of the whole process
 // `plocate -i -l 1000 -d DB TEXT` ("plocate_ms") and of `grep -F -i -m 1000 TEXT LIST`
-// ("grep_ms"), run on the same paths. With --batch N it also fills a second index through the
-// list form of upsert, N records a call.
+// ("grep_ms"), run on the same paths. With --case NAME only that search case runs. With --batch N
+// it also fills a second index through the list form of upsert, N records a call.
 
 #include "BenchCommand.h"
 #include "common/Date.h"
+#include "index/DownloadOrigin.h"
 #include "index/IndexStore.h"
 
 #include <algorithm>
@@ -173,12 +174,32 @@ double processMilliseconds(std::vector<std::string> arguments) {
 }
 
 // Fills a fresh copy of the schema with a plain prepared INSERT inside one transaction.
-double referenceFill(const std::string& path, const Corpus& corpus, std::size_t count) {
+// The download-group SQL function as the store registers it: the schema's download-group index
+// calls it, so every connection that writes rows needs it.
+void sourceGroup(sqlite3_context* context, int, sqlite3_value** argv) {
+    const unsigned char* text = sqlite3_value_text(argv[0]);
+    std::optional<DownloadOrigin> origin;
+    if (text != nullptr)
+        origin = DownloadOrigin::from(std::string(reinterpret_cast<const char*>(text)));
+    if (origin)
+        sqlite3_result_text(context, origin->id.c_str(), static_cast<int>(origin->id.size()),
+                            SQLITE_TRANSIENT);
+    else
+        sqlite3_result_null(context);
+}
+
+// With `storeSettings`, the connection also overwrites freed pages as the store's does.
+double referenceFill(const std::string& path, const Corpus& corpus, std::size_t count,
+                     bool storeSettings = false) {
     { IndexStore schema(path); }
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
         throw std::runtime_error("cannot open the reference database");
+    sqlite3_create_function_v2(db, "kelm_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               nullptr, &sourceGroup, nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (storeSettings)
+        sqlite3_exec(db, "PRAGMA secure_delete=ON", nullptr, nullptr, nullptr);
     double start = seconds();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
@@ -222,6 +243,7 @@ int runStore(const std::vector<std::string>& args) {
     std::string keptDatabase;
     std::size_t batch = 0;
     bool plocate = false;
+    std::string only;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--records" && i + 1 < args.size())
             count = std::stoul(args[++i]);
@@ -229,13 +251,15 @@ int runStore(const std::vector<std::string>& args) {
             batch = std::stoul(args[++i]);
         else if (args[i] == "--plocate")
             plocate = true;
+        else if (args[i] == "--case" && i + 1 < args.size())
+            only = args[++i];
         else if (args[i] == "--no-reference")
             skipReference = true;
         else if (args[i] == "--database" && i + 1 < args.size())
             keptDatabase = args[++i];
         else
             throw std::invalid_argument("usage: store --records N [--no-reference] [--database "
-                                        "PATH] [--batch N] [--plocate]");
+                                        "PATH] [--batch N] [--plocate] [--case NAME]");
     }
 
     std::string base = (std::filesystem::temp_directory_path() / "tamrel-bench-XXXXXX").string();
@@ -298,6 +322,8 @@ int runStore(const std::vector<std::string>& args) {
             throw std::runtime_error("plocate-build could not be run");
     }
     for (const auto& c : cases) {
+        if (!only.empty() && c.name != only)
+            continue;
         std::vector<double> times;
         std::size_t results = 0;
         for (int run = 0; run < 7; ++run) {
@@ -323,6 +349,8 @@ int runStore(const std::vector<std::string>& args) {
         print(line);
     }
 
+    if (!only.empty())
+        return 0;
     {
         std::vector<double> times;
         std::size_t results = 0;
@@ -350,6 +378,12 @@ int runStore(const std::vector<std::string>& args) {
                {"seconds", reference},
                {"records_per_s", count / reference}});
         print({{"case", "fill ratio"}, {"upsert_seconds_over_reference", fill / reference}});
+        double secure = referenceFill(base + "/reference-secure.sqlite", corpus, count, true);
+        print({{"case", "reference fill with the store's settings (freed pages overwritten)"},
+               {"records", count},
+               {"seconds", secure},
+               {"records_per_s", count / secure},
+               {"upsert_seconds_over_reference", fill / secure}});
         if (batch > 0) {
             // The indexer writes its records in batches through the list form of upsert.
             IndexStore batched(base + "/batched.sqlite");
@@ -375,6 +409,8 @@ int runStore(const std::vector<std::string>& args) {
 }
 
 const tamrel::bench::BenchRegistration reg{
-    "store", {"--records N [--no-reference] [--database PATH] [--batch N] [--plocate]", &runStore}};
+    "store",
+    {"--records N [--no-reference] [--database PATH] [--batch N] [--plocate] [--case NAME]",
+     &runStore}};
 
 } // namespace

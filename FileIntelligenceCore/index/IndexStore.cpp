@@ -49,6 +49,13 @@ constexpr const char* kUpdateTriggerScript =
     "END;\n"
     "COMMIT;";
 
+// Connection settings that only change speed. Reads go through a memory map (of up to 2 GB of
+// the file) instead of a copy per page. The write-ahead log is copied back into the database (with
+// a sync of each file) after about 40 MB instead of 4 MB: with one commit per record those syncs
+// cost more than the writes themselves.
+constexpr const char* kTuningScript =
+    "PRAGMA mmap_size=2147418112; PRAGMA wal_autocheckpoint=10000;";
+
 // A trigram index of the names, beside the word index, so a name-substring search finds its
 // candidates without reading every row. Kept in step by its own triggers.
 constexpr const char* kNameIndexScript =
@@ -190,6 +197,7 @@ IndexStore::IndexStore(const std::string& path) {
 
     restrictPermissions(path);
     execute(kSettingsScript);
+    execute(kTuningScript);
     refuseNewerLayout();
     execute(kCreationScript);
     execute(kUpdateTriggerScript);

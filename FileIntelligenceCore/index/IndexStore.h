@@ -137,13 +137,19 @@ private:
     // triggers) costs as much as writing a small record.
     Statement& upsertStatement();
     std::vector<FileRecord> rows(Statement& statement, const std::stop_token& stop);
-    int countUpTo(const std::string& sql, const std::string& value, int limit,
-                  const std::stop_token& stop);
-    std::vector<FileRecord> searchCandidates(const CompiledSearch& compiled,
-                                             const std::optional<std::string>& anchor,
-                                             const std::string& namePhrase, bool testWordsRowByRow,
-                                             std::int64_t limit, std::int64_t offset,
-                                             const std::stop_token& stop);
+    class ReadTransaction;
+    // The row ids `sql` (with `value` bound) yields, or nothing when there are more than `limit`.
+    std::optional<std::vector<std::int64_t>> rowidsUpTo(const std::string& sql,
+                                                        const std::string& value, int limit,
+                                                        const std::stop_token& stop);
+    // The page among `candidates` (row ids that include every row the text can match); the word
+    // test is the set `wordMatches` when given, else each row is tested for the words.
+    std::vector<FileRecord>
+    searchCandidates(const CompiledSearch& compiled, const std::vector<std::int64_t>& candidates,
+                     const std::optional<std::vector<std::int64_t>>& wordMatches,
+                     std::int64_t limit, std::int64_t offset, const std::stop_token& stop);
+    std::vector<FileRecord> searchCompiled(const CompiledSearch& compiled, std::int64_t limit,
+                                           std::int64_t offset, const std::stop_token& stop);
     std::vector<FileRecord> searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit,
                                               std::int64_t offset, const std::stop_token& stop);
     void execute(const std::string& script);
