@@ -1,10 +1,15 @@
 #include "shell/TamrelApplication.h"
 
+#include "common/Paths.h"
 #include "model/AppModel.h"
 #include "shell/AppContext.h"
 #include "shell/AppShell.h"
+#include "shell/DesktopFolderMonitor.h"
 #include "shell/LocalOnlyNetworkAccess.h"
 #include "shell/PortalColorScheme.h"
+#include "shell/QtPasteboard.h"
+#include "shell/QuickSearchShortcut.h"
+#include "shell/XcbHotKeyBackend.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -16,6 +21,13 @@
 Q_IMPORT_QML_PLUGIN(TamrelPlugin)
 
 namespace tamrel {
+
+namespace {
+
+constexpr const char* kWatchLimitNotice =
+    "Too many folders to watch for changes: Tamrel checks them again from time to time instead.";
+
+} // namespace
 
 void registerTamrelQml(QQmlEngine& engine) {
     // The module's files live at qrc:/Tamrel/…; nothing outside the resources is imported.
@@ -32,11 +44,31 @@ int runTamrel(QApplication& application) {
 
     // Created once, in this order, and kept for the whole process; the engine and its windows go
     // first.
-    AppModel model(AppPlatform{}, AppModel::Options{});
+    // The desktop's facilities: the clipboard, and a folder monitor that never watches Tamrel's
+    // own data. The watch-limit notice comes from the monitor's thread.
+    AppPlatform platform;
+    platform.pasteboard = std::make_shared<QtPasteboard>();
+    QPointer<AppModel> modelForNotices;
+    platform.makeFolderMonitor =
+        desktopFolderMonitorFactory(paths::dataDirectory(), [&modelForNotices] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [&modelForNotices] {
+                    if (modelForNotices)
+                        modelForNotices->reportStatus(QString::fromUtf8(kWatchLimitNotice));
+                },
+                Qt::QueuedConnection);
+        });
+    AppModel model(std::move(platform), AppModel::Options{});
+    modelForNotices = &model;
+    QuickSearchShortcut hotKey(XcbHotKeyBackend::forApplication());
+    QObject::connect(&hotKey, &QuickSearchShortcut::failed, &model,
+                     [&model](const QString& message) { model.reportError(message); });
     QPointer<QQuickWindow> mainWindow;
     AppShell shell(model, AppShell::Hooks{
                               .presentQuickSearch = {},
-                              .configureShortcut = {},
+                              .configureShortcut =
+                                  [&hotKey, &model] { hotKey.configure(model.shortcutChoice()); },
                               .openMainWindow =
                                   [&mainWindow] {
                                       if (!mainWindow)
@@ -47,6 +79,7 @@ int runTamrel(QApplication& application) {
                                   },
                               .lockVault = {},
                           });
+    QObject::connect(&hotKey, &QuickSearchShortcut::triggered, &shell, &AppShell::showSearch);
     PortalColorScheme colorScheme;
     QQmlApplicationEngine engine;
     registerTamrelQml(engine);
