@@ -55,19 +55,25 @@ int runMonitor(const std::vector<std::string>& args) {
         else
             throw std::invalid_argument("unknown option " + args[i]);
     }
-    // Three levels: 50 × 100 × 10 for 50,000 folders (plus the levels above the leaves).
+    // Three levels, 100 folders under each of the first two, until `folders` folders exist in
+    // all (the root not counted).
     int made = 0;
-    for (int a = 0; made < folders; ++a)
-        for (int b = 0; b < 100 && made < folders; ++b)
-            for (int c = 0; c < 10 && made < folders; ++c, ++made)
-                std::filesystem::create_directories(root / ("projects" + std::to_string(a)) /
-                                                    ("part" + std::to_string(b)) /
-                                                    ("notes" + std::to_string(c)));
-    std::size_t expected = 0;
+    for (int a = 0; made < folders; ++a) {
+        const auto top = root / ("projects" + std::to_string(a));
+        std::filesystem::create_directories(top);
+        ++made;
+        for (int b = 0; b < 100 && made < folders; ++b) {
+            const auto middle = top / ("part" + std::to_string(b));
+            std::filesystem::create_directories(middle);
+            ++made;
+            for (int c = 0; c < 9 && made < folders; ++c, ++made)
+                std::filesystem::create_directories(middle / ("notes" + std::to_string(c)));
+        }
+    }
+    std::size_t expected = 1; // the root
     for (auto it = std::filesystem::recursive_directory_iterator(root);
          it != std::filesystem::recursive_directory_iterator(); ++it)
         expected += it->is_directory() ? 1 : 0;
-    expected += 1; // the root
 
     const long residentBefore = residentKilobytes();
     const std::optional<long> kernelBefore = inotifyMarkBytes();

@@ -274,6 +274,10 @@ public:
     // The connected folders that are available, in order: every plan is confined to them.
     std::vector<std::string> authorizedPaths() const;
     Q_INVOKABLE void dismissError();
+    // What the desktop services report: a failure for the window's alert (a hot key in use), a
+    // line for the status (folder changes no longer fully watched).
+    void reportError(const QString& message) { setErrorMessage(message); }
+    void reportStatus(const QString& message) { setStatusMessage(message); }
 
     // Disconnects a folder: its grant, access and published records go at once; its index rows
     // are purged inside a maintenance window by a task that nobody needs to await.

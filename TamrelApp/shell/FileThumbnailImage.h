@@ -20,7 +20,7 @@ class FileThumbnailImage : public QQuickPaintedItem {
     QML_ELEMENT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
     Q_PROPERTY(double modifiedAt READ modifiedAt WRITE setModifiedAt NOTIFY modifiedAtChanged)
-    Q_PROPERTY(qint64 byteCount READ byteCount WRITE setByteCount NOTIFY byteCountChanged)
+    Q_PROPERTY(double byteCount READ byteCountValue WRITE setByteCountValue NOTIFY byteCountChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY hasImageChanged)
     Q_PROPERTY(int pixels READ pixels NOTIFY pixelsChanged)
 
@@ -36,6 +36,9 @@ public:
     void setModifiedAt(double modifiedAt);
     qint64 byteCount() const { return byteCount_; }
     void setByteCount(qint64 byteCount);
+    // QML has no 64-bit integers: sizes pass as numbers.
+    double byteCountValue() const { return static_cast<double>(byteCount_); }
+    void setByteCountValue(double byteCount) { setByteCount(static_cast<qint64>(byteCount)); }
     bool hasImage() const { return !image_.isNull(); }
     // The pixel side asked for: the item's size at the screen's scale, 1 … 640.
     int pixels() const { return pixels_; }

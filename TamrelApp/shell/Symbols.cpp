@@ -14,6 +14,7 @@ constexpr Symbols::Entry kTable[] = {
     {"app", 0xe5c3},                                     // apps
     {"archivebox", 0xe1a1},                              // inventory_2
     {"arrow.down.circle", 0xf181},                       // arrow_circle_down
+    {"arrow.up.forward.square", 0xe89e},                 // open_in_new
     {"arrow.up.right", 0xf1e1},                          // north_east
     {"bookmark", 0xe867},                                // bookmark_border
     {"bubble.left", 0xe0cb},                             // chat_bubble_outline
@@ -27,6 +28,7 @@ constexpr Symbols::Entry kTable[] = {
     {"clock.arrow.circlepath", 0xe889},                  // history
     {"desktopcomputer", 0xe30a},                         // computer
     {"doc", 0xe24d},                                     // insert_drive_file
+    {"doc.on.doc", 0xe14d},                              // content_copy
     {"doc.richtext", 0xe415},                            // picture_as_pdf
     {"doc.text", 0xe873},                                // description
     {"envelope", 0xe158},                                // mail
@@ -45,6 +47,7 @@ constexpr Symbols::Entry kTable[] = {
     {"message", 0xe0c9},                                 // message
     {"music.note", 0xe405},                              // music_note
     {"paintpalette", 0xe40a},                            // palette
+    {"pencil", 0xe3c9},                                  // edit
     {"photo", 0xe3f4},                                   // image
     {"pin", 0xf10d},                                     // push_pin
     {"play.rectangle", 0xf06a},                          // smart_display
@@ -53,12 +56,17 @@ constexpr Symbols::Entry kTable[] = {
     {"power", 0xe8ac},                                   // power_settings_new
     {"rectangle.3.group", 0xe1a0},                       // workspaces
     {"shippingbox", 0xe179},                             // inventory
+    {"sidebar.right", 0xf114},                           // view_sidebar
     {"sparkles", 0xe65f},                                // auto_awesome
     {"square.grid.2x2", 0xe9b0},                         // grid_view
     {"square.on.square", 0xe3e0},                        // filter_none
     {"sun.max", 0xe430},                                 // wb_sunny
+    {"text.alignleft", 0xe236},                          // format_align_left
+    {"text.viewfinder", 0xe8d2},                         // subject
+    {"trash", 0xe872},                                   // delete
     {"viewfinder", 0xe3c2},                              // crop_free
     {"waveform", 0xe1b8},                                // graphic_eq
+    {"xmark", 0xe5cd},                                   // close
     {"xmark.circle.fill", 0xe5c9},                       // cancel
 };
 

@@ -1,7 +1,12 @@
 #include "shell/TamrelApplication.h"
 
+#include "common/Paths.h"
+#include "shell/DesktopFolderMonitor.h"
 #include "shell/LocalOnlyNetworkAccess.h"
+#include "shell/QtPasteboard.h"
+#include "shell/QuickSearchShortcut.h"
 #include "shell/TamrelRuntime.h"
+#include "shell/XcbHotKeyBackend.h"
 
 #include <QApplication>
 #include <QQuickStyle>
@@ -10,6 +15,13 @@
 Q_IMPORT_QML_PLUGIN(TamrelPlugin)
 
 namespace tamrel {
+
+namespace {
+
+constexpr const char* kWatchLimitNotice =
+    "Too many folders to watch for changes: Tamrel checks them again from time to time instead.";
+
+} // namespace
 
 void registerTamrelQml(QQmlEngine& engine) {
     // The module's files live at qrc:/Tamrel/…; nothing outside the resources is imported.
@@ -27,7 +39,32 @@ void prepareTamrelApplication() {
 
 int runTamrel(QApplication& application) {
     prepareTamrelApplication();
-    TamrelRuntime runtime(TamrelRuntime::Options{});
+    // The desktop's facilities: the clipboard, and a folder monitor that never watches Tamrel's
+    // own data. The watch-limit notice comes from the monitor's thread.
+    TamrelRuntime::Options options;
+    options.platform.pasteboard = std::make_shared<QtPasteboard>();
+    QPointer<AppModel> modelForNotices;
+    options.platform.makeFolderMonitor =
+        desktopFolderMonitorFactory(paths::dataDirectory(), [&modelForNotices] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [&modelForNotices] {
+                    if (modelForNotices)
+                        modelForNotices->reportStatus(QString::fromUtf8(kWatchLimitNotice));
+                },
+                Qt::QueuedConnection);
+        });
+    TamrelRuntime runtime(std::move(options));
+    AppModel& model = runtime.model();
+    modelForNotices = &model;
+    QuickSearchShortcut hotKey(XcbHotKeyBackend::forApplication());
+    QObject::connect(&hotKey, &QuickSearchShortcut::failed, &model,
+                     [&model](const QString& message) { model.reportError(message); });
+    QObject::connect(&hotKey, &QuickSearchShortcut::triggered, &runtime.shell(),
+                     &AppShell::showSearch);
+    hotKey.configure(model.shortcutChoice());
+    QObject::connect(&model, &AppModel::shortcutChoiceChanged, &hotKey,
+                     [&hotKey, &model] { hotKey.configure(model.shortcutChoice()); });
     if (!runtime.openMainWindow())
         return 1;
     return application.exec();
