@@ -332,6 +332,12 @@ void LibraryController::setOrdering(const QString& text) {
     refresh();
 }
 
+void LibraryController::setOrderingIndex(int index) {
+    if (index >= 0 && index < static_cast<int>(kAllFileOrderings.size()))
+        setOrdering(
+            QString::fromUtf8(tamrel::title(kAllFileOrderings[static_cast<std::size_t>(index)])));
+}
+
 QStringList LibraryController::orderings() const {
     QStringList titles;
     for (const FileOrdering ordering : kAllFileOrderings)

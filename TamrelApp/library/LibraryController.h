@@ -32,6 +32,7 @@ class LibraryController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString layout READ layout WRITE setLayout NOTIFY layoutChanged)
     Q_PROPERTY(QString ordering READ ordering WRITE setOrdering NOTIFY orderingChanged)
     Q_PROPERTY(QStringList orderings READ orderings CONSTANT)
+    Q_PROPERTY(int orderingIndex READ orderingIndex WRITE setOrderingIndex NOTIFY orderingChanged)
     Q_PROPERTY(QString folder READ folder WRITE setFolder NOTIFY folderChanged)
     Q_PROPERTY(bool selectingFiles READ selectingFiles NOTIFY selectingFilesChanged)
     Q_PROPERTY(bool editingFilters READ editingFilters WRITE setEditingFilters NOTIFY
@@ -83,6 +84,8 @@ public:
     QString ordering() const;
     void setOrdering(const QString& title);
     QStringList orderings() const;
+    int orderingIndex() const { return static_cast<int>(ordering_); }
+    void setOrderingIndex(int index);
     QString folder() const { return folder_; }
     void setFolder(const QString& folder);
     bool selectingFiles() const { return selectingFiles_; }
