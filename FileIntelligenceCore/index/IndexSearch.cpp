@@ -3,6 +3,7 @@
 #include "common/Cancelled.h"
 #include "common/Unicode.h"
 #include "index/DownloadOrigin.h"
+#include "index/IndexSearchIndexes.h"
 #include "index/IndexStore.h"
 #include "index/IndexStoreStatement.h"
 #include "index/IndexWordMatcher.h"
@@ -231,6 +232,7 @@ std::vector<FileRecord> IndexStore::search(const SearchQuery& query, int limit, 
     std::lock_guard lock(mutex_);
     throwIfCancelled(stop);
     CompiledSearch compiled = compileSearch(query);
+    compiled.sql = withIndexedSourceGroup(std::move(compiled.sql));
     const std::int64_t clampedLimit = std::clamp(limit, 1, 100'000);
     const std::int64_t clampedOffset = std::max(offset, 0);
 

@@ -4,6 +4,7 @@
 #include "common/Cancelled.h"
 #include "common/Paths.h"
 #include "index/DownloadOrigin.h"
+#include "index/IndexSearchIndexes.h"
 #include "index/IndexStoreStatement.h"
 #include "index/IndexWordMatcher.h"
 #include "index/IntelligenceError.h"
@@ -239,6 +240,7 @@ IndexStore::IndexStore(const std::string& path) {
 
     execute(kKindIndexScript);
     migrateLayout();
+    ensureSearchIndexes(db_);
 
     restrictPermissions(path);
     guard.released = true;
@@ -273,6 +275,7 @@ IndexStore::IndexStore(const std::string& path, ReadOnly) {
 }
 
 IndexStore::~IndexStore() {
+    upsert_.reset();
     matcher_.reset();
     if (db_ != nullptr)
         sqlite3_close(db_);
@@ -306,9 +309,37 @@ void IndexStore::bindRecord(Statement& statement, const FileRecord& record) {
     statement.bindDouble(13, record.downloadedAt);
 }
 
+IndexStore::Statement& IndexStore::upsertStatement() {
+    if (!upsert_) {
+        sqlite3_stmt* prepared = nullptr;
+        if (sqlite3_prepare_v3(db_, kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT, &prepared,
+                               nullptr) != SQLITE_OK ||
+            prepared == nullptr) {
+            sqlite3_finalize(prepared);
+            fail();
+        }
+        upsert_ = std::make_unique<Statement>(prepared);
+    }
+    return *upsert_;
+}
+
+namespace {
+
+// Leaves the cached statement reset and without bound texts, whatever happened while it ran.
+struct ResetAfterUse {
+    sqlite3_stmt* statement;
+    ~ResetAfterUse() {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+};
+
+} // namespace
+
 void IndexStore::upsert(const FileRecord& record) {
     std::lock_guard lock(mutex_);
-    Statement upsert = statement(kUpsertSql);
+    Statement& upsert = upsertStatement();
+    ResetAfterUse resetAfterUse{upsert.get()};
     bindRecord(upsert, record);
     if (sqlite3_step(upsert.get()) != SQLITE_DONE)
         fail();
@@ -323,15 +354,13 @@ void IndexStore::upsert(const std::vector<FileRecord>& records) {
     // per record, which is most of the cost of a single upsert.
     execute("BEGIN IMMEDIATE");
     try {
-        Statement upsert = statement(kUpsertSql);
+        Statement& upsert = upsertStatement();
         for (const FileRecord& record : records) {
-            sqlite3_reset(upsert.get());
-            sqlite3_clear_bindings(upsert.get());
+            ResetAfterUse resetAfterUse{upsert.get()};
             bindRecord(upsert, record);
             if (sqlite3_step(upsert.get()) != SQLITE_DONE)
                 fail();
         }
-        upsert.finalize();
         execute("COMMIT");
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

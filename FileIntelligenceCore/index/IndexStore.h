@@ -118,6 +118,9 @@ public:
     // The rows stamped after `stamp`, in stamp order.
     LibraryChanges libraryChangesSince(std::int64_t stamp, std::stop_token stop = {});
 
+    // Every distinct root path stored, in no particular order.
+    std::vector<std::string> storedRoots(std::stop_token stop = {});
+
     // The extracted text of the row of `path`; nothing when the index has no such row.
     std::optional<std::string> text(const std::string& path, std::stop_token stop = {});
 
@@ -130,6 +133,9 @@ private:
     class Statement;
 
     Statement statement(const std::string& sql);
+    // The upsert statement, prepared once and reset after every use: compiling it (with its
+    // triggers) costs as much as writing a small record.
+    Statement& upsertStatement();
     std::vector<FileRecord> rows(Statement& statement, const std::stop_token& stop);
     int countUpTo(const std::string& sql, const std::string& value, int limit,
                   const std::stop_token& stop);
@@ -153,6 +159,7 @@ private:
     std::uint64_t revision_ = 0;
     std::optional<std::int64_t> observedDataVersion_;
     std::unique_ptr<IndexWordMatcher> matcher_;
+    std::unique_ptr<Statement> upsert_;
     int candidateLimit_ = 20000;
 };
 

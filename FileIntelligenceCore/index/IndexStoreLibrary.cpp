@@ -238,6 +238,21 @@ IndexStore::LibraryChanges IndexStore::libraryChangesSince(std::int64_t stamp,
     return changes;
 }
 
+std::vector<std::string> IndexStore::storedRoots(std::stop_token stop) {
+    std::lock_guard lock(mutex_);
+    throwIfCancelled(stop);
+    Statement query = statement("SELECT DISTINCT root FROM files");
+    ProgressGuard progress(db_, stop);
+    std::vector<std::string> roots;
+    int result;
+    while ((result = sqlite3_step(query.get())) == SQLITE_ROW)
+        roots.push_back(query.columnText(0));
+    throwIfCancelled(stop);
+    if (result != SQLITE_DONE)
+        fail();
+    return roots;
+}
+
 std::optional<std::string> IndexStore::text(const std::string& path, std::stop_token stop) {
     std::lock_guard lock(mutex_);
     throwIfCancelled(stop);

@@ -2,6 +2,7 @@
 
 #include "common/Unicode.h"
 #include "index/DownloadOrigin.h"
+#include "model/LibraryList.h"
 
 #include <algorithm>
 #include <limits>
@@ -28,9 +29,9 @@ void addBytes(std::int64_t& sum, std::int64_t size) {
 }
 
 // Keeps `list` the `limit` newest records by `date`, ties by path ascending.
-void insertBounded(std::vector<FileRecord>& list, const FileRecord& record, std::size_t limit,
-                   Date FileRecord::*date) {
-    auto position = std::find_if(list.begin(), list.end(), [&](const FileRecord& existing) {
+void insertBounded(std::vector<LibraryRecord>& list, const LibraryRecord& record, std::size_t limit,
+                   Date LibraryRecord::*date) {
+    auto position = std::find_if(list.begin(), list.end(), [&](const LibraryRecord& existing) {
         if (record.*date != existing.*date)
             return record.*date > existing.*date;
         return record.path < existing.path;
@@ -42,7 +43,7 @@ void insertBounded(std::vector<FileRecord>& list, const FileRecord& record, std:
         list.pop_back();
 }
 
-bool looksLikeScreenshot(const FileRecord& record) {
+bool looksLikeScreenshot(const LibraryRecord& record) {
     if (record.kind != FileKind::image)
         return false;
     const std::string name = unicode::lowercased(record.name);
@@ -62,7 +63,7 @@ const LibrarySummary& LibrarySummary::empty() {
     return value;
 }
 
-LibrarySummary LibrarySummary::make(const std::vector<FileRecord>& files) {
+template <typename Records> LibrarySummary summarise(const Records& files) {
     LibrarySummary summary;
     std::unordered_map<std::string, DownloadSourceSummary> sources;
     for (const auto& record : files) {
@@ -77,15 +78,18 @@ LibrarySummary LibrarySummary::make(const std::vector<FileRecord>& files) {
             addBytes(summary.totalBytes, record.size);
             if (record.size >= kLargeFileBytes)
                 ++summary.largeFileCount;
-            insertBounded(summary.recentFiles, record, kRecentLimit, &FileRecord::indexedAt);
+            insertBounded(summary.recentFiles, record, kRecentLimit, &LibraryRecord::indexedAt);
         }
-        insertBounded(summary.quickRecentFiles, record, kQuickRecentLimit, &FileRecord::modifiedAt);
+        insertBounded(summary.quickRecentFiles, record, kQuickRecentLimit,
+                      &LibraryRecord::modifiedAt);
         if (looksLikeScreenshot(record))
             ++summary.screenshotCount;
+        if (record.hasText())
+            ++summary.textCount;
 
-        if (record.sourceURL) {
+        if (const auto& sourceURL = record.sourceURL()) {
             DownloadSourceSummary fresh;
-            if (auto origin = DownloadOrigin::from(record.sourceURL))
+            if (auto origin = DownloadOrigin::from(sourceURL))
                 fresh = {origin->id, origin->name, origin->symbol, 0, 0};
             else
                 fresh = {"Other metadata", "Other downloads", "arrow.down.circle", 0, 0};
@@ -108,6 +112,22 @@ LibrarySummary LibrarySummary::make(const std::vector<FileRecord>& files) {
     if (summary.sources.size() > kSourceLimit)
         summary.sources.resize(kSourceLimit);
     return summary;
+}
+
+LibrarySummary LibrarySummary::make(const std::vector<FileRecord>& files) {
+    std::vector<LibraryRecord> light;
+    light.reserve(files.size());
+    for (const auto& record : files)
+        light.push_back(LibraryRecord::from(record));
+    return summarise(light);
+}
+
+LibrarySummary LibrarySummary::of(const LibraryList& files) {
+    return summarise(files);
+}
+
+LibrarySummary LibrarySummary::of(const std::vector<LibraryRecord>& files) {
+    return summarise(files);
 }
 
 } // namespace tamrel

@@ -5,11 +5,13 @@
 #include "actions/FileOperation.h"
 #include "index/FileKind.h"
 #include "index/FileRecord.h"
+#include "index/LibraryRecord.h"
 #include "library/LibraryReadSnapshot.h"
 #include "library/LibrarySummary.h"
 #include "model/AppPlatform.h"
 #include "model/Background.h"
 #include "model/FolderGrant.h"
+#include "model/LibraryList.h"
 #include "model/ProjectSpace.h"
 #include "model/SavedSearch.h"
 #include "model/TaskHandle.h"
@@ -43,12 +45,12 @@ class AppModel final : public QObject {
 
     Q_PROPERTY(int section READ sectionValue WRITE setSectionValue NOTIFY sectionChanged)
     // Record-valued state; the shell's list models read these from C++.
-    Q_PROPERTY(tamrel::SharedRecords files READ files NOTIFY filesChanged)
-    Q_PROPERTY(std::vector<tamrel::FileRecord> results READ results NOTIFY resultsChanged)
+    Q_PROPERTY(tamrel::SharedLibrary files READ files NOTIFY filesChanged)
+    Q_PROPERTY(std::vector<tamrel::LibraryRecord> results READ results NOTIFY resultsChanged)
     Q_PROPERTY(std::shared_ptr<const tamrel::LibrarySummary> librarySummary READ librarySummary
                    NOTIFY librarySummaryChanged)
-    Q_PROPERTY(
-        std::optional<tamrel::FileRecord> selectedFile READ selectedFile NOTIFY selectedFileChanged)
+    Q_PROPERTY(std::optional<tamrel::LibraryRecord> selectedFile READ selectedFile NOTIFY
+                   selectedFileChanged)
     Q_PROPERTY(std::set<std::string> selectedIDs READ selectedIDs NOTIFY selectedIDsChanged)
     Q_PROPERTY(std::optional<tamrel::FileKind> libraryKind READ libraryKind WRITE setLibraryKind
                    NOTIFY libraryKindChanged)
@@ -59,7 +61,7 @@ class AppModel final : public QObject {
     Q_PROPERTY(std::vector<tamrel::SavedSearch> savedSearches READ savedSearches NOTIFY
                    savedSearchesChanged)
     Q_PROPERTY(std::vector<tamrel::ActionReceipt> actions READ actions NOTIFY actionsChanged)
-    Q_PROPERTY(std::vector<std::vector<tamrel::FileRecord>> duplicates READ duplicates NOTIFY
+    Q_PROPERTY(std::vector<std::vector<tamrel::LibraryRecord>> duplicates READ duplicates NOTIFY
                    duplicatesChanged)
     Q_PROPERTY(
         std::optional<tamrel::ActionPlan> proposedPlan READ proposedPlan NOTIFY proposedPlanChanged)
@@ -120,8 +122,10 @@ public:
     // ---- Observable state ----------------------------------------------------------------
     AppSection section() const { return section_; }
     void setSection(AppSection section);
-    const SharedRecords& files() const { return files_; }
-    const std::vector<FileRecord>& results() const { return results_; }
+    // The published library: records without their text, in library order. Shared and immutable;
+    // a refresh publishes a new list that shares the unchanged parts of the old one.
+    const SharedLibrary& files() const { return files_; }
+    const std::vector<LibraryRecord>& results() const { return results_; }
     quint64 filesRevision() const { return filesRevision_; }
     quint64 resultsRevision() const { return resultsRevision_; }
     const std::shared_ptr<const LibrarySummary>& librarySummary() const { return librarySummary_; }
@@ -135,8 +139,9 @@ public:
     void setLibraryPreset(const QString& preset);
     QString downloadSourceSelection() const { return downloadSourceSelection_; }
     void setDownloadSourceSelection(const QString& selection);
-    const std::optional<FileRecord>& selectedFile() const { return selectedFile_; }
-    void setSelectedFile(std::optional<FileRecord> file);
+    const std::optional<LibraryRecord>& selectedFile() const { return selectedFile_; }
+    void setSelectedFile(std::optional<LibraryRecord> file);
+    void setSelectedFile(const FileRecord& file);
     const std::set<std::string>& selectedIDs() const { return selectedIDs_; }
     void setSelectedIDs(std::set<std::string> ids);
     const std::vector<FolderGrant>& roots() const { return roots_; }
@@ -159,7 +164,7 @@ public:
     void setShowCommandPalette(bool show);
     bool isCopyingText() const { return isCopyingText_; }
     const std::optional<QString>& copyTextMessage() const { return copyTextMessage_; }
-    const std::vector<std::vector<FileRecord>>& duplicates() const { return duplicates_; }
+    const std::vector<std::vector<LibraryRecord>>& duplicates() const { return duplicates_; }
     bool isFindingDuplicates() const { return isFindingDuplicates_; }
     const std::optional<ActionPlan>& proposedPlan() const { return proposedPlan_; }
     bool isVaultOriginalReview() const { return isVaultOriginalReview_; }
@@ -191,8 +196,9 @@ public:
     // with the index. Never throws; failures show in errorMessage. `stop` cancels it silently.
     QCoro::Task<> refresh(std::stop_token stop = {});
 
-    // Runs the library search for `query` and publishes its first 1,000 results.
-    QCoro::Task<> search();
+    // Runs the library search for `query` and publishes its first 1,000 results. `stop` cancels
+    // it silently.
+    QCoro::Task<> search(std::stop_token stop = {});
 
     // Appends the next page of the published search, or searches afresh when `query` changed.
     QCoro::Task<> loadMoreSearchResults();
@@ -201,12 +207,29 @@ public:
     // publishing them. Empty while a maintenance window is open or when the library changed.
     // Throws the index's error; throws `Cancelled` when `stop` is triggered. `text` is read before
     // the first suspension, so a temporary may be passed.
-    QCoro::Task<std::vector<FileRecord>> quickSearch(const QString& text, std::int64_t limit,
-                                                     std::stop_token stop = {});
+    QCoro::Task<std::vector<LibraryRecord>> quickSearch(const QString& text, std::int64_t limit,
+                                                        std::stop_token stop = {});
 
     // Copies the extracted text of the chosen records (as published in `files`) to the
     // clipboard in the background and reports the outcome in copyTextMessage for 5 seconds.
     void copyIndexedText(const std::vector<FileRecord>& chosen);
+    void copyIndexedText(const std::vector<LibraryRecord>& chosen);
+
+    // The extracted text of the indexed file at `path`, read from the index off the main thread;
+    // nothing when the index holds no such file. Throws the index's error, and `Cancelled` when
+    // `stop` is triggered.
+    QCoro::Task<std::optional<std::string>> readText(const std::string& path,
+                                                     std::stop_token stop = {});
+
+    // Literal passages for `question` over the published library's texts, read through a cursor
+    // in library order (memory stays bounded by one text). Exactly what the evidence retrieval
+    // gives over the whole library. Throws the index's error, and `Cancelled` when `stop` is
+    // triggered.
+    QCoro::Task<std::vector<EvidenceCitation>> findEvidence(const QString& question,
+                                                            std::stop_token stop = {});
+
+    // The number of published files that have indexed text.
+    std::int64_t indexedTextCount() const { return librarySummary_->textCount; }
 
     // ---- Saved searches and projects -----------------------------------------------------
     void saveSearch(const QString& name);
@@ -215,7 +238,10 @@ public:
     void renameSpace(const ProjectSpace& space, const QString& name);
     void addToSpace(const std::vector<FileRecord>& files, const ProjectSpace& space);
     void addToSpace(const FileRecord& file, const ProjectSpace& space);
+    void addToSpace(const std::vector<LibraryRecord>& files, const ProjectSpace& space);
+    void addToSpace(const LibraryRecord& file, const ProjectSpace& space);
     void removeFromSpace(const FileRecord& file, const ProjectSpace& space);
+    void removeFromSpace(const LibraryRecord& file, const ProjectSpace& space);
     void removeSpace(const ProjectSpace& space);
     void restoreDeletedSpace();
     void dismissDeletedSpaceNotice();
@@ -263,10 +289,16 @@ public:
     // Each proposal replaces the pending plan with a fresh one prepared in the background;
     // refusals show in errorMessage.
     void proposeTrash(const std::vector<FileRecord>& files);
+    void proposeTrash(const std::vector<LibraryRecord>& files);
     void proposeRename(const FileRecord& file, const std::string& newName);
+    void proposeRename(const LibraryRecord& file, const std::string& newName);
     void proposeDuplicateTrash(const std::vector<FileRecord>& group, const std::string& keepPath);
+    void proposeDuplicateTrash(const std::vector<LibraryRecord>& group,
+                               const std::string& keepPath);
     void proposeVaultOriginalTrash(const std::vector<VaultImportedOriginal>& imports);
     void cancelVaultOriginalReview();
+    // Takes the plan off review when it is still the one with `planID`; a newer plan stays.
+    void dismissPlan(const std::string& planID);
     // "trash selected" or "rename selected to <name>" for the selection; anything else is
     // refused with a message.
     void planAgent(const QString& instruction);
@@ -347,11 +379,16 @@ private:
     void updateMonitor();
     QCoro::Task<> startUpTask();
     void invalidateLibraryReads();
-    static BackgroundWork<LibraryReadSnapshot> prepareLibrary(BackgroundExecutor& executor,
-                                                              SharedRecords records,
-                                                              std::vector<std::string> rootPaths,
-                                                              std::stop_token stop);
-    QCoro::Task<> copyIndexedTextTask(SharedRecords library, std::set<std::string> chosenPaths,
+    // Reads the library on a utility worker: only the rows changed since `previous` when it was
+    // made for the same folders, else every row.
+    static BackgroundWork<LibraryReadSnapshot>
+    prepareLibrary(BackgroundExecutor& executor, std::shared_ptr<IndexStore> reader,
+                   std::optional<LibraryReadSnapshot> previous, std::vector<std::string> rootPaths,
+                   std::stop_token stop);
+    std::optional<LibraryReadSnapshot>
+    previousSnapshotFor(const std::vector<std::string>& roots) const;
+    void rememberSnapshot(const LibraryReadSnapshot& snapshot, std::vector<std::string> roots);
+    QCoro::Task<> copyIndexedTextTask(SharedLibrary library, std::set<std::string> chosenPaths,
                                       std::uint64_t generation, std::uint64_t libraryGeneration);
     void scheduleCopyNoticeDismissal(std::uint64_t generation);
     QCoro::Task<> copyNoticeDismissalTask(std::uint64_t generation);
@@ -375,7 +412,7 @@ private:
     std::optional<TaskHandle> openMaintenanceWindow(bool showsIndexing);
     void closeMaintenanceWindow(bool showsIndexing);
     QCoro::Task<> purgeFolderTask(std::optional<TaskHandle> oldRun, std::string key);
-    QCoro::Task<> duplicateRun(TaskHandle handle, SharedRecords files, std::uint64_t generation,
+    QCoro::Task<> duplicateRun(TaskHandle handle, SharedLibrary files, std::uint64_t generation,
                                std::uint64_t library);
     struct PlanRequest {
         std::vector<FileRecord> files;
@@ -389,12 +426,14 @@ private:
                                   std::uint64_t generation, std::uint64_t library);
     void grantFolders(const std::vector<std::string>& chosen);
     void restartForConnectedFolders(const std::vector<std::string>& newPaths);
-    // Runs `work(store)` on a worker and resumes here with its value.
+    // Runs `work(store)` on a worker and resumes here with its value: onStore on the writing
+    // connection, onReader on the read-only one.
     template <typename Work> auto onStore(Work work);
+    template <typename Work> auto onReader(Work work);
 
-    void setFiles(SharedRecords files);
-    void setResults(std::vector<FileRecord> results);
-    void appendResults(std::vector<FileRecord> page);
+    void setFiles(SharedLibrary files);
+    void setResults(std::vector<LibraryRecord> results);
+    void appendResults(std::vector<LibraryRecord> page);
     void setLibrarySummary(std::shared_ptr<const LibrarySummary> summary);
     void setHasMoreSearchResults(bool value);
     void setIsLoadingMoreSearchResults(bool value);
@@ -412,7 +451,7 @@ private:
     void setErrorMessage(std::optional<QString> message);
     void setIsCopyingText(bool value);
     void setCopyTextMessage(std::optional<QString> message);
-    void setDuplicates(std::vector<std::vector<FileRecord>> duplicates);
+    void setDuplicates(std::vector<std::vector<LibraryRecord>> duplicates);
     void setIsFindingDuplicates(bool value);
     void setProposedPlan(std::optional<ActionPlan> plan);
     void setIsVaultOriginalReview(bool value);
@@ -424,8 +463,8 @@ private:
 
     // Observable state, in the order the screens list it.
     AppSection section_ = AppSection::overview;
-    SharedRecords files_;
-    std::vector<FileRecord> results_;
+    SharedLibrary files_;
+    std::vector<LibraryRecord> results_;
     quint64 filesRevision_ = 0;
     quint64 resultsRevision_ = 0;
     std::shared_ptr<const LibrarySummary> librarySummary_;
@@ -435,7 +474,7 @@ private:
     std::optional<FileKind> libraryKind_;
     QString libraryPreset_ = QStringLiteral("all");
     QString downloadSourceSelection_ = QStringLiteral("all");
-    std::optional<FileRecord> selectedFile_;
+    std::optional<LibraryRecord> selectedFile_;
     std::set<std::string> selectedIDs_;
     std::vector<FolderGrant> roots_;
     std::vector<ProjectSpace> spaces_;
@@ -455,7 +494,7 @@ private:
     bool isCopyingText_ = false;
     std::optional<QString> copyTextMessage_;
     std::uint64_t copyTextGeneration_ = 0;
-    std::vector<std::vector<FileRecord>> duplicates_;
+    std::vector<std::vector<LibraryRecord>> duplicates_;
     bool isFindingDuplicates_ = false;
     std::optional<ActionPlan> proposedPlan_;
     bool isVaultOriginalReview_ = false;
@@ -469,6 +508,10 @@ private:
 
     // Plain state.
     std::shared_ptr<IndexStore> store_;
+    std::shared_ptr<IndexStore> reader_; // the read-only connection; the writer if none opened
+    // The last published read, kept for the next one to fetch only the rows changed since.
+    std::optional<LibraryReadSnapshot> publishedSnapshot_;
+    std::vector<std::string> publishedSnapshotRoots_;
     std::shared_ptr<FileActionService> actionService_;
     std::optional<TaskHandle> indexTask_;
     std::uint64_t searchGeneration_ = 0;

@@ -22,9 +22,9 @@ void AppModel::setSection(AppSection section) {
         emit sectionChanged();
 }
 
-void AppModel::setFiles(SharedRecords files) {
+void AppModel::setFiles(SharedLibrary files) {
     if (!files)
-        files = std::make_shared<const std::vector<FileRecord>>();
+        files = std::make_shared<const LibraryList>();
     const bool changed = files != files_ && *files != *files_;
     files_ = std::move(files);
     if (changed)
@@ -33,14 +33,14 @@ void AppModel::setFiles(SharedRecords files) {
     emit filesRevisionChanged();
 }
 
-void AppModel::setResults(std::vector<FileRecord> results) {
+void AppModel::setResults(std::vector<LibraryRecord> results) {
     if (store(results_, std::move(results)))
         emit resultsChanged();
     ++resultsRevision_;
     emit resultsRevisionChanged();
 }
 
-void AppModel::appendResults(std::vector<FileRecord> page) {
+void AppModel::appendResults(std::vector<LibraryRecord> page) {
     results_.insert(results_.end(), std::make_move_iterator(page.begin()),
                     std::make_move_iterator(page.end()));
     emit resultsChanged();
@@ -83,9 +83,13 @@ void AppModel::setDownloadSourceSelection(const QString& selection) {
         emit downloadSourceSelectionChanged();
 }
 
-void AppModel::setSelectedFile(std::optional<FileRecord> file) {
+void AppModel::setSelectedFile(std::optional<LibraryRecord> file) {
     if (store(selectedFile_, std::move(file)))
         emit selectedFileChanged();
+}
+
+void AppModel::setSelectedFile(const FileRecord& file) {
+    setSelectedFile(std::optional(LibraryRecord::from(file)));
 }
 
 void AppModel::setSelectedIDs(std::set<std::string> ids) {
@@ -170,7 +174,7 @@ void AppModel::setCopyTextMessage(std::optional<QString> message) {
         emit copyTextMessageChanged();
 }
 
-void AppModel::setDuplicates(std::vector<std::vector<FileRecord>> duplicates) {
+void AppModel::setDuplicates(std::vector<std::vector<LibraryRecord>> duplicates) {
     if (store(duplicates_, std::move(duplicates)))
         emit duplicatesChanged();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/AppModel.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -9,7 +11,8 @@ class QJSEngine;
 
 namespace tamrel {
 
-class AppModel;
+class AppShell;
+class SystemColorScheme;
 
 // What every view of one QML engine shares: the application model. The runner (or a test) gives
 // the engine its model before loading any view; views read it as `AppContext.model`.
@@ -27,6 +30,16 @@ public:
 
     // Makes `model` the one that views created by `engine` see. Call before the first view loads.
     static void attach(QQmlEngine& engine, AppModel* model);
+    // The desktop's colour scheme that the palette follows; without one the palette is light.
+    static void attachColorScheme(QQmlEngine& engine, SystemColorScheme* scheme);
+
+    // The application-wide shell that menu commands call into; without one they reach only the
+    // model.
+    static void attachShell(QQmlEngine& engine, AppShell* shell);
+
+    static AppModel* modelOf(const QQmlEngine& engine);
+    static AppShell* shellOf(const QQmlEngine& engine);
+    static SystemColorScheme* colorSchemeOf(const QQmlEngine& engine);
 
     static AppContext* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 

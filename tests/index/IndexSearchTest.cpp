@@ -255,3 +255,37 @@ TEST_F(SearchTest, answersEqualTheCompiledQuery) {
     }
     EXPECT_GT(nonEmpty, 200u);
 }
+
+// Phrases of several tokens, in ASCII names and texts, are read as the word index reads them,
+// however the store tests its rows.
+TEST_F(SearchTest, asciiPhrasesAnswerAsTheCompiledQuery) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"alpha_beta_gamma.txt", "nothing here"},
+        {"ALPHA--Beta 7.txt", "x"},
+        {"alphabet beta.txt", "beta alpha"},
+        {"IMG_1234.jpg", ""},
+        {"img 12x.jpg", "img\t12"},
+        {"notes.txt", "alpha beta gamma delta epsilon"},
+        {"more notes.txt", "zeta alpha beta zeta gamma"},
+        {"Ulti_v3 report.pdf", "ulti vix ulti"},
+        {"xulti_v2.pdf", "multi vi"},
+        {"digits.txt", "a1 b2 c3 a1b2 12 12a"},
+    };
+    for (std::size_t i = 0; i < files.size(); ++i)
+        add("/r/" + files[i].first, static_cast<Date>(i % 4), files[i].second);
+    IndexStore newestFirst(dir / "index.sqlite", 0);
+    IndexStore fewCandidates(dir / "index.sqlite", 3);
+    for (const char* text :
+         {"alpha_beta", "alpha_b", "beta_gamma_d", "ALPHA-BETA", "a_b_c", "img_12", "IMG-12",
+          "12 img", "alpha_beta_gamma_delta_e", "beta alpha", "ulti_v", "ulti v", "ulti_vi",
+          "xulti", "a1_b2", "b2_c3_a1", "12_12", "zeta_gamma", "gamma_zeta"}) {
+        const SearchQuery query{.text = text};
+        const auto expected = pathsByCompiledQuery(dir / "index.sqlite", query, 100, 0);
+        for (IndexStore* searcher : {&store, &newestFirst, &fewCandidates}) {
+            std::vector<std::string> paths;
+            for (const auto& record : searcher->search(query, 100, 0))
+                paths.push_back(record.path);
+            EXPECT_EQ(paths, expected) << "text \"" << text << "\"";
+        }
+    }
+}

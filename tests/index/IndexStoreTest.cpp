@@ -312,3 +312,28 @@ TEST_F(StoreTest, failedBatchUpsertWritesNothing) {
     store.upsert(record("/r/c.txt", 9));
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM files"), "3");
 }
+
+// The download-group index holds what the group function answered when each row was written, so
+// one made by an earlier mapping is built afresh, and the source filter stays right.
+TEST_F(StoreTest, staleDownloadGroupIndexIsReplaced) {
+    {
+        IndexStore store(path);
+        store.upsert(FileRecord::make("/r/a.zip", std::nullopt, FileKind::archive, 1, 0, 2, 0, "",
+                                      "", "https://github.com/a.zip", std::nullopt, "/r",
+                                      std::nullopt));
+        store.upsert(record("/r/b.txt", 1));
+    }
+    {
+        RawConnection raw(path);
+        raw.exec("DROP INDEX files_source_group_1; CREATE INDEX files_source_group_0 ON "
+                 "files(source)");
+    }
+    IndexStore store(path);
+    RawConnection raw(path);
+    EXPECT_EQ(raw.scalar("SELECT group_concat(name) FROM sqlite_master WHERE name LIKE "
+                         "'files\\_source\\_group\\_%' ESCAPE '\\'"),
+              "files_source_group_1");
+    auto found = store.search({.source = "github.com"}, 10, 0);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].path, "/r/a.zip");
+}
