@@ -6,8 +6,13 @@ namespace tamrel {
 
 namespace {
 
-const SharedRecords& noRecords() {
-    static const SharedRecords none = std::make_shared<const std::vector<FileRecord>>();
+const SharedLibrary& noFiles() {
+    static const SharedLibrary none = std::make_shared<const LibraryList>();
+    return none;
+}
+
+const SharedResults& noResults() {
+    static const SharedResults none = std::make_shared<const std::vector<LibraryRecord>>();
     return none;
 }
 
@@ -32,15 +37,15 @@ AppModelLibrarySource::AppModelLibrarySource(AppModel* model, QObject* parent)
     connect(model, &AppModel::copyTextMessageChanged, this, &LibrarySource::copyTextChanged);
 }
 
-SharedRecords AppModelLibrarySource::files() const {
-    return model_ && model_->files() ? model_->files() : noRecords();
+SharedLibrary AppModelLibrarySource::files() const {
+    return model_ && model_->files() ? model_->files() : noFiles();
 }
 
-SharedRecords AppModelLibrarySource::results() const {
+SharedResults AppModelLibrarySource::results() const {
     if (!model_)
-        return noRecords();
+        return noResults();
     if (!results_ || resultsRevision_ != model_->resultsRevision()) {
-        results_ = std::make_shared<const std::vector<FileRecord>>(model_->results());
+        results_ = std::make_shared<const std::vector<LibraryRecord>>(model_->results());
         resultsRevision_ = model_->resultsRevision();
     }
     return results_;
@@ -93,11 +98,11 @@ void AppModelLibrarySource::setSelectedIDs(std::set<std::string> ids) {
         model_->setSelectedIDs(std::move(ids));
 }
 
-std::optional<FileRecord> AppModelLibrarySource::selectedFile() const {
+std::optional<LibraryRecord> AppModelLibrarySource::selectedFile() const {
     return model_ ? model_->selectedFile() : std::nullopt;
 }
 
-void AppModelLibrarySource::setSelectedFile(std::optional<FileRecord> file) {
+void AppModelLibrarySource::setSelectedFile(std::optional<LibraryRecord> file) {
     if (model_)
         model_->setSelectedFile(std::move(file));
 }
@@ -126,12 +131,12 @@ QCoro::Task<> AppModelLibrarySource::loadMoreSearchResults() {
     co_await loading;
 }
 
-void AppModelLibrarySource::copyIndexedText(const std::vector<FileRecord>& files) {
+void AppModelLibrarySource::copyIndexedText(const std::vector<LibraryRecord>& files) {
     if (model_)
         model_->copyIndexedText(files);
 }
 
-void AppModelLibrarySource::proposeTrash(const std::vector<FileRecord>& files) {
+void AppModelLibrarySource::proposeTrash(const std::vector<LibraryRecord>& files) {
     if (model_)
         model_->proposeTrash(files);
 }

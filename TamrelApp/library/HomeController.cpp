@@ -70,7 +70,11 @@ void HomeController::readRoots() {
 void HomeController::readSummary() {
     const LibrarySummary* summary = model_ ? model_->librarySummary().get() : nullptr;
     categories_.update(summary);
-    recentFiles_.update(summary ? summary->recentFiles : std::vector<FileRecord>{});
+    std::vector<FileRecord> recent;
+    if (summary)
+        for (const LibraryRecord& record : summary->recentFiles)
+            recent.push_back(record.toFileRecord());
+    recentFiles_.update(recent);
     sources_.update(summary ? summary->sources : std::vector<DownloadSourceSummary>{});
     const QString count =
         QLocale().toString(static_cast<qlonglong>(summary ? summary->itemCount : 0));

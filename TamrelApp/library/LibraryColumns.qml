@@ -80,6 +80,8 @@ RowLayout {
                 required property string path
                 required property string name
                 required property string kindTitle
+                required property real size
+                required property real modifiedAt
                 required property bool selected
                 width: ListView.view.width
                 highlighted: selected
@@ -95,6 +97,8 @@ RowLayout {
                         Layout.preferredWidth: 24
                         Layout.preferredHeight: 24
                         path: fileRow.path
+                        modifiedAt: fileRow.modifiedAt
+                        byteCount: fileRow.size
                     }
                     Label {
                         text: fileRow.name

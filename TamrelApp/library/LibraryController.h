@@ -1,6 +1,5 @@
 #pragma once
 
-#include "library/FilePageWindow.h"
 #include "library/LibraryFileListModel.h"
 #include "library/LibraryPresentation.h"
 #include "library/LibraryPresentationKey.h"
@@ -8,6 +7,7 @@
 #include "library/LibrarySource.h"
 #include "model/AppModel.h"
 #include "shell/Debounce.h"
+#include "shell/FilePageWindow.h"
 #include "shell/KeyedTask.h"
 #include "shell/TaskServices.h"
 
@@ -159,7 +159,7 @@ signals:
 
 private:
     struct Presented {
-        SharedRecords source;
+        std::shared_ptr<const PresentedRecords> records;
         LibraryPresentation presentation;
     };
     using SharedPresented = std::shared_ptr<const Presented>;
@@ -191,8 +191,8 @@ private:
     void updateFolderFiles();
     void updateLimits();
     void refresh();
-    std::vector<FileRecord> selectedRecords() const;
-    const FileRecord* presentedRecord(const std::string& path) const;
+    std::vector<LibraryRecord> selectedRecords() const;
+    const LibraryRecord* presentedRecord(const std::string& path) const;
     std::optional<std::string> activeFolderPath() const;
     bool isSearching() const;
     static QCoro::Task<> loadNextSearchPage(QPointer<LibraryController> controller);
@@ -210,8 +210,8 @@ private:
     bool editingFilters_ = false;
     bool saving_ = false;
     QString saveName_;
-    FilePageWindow filePage_;
-    FilePageWindow folderPage_;
+    FilePageWindow filePage_ = FilePageWindow::ofPageSize(200);
+    FilePageWindow folderPage_ = FilePageWindow::ofPageSize(200);
     SharedPresented presented_;
     std::optional<LibraryPresentationKey> presentedKey_;
     std::set<std::string> selected_;

@@ -26,6 +26,8 @@ GridView {
         required property string name
         required property string kindTitle
         required property string sizeText
+        required property real size
+        required property real modifiedAt
         required property bool selected
         width: grid.cellWidth
         height: grid.cellHeight
@@ -48,6 +50,8 @@ GridView {
                     width: parent.width
                     height: 155
                     path: cell.path
+                    modifiedAt: cell.modifiedAt
+                    byteCount: cell.size
                     kindTitle: cell.kindTitle
                 }
                 Label {

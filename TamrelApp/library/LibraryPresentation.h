@@ -30,8 +30,8 @@ struct LibraryPresentation {
     // The records of `parentPath` (matched byte for byte), or none.
     const std::vector<Position>& filesOf(std::string_view parentPath) const;
 
-    // Filters, orders and groups `source`, a random-access list of records with `path`, `name`,
-    // `kind`, `size` and `modifiedAt`. Throws `Cancelled` when `stop` is triggered.
+    // Filters, orders and groups `source`, a list of records with `path`, `name`, `kind`, `size`
+    // and `modifiedAt`, read once in order. Throws `Cancelled` when `stop` is triggered.
     template <typename Records>
     static LibraryPresentation make(const Records& source, std::optional<FileKind> kind,
                                     std::string_view preset, FileOrdering ordering,
@@ -87,12 +87,12 @@ LibraryPresentation LibraryPresentation::make(const Records& source, std::option
 
     std::vector<RecordView> records;
     std::vector<Position> positions;
-    const std::size_t count = source.size();
-    records.reserve(count);
-    positions.reserve(count);
-    for (std::size_t index = 0; index < count; ++index) {
-        testEvery256(index, stop);
-        const auto& record = source[index];
+    records.reserve(source.size());
+    positions.reserve(source.size());
+    std::size_t index = 0;
+    for (const auto& record : source) {
+        const std::size_t position = index++;
+        testEvery256(position, stop);
         if (!passesKind(record.kind, kind))
             continue;
         if (large && (record.kind == FileKind::folder || record.size < kLargeFileBytes))
@@ -103,7 +103,7 @@ LibraryPresentation LibraryPresentation::make(const Records& source, std::option
         if (folderPrefix && !std::string_view(record.path).starts_with(*folderPrefix))
             continue;
         records.push_back({record.path, record.name, record.modifiedAt, record.size, record.kind});
-        positions.push_back(static_cast<Position>(index));
+        positions.push_back(static_cast<Position>(position));
     }
     throwIfCancelled(stop);
     return arrange(std::move(records), std::move(positions), ordering,

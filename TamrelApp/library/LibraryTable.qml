@@ -46,6 +46,8 @@ ListView {
         required property string kindTitle
         required property string sizeText
         required property string modifiedText
+        required property real size
+        required property real modifiedAt
         required property bool selected
         width: table.width
         height: 38
@@ -66,7 +68,8 @@ ListView {
                     Layout.preferredWidth: 30
                     Layout.preferredHeight: 30
                     path: row.path
-                    kindTitle: ""
+                    modifiedAt: row.modifiedAt
+                    byteCount: row.size
                 }
                 Label {
                     text: row.name
@@ -101,6 +104,7 @@ ListView {
 
         MouseArea {
             anchors.fill: parent
+            onDoubleClicked: FileOpener.open(row.path)
             onClicked: mouse => {
                 table.forceActiveFocus();
                 table.library.tableClick(row.index, (mouse.modifiers & Qt.ControlModifier) !== 0,

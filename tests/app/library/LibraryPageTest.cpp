@@ -11,10 +11,10 @@
 namespace tamrel::test {
 namespace {
 
-std::vector<FileRecord> someFiles(int count) {
-    std::vector<FileRecord> records;
+std::vector<LibraryRecord> someFiles(int count) {
+    std::vector<LibraryRecord> records;
     for (int index = 0; index < count; ++index) {
-        FileRecord record;
+        LibraryRecord record;
         record.name = "note" + std::to_string(index) + ".txt";
         record.path = "/home/me/notes/" + record.name;
         record.kind = FileKind::document;
@@ -79,7 +79,7 @@ TEST_F(LibraryPageTest, AnEmptyLibraryInvitesAFolder) {
 }
 
 TEST_F(LibraryPageTest, ASearchWithoutMatchesSaysSo) {
-    source.filesList = std::make_shared<const std::vector<FileRecord>>(someFiles(3));
+    source.filesList = asLibrary(someFiles(3));
     source.queryText = QStringLiteral(" ");
     open();
     EXPECT_EQ(text("empty-state-title"), u"No matching files");
@@ -88,7 +88,7 @@ TEST_F(LibraryPageTest, ASearchWithoutMatchesSaysSo) {
 }
 
 TEST_F(LibraryPageTest, PagesThroughLongListsWithTheBottomBarButton) {
-    source.filesList = std::make_shared<const std::vector<FileRecord>>(someFiles(250));
+    source.filesList = asLibrary(someFiles(250));
     open();
     EXPECT_TRUE(shows("library-grid"));
     EXPECT_TRUE(shows("library-load-more-files", "library-bottom-bar"));
@@ -103,9 +103,9 @@ TEST_F(LibraryPageTest, PagesThroughLongListsWithTheBottomBarButton) {
 }
 
 TEST_F(LibraryPageTest, OffersMoreMatchesWhileTheModelHasThem) {
-    source.filesList = std::make_shared<const std::vector<FileRecord>>(someFiles(3));
+    source.filesList = asLibrary(someFiles(3));
     source.queryText = QStringLiteral("note");
-    source.resultsList = std::make_shared<const std::vector<FileRecord>>(someFiles(3));
+    source.resultsList = asResults(someFiles(3));
     source.moreResults = true;
     open();
     EXPECT_TRUE(shows("library-load-more-matches"));
@@ -117,7 +117,7 @@ TEST_F(LibraryPageTest, OffersMoreMatchesWhileTheModelHasThem) {
 }
 
 TEST_F(LibraryPageTest, SwitchesLayoutsAndShowsTheSelection) {
-    source.filesList = std::make_shared<const std::vector<FileRecord>>(someFiles(3));
+    source.filesList = asLibrary(someFiles(3));
     open();
     click("library-view-list");
     EXPECT_TRUE(shows("library-table"));
