@@ -98,7 +98,6 @@ RowLayout {
                         Layout.preferredHeight: 24
                         path: fileRow.path
                         modifiedAt: fileRow.modifiedAt
-                        byteCount: fileRow.size
                     }
                     Label {
                         text: fileRow.name

@@ -51,7 +51,6 @@ GridView {
                     height: 155
                     path: cell.path
                     modifiedAt: cell.modifiedAt
-                    byteCount: cell.size
                     kindTitle: cell.kindTitle
                 }
                 Label {

@@ -69,7 +69,6 @@ ListView {
                     Layout.preferredHeight: 30
                     path: row.path
                     modifiedAt: row.modifiedAt
-                    byteCount: row.size
                 }
                 Label {
                     text: row.name

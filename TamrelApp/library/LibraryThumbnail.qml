@@ -7,7 +7,6 @@ Rectangle {
     id: thumbnail
     property string path
     property real modifiedAt
-    property real byteCount
     property string kindTitle
     radius: 10
     color: Qt.alpha(palette.mid, 0.35)
@@ -18,7 +17,6 @@ Rectangle {
         anchors.margins: 4
         path: thumbnail.path
         modifiedAt: thumbnail.modifiedAt
-        byteCount: thumbnail.byteCount
     }
 
     Label {
