@@ -6,18 +6,14 @@ namespace tamrel {
 
 namespace {
 
-const SharedRecords& noRecords() {
-    static const SharedRecords none = std::make_shared<const std::vector<FileRecord>>();
+const SharedLibrary& noFiles() {
+    static const SharedLibrary none = std::make_shared<const LibraryList>();
     return none;
 }
 
-// The screen's presentation reads full records; until it reads the model's light records these
-// are the model's records without their text.
-template <typename Records> SharedRecords withoutText(const Records& records) {
-    std::vector<FileRecord> copies;
-    for (const LibraryRecord& record : records)
-        copies.push_back(record.toFileRecord());
-    return std::make_shared<const std::vector<FileRecord>>(std::move(copies));
+const SharedResults& noResults() {
+    static const SharedResults none = std::make_shared<const std::vector<LibraryRecord>>();
+    return none;
 }
 
 } // namespace
@@ -41,21 +37,15 @@ AppModelLibrarySource::AppModelLibrarySource(AppModel* model, QObject* parent)
     connect(model, &AppModel::copyTextMessageChanged, this, &LibrarySource::copyTextChanged);
 }
 
-SharedRecords AppModelLibrarySource::files() const {
-    if (!model_ || !model_->files())
-        return noRecords();
-    if (!files_ || filesRevision_ != model_->filesRevision()) {
-        files_ = withoutText(*model_->files());
-        filesRevision_ = model_->filesRevision();
-    }
-    return files_;
+SharedLibrary AppModelLibrarySource::files() const {
+    return model_ && model_->files() ? model_->files() : noFiles();
 }
 
-SharedRecords AppModelLibrarySource::results() const {
+SharedResults AppModelLibrarySource::results() const {
     if (!model_)
-        return noRecords();
+        return noResults();
     if (!results_ || resultsRevision_ != model_->resultsRevision()) {
-        results_ = withoutText(model_->results());
+        results_ = std::make_shared<const std::vector<LibraryRecord>>(model_->results());
         resultsRevision_ = model_->resultsRevision();
     }
     return results_;
@@ -108,19 +98,13 @@ void AppModelLibrarySource::setSelectedIDs(std::set<std::string> ids) {
         model_->setSelectedIDs(std::move(ids));
 }
 
-std::optional<FileRecord> AppModelLibrarySource::selectedFile() const {
-    if (!model_ || !model_->selectedFile())
-        return std::nullopt;
-    return model_->selectedFile()->toFileRecord();
+std::optional<LibraryRecord> AppModelLibrarySource::selectedFile() const {
+    return model_ ? model_->selectedFile() : std::nullopt;
 }
 
-void AppModelLibrarySource::setSelectedFile(std::optional<FileRecord> file) {
-    if (!model_)
-        return;
-    if (file)
-        model_->setSelectedFile(*file);
-    else
-        model_->setSelectedFile(std::nullopt);
+void AppModelLibrarySource::setSelectedFile(std::optional<LibraryRecord> file) {
+    if (model_)
+        model_->setSelectedFile(std::move(file));
 }
 
 bool AppModelLibrarySource::isCopyingText() const {
@@ -147,12 +131,12 @@ QCoro::Task<> AppModelLibrarySource::loadMoreSearchResults() {
     co_await loading;
 }
 
-void AppModelLibrarySource::copyIndexedText(const std::vector<FileRecord>& files) {
+void AppModelLibrarySource::copyIndexedText(const std::vector<LibraryRecord>& files) {
     if (model_)
         model_->copyIndexedText(files);
 }
 
-void AppModelLibrarySource::proposeTrash(const std::vector<FileRecord>& files) {
+void AppModelLibrarySource::proposeTrash(const std::vector<LibraryRecord>& files) {
     if (model_)
         model_->proposeTrash(files);
 }

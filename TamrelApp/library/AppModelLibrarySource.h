@@ -15,8 +15,8 @@ class AppModelLibrarySource final : public LibrarySource {
 public:
     explicit AppModelLibrarySource(AppModel* model, QObject* parent = nullptr);
 
-    SharedRecords files() const override;
-    SharedRecords results() const override;
+    SharedLibrary files() const override;
+    SharedResults results() const override;
     quint64 filesRevision() const override;
     quint64 resultsRevision() const override;
     QString query() const override;
@@ -28,22 +28,21 @@ public:
     bool isLoadingMoreSearchResults() const override;
     std::set<std::string> selectedIDs() const override;
     void setSelectedIDs(std::set<std::string> ids) override;
-    std::optional<FileRecord> selectedFile() const override;
-    void setSelectedFile(std::optional<FileRecord> file) override;
+    std::optional<LibraryRecord> selectedFile() const override;
+    void setSelectedFile(std::optional<LibraryRecord> file) override;
     bool isCopyingText() const override;
     std::optional<QString> copyTextMessage() const override;
     QCoro::Task<> search() override;
     QCoro::Task<> loadMoreSearchResults() override;
-    void copyIndexedText(const std::vector<FileRecord>& files) override;
-    void proposeTrash(const std::vector<FileRecord>& files) override;
+    void copyIndexedText(const std::vector<LibraryRecord>& files) override;
+    void proposeTrash(const std::vector<LibraryRecord>& files) override;
     void saveSearch(const QString& name) override;
 
 private:
     QPointer<AppModel> model_;
-    // The model publishes its results as a plain list; they are shared from here on.
-    mutable SharedRecords files_;
-    mutable quint64 filesRevision_ = 0;
-    mutable SharedRecords results_;
+    // The model publishes its results as a plain list of light records (a page or a few); they
+    // are shared from here on.
+    mutable SharedResults results_;
     mutable quint64 resultsRevision_ = 0;
 };
 

@@ -2,9 +2,9 @@
 
 #include "index/QueryParser.h"
 #include "library/AppModelLibrarySource.h"
-#include "library/LibraryFormat.h"
 #include "library/LibraryTexts.h"
 #include "model/AppModel.h"
+#include "shell/DisplayFormat.h"
 
 #include <QLocale>
 
@@ -14,9 +14,11 @@ namespace {
 
 constexpr double kSearchPause = 0.2;
 
-const SharedRecords& noRecords() {
-    static const SharedRecords none = std::make_shared<const std::vector<FileRecord>>();
-    return none;
+// Shows up to one more page of `total`; whether anything changed.
+bool showMore(FilePageWindow& page, std::size_t total) {
+    const std::int64_t before = page.limit;
+    page.loadMore(static_cast<std::int64_t>(total));
+    return page.limit != before;
 }
 
 std::optional<FileOrdering> orderingFromTitle(const QString& title) {
@@ -117,9 +119,14 @@ void LibraryController::runPresentation() {
         presentationTask_->cancel(); // back to what is shown already
         return;
     }
-    SharedRecords records = isSearching() ? source_->results() : source_->files();
-    if (!records)
-        records = noRecords();
+    SharedLibrary library;
+    SharedResults results;
+    if (isSearching())
+        results = source_->results();
+    else
+        library = source_->files();
+    auto records = library ? std::make_shared<const PresentedRecords>(library)
+                           : std::make_shared<const PresentedRecords>(results);
     if (records->empty()) {
         presentationTask_->cancel();
         applyPresentation(std::make_shared<const Presented>(Presented{records, {}}), key);
@@ -128,9 +135,12 @@ void LibraryController::runPresentation() {
     const std::string preset = key.preset.toStdString();
     presentationTask_->start(
         key,
-        [records, kind = key.kind, preset, ordering = key.ordering](std::stop_token stop) {
-            return std::make_shared<const Presented>(Presented{
-                records, LibraryPresentation::make(*records, kind, preset, ordering, stop)});
+        [records, library, results, kind = key.kind, preset,
+         ordering = key.ordering](std::stop_token stop) {
+            LibraryPresentation presentation =
+                library ? LibraryPresentation::make(*library, kind, preset, ordering, stop)
+                        : LibraryPresentation::make(*results, kind, preset, ordering, stop);
+            return std::make_shared<const Presented>(Presented{records, std::move(presentation)});
         },
         [this, key](SharedPresented presented) {
             // A newer key would have replaced this run; the source may still have moved on.
@@ -145,7 +155,7 @@ void LibraryController::applyPresentation(SharedPresented presented,
     presented_ = std::move(presented);
     presentedKey_ = key;
     const LibraryPresentation& presentation = presented_->presentation;
-    files_.setContent(presented_->source,
+    files_.setContent(presented_->records,
                       LibraryFileListModel::Positions(presented_, &presentation.files),
                       filePage_.limit);
     folders_.setContent(LibraryFolderListModel::Folders(presented_, &presentation.parentPaths),
@@ -161,7 +171,7 @@ void LibraryController::updateFolderFiles() {
         return;
     }
     const auto& positions = presented_->presentation.filesOf(*active);
-    folderFiles_.setContent(presented_->source,
+    folderFiles_.setContent(presented_->records,
                             LibraryFileListModel::Positions(presented_, &positions),
                             filePage_.limit);
 }
@@ -231,9 +241,9 @@ void LibraryController::followSelection() {
         return;
     }
     // Searched in the published library, also while a search is shown.
-    const SharedRecords library = source_->files();
+    const SharedLibrary library = source_->files();
     if (library)
-        for (const FileRecord& record : *library)
+        for (const LibraryRecord& record : *library)
             if (record.path == *focused) {
                 source_->setSelectedFile(record);
                 return;
@@ -241,12 +251,12 @@ void LibraryController::followSelection() {
     source_->setSelectedFile(std::nullopt);
 }
 
-const FileRecord* LibraryController::presentedRecord(const std::string& path) const {
+const LibraryRecord* LibraryController::presentedRecord(const std::string& path) const {
     if (!presented_)
         return nullptr;
     for (const auto position : presented_->presentation.files)
-        if ((*presented_->source)[position].path == path)
-            return &(*presented_->source)[position];
+        if ((*presented_->records)[position].path == path)
+            return &(*presented_->records)[position];
     return nullptr;
 }
 
@@ -259,7 +269,7 @@ void LibraryController::select(const QString& path, bool control) {
         libraryselection::click(before, clicked, selectingFiles_ || control);
     inClick_ = true;
     source_->setSelectedIDs(after);
-    const FileRecord* record = presentedRecord(clicked);
+    const LibraryRecord* record = presentedRecord(clicked);
     source_->setSelectedFile(after.contains(clicked) && record ? std::optional(*record)
                                                                : std::nullopt);
     inClick_ = false;
@@ -332,6 +342,12 @@ void LibraryController::setOrdering(const QString& text) {
     refresh();
 }
 
+void LibraryController::setOrderingIndex(int index) {
+    if (index >= 0 && index < static_cast<int>(kAllFileOrderings.size()))
+        setOrdering(
+            QString::fromUtf8(tamrel::title(kAllFileOrderings[static_cast<std::size_t>(index)])));
+}
+
 QStringList LibraryController::orderings() const {
     QStringList titles;
     for (const FileOrdering ordering : kAllFileOrderings)
@@ -375,7 +391,7 @@ void LibraryController::setSaveName(const QString& name) {
 void LibraryController::loadMoreFiles() {
     if (!presented_ || !derived_.hasCurrentFilters)
         return;
-    if (filePage_.showMore(static_cast<long long>(presented_->presentation.files.size())))
+    if (showMore(filePage_, presented_->presentation.files.size()))
         updateLimits();
 }
 
@@ -383,15 +399,14 @@ void LibraryController::loadMoreFolderFiles() {
     const std::optional<std::string> active = activeFolderPath();
     if (!active || !derived_.hasCurrentFilters)
         return;
-    if (filePage_.showMore(
-            static_cast<long long>(presented_->presentation.filesOf(*active).size())))
+    if (showMore(filePage_, presented_->presentation.filesOf(*active).size()))
         updateLimits();
 }
 
 void LibraryController::loadMoreFolders() {
     if (!presented_)
         return;
-    if (folderPage_.showMore(static_cast<long long>(presented_->presentation.parentPaths.size())))
+    if (showMore(folderPage_, presented_->presentation.parentPaths.size()))
         updateLimits();
 }
 
@@ -416,16 +431,16 @@ QCoro::Task<> LibraryController::loadNextSearchPage(QPointer<LibraryController> 
     const std::size_t later = source->results() ? source->results()->size() : 0;
     if (later <= earlier)
         co_return;
-    if (controller->filePage_.showMore(static_cast<long long>(later)))
+    if (showMore(controller->filePage_, later))
         controller->updateLimits();
 }
 
-std::vector<FileRecord> LibraryController::selectedRecords() const {
-    std::vector<FileRecord> chosen;
-    const SharedRecords library = source_ ? source_->files() : nullptr;
+std::vector<LibraryRecord> LibraryController::selectedRecords() const {
+    std::vector<LibraryRecord> chosen;
+    const SharedLibrary library = source_ ? source_->files() : nullptr;
     if (!library || selected_.empty())
         return chosen;
-    for (const FileRecord& record : *library)
+    for (const LibraryRecord& record : *library)
         if (selected_.contains(record.path))
             chosen.push_back(record);
     return chosen;
@@ -471,17 +486,18 @@ void LibraryController::refresh() {
     const QString total = librarytexts::totalItems(count, next.searching, hasMore, locale);
     const std::int64_t bytes = presented_ ? presented_->presentation.totalBytes : 0;
     next.countSummary =
-        librarytexts::countSummary(total, next.searching, hasMore, libraryformat::fileSize(bytes));
+        librarytexts::countSummary(total, next.searching, hasMore, DisplayFormat::byteCount(bytes));
     const bool columns = layout_ == u"columns";
-    next.bottomCount =
-        columns ? total : librarytexts::showing(filePage_.limit, count, total, locale);
+    next.bottomCount = columns ? total
+                               : librarytexts::showing(static_cast<qsizetype>(filePage_.limit),
+                                                       count, total, locale);
     if (next.searching) {
         const Date now = services_.clock ? services_.clock->now() : currentDate();
         for (const std::string& chip : QueryParser::parse(query.toStdString(), now).chips)
             next.chips << QString::fromStdString(chip);
     }
     next.hasCurrentFilters = presentedKey_ && presentedKey_->sameFilters(presentationKey());
-    const SharedRecords library = source_->files();
+    const SharedLibrary library = source_->files();
     const bool libraryEmpty = !library || library->empty();
     if (!presentedKey_ && !libraryEmpty)
         next.contentState = QStringLiteral("loading");
@@ -502,14 +518,14 @@ void LibraryController::refresh() {
     next.activeFolder = active ? QString::fromStdString(*active) : QString();
     const qsizetype folderCount =
         active ? static_cast<qsizetype>(presented_->presentation.filesOf(*active).size()) : 0;
-    next.folderFooter =
-        librarytexts::folderFooter(filePage_.limit, folderCount, next.searching && hasMore, locale);
+    next.folderFooter = librarytexts::folderFooter(static_cast<qsizetype>(filePage_.limit),
+                                                   folderCount, next.searching && hasMore, locale);
     next.showsLoadMoreFolders =
         presented_ &&
         folderPage_.hasMore(static_cast<long long>(presented_->presentation.parentPaths.size()));
     next.showsLoadMoreFolderFiles = filePage_.hasMore(folderCount);
     next.canSave = librarytexts::canSaveSearch(saveName_);
-    const std::optional<FileRecord> focused = source_->selectedFile();
+    const std::optional<LibraryRecord> focused = source_->selectedFile();
     next.selectedFilePath = focused ? QString::fromStdString(focused->path) : QString();
     if (next == derived_)
         return;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "shell/FilePageWindow.h"
 #include "library/LibraryFileListModel.h"
 #include "library/LibraryPresentation.h"
 #include "library/LibraryPresentationKey.h"
@@ -8,6 +7,7 @@
 #include "library/LibrarySource.h"
 #include "model/AppModel.h"
 #include "shell/Debounce.h"
+#include "shell/FilePageWindow.h"
 #include "shell/KeyedTask.h"
 #include "shell/TaskServices.h"
 
@@ -32,6 +32,7 @@ class LibraryController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString layout READ layout WRITE setLayout NOTIFY layoutChanged)
     Q_PROPERTY(QString ordering READ ordering WRITE setOrdering NOTIFY orderingChanged)
     Q_PROPERTY(QStringList orderings READ orderings CONSTANT)
+    Q_PROPERTY(int orderingIndex READ orderingIndex WRITE setOrderingIndex NOTIFY orderingChanged)
     Q_PROPERTY(QString folder READ folder WRITE setFolder NOTIFY folderChanged)
     Q_PROPERTY(bool selectingFiles READ selectingFiles NOTIFY selectingFilesChanged)
     Q_PROPERTY(bool editingFilters READ editingFilters WRITE setEditingFilters NOTIFY
@@ -83,6 +84,8 @@ public:
     QString ordering() const;
     void setOrdering(const QString& title);
     QStringList orderings() const;
+    int orderingIndex() const { return static_cast<int>(ordering_); }
+    void setOrderingIndex(int index);
     QString folder() const { return folder_; }
     void setFolder(const QString& folder);
     bool selectingFiles() const { return selectingFiles_; }
@@ -156,7 +159,7 @@ signals:
 
 private:
     struct Presented {
-        SharedRecords source;
+        std::shared_ptr<const PresentedRecords> records;
         LibraryPresentation presentation;
     };
     using SharedPresented = std::shared_ptr<const Presented>;
@@ -188,8 +191,8 @@ private:
     void updateFolderFiles();
     void updateLimits();
     void refresh();
-    std::vector<FileRecord> selectedRecords() const;
-    const FileRecord* presentedRecord(const std::string& path) const;
+    std::vector<LibraryRecord> selectedRecords() const;
+    const LibraryRecord* presentedRecord(const std::string& path) const;
     std::optional<std::string> activeFolderPath() const;
     bool isSearching() const;
     static QCoro::Task<> loadNextSearchPage(QPointer<LibraryController> controller);

@@ -1,25 +1,28 @@
 #include "library/LibraryFileListModel.h"
 
 #include "library/LibraryFormat.h"
+#include "shell/DisplayFormat.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <climits>
 
 namespace tamrel {
 
 LibraryFileListModel::LibraryFileListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-int LibraryFileListModel::shownCount(int limit) const {
+int LibraryFileListModel::shownCount(std::int64_t limit) const {
     if (!positions_)
         return 0;
-    return static_cast<int>(
-        std::min<std::size_t>(positions_->size(), static_cast<std::size_t>(std::max(limit, 0))));
+    return static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(positions_->size()),
+                                                   std::clamp<std::int64_t>(limit, 0, INT_MAX)));
 }
 
 int LibraryFileListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : shownCount(limit_);
 }
 
-const FileRecord* LibraryFileListModel::record(int row) const {
+const LibraryRecord* LibraryFileListModel::record(int row) const {
     if (row < 0 || row >= shownCount(limit_))
         return nullptr;
     return &(*source_)[(*positions_)[static_cast<std::size_t>(row)]];
@@ -35,7 +38,7 @@ std::vector<std::string> LibraryFileListModel::shownPaths() const {
 QVariant LibraryFileListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const FileRecord* file = record(index.row());
+    const LibraryRecord* file = record(index.row());
     if (!file)
         return {};
     switch (role) {
@@ -51,9 +54,11 @@ QVariant LibraryFileListModel::data(const QModelIndex& index, int role) const {
     case SizeRole:
         return static_cast<qint64>(file->size);
     case SizeTextRole:
-        return libraryformat::fileSize(file->size);
+        return DisplayFormat::byteCount(file->size);
     case ModifiedTextRole:
         return libraryformat::shortDate(file->modifiedAt);
+    case ModifiedAtRole:
+        return file->modifiedAt;
     case SelectedRole:
         return selected_ && selected_->contains(file->path);
     default:
@@ -68,11 +73,13 @@ QHash<int, QByteArray> LibraryFileListModel::roleNames() const {
             {KindTitleRole, "kindTitle"},
             {SizeRole, "size"},
             {SizeTextRole, "sizeText"},
+            {ModifiedAtRole, "modifiedAt"},
             {ModifiedTextRole, "modifiedText"},
             {SelectedRole, "selected"}};
 }
 
-void LibraryFileListModel::setContent(SharedRecords source, Positions positions, int limit) {
+void LibraryFileListModel::setContent(std::shared_ptr<const PresentedRecords> source,
+                                      Positions positions, std::int64_t limit) {
     beginResetModel();
     source_ = std::move(source);
     positions_ = std::move(positions);
@@ -80,7 +87,7 @@ void LibraryFileListModel::setContent(SharedRecords source, Positions positions,
     endResetModel();
 }
 
-void LibraryFileListModel::setLimit(int limit) {
+void LibraryFileListModel::setLimit(std::int64_t limit) {
     const int before = shownCount(limit_);
     const int after = shownCount(limit);
     if (after > before) {
@@ -105,11 +112,11 @@ void LibraryFileListModel::setSelection(const std::set<std::string>* selected) {
 
 LibraryFolderListModel::LibraryFolderListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-int LibraryFolderListModel::shownCount(int limit) const {
+int LibraryFolderListModel::shownCount(std::int64_t limit) const {
     if (!folders_)
         return 0;
-    return static_cast<int>(
-        std::min<std::size_t>(folders_->size(), static_cast<std::size_t>(std::max(limit, 0))));
+    return static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(folders_->size()),
+                                                   std::clamp<std::int64_t>(limit, 0, INT_MAX)));
 }
 
 int LibraryFolderListModel::rowCount(const QModelIndex& parent) const {
@@ -137,14 +144,14 @@ QHash<int, QByteArray> LibraryFolderListModel::roleNames() const {
     return {{PathRole, "path"}, {NameRole, "name"}};
 }
 
-void LibraryFolderListModel::setContent(Folders folders, int limit) {
+void LibraryFolderListModel::setContent(Folders folders, std::int64_t limit) {
     beginResetModel();
     folders_ = std::move(folders);
     limit_ = limit;
     endResetModel();
 }
 
-void LibraryFolderListModel::setLimit(int limit) {
+void LibraryFolderListModel::setLimit(std::int64_t limit) {
     const int before = shownCount(limit_);
     const int after = shownCount(limit);
     if (after > before) {

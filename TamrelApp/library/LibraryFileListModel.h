@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/LibraryPresentation.h"
-#include "library/LibraryReadSnapshot.h"
+#include "library/PresentedRecords.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
@@ -29,6 +29,7 @@ public:
         SizeRole,
         SizeTextRole,
         ModifiedTextRole,
+        ModifiedAtRole,
         SelectedRole,
     };
     Q_ENUM(Role)
@@ -42,21 +43,22 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // New content: the records at `positions` of `source`, shown up to `limit`.
-    void setContent(SharedRecords source, Positions positions, int limit);
-    void setLimit(int limit);
+    void setContent(std::shared_ptr<const PresentedRecords> source, Positions positions,
+                    std::int64_t limit);
+    void setLimit(std::int64_t limit);
     void setSelection(const std::set<std::string>* selected);
 
     // The record of a row, or none outside the shown rows.
-    const FileRecord* record(int row) const;
+    const LibraryRecord* record(int row) const;
     // The paths of the shown rows, in order.
     std::vector<std::string> shownPaths() const;
 
 private:
-    int shownCount(int limit) const;
+    int shownCount(std::int64_t limit) const;
 
-    SharedRecords source_;
+    std::shared_ptr<const PresentedRecords> source_;
     Positions positions_;
-    int limit_ = 0;
+    std::int64_t limit_ = 0;
     const std::set<std::string>* selected_ = nullptr;
 };
 
@@ -78,14 +80,14 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    void setContent(Folders folders, int limit);
-    void setLimit(int limit);
+    void setContent(Folders folders, std::int64_t limit);
+    void setLimit(std::int64_t limit);
 
 private:
-    int shownCount(int limit) const;
+    int shownCount(std::int64_t limit) const;
 
     Folders folders_;
-    int limit_ = 0;
+    std::int64_t limit_ = 0;
 };
 
 } // namespace tamrel

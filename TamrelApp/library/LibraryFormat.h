@@ -3,15 +3,11 @@
 #include "common/Date.h"
 
 #include <QString>
-#include <cstdint>
 
 namespace tamrel {
 
-// How the library screen writes sizes and dates.
+// How the library screen writes dates.
 namespace libraryformat {
-
-// Decimal units chosen automatically, zero spelled out: "Zero KB", "532 bytes", "1.5 MB".
-QString fileSize(std::int64_t bytes);
 
 // Abbreviated month, day and year in the user's locale ("Jan 5, 2025").
 QString shortDate(Date date);

@@ -5,15 +5,11 @@
 #include "library/FileOrdering.h"
 #include "library/PresentationCollation.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tamrel {
@@ -34,8 +30,8 @@ struct LibraryPresentation {
     // The records of `parentPath` (matched byte for byte), or none.
     const std::vector<Position>& filesOf(std::string_view parentPath) const;
 
-    // Filters, orders and groups `source`, a random-access list of records with `path`, `name`,
-    // `kind`, `size` and `modifiedAt`. Throws `Cancelled` when `stop` is triggered.
+    // Filters, orders and groups `source`, a list of records with `path`, `name`, `kind`, `size`
+    // and `modifiedAt`, read once in order. Throws `Cancelled` when `stop` is triggered.
     template <typename Records>
     static LibraryPresentation make(const Records& source, std::optional<FileKind> kind,
                                     std::string_view preset, FileOrdering ordering,
@@ -52,38 +48,26 @@ namespace presentation_detail {
 
 inline constexpr std::int64_t kLargeFileBytes = 100'000'000;
 
-// The kinds in the plain order of their raw values.
-int kindRank(FileKind kind);
-
 bool passesKind(FileKind recordKind, std::optional<FileKind> kind);
 
-// The sort keys of one record, computed once per run.
-struct SortEntry {
-    LibraryPresentation::Position position = 0;
+// The fields of one passing record that ordering and grouping read.
+struct RecordView {
+    std::string_view path;
+    std::string_view name;
     double modifiedAt = 0;
     std::int64_t size = 0;
-    int kindRank = 0;
-    std::string nameKey;      // `name` ordering: the standard (locale) sort key
-    std::string composedPath; // empty: the path is already composed
-    std::string composedName; // `kind` ordering only; empty: already composed
+    FileKind kind = FileKind::other;
 };
 
-void sortEntries(std::vector<SortEntry>& entries, FileOrdering ordering,
-                 const std::vector<std::string_view>& paths,
-                 const std::vector<std::string_view>& names);
-
-void groupByParent(LibraryPresentation& presentation, const std::vector<std::string_view>& paths,
-                   const std::stop_token& stop);
+// Orders `records` (the passing records, positions alongside), then totals and groups them.
+LibraryPresentation arrange(std::vector<RecordView> records,
+                            std::vector<LibraryPresentation::Position> positions,
+                            FileOrdering ordering, PresentationCollation* collation,
+                            const std::stop_token& stop);
 
 inline void testEvery256(std::size_t index, const std::stop_token& stop) {
     if (index % 256 == 0)
         throwIfCancelled(stop);
-}
-
-inline std::int64_t saturatingAdd(std::int64_t total, std::int64_t size) {
-    if (size > std::numeric_limits<std::int64_t>::max() - total)
-        return std::numeric_limits<std::int64_t>::max();
-    return total + size;
 }
 
 } // namespace presentation_detail
@@ -101,11 +85,14 @@ LibraryPresentation LibraryPresentation::make(const Records& source, std::option
     if (screenshots || ordering == FileOrdering::name)
         collation.emplace();
 
-    LibraryPresentation presentation;
-    const std::size_t count = source.size();
-    for (std::size_t index = 0; index < count; ++index) {
-        testEvery256(index, stop);
-        const auto& record = source[index];
+    std::vector<RecordView> records;
+    std::vector<Position> positions;
+    records.reserve(source.size());
+    positions.reserve(source.size());
+    std::size_t index = 0;
+    for (const auto& record : source) {
+        const std::size_t position = index++;
+        testEvery256(position, stop);
         if (!passesKind(record.kind, kind))
             continue;
         if (large && (record.kind == FileKind::folder || record.size < kLargeFileBytes))
@@ -115,52 +102,12 @@ LibraryPresentation LibraryPresentation::make(const Records& source, std::option
             continue;
         if (folderPrefix && !std::string_view(record.path).starts_with(*folderPrefix))
             continue;
-        presentation.files.push_back(static_cast<Position>(index));
+        records.push_back({record.path, record.name, record.modifiedAt, record.size, record.kind});
+        positions.push_back(static_cast<Position>(position));
     }
     throwIfCancelled(stop);
-
-    std::vector<std::string_view> paths;
-    std::vector<std::string_view> names;
-    std::vector<SortEntry> entries(presentation.files.size());
-    paths.reserve(entries.size());
-    names.reserve(entries.size());
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-        testEvery256(index, stop);
-        const auto& record = source[presentation.files[index]];
-        SortEntry& entry = entries[index];
-        entry.position = static_cast<Position>(index);
-        entry.modifiedAt = std::isnan(record.modifiedAt) ? -INFINITY : record.modifiedAt;
-        entry.size = record.size;
-        entry.kindRank = kindRank(record.kind);
-        paths.emplace_back(record.path);
-        names.emplace_back(record.name);
-        composedForOrder(record.path, entry.composedPath);
-        if (ordering == FileOrdering::name)
-            entry.nameKey = collation->standardKey(record.name);
-        else if (ordering == FileOrdering::kind)
-            composedForOrder(record.name, entry.composedName);
-    }
-    throwIfCancelled(stop);
-    sortEntries(entries, ordering, paths, names);
-    throwIfCancelled(stop);
-
-    std::vector<Position> ordered(entries.size());
-    std::vector<std::string_view> orderedPaths(entries.size());
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-        ordered[index] = presentation.files[entries[index].position];
-        orderedPaths[index] = paths[entries[index].position];
-    }
-    entries = {};
-    presentation.files = std::move(ordered);
-
-    for (std::size_t index = 0; index < presentation.files.size(); ++index) {
-        testEvery256(index, stop);
-        const auto& record = source[presentation.files[index]];
-        if (record.kind != FileKind::folder && record.size >= 0)
-            presentation.totalBytes = saturatingAdd(presentation.totalBytes, record.size);
-    }
-    groupByParent(presentation, orderedPaths, stop);
-    return presentation;
+    return arrange(std::move(records), std::move(positions), ordering,
+                   collation ? &*collation : nullptr, stop);
 }
 
 } // namespace tamrel

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "index/FileKind.h"
-#include "index/FileRecord.h"
-#include "library/LibraryReadSnapshot.h"
+#include "index/LibraryRecord.h"
+#include "library/PresentedRecords.h"
+#include "model/LibraryList.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -23,8 +24,8 @@ public:
     using QObject::QObject;
 
     // The published library and the published search results; both shared, never copied.
-    virtual SharedRecords files() const = 0;
-    virtual SharedRecords results() const = 0;
+    virtual SharedLibrary files() const = 0;
+    virtual SharedResults results() const = 0;
     virtual quint64 filesRevision() const = 0;
     virtual quint64 resultsRevision() const = 0;
     virtual QString query() const = 0;
@@ -36,15 +37,15 @@ public:
     virtual bool isLoadingMoreSearchResults() const = 0;
     virtual std::set<std::string> selectedIDs() const = 0;
     virtual void setSelectedIDs(std::set<std::string> ids) = 0;
-    virtual std::optional<FileRecord> selectedFile() const = 0;
-    virtual void setSelectedFile(std::optional<FileRecord> file) = 0;
+    virtual std::optional<LibraryRecord> selectedFile() const = 0;
+    virtual void setSelectedFile(std::optional<LibraryRecord> file) = 0;
     virtual bool isCopyingText() const = 0;
     virtual std::optional<QString> copyTextMessage() const = 0;
 
     virtual QCoro::Task<> search() = 0;
     virtual QCoro::Task<> loadMoreSearchResults() = 0;
-    virtual void copyIndexedText(const std::vector<FileRecord>& files) = 0;
-    virtual void proposeTrash(const std::vector<FileRecord>& files) = 0;
+    virtual void copyIndexedText(const std::vector<LibraryRecord>& files) = 0;
+    virtual void proposeTrash(const std::vector<LibraryRecord>& files) = 0;
     virtual void saveSearch(const QString& name) = 0;
 
 signals:

@@ -1,5 +1,7 @@
 #include "library/LibraryTexts.h"
 
+#include "shell/DisplayFormat.h"
+
 #include <QFileInfo>
 
 namespace tamrel::librarytexts {
@@ -49,7 +51,7 @@ QString title(bool searching, const QString& preset, std::optional<FileKind> kin
 }
 
 QString totalItems(qsizetype count, bool searching, bool hasMoreResults, const QLocale& locale) {
-    const QString number = locale.toString(static_cast<qlonglong>(count));
+    const QString number = DisplayFormat::integer(count, locale);
     if (searching)
         return number + (hasMoreResults ? QStringLiteral("+") : QString()) +
                QStringLiteral(" matches");
@@ -65,15 +67,13 @@ QString countSummary(const QString& totalItems, bool searching, bool hasMoreResu
 
 QString showing(qsizetype limit, qsizetype count, const QString& totalItems,
                 const QLocale& locale) {
-    return QStringLiteral("Showing ") +
-           locale.toString(static_cast<qlonglong>(qMin(limit, count))) + QStringLiteral(" of ") +
-           totalItems;
+    return QStringLiteral("Showing ") + DisplayFormat::integer(qMin(limit, count), locale) +
+           QStringLiteral(" of ") + totalItems;
 }
 
 QString folderFooter(qsizetype limit, qsizetype count, bool partialSearch, const QLocale& locale) {
-    QString text = QStringLiteral("Showing ") +
-                   locale.toString(static_cast<qlonglong>(qMin(limit, count))) +
-                   QStringLiteral(" of ") + locale.toString(static_cast<qlonglong>(count));
+    QString text = QStringLiteral("Showing ") + DisplayFormat::integer(qMin(limit, count), locale) +
+                   QStringLiteral(" of ") + DisplayFormat::integer(count, locale);
     if (partialSearch)
         text += QStringLiteral(" loaded");
     return text;

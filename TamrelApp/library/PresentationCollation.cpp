@@ -86,10 +86,12 @@ std::string_view composedForOrder(std::string_view text, std::string& storage) {
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))
         return text;
-    const icu::UnicodeString unicodeText = icutext::fromUtf8(text);
-    if (nfc->isNormalized(unicodeText, status) && U_SUCCESS(status))
+    if (nfc->isNormalizedUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
+                              status) &&
+        U_SUCCESS(status))
         return text;
     status = U_ZERO_ERROR;
+    const icu::UnicodeString unicodeText = icutext::fromUtf8(text);
     const icu::UnicodeString composed = nfc->normalize(unicodeText, status);
     if (U_FAILURE(status))
         return text;

@@ -3,15 +3,27 @@
 #include "library/LibrarySource.h"
 #include "model/Wakeup.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace tamrel::test {
 
+// `records` as a published library (in library order).
+inline SharedLibrary asLibrary(std::vector<LibraryRecord> records) {
+    std::sort(records.begin(), records.end(),
+              [](const LibraryRecord& a, const LibraryRecord& b) { return inLibraryOrder(a, b); });
+    return std::make_shared<const LibraryList>(std::move(records));
+}
+
+inline SharedResults asResults(std::vector<LibraryRecord> records) {
+    return std::make_shared<const std::vector<LibraryRecord>>(std::move(records));
+}
+
 // The application model as the library screen sees it, set by hand.
 class FakeLibrarySource final : public LibrarySource {
 public:
-    SharedRecords filesList = std::make_shared<const std::vector<FileRecord>>();
-    SharedRecords resultsList = std::make_shared<const std::vector<FileRecord>>();
+    SharedLibrary filesList = std::make_shared<const LibraryList>();
+    SharedResults resultsList = std::make_shared<const std::vector<LibraryRecord>>();
     quint64 filesRev = 1;
     quint64 resultsRev = 1;
     QString queryText;
@@ -20,17 +32,17 @@ public:
     bool moreResults = false;
     bool loadingMore = false;
     std::set<std::string> ids;
-    std::optional<FileRecord> focused;
+    std::optional<LibraryRecord> focused;
     int searches = 0;
     int loadMoreCalls = 0;
-    std::vector<FileRecord> nextPage; // appended when a load-more answer is released
+    std::vector<LibraryRecord> nextPage; // appended when a load-more answer is released
     std::optional<Wakeup> pendingLoad;
-    std::vector<std::vector<FileRecord>> copied;
-    std::vector<std::vector<FileRecord>> trashed;
+    std::vector<std::vector<LibraryRecord>> copied;
+    std::vector<std::vector<LibraryRecord>> trashed;
     std::vector<QString> saved;
 
-    SharedRecords files() const override { return filesList; }
-    SharedRecords results() const override { return resultsList; }
+    SharedLibrary files() const override { return filesList; }
+    SharedResults results() const override { return resultsList; }
     quint64 filesRevision() const override { return filesRev; }
     quint64 resultsRevision() const override { return resultsRev; }
     QString query() const override { return queryText; }
@@ -61,8 +73,8 @@ public:
         ids = std::move(value);
         emit selectedIDsChanged();
     }
-    std::optional<FileRecord> selectedFile() const override { return focused; }
-    void setSelectedFile(std::optional<FileRecord> file) override {
+    std::optional<LibraryRecord> selectedFile() const override { return focused; }
+    void setSelectedFile(std::optional<LibraryRecord> file) override {
         focused = std::move(file);
         emit selectedFileChanged();
     }
@@ -79,26 +91,28 @@ public:
         pendingLoad = wakeup;
         co_await wakeup;
         if (!nextPage.empty()) {
-            auto grown = std::make_shared<std::vector<FileRecord>>(*resultsList);
+            auto grown = std::make_shared<std::vector<LibraryRecord>>(*resultsList);
             grown->insert(grown->end(), nextPage.begin(), nextPage.end());
             resultsList = std::move(grown);
             ++resultsRev;
             emit resultsChanged();
         }
     }
-    void copyIndexedText(const std::vector<FileRecord>& chosen) override {
+    void copyIndexedText(const std::vector<LibraryRecord>& chosen) override {
         copied.push_back(chosen);
     }
-    void proposeTrash(const std::vector<FileRecord>& chosen) override { trashed.push_back(chosen); }
+    void proposeTrash(const std::vector<LibraryRecord>& chosen) override {
+        trashed.push_back(chosen);
+    }
     void saveSearch(const QString& name) override { saved.push_back(name); }
 
-    void publishFiles(std::vector<FileRecord> records) {
-        filesList = std::make_shared<const std::vector<FileRecord>>(std::move(records));
+    void publishFiles(std::vector<LibraryRecord> records) {
+        filesList = asLibrary(std::move(records));
         ++filesRev;
         emit filesChanged();
     }
-    void publishResults(std::vector<FileRecord> records, bool more) {
-        resultsList = std::make_shared<const std::vector<FileRecord>>(std::move(records));
+    void publishResults(std::vector<LibraryRecord> records, bool more) {
+        resultsList = asResults(std::move(records));
         moreResults = more;
         ++resultsRev;
         emit resultsChanged();

@@ -11,11 +11,11 @@
 namespace tamrel::test {
 namespace {
 
-std::vector<FileRecord> numberedFiles(int count, const std::string& folder = "/lib",
-                                      FileKind kind = FileKind::document) {
-    std::vector<FileRecord> records;
+std::vector<LibraryRecord> numberedFiles(int count, const std::string& folder = "/lib",
+                                         FileKind kind = FileKind::document) {
+    std::vector<LibraryRecord> records;
     for (int index = 0; index < count; ++index) {
-        FileRecord record;
+        LibraryRecord record;
         record.name = "file" + std::to_string(index) + ".txt";
         record.path = folder + "/" + record.name;
         record.kind = kind;
@@ -64,7 +64,7 @@ TEST_F(LibraryControllerTest, SearchesOnceAPauseAfterTheLastKeystroke) {
 }
 
 TEST_F(LibraryControllerTest, ShowsLoadingThenTheFilesAndTheirCounts) {
-    source.filesList = std::make_shared<const std::vector<FileRecord>>(numberedFiles(250));
+    source.filesList = asLibrary(numberedFiles(250));
     controller->attach(&source, TaskServices{clock, executor});
     EXPECT_EQ(controller->contentState(), u"loading");
     EXPECT_EQ(controller->bottomCount(), u"Showing 0 of 0 items");
@@ -98,9 +98,9 @@ TEST_F(LibraryControllerTest, EmptyStates) {
 }
 
 TEST_F(LibraryControllerTest, DropsAPresentationForFiltersNoLongerShown) {
-    std::vector<FileRecord> records = numberedFiles(5);
+    std::vector<LibraryRecord> records = numberedFiles(5);
     records.push_back(numberedFiles(1, "/media", FileKind::video).front());
-    source.filesList = std::make_shared<const std::vector<FileRecord>>(records);
+    source.filesList = asLibrary(records);
     open();
     source.setLibraryKind(FileKind::image);
     source.setLibraryKind(FileKind::video);
@@ -119,7 +119,7 @@ TEST_F(LibraryControllerTest, DropsAPresentationForFiltersNoLongerShown) {
 }
 
 TEST_F(LibraryControllerTest, ANewRevisionKeepsTheOldListUsable) {
-    source.filesList = std::make_shared<const std::vector<FileRecord>>(numberedFiles(4));
+    source.filesList = asLibrary(numberedFiles(4));
     open();
     source.publishFiles(numberedFiles(6));
     EXPECT_TRUE(controller->hasCurrentFilters());
@@ -129,9 +129,9 @@ TEST_F(LibraryControllerTest, ANewRevisionKeepsTheOldListUsable) {
 }
 
 TEST_F(LibraryControllerTest, LoadMoreMatchesGrowsThePageOnlyForTheSameFilters) {
-    source.filesList = std::make_shared<const std::vector<FileRecord>>(numberedFiles(10));
+    source.filesList = asLibrary(numberedFiles(10));
     source.queryText = QStringLiteral("file");
-    source.resultsList = std::make_shared<const std::vector<FileRecord>>(numberedFiles(200));
+    source.resultsList = asResults(numberedFiles(200));
     source.moreResults = true;
     open();
     EXPECT_FALSE(controller->showsLoadMoreFiles());
@@ -166,7 +166,7 @@ TEST_F(LibraryControllerTest, LoadMoreMatchesGrowsThePageOnlyForTheSameFilters) 
 
 TEST_F(LibraryControllerTest, LoadMoreMatchesDoesNothingOnceTheScreenIsGone) {
     source.queryText = QStringLiteral("file");
-    source.resultsList = std::make_shared<const std::vector<FileRecord>>(numberedFiles(200));
+    source.resultsList = asResults(numberedFiles(200));
     source.moreResults = true;
     open();
     controller->loadMoreMatches();
@@ -178,7 +178,7 @@ TEST_F(LibraryControllerTest, LoadMoreMatchesDoesNothingOnceTheScreenIsGone) {
 }
 
 TEST_F(LibraryControllerTest, SelectionFollowsClicksAndClearsOnFilterChanges) {
-    source.filesList = std::make_shared<const std::vector<FileRecord>>(numberedFiles(5));
+    source.filesList = asLibrary(numberedFiles(5));
     open();
     controller->select(QStringLiteral("/lib/file1.txt"), false);
     controller->select(QStringLiteral("/lib/file3.txt"), true);
@@ -209,10 +209,9 @@ TEST_F(LibraryControllerTest, SelectionFollowsClicksAndClearsOnFilterChanges) {
 }
 
 TEST_F(LibraryControllerTest, ASelectedSearchHitMissingFromTheLibraryFocusesNothing) {
-    source.filesList = std::make_shared<const std::vector<FileRecord>>(numberedFiles(2));
+    source.filesList = asLibrary(numberedFiles(2));
     source.queryText = QStringLiteral("x");
-    source.resultsList =
-        std::make_shared<const std::vector<FileRecord>>(numberedFiles(2, "/elsewhere"));
+    source.resultsList = asResults(numberedFiles(2, "/elsewhere"));
     open();
     controller->select(QStringLiteral("/elsewhere/file0.txt"), false);
     EXPECT_EQ(source.ids, std::set<std::string>{"/elsewhere/file0.txt"});
@@ -220,7 +219,7 @@ TEST_F(LibraryControllerTest, ASelectedSearchHitMissingFromTheLibraryFocusesNoth
 }
 
 TEST_F(LibraryControllerTest, TableGesturesWriteTheSelection) {
-    source.filesList = std::make_shared<const std::vector<FileRecord>>(numberedFiles(5));
+    source.filesList = asLibrary(numberedFiles(5));
     open();
     controller->setOrdering(QStringLiteral("Name"));
     settle(*executor);
@@ -234,10 +233,10 @@ TEST_F(LibraryControllerTest, TableGesturesWriteTheSelection) {
 }
 
 TEST_F(LibraryControllerTest, ColumnsBrowserFollowsTheChosenFolder) {
-    std::vector<FileRecord> records = numberedFiles(3, "/b");
+    std::vector<LibraryRecord> records = numberedFiles(3, "/b");
     const auto more = numberedFiles(201, "/a");
     records.insert(records.end(), more.begin(), more.end());
-    source.filesList = std::make_shared<const std::vector<FileRecord>>(records);
+    source.filesList = asLibrary(records);
     open();
     controller->setLayout(QStringLiteral("columns"));
     EXPECT_EQ(controller->folders()->rowCount(), 2);
@@ -255,7 +254,7 @@ TEST_F(LibraryControllerTest, ColumnsBrowserFollowsTheChosenFolder) {
 }
 
 TEST_F(LibraryControllerTest, ListModelsStayConsistentWhileGrowingAndReset) {
-    source.filesList = std::make_shared<const std::vector<FileRecord>>(numberedFiles(450));
+    source.filesList = asLibrary(numberedFiles(450));
     open();
     QAbstractItemModelTester filesTester(controller->files(),
                                          QAbstractItemModelTester::FailureReportingMode::Fatal);

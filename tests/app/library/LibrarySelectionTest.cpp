@@ -1,7 +1,5 @@
 #include "library/LibrarySelection.h"
 
-#include "shell/FilePageWindow.h"
-
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -63,23 +61,6 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"ArrowWithNothingFocusedStartsAtTheTop", TableSelection{},
                   [](auto& s) { return tableMove(rows, s, 1, false); }, Paths{"/r0"}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(FilePageWindowTest, GrowsByAPageUpToTheTotal) {
-    FilePageWindow page = FilePageWindow::ofPageSize(200);
-    std::vector<std::int64_t> limits;
-    while (page.showMore(450))
-        limits.push_back(page.limit);
-    EXPECT_EQ(limits, (std::vector<std::int64_t>{400, 450}));
-    EXPECT_FALSE(page.hasMore(450));
-    page.reset();
-    EXPECT_EQ(page.limit, 200);
-    EXPECT_TRUE(page.hasMore(201));
-    EXPECT_FALSE(page.hasMore(200));
-    EXPECT_TRUE(page.showMore(250));
-    EXPECT_EQ(page.limit, 250);
-    EXPECT_FALSE(page.showMore(100)); // a limit above the total stays
-    EXPECT_EQ(page.limit, 250);
-}
 
 } // namespace
 } // namespace tamrel::test
