@@ -1,10 +1,15 @@
 #include "shell/TamrelApplication.h"
 
+#include "library/QuickSearchPanelController.h"
 #include "model/AppModel.h"
 #include "shell/AppContext.h"
 #include "shell/AppShell.h"
+#include "shell/FileOpener.h"
 #include "shell/LocalOnlyNetworkAccess.h"
 #include "shell/PortalColorScheme.h"
+#include "shell/QuickSearchShortcut.h"
+#include "shell/TaskServices.h"
+#include "shell/XcbHotKeyBackend.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -53,6 +58,24 @@ int runTamrel(QApplication& application) {
     AppContext::attach(engine, &model);
     AppContext::attachColorScheme(engine, &colorScheme);
     AppContext::attachShell(engine, &shell);
+
+    // Quick Search: a panel from the same engine, summoned by the hot key, the menu and Ctrl+K.
+    FileOpener opener;
+    QuickSearchPanelController quickSearch(
+        engine, model, TaskServices::standard().clock,
+        QuickSearchPanelController::Actions{
+            .open = [&opener](const QString& path) { opener.open(path); },
+            .reveal = [&opener](const QString& path) { opener.reveal(path); },
+            .showInLibrary = [&shell](const std::optional<LibraryRecord>& file,
+                                      const QString& text) { shell.showInLibrary(file, text); },
+        });
+    QuickSearchShortcut shortcut(std::make_unique<XcbHotKeyBackend>());
+    QObject::connect(&shortcut, &QuickSearchShortcut::triggered, &shell, &AppShell::showSearch);
+    shell.hooks().presentQuickSearch = [&quickSearch] { quickSearch.present(); };
+    shell.hooks().configureShortcut = [&shortcut, &model] {
+        shortcut.configure(model.shortcutChoice());
+    };
+
     engine.load(QUrl(QStringLiteral("qrc:/Tamrel/shell/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

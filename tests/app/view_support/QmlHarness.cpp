@@ -19,6 +19,11 @@ QmlHarness::~QmlHarness() {
 
 QObject* QmlHarness::create(const QString& path, const QVariantMap& properties) {
     QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/Tamrel/") + path));
+    if (!component.isReady()) { // creating from a broken component crashes in Qt 6.4
+        ADD_FAILURE() << "could not load " << path.toStdString() << ": "
+                      << component.errorString().toStdString();
+        return nullptr;
+    }
     std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
     if (!object) {
         ADD_FAILURE() << "could not create " << path.toStdString() << ": "
