@@ -1,9 +1,7 @@
 #include "library/HomeCategoryCards.h"
 
 #include "library/HomeCategory.h"
-#include "library/HomeFormatting.h"
-
-#include <QLocale>
+#include "shell/DisplayFormat.h"
 
 namespace tamrel {
 
@@ -35,12 +33,12 @@ QVariant HomeCategoryCards::data(const QModelIndex& index, int role) const {
     case DecorativeIndexRole:
         return HomeCategory::decorativeIndex(category.title);
     case SizeTextRole:
-        return summary.count == 0 ? QStringLiteral("—") : formatByteCount(summary.bytes);
+        return summary.count == 0 ? QStringLiteral("—") : DisplayFormat::byteCount(summary.bytes);
     case CountTextRole:
-        return QLocale().toString(static_cast<qlonglong>(summary.count)) + QStringLiteral(" files");
+        return DisplayFormat::integer(summary.count) + QStringLiteral(" files");
     case AccessibleLabelRole:
         return category.title + QStringLiteral(", ") + QString::number(summary.count) +
-               QStringLiteral(" files, ") + formatByteCount(summary.bytes);
+               QStringLiteral(" files, ") + DisplayFormat::byteCount(summary.bytes);
     default:
         return {};
     }

@@ -1,9 +1,7 @@
 #include "library/HomeCleanupCard.h"
 
-#include "library/HomeFormatting.h"
 #include "library/HomeTexts.h"
-
-#include <QLocale>
+#include "shell/DisplayFormat.h"
 
 namespace tamrel {
 
@@ -31,8 +29,8 @@ CleanupCardText cleanupCardText(std::optional<CleanupCategorySummary> summary, b
     const CleanupCategorySummary found = summary.value_or(CleanupCategorySummary{});
     if (found.count == 0)
         return {home::texts::allClear(), home::texts::nothingToReview()};
-    return {formatByteCount(found.bytes), QLocale().toString(static_cast<qlonglong>(found.count)) +
-                                              home::texts::itemsToReviewSuffix()};
+    return {DisplayFormat::byteCount(found.bytes),
+            DisplayFormat::integer(found.count) + home::texts::itemsToReviewSuffix()};
 }
 
 } // namespace tamrel

@@ -5,8 +5,9 @@
 #include "library/HomeCleanupCard.h"
 #include "library/HomeGreeting.h"
 #include "model/AppModel.h"
+#include "shell/DisplayFormat.h"
+#include "shell/Navigation.h"
 
-#include <QLocale>
 #include <QTime>
 
 namespace tamrel {
@@ -70,14 +71,9 @@ void HomeController::readRoots() {
 void HomeController::readSummary() {
     const LibrarySummary* summary = model_ ? model_->librarySummary().get() : nullptr;
     categories_.update(summary);
-    std::vector<FileRecord> recent;
-    if (summary)
-        for (const LibraryRecord& record : summary->recentFiles)
-            recent.push_back(record.toFileRecord());
-    recentFiles_.update(recent);
+    recentFiles_.update(summary ? summary->recentFiles : std::vector<LibraryRecord>{});
     sources_.update(summary ? summary->sources : std::vector<DownloadSourceSummary>{});
-    const QString count =
-        QLocale().toString(static_cast<qlonglong>(summary ? summary->itemCount : 0));
+    const QString count = DisplayFormat::integer(summary ? summary->itemCount : 0);
     if (count != itemCountText_) {
         itemCountText_ = count;
         emit itemCountTextChanged();
@@ -93,14 +89,8 @@ QString HomeController::greeting() const {
 }
 
 void HomeController::showLibrary(std::optional<FileKind> kind, const QString& preset) {
-    if (!model_)
-        return;
-    model_->setSelectedFile(std::nullopt);
-    model_->setSelectedIDs({});
-    model_->setQuery(QString());
-    model_->setLibraryKind(kind);
-    model_->setLibraryPreset(preset);
-    model_->setSection(AppSection::files);
+    if (model_)
+        Navigation::showLibrary(*model_, kind, preset);
 }
 
 void HomeController::showAllFiles() {
@@ -122,7 +112,7 @@ void HomeController::openRecentFile(int row) {
     const auto& records = recentFiles_.records();
     if (!model_ || row < 0 || row >= static_cast<int>(records.size()))
         return;
-    const FileRecord record = records[static_cast<std::size_t>(row)];
+    const LibraryRecord record = records[static_cast<std::size_t>(row)];
     model_->setQuery(QString());
     model_->setLibraryKind(std::nullopt);
     model_->setLibraryPreset(QStringLiteral("all"));

@@ -1,12 +1,13 @@
 #include "library/HomeRecentFiles.h"
 
 #include "common/Paths.h"
-#include "library/HomeFormatting.h"
+#include "shell/DisplayFormat.h"
 
 namespace tamrel {
 
-void HomeRecentFiles::update(const std::vector<FileRecord>& recent) {
-    std::vector<FileRecord> shown(recent.begin(), recent.begin() + std::min(recent.size(), kShown));
+void HomeRecentFiles::update(const std::vector<LibraryRecord>& recent) {
+    std::vector<LibraryRecord> shown(recent.begin(),
+                                     recent.begin() + std::min(recent.size(), kShown));
     if (shown == records_)
         return;
     const bool countChanges = shown.size() != records_.size();
@@ -24,7 +25,7 @@ int HomeRecentFiles::rowCount(const QModelIndex& parent) const {
 QVariant HomeRecentFiles::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const FileRecord& record = records_[static_cast<std::size_t>(index.row())];
+    const LibraryRecord& record = records_[static_cast<std::size_t>(index.row())];
     switch (role) {
     case PathRole:
         return QString::fromStdString(record.path);
@@ -34,20 +35,22 @@ QVariant HomeRecentFiles::data(const QModelIndex& index, int role) const {
     case FolderRole:
         return QString::fromStdString(paths::lastComponent(paths::parent(record.path)));
     case SizeTextRole:
-        return formatByteCount(record.size);
-    case KindRole:
-        return QString::fromUtf8(rawValue(record.kind));
+        return DisplayFormat::byteCount(record.size);
+    case SymbolRole:
+        return QString::fromUtf8(symbol(record.kind));
+    case ModifiedAtRole:
+        return record.modifiedAt;
+    case ByteCountRole:
+        return static_cast<qint64>(record.size);
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> HomeRecentFiles::roleNames() const {
-    return {{PathRole, "path"},
-            {NameRole, "name"},
-            {FolderRole, "folder"},
-            {SizeTextRole, "sizeText"},
-            {KindRole, "kind"}};
+    return {{PathRole, "path"},          {NameRole, "name"},     {FolderRole, "folder"},
+            {SizeTextRole, "sizeText"},  {SymbolRole, "symbol"}, {ModifiedAtRole, "modifiedAt"},
+            {ByteCountRole, "byteCount"}};
 }
 
 } // namespace tamrel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "index/FileRecord.h"
+#include "index/LibraryRecord.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
@@ -16,15 +16,23 @@ class HomeRecentFiles : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { PathRole = Qt::UserRole + 1, NameRole, FolderRole, SizeTextRole, KindRole };
+    enum Role {
+        PathRole = Qt::UserRole + 1,
+        NameRole,
+        FolderRole,
+        SizeTextRole,
+        SymbolRole,
+        ModifiedAtRole,
+        ByteCountRole,
+    };
 
     static constexpr std::size_t kShown = 4;
 
     using QAbstractListModel::QAbstractListModel;
 
     // Shows the first kShown of `recent`.
-    void update(const std::vector<FileRecord>& recent);
-    const std::vector<FileRecord>& records() const { return records_; }
+    void update(const std::vector<LibraryRecord>& recent);
+    const std::vector<LibraryRecord>& records() const { return records_; }
     int count() const { return static_cast<int>(records_.size()); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -35,7 +43,7 @@ signals:
     void countChanged();
 
 private:
-    std::vector<FileRecord> records_;
+    std::vector<LibraryRecord> records_;
 };
 
 } // namespace tamrel

@@ -1,6 +1,6 @@
 #include "library/HomeSourceRows.h"
 
-#include <QLocale>
+#include "shell/DisplayFormat.h"
 
 namespace tamrel {
 
@@ -34,7 +34,7 @@ QVariant HomeSourceRows::data(const QModelIndex& index, int role) const {
     case SymbolRole:
         return QString::fromStdString(source.symbol);
     case CountTextRole:
-        return QLocale().toString(static_cast<qlonglong>(source.count));
+        return DisplayFormat::integer(source.count);
     default:
         return {};
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "index/FileRecord.h"
+#include "index/LibraryRecord.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
@@ -16,14 +16,24 @@ class QuickSearchMatches : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { PathRole = Qt::UserRole + 1, NameRole, FolderRole, KindRole };
+    enum Role {
+        PathRole = Qt::UserRole + 1,
+        NameRole,
+        FolderRole,
+        KindRole,
+        SymbolRole,
+        ModifiedAtRole,
+        ByteCountRole,
+    };
 
     using QAbstractListModel::QAbstractListModel;
 
-    const std::vector<FileRecord>& records() const { return records_; }
+    const std::vector<LibraryRecord>& records() const { return records_; }
     // Replaces every row; returns whether anything changed.
-    bool setRecords(std::vector<FileRecord> records);
+    bool setRecords(std::vector<LibraryRecord> records);
     int count() const { return static_cast<int>(records_.size()); }
+    // The row of the match at `path`, or -1.
+    Q_INVOKABLE int rowOf(const QString& path) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -33,7 +43,7 @@ signals:
     void countChanged();
 
 private:
-    std::vector<FileRecord> records_;
+    std::vector<LibraryRecord> records_;
 };
 
 } // namespace tamrel

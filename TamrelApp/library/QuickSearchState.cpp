@@ -29,7 +29,7 @@ void QuickSearchState::setSelectedIDText(const QString& id) {
     setSelectedID(id.isEmpty() ? std::nullopt : std::optional(id.toStdString()));
 }
 
-void QuickSearchState::setMatches(std::vector<FileRecord> matches) {
+void QuickSearchState::setMatches(std::vector<LibraryRecord> matches) {
     matches_.setRecords(std::move(matches));
 }
 
@@ -47,14 +47,14 @@ void QuickSearchState::setErrorMessage(std::optional<QString> message) {
     emit errorMessageChanged();
 }
 
-std::optional<FileRecord> QuickSearchState::selectedFile() const {
+std::optional<LibraryRecord> QuickSearchState::selectedFile() const {
     const auto& records = matchList();
     if (records.empty())
         return std::nullopt;
     if (selectedID_) {
-        const auto found = std::find_if(records.begin(), records.end(), [&](const FileRecord& r) {
-            return r.path == *selectedID_;
-        });
+        const auto found =
+            std::find_if(records.begin(), records.end(),
+                         [&](const LibraryRecord& r) { return r.path == *selectedID_; });
         if (found != records.end())
             return *found;
     }
@@ -78,9 +78,9 @@ void QuickSearchState::moveSelection(int offset) {
     const auto count = static_cast<std::int64_t>(records.size());
     std::int64_t current = offset < 0 ? count : -1;
     if (selectedID_) {
-        const auto found = std::find_if(records.begin(), records.end(), [&](const FileRecord& r) {
-            return r.path == *selectedID_;
-        });
+        const auto found =
+            std::find_if(records.begin(), records.end(),
+                         [&](const LibraryRecord& r) { return r.path == *selectedID_; });
         if (found != records.end())
             current = found - records.begin();
     }
@@ -111,7 +111,7 @@ QCoro::Task<> QuickSearchState::load(bool debounce, SearchOperation searchArgume
         if (!self)
             co_return;
         auto asking = search(text, stop);
-        std::vector<FileRecord> answer = co_await asking;
+        std::vector<LibraryRecord> answer = co_await asking;
         if (current() && query_ == text) {
             std::optional<std::string> first;
             if (!answer.empty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "index/FileRecord.h"
+#include "index/LibraryRecord.h"
 #include "library/QuickSearchMatches.h"
 #include "model/Clock.h"
 
@@ -35,8 +35,8 @@ class QuickSearchState : public QObject {
 
 public:
     // Answers a search text with matching records; may throw, with `Cancelled` when stopped.
-    using SearchOperation =
-        std::function<QCoro::Task<std::vector<FileRecord>>(const QString& text, std::stop_token)>;
+    using SearchOperation = std::function<QCoro::Task<std::vector<LibraryRecord>>(
+        const QString& text, std::stop_token)>;
 
     // The pause that lets a burst of keystrokes cost one search.
     static constexpr double kTypingPause = 0.16;
@@ -47,14 +47,14 @@ public:
     // An edit of the text: makes the running search stale and clears what it showed first.
     void setQuery(const QString& query);
     QuickSearchMatches* matches() { return &matches_; }
-    const std::vector<FileRecord>& matchList() const { return matches_.records(); }
+    const std::vector<LibraryRecord>& matchList() const { return matches_.records(); }
     const std::optional<std::string>& selectedID() const { return selectedID_; }
     void setSelectedID(std::optional<std::string> id);
     bool isSearching() const { return isSearching_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
 
     // The selected match; else the first match; none without matches.
-    std::optional<FileRecord> selectedFile() const;
+    std::optional<LibraryRecord> selectedFile() const;
 
     // Makes every running load stale and clears the matches, the selection and the error.
     Q_INVOKABLE void invalidate();
@@ -80,7 +80,7 @@ signals:
     void errorMessageChanged();
 
 private:
-    void setMatches(std::vector<FileRecord> matches);
+    void setMatches(std::vector<LibraryRecord> matches);
     void setIsSearching(bool value);
     void setErrorMessage(std::optional<QString> message);
 

@@ -27,4 +27,8 @@ bool isUnderAvailableFolder(const FileRecord& record, const std::vector<FolderGr
     return AvailableFolders(roots).admits(record);
 }
 
+bool isUnderAvailableFolder(const LibraryRecord& record, const std::vector<FolderGrant>& roots) {
+    return AvailableFolders(roots).admits(record);
+}
+
 } // namespace tamrel

@@ -27,7 +27,8 @@ private:
     std::unordered_set<std::string> paths_;
 };
 
-// One-off form of AvailableFolders::admits.
+// One-off forms of AvailableFolders::admits.
 bool isUnderAvailableFolder(const FileRecord& record, const std::vector<FolderGrant>& roots);
+bool isUnderAvailableFolder(const LibraryRecord& record, const std::vector<FolderGrant>& roots);
 
 } // namespace tamrel

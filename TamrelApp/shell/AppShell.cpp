@@ -27,7 +27,7 @@ void AppShell::showMain(AppSection section) {
         hooks_.openMainWindow();
 }
 
-void AppShell::showInLibrary(const std::optional<FileRecord>& file, const QString& query) {
+void AppShell::showInLibrary(const std::optional<LibraryRecord>& file, const QString& query) {
     if (!model_)
         return;
     model_->setQuery(query);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "index/FileRecord.h"
+#include "index/LibraryRecord.h"
 #include "shell/AppSection.h"
 
 #include <QObject>
@@ -38,7 +38,7 @@ public:
     // Selects `section`, then opens the main window and brings it forward.
     void showMain(AppSection section);
     // What Quick Search calls to show a result, or all results for `query`, in the library.
-    void showInLibrary(const std::optional<FileRecord>& file, const QString& query);
+    void showInLibrary(const std::optional<LibraryRecord>& file, const QString& query);
     // Selects the settings and opens the main window.
     void showSettings();
     void configureShortcut();

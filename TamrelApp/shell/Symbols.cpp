@@ -12,14 +12,18 @@ namespace {
 // against the font.
 constexpr Symbols::Entry kTable[] = {
     {"app", 0xe5c3},                                     // apps
+    {"app.dashed", 0xe1bd},                              // widgets
     {"archivebox", 0xe1a1},                              // inventory_2
+    {"arrow.clockwise", 0xe5d5},                         // refresh
     {"arrow.down.circle", 0xf181},                       // arrow_circle_down
+    {"arrow.right", 0xe5c8},                             // arrow_forward
     {"arrow.up.forward.square", 0xe89e},                 // open_in_new
     {"arrow.up.right", 0xf1e1},                          // north_east
     {"bookmark", 0xe867},                                // bookmark_border
     {"bubble.left", 0xe0cb},                             // chat_bubble_outline
     {"bubble.left.and.bubble.right", 0xe0bf},            // forum
     {"camera", 0xe412},                                  // photo_camera
+    {"camera.viewfinder", 0xe3b4},                       // center_focus_strong
     {"chevron.down", 0xe5cf},                            // expand_more
     {"chevron.left", 0xe5cb},                            // chevron_left
     {"chevron.left.forwardslash.chevron.right", 0xe86f}, // code
@@ -31,6 +35,7 @@ constexpr Symbols::Entry kTable[] = {
     {"doc.on.doc", 0xe14d},                              // content_copy
     {"doc.richtext", 0xe415},                            // picture_as_pdf
     {"doc.text", 0xe873},                                // description
+    {"doc.text.magnifyingglass", 0xe880},                // find_in_page
     {"envelope", 0xe158},                                // mail
     {"exclamationmark.circle", 0xe001},                  // error_outline
     {"externaldrive", 0xe1db},                           // storage

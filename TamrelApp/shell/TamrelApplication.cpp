@@ -1,11 +1,16 @@
 #include "shell/TamrelApplication.h"
 
 #include "common/Paths.h"
+#include "library/QuickSearchPanelController.h"
+#include "model/AppModel.h"
+#include "shell/AppShell.h"
 #include "shell/DesktopFolderMonitor.h"
+#include "shell/FileOpener.h"
 #include "shell/LocalOnlyNetworkAccess.h"
 #include "shell/QtPasteboard.h"
 #include "shell/QuickSearchShortcut.h"
 #include "shell/TamrelRuntime.h"
+#include "shell/TaskServices.h"
 #include "shell/XcbHotKeyBackend.h"
 
 #include <QApplication>
@@ -62,9 +67,24 @@ int runTamrel(QApplication& application) {
                      [&model](const QString& message) { model.reportError(message); });
     QObject::connect(&hotKey, &QuickSearchShortcut::triggered, &runtime.shell(),
                      &AppShell::showSearch);
-    hotKey.configure(model.shortcutChoice());
+    AppShell& shell = runtime.shell();
+    shell.hooks().configureShortcut = [&hotKey, &model] {
+        hotKey.configure(model.shortcutChoice());
+    };
     QObject::connect(&model, &AppModel::shortcutChoiceChanged, &hotKey,
                      [&hotKey, &model] { hotKey.configure(model.shortcutChoice()); });
+
+    // Quick Search: a panel from the same engine, summoned by the hot key, the menu and Ctrl+K.
+    FileOpener opener;
+    QuickSearchPanelController quickSearch(
+        runtime.engine(), model, TaskServices::standard().clock,
+        QuickSearchPanelController::Actions{
+            .open = [&opener](const QString& path) { opener.open(path); },
+            .reveal = [&opener](const QString& path) { opener.reveal(path); },
+            .showInLibrary = [&shell](const std::optional<LibraryRecord>& file,
+                                      const QString& text) { shell.showInLibrary(file, text); },
+        });
+    shell.hooks().presentQuickSearch = [&quickSearch] { quickSearch.present(); };
     if (!runtime.openMainWindow())
         return 1;
     return application.exec();

@@ -202,7 +202,7 @@ TEST(HomeController, CleanupCardsFollowTheWorkspace) {
     h.cleanup.report = true;
     h.cleanup.summaries[CleanupCategory::largeFiles] = {2, 3'000'000'000};
     emit h.cleanup.overviewChanged();
-    EXPECT_EQ(value(1), "3.0 GB"); // the second card is Large files
+    EXPECT_EQ(value(1), "3 GB"); // the second card is Large files
     EXPECT_EQ(h.cell(h.home.cleanupCards(), 1, "detail"), "2 items to review");
     EXPECT_EQ(value(0), "All clear");
     EXPECT_EQ(changed.count(), 2);

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                  CleanupCategorySummary{1204, 3'000'000'000},
                  true,
                  false,
-                 {"3.0 GB", "1,204 items to review"}}),
+                 {"3 GB", "1,204 items to review"}}),
     [](const testing::TestParamInfo<CardCase>& info) { return std::string(info.param.name); });
 
 TEST(HomeCleanupCard, ShowsFourCategoriesInOrder) {

@@ -15,15 +15,15 @@ namespace {
 using test::deliver;
 using test::ManualClock;
 
-FileRecord match(const std::string& name) {
-    FileRecord record;
+LibraryRecord match(const std::string& name) {
+    LibraryRecord record;
     record.path = "/home/ada/Docs/" + name;
     record.name = name;
     record.rootPath = "/home/ada/Docs";
     return record;
 }
 
-std::vector<std::string> pathsOf(const std::vector<FileRecord>& records) {
+std::vector<std::string> pathsOf(const std::vector<LibraryRecord>& records) {
     std::vector<std::string> paths;
     for (const auto& record : records)
         paths.push_back(record.path);
@@ -36,7 +36,7 @@ struct FakeSearch {
         QString text;
         std::stop_token stop;
         Wakeup wakeup;
-        std::vector<FileRecord> answer;
+        std::vector<LibraryRecord> answer;
         std::optional<std::string> failure;
         bool cancelled = false;
     };
@@ -46,7 +46,7 @@ struct FakeSearch {
         return [this](const QString& text, std::stop_token stop) { return ask(text, stop); };
     }
 
-    QCoro::Task<std::vector<FileRecord>> ask(const QString& textArgument, std::stop_token stop) {
+    QCoro::Task<std::vector<LibraryRecord>> ask(const QString& textArgument, std::stop_token stop) {
         auto call = std::make_shared<Call>();
         call->text = textArgument;
         call->stop = stop;
@@ -59,7 +59,7 @@ struct FakeSearch {
         co_return call->answer;
     }
 
-    void answer(std::size_t index, std::vector<FileRecord> records) {
+    void answer(std::size_t index, std::vector<LibraryRecord> records) {
         calls.at(index)->answer = std::move(records);
         calls.at(index)->wakeup.wake();
         deliver();
@@ -98,7 +98,7 @@ struct StateHarness {
     }
 
     // Loads for the current text and answers at once with `records`.
-    void show(std::vector<FileRecord> records) {
+    void show(std::vector<LibraryRecord> records) {
         load(false);
         search.answer(search.calls.size() - 1, std::move(records));
     }

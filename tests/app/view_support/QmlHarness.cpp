@@ -19,7 +19,7 @@ QmlHarness::~QmlHarness() {
 
 QObject* QmlHarness::create(const QString& path, const QVariantMap& properties) {
     QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/Tamrel/") + path));
-    if (component.isError()) {
+    if (!component.isReady()) { // creating from a broken component crashes in Qt 6.4
         ADD_FAILURE() << "could not load " << path.toStdString() << ": "
                       << component.errorString().toStdString();
         return nullptr;
