@@ -111,3 +111,37 @@ INSTANTIATE_TEST_SUITE_P(Schemes, KitPixelTest,
 
 } // namespace
 } // namespace tamrel::test
+
+namespace tamrel::test {
+namespace {
+
+const QByteArray kSelection = R"(
+import QtQuick
+import Tamrel
+Window {
+    width: 200; height: 60
+    SidebarSelection { objectName: "marker"; anchors.fill: parent }
+}
+)";
+
+// The marker fades over 0.12 s, and changes at once with Reduce Motion.
+TEST(KitMotionTest, SelectionFadesUnlessReduceMotionIsOn) {
+    ModelHarness h;
+    h.open();
+    h.settle();
+    for (bool reduceMotion : {false, true}) {
+        ViewHost host(h.model.get());
+        host.settings.setReduceMotion(reduceMotion);
+        ASSERT_NE(host.show(kSelection), nullptr);
+        QObject* marker = host.find("marker");
+        ASSERT_NE(marker, nullptr);
+        marker->setProperty("active", true);
+        const double alphaNow = marker->property("fill").value<QColor>().alphaF();
+        EXPECT_EQ(alphaNow > 0.11, reduceMotion) << "alpha right after the change: " << alphaNow;
+        QTest::qWait(250);
+        EXPECT_NEAR(marker->property("fill").value<QColor>().alphaF(), 0.12, 0.01);
+    }
+}
+
+} // namespace
+} // namespace tamrel::test
