@@ -43,8 +43,10 @@ QQuickWindow* TrayIcon::popupWindow() const {
 QQuickWindow* TrayIcon::popup() {
     if (!popup_) {
         QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/Tamrel/shell/TrayMenu.qml")));
-        popup_.reset(component.createWithInitialProperties(
-            {{QStringLiteral("tray"), QVariant::fromValue(static_cast<QObject*>(this))}}));
+        // Qt crashes when asked to create from a component that failed to load.
+        if (!component.isError())
+            popup_.reset(component.createWithInitialProperties(
+                {{QStringLiteral("tray"), QVariant::fromValue(static_cast<QObject*>(this))}}));
         if (!popup_)
             qWarning("Tamrel: the tray menu could not be created: %s",
                      qPrintable(component.errorString()));

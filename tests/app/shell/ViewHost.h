@@ -5,6 +5,7 @@
 #include "shell/SystemColorScheme.h"
 #include "view_support/QmlHarness.h"
 
+#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -32,7 +33,12 @@ public:
         DesktopSettings::attach(harness.engine(), &settings);
     }
 
-    ~ViewHost() { window.reset(); }
+    // The window's scene graph hands its textures back through deferred deletes: run them, or
+    // they outlive the test.
+    ~ViewHost() {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     // Shows `qml` (a Window) and waits until it is exposed; null after a test failure.
     QQuickWindow* show(const QByteArray& qml) {
