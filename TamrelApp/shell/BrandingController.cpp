@@ -1,37 +1,29 @@
 #include "shell/BrandingController.h"
 
+#include "shell/AppTheme.h"
+
 namespace tamrel {
 
 namespace {
 
-QString themeInForce(const QString& choice) {
-    if (choice == u"lilac" || choice == u"midnight")
-        return choice;
-    return QStringLiteral("minimal");
-}
-
 bool resolvesDark(const QString& theme, const QString& appearance, bool systemIsDark) {
-    if (theme == u"midnight")
-        return true;
-    if (appearance == u"light")
-        return false;
-    if (appearance == u"dark")
-        return true;
-    return systemIsDark;
+    return resolvedColorScheme(themeInForce(theme), appearance,
+                               systemIsDark ? ColorScheme::dark : ColorScheme::light) ==
+           ColorScheme::dark;
 }
 
 } // namespace
 
 BrandingController::BrandingController(const QString& theme, const QString& appearance,
                                        SystemScheme systemIsDark, IconSink sink, QObject* parent)
-    : QObject(parent), theme_(themeInForce(theme)), appearance_(appearance),
+    : QObject(parent), theme_(themeRawValue(themeInForce(theme))), appearance_(appearance),
       systemIsDark_(std::move(systemIsDark)), sink_(std::move(sink)) {
     dark_ = resolvesDark(theme_, appearance_, systemIsDark_ && systemIsDark_());
     applyIcon();
 }
 
 void BrandingController::setTheme(const QString& choice) {
-    const QString theme = themeInForce(choice);
+    const QString theme = themeRawValue(themeInForce(choice));
     if (theme == theme_)
         return;
     theme_ = theme;

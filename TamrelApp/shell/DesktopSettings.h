@@ -20,7 +20,8 @@ class DesktopSettings : public QObject {
     Q_PROPERTY(bool reduceTransparency READ reduceTransparency NOTIFY reduceTransparencyChanged)
 
 public:
-    explicit DesktopSettings(QObject* parent = nullptr);
+    // No default constructor: QML must make the singleton through create().
+    explicit DesktopSettings(QObject* parent);
 
     bool reduceMotion() const { return reduceMotion_; }
     bool reduceTransparency() const { return reduceTransparency_; }

@@ -54,6 +54,10 @@ ApplicationWindow {
             objectName: "detail-column"
             SplitView.fillWidth: true
 
+            WorkspaceBackground {
+                anchors.fill: parent
+            }
+
             ColumnLayout {
                 anchors.fill: parent
                 spacing: 0

@@ -4,6 +4,7 @@
 #include "library/QuickSearchPanelController.h"
 #include "model/AppModel.h"
 #include "shell/AppShell.h"
+#include "shell/BrandingController.h"
 #include "shell/DesktopFolderMonitor.h"
 #include "shell/FileOpener.h"
 #include "shell/LocalOnlyNetworkAccess.h"
@@ -11,11 +12,17 @@
 #include "shell/QuickSearchShortcut.h"
 #include "shell/TamrelRuntime.h"
 #include "shell/TaskServices.h"
+#include "shell/TrayIcon.h"
 #include "shell/XcbHotKeyBackend.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QPointer>
+#include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(TamrelPlugin)
 
@@ -87,6 +94,13 @@ int runTamrel(QApplication& application) {
     shell.hooks().presentQuickSearch = [&quickSearch] { quickSearch.present(); };
     if (!runtime.openMainWindow())
         return 1;
+#include "shell/BrandingController.h"
+#include "shell/TrayIcon.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <QPointer>
+#include <QQmlApplicationEngine>
     return application.exec();
 }
 

@@ -30,6 +30,7 @@ public:
     AppModel& model() { return *model_; }
     AppShell& shell() { return *shell_; }
     QQmlApplicationEngine& engine() { return *engine_; }
+    SystemColorScheme& colorScheme() { return *colorScheme_; }
     QQuickWindow* mainWindow() const { return mainWindow_; }
 
     // Opens the main window; false when it could not be loaded.
