@@ -28,11 +28,11 @@ std::vector<FileRecord> firstFiles(const AppModel& model, std::size_t count) {
     std::vector<FileRecord> chosen;
     if (!files)
         return chosen;
-    for (const FileRecord& file : *files) {
+    for (const LibraryRecord& file : *files) {
         if (chosen.size() == count)
             break;
         if (file.kind == FileKind::document)
-            chosen.push_back(file);
+            chosen.push_back(file.toFileRecord());
     }
     return chosen;
 }

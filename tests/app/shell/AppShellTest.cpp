@@ -83,9 +83,9 @@ TEST_P(ShowInLibraryTest, ResetsTheFilterAndPicksTheSection) {
     model.setLibraryKind(FileKind::image);
     model.setLibraryPreset(QStringLiteral("recent"));
     model.setSelectedIDs({"/earlier"});
-    std::optional<FileRecord> file;
+    std::optional<LibraryRecord> file;
     if (c.withFile)
-        file = record(models.home.path(), "report.pdf");
+        file = LibraryRecord::from(record(models.home.path(), "report.pdf"));
 
     shell.showInLibrary(file, QString::fromUtf8(c.query));
     EXPECT_EQ(model.section(), c.section);
