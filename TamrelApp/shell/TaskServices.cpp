@@ -44,10 +44,16 @@ TaskServices TaskServices::standard() {
     // Held by the application object, so the pool's workers are joined when it goes rather than
     // during static destruction.
     QCoreApplication* application = QCoreApplication::instance();
-    auto* holder = application->findChild<ServicesHolder*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!holder)
+    // Found by name: the holder has no meta-object of its own, so a typed search would match any
+    // child.
+    const QString name = QStringLiteral("tamrelStandardTaskServices");
+    auto* holder = dynamic_cast<ServicesHolder*>(
+        application->findChild<QObject*>(name, Qt::FindDirectChildrenOnly));
+    if (!holder) {
         holder = new ServicesHolder(
             {std::make_shared<SystemClock>(), std::make_shared<ThreadPoolExecutor>()}, application);
+        holder->setObjectName(name);
+    }
     return holder->services;
 }
 
