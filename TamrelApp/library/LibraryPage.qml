@@ -39,7 +39,7 @@ Pane {
                 Layout.minimumWidth: 360
             }
 
-            LibraryInspectorPane {
+            LibraryDetailsPane {
                 library: screen
                 visible: screen.selectedFilePath.length > 0
                 Layout.preferredWidth: 320

@@ -7,7 +7,7 @@ import Tamrel
 Popup {
     id: sheet
 
-    required property FileInspectorController controller
+    required property FileDetailsController controller
 
     objectName: "rename-sheet"
     modal: true

@@ -1,4 +1,4 @@
-#include "shell/FileInspectorController.h"
+#include "shell/FileDetailsController.h"
 #include "view_support/QmlHarness.h"
 
 #include <QQuickItem>
@@ -59,12 +59,12 @@ TEST(FileContextMenuTest, LoadsWithTheEntriesEveryFileHas) {
 
 struct InspectorView {
     QmlHarness harness;
-    QObject* root = harness.create("shell/FileInspector.qml");
-    FileInspectorController* controller =
-        root ? root->property("controller").value<FileInspectorController*>() : nullptr;
+    QObject* root = harness.create("shell/FileDetailsPanel.qml");
+    FileDetailsController* controller =
+        root ? root->property("controller").value<FileDetailsController*>() : nullptr;
 };
 
-TEST(FileInspectorViewTest, ShowsTheFactsAndLeavesOutWhatTheFileDoesNotHave) {
+TEST(FileDetailsPanelTest, ShowsTheFactsAndLeavesOutWhatTheFileDoesNotHave) {
     InspectorView view;
     ASSERT_NE(view.controller, nullptr);
     view.controller->setFile(record("/w/Reports/Plan.pdf", 2048));
@@ -81,7 +81,7 @@ TEST(FileInspectorViewTest, ShowsTheFactsAndLeavesOutWhatTheFileDoesNotHave) {
         QmlHarness::find(view.root, "inspector-text-section")->property("visible").toBool());
 }
 
-TEST(FileInspectorViewTest, ThePreviewAppearsOnlyOnceTheFileIsKnownToBeLocal) {
+TEST(FileDetailsPanelTest, ThePreviewAppearsOnlyOnceTheFileIsKnownToBeLocal) {
     InspectorView view;
     ASSERT_NE(view.controller, nullptr);
     QObject* preview = QmlHarness::find(view.root, "inspector-preview");
@@ -97,7 +97,7 @@ TEST(FileInspectorViewTest, ThePreviewAppearsOnlyOnceTheFileIsKnownToBeLocal) {
     EXPECT_TRUE(preview->property("visible").toBool());
 }
 
-TEST(FileInspectorViewTest, TheRenameSheetNeedsAnotherName) {
+TEST(FileDetailsPanelTest, TheRenameSheetNeedsAnotherName) {
     InspectorView view;
     ASSERT_NE(view.controller, nullptr);
     view.controller->setFile(record("/w/Plan.pdf"));

@@ -14,7 +14,7 @@ Rectangle {
     color: AppPalette.surface
     implicitWidth: 300
 
-    readonly property FileInspectorController controller: FileInspectorController {
+    readonly property FileDetailsController controller: FileDetailsController {
         model: AppContext.model
     }
 
@@ -123,37 +123,37 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 12
-                InspectorDatum {
+                FileDetailDatum {
                     objectName: "datum-kind"
                     Layout.fillWidth: true
                     label: qsTr("Kind")
                     value: inspector.controller.kindText
                 }
-                InspectorDatum {
+                FileDetailDatum {
                     objectName: "datum-size"
                     Layout.fillWidth: true
                     label: qsTr("Size")
                     value: inspector.controller.sizeText
                 }
-                InspectorDatum {
+                FileDetailDatum {
                     objectName: "datum-created"
                     Layout.fillWidth: true
                     label: qsTr("Created")
                     value: inspector.controller.createdText
                 }
-                InspectorDatum {
+                FileDetailDatum {
                     objectName: "datum-modified"
                     Layout.fillWidth: true
                     label: qsTr("Last changed")
                     value: inspector.controller.modifiedText
                 }
-                InspectorDatum {
+                FileDetailDatum {
                     objectName: "datum-downloaded-from"
                     Layout.fillWidth: true
                     label: qsTr("Downloaded from")
                     value: inspector.controller.downloadedFromText
                 }
-                InspectorDatum {
+                FileDetailDatum {
                     objectName: "datum-downloaded-at"
                     Layout.fillWidth: true
                     visible: inspector.controller.downloadedAtText.length > 0
@@ -172,19 +172,19 @@ Rectangle {
                     Layout.fillWidth: true
                     spacing: 12
                     visible: moreToggle.checked
-                    InspectorDatum {
+                    FileDetailDatum {
                         objectName: "datum-indexed"
                         Layout.fillWidth: true
                         label: qsTr("Added to Tamrel")
                         value: inspector.controller.indexedText
                     }
-                    InspectorDatum {
+                    FileDetailDatum {
                         objectName: "datum-source"
                         Layout.fillWidth: true
                         label: qsTr("Source address")
                         value: inspector.controller.sourceAddressText
                     }
-                    InspectorDatum {
+                    FileDetailDatum {
                         objectName: "datum-status"
                         Layout.fillWidth: true
                         label: qsTr("Text recognition")

@@ -1,8 +1,8 @@
-#include "shell/FileInspectorController.h"
+#include "shell/FileDetailsController.h"
 
 #include "index/IndexingPolicy.h"
 #include "shell/DisplayFormat.h"
-#include "shell/InspectorTexts.h"
+#include "shell/FileDetailsTexts.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -20,9 +20,9 @@ QString byteText(std::int64_t bytes) {
 
 } // namespace
 
-FileInspectorController::FileInspectorController(QObject* parent) : QObject(parent) {}
+FileDetailsController::FileDetailsController(QObject* parent) : QObject(parent) {}
 
-void FileInspectorController::setModel(AppModel* model) {
+void FileDetailsController::setModel(AppModel* model) {
     if (model_ == model)
         return;
     disconnect(selectionConnection_);
@@ -32,14 +32,14 @@ void FileInspectorController::setModel(AppModel* model) {
         selectionConnection_ = connect(model_, &AppModel::selectedFileChanged, this,
                                        [this] { setFile(model_->selectedFile()); });
         copyConnection_ = connect(model_, &AppModel::copyTextMessageChanged, this,
-                                  &FileInspectorController::copyTextMessageChanged);
+                                  &FileDetailsController::copyTextMessageChanged);
         setFile(model_->selectedFile());
     }
     emit modelChanged();
     emit copyTextMessageChanged();
 }
 
-void FileInspectorController::setFile(std::optional<LibraryRecord> file) {
+void FileDetailsController::setFile(std::optional<LibraryRecord> file) {
     const bool sameFile = file_ && file && file_->path == file->path;
     const bool sameText =
         sameFile && file_->textLength == file->textLength && file_->indexedAt == file->indexedAt;
@@ -63,8 +63,8 @@ void FileInspectorController::setFile(std::optional<LibraryRecord> file) {
 
 // The text lives in the index, not in the library's records: it is read off the GUI thread and
 // shown only while the same file is still selected.
-QCoro::Task<> FileInspectorController::loadText(quint64 generation, std::string path) {
-    QPointer<FileInspectorController> self(this);
+QCoro::Task<> FileDetailsController::loadText(quint64 generation, std::string path) {
+    QPointer<FileDetailsController> self(this);
     QPointer<AppModel> model = model_;
     std::optional<std::string> text;
     try {
@@ -74,17 +74,17 @@ QCoro::Task<> FileInspectorController::loadText(quint64 generation, std::string 
     }
     if (!self || self->textGeneration_ != generation || !text)
         co_return;
-    const inspectorTexts::TextPreview preview = inspectorTexts::textPreview(*text);
+    const fileDetailsTexts::TextPreview preview = fileDetailsTexts::textPreview(*text);
     self->textPreview_ = preview.text;
     self->isTextCut_ = preview.isCut;
     emit self->fileChanged();
 }
 
-void FileInspectorController::testAvailability() {
+void FileDetailsController::testAvailability() {
     const quint64 generation = ++generation_;
     if (!file_)
         return;
-    QPointer<FileInspectorController> self(this);
+    QPointer<FileDetailsController> self(this);
     const std::string path = file_->path;
     QThreadPool::globalInstance()->start([self, generation, path] {
         const bool local = IndexingPolicy::isAvailableLocally(path);
@@ -98,116 +98,116 @@ void FileInspectorController::testAvailability() {
     });
 }
 
-void FileInspectorController::setIsLocal(bool isLocal) {
+void FileDetailsController::setIsLocal(bool isLocal) {
     if (isLocal_ == isLocal)
         return;
     isLocal_ = isLocal;
     emit isLocalChanged();
 }
 
-QString FileInspectorController::name() const {
+QString FileDetailsController::name() const {
     return file_ ? QString::fromStdString(file_->name) : QString();
 }
 
-QString FileInspectorController::path() const {
+QString FileDetailsController::path() const {
     return file_ ? QString::fromStdString(file_->path) : QString();
 }
 
-QString FileInspectorController::kindText() const {
-    return file_ ? inspectorTexts::kindLabel(file_->kind) : QString();
+QString FileDetailsController::kindText() const {
+    return file_ ? fileDetailsTexts::kindLabel(file_->kind) : QString();
 }
 
-QString FileInspectorController::kindSymbol() const {
+QString FileDetailsController::kindSymbol() const {
     if (!file_)
         return QString();
     const std::string_view name = symbol(file_->kind);
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-QString FileInspectorController::sizeText() const {
+QString FileDetailsController::sizeText() const {
     return file_ ? byteText(file_->size) : QString();
 }
 
-QString FileInspectorController::createdText() const {
+QString FileDetailsController::createdText() const {
     return file_ ? dateText(file_->createdAt) : QString();
 }
 
-QString FileInspectorController::modifiedText() const {
+QString FileDetailsController::modifiedText() const {
     return file_ ? dateText(file_->modifiedAt) : QString();
 }
 
-QString FileInspectorController::downloadedFromText() const {
-    return file_ ? inspectorTexts::downloadedFrom(file_->sourceURL()) : QString();
+QString FileDetailsController::downloadedFromText() const {
+    return file_ ? fileDetailsTexts::downloadedFrom(file_->sourceURL()) : QString();
 }
 
-QString FileInspectorController::downloadedAtText() const {
+QString FileDetailsController::downloadedAtText() const {
     return file_ && file_->downloadedAt() ? dateText(*file_->downloadedAt()) : QString();
 }
 
-QString FileInspectorController::indexedText() const {
+QString FileDetailsController::indexedText() const {
     return file_ ? dateText(file_->indexedAt) : QString();
 }
 
-QString FileInspectorController::sourceAddressText() const {
-    return file_ ? inspectorTexts::sourceAddress(file_->sourceURL()) : QString();
+QString FileDetailsController::sourceAddressText() const {
+    return file_ ? fileDetailsTexts::sourceAddress(file_->sourceURL()) : QString();
 }
 
-QString FileInspectorController::contentStatus() const {
+QString FileDetailsController::contentStatus() const {
     return file_ ? QString::fromStdString(file_->contentStatus.str()) : QString();
 }
 
-QString FileInspectorController::copyTextMessage() const {
+QString FileDetailsController::copyTextMessage() const {
     return model_ ? model_->copyTextMessageText() : QString();
 }
 
-void FileInspectorController::setNewName(const QString& newName) {
+void FileDetailsController::setNewName(const QString& newName) {
     if (newName_ == newName)
         return;
     newName_ = newName;
     emit newNameChanged();
 }
 
-bool FileInspectorController::canReviewRename() const {
-    return inspectorTexts::canReviewRename(newName_, name());
+bool FileDetailsController::canReviewRename() const {
+    return fileDetailsTexts::canReviewRename(newName_, name());
 }
 
-void FileInspectorController::setRenaming(bool renaming) {
+void FileDetailsController::setRenaming(bool renaming) {
     if (renaming_ == renaming)
         return;
     renaming_ = renaming;
     emit renamingChanged();
 }
 
-void FileInspectorController::close() {
+void FileDetailsController::close() {
     if (model_)
         model_->setSelectedFile(std::nullopt);
 }
 
-void FileInspectorController::open() {
+void FileDetailsController::open() {
     opener_.open(path());
 }
 
-void FileInspectorController::reveal() {
+void FileDetailsController::reveal() {
     opener_.reveal(path());
 }
 
-void FileInspectorController::copyText() {
+void FileDetailsController::copyText() {
     if (model_ && file_)
         model_->copyIndexedText(std::vector<LibraryRecord>{*file_});
 }
 
-void FileInspectorController::startRename() {
+void FileDetailsController::startRename() {
     if (!file_)
         return;
     setNewName(name());
     setRenaming(true);
 }
 
-void FileInspectorController::cancelRename() {
+void FileDetailsController::cancelRename() {
     setRenaming(false);
 }
 
-void FileInspectorController::reviewRename() {
+void FileDetailsController::reviewRename() {
     if (!file_ || !canReviewRename())
         return;
     setRenaming(false);

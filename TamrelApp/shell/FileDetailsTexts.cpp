@@ -1,10 +1,10 @@
-#include "shell/InspectorTexts.h"
+#include "shell/FileDetailsTexts.h"
 
 #include "common/Unicode.h"
 #include "index/DownloadOrigin.h"
 #include "shell/FileViewTexts.h"
 
-namespace tamrel::inspectorTexts {
+namespace tamrel::fileDetailsTexts {
 
 QString kindLabel(FileKind kind) {
     const QString raw = QString::fromUtf8(rawValue(kind).data(), rawValue(kind).size());
@@ -35,4 +35,4 @@ bool canReviewRename(const QString& newName, const QString& currentName) {
     return !newName.isEmpty() && newName != currentName;
 }
 
-} // namespace tamrel::inspectorTexts
+} // namespace tamrel::fileDetailsTexts

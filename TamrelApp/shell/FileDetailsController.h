@@ -15,7 +15,7 @@ namespace tamrel {
 // The state of the file inspector: the texts of the selected file, whether its content is on
 // this machine (tested off the GUI thread, once per file, so a hung network mount cannot freeze
 // the window; until the answer comes the preview stays away), and the rename sheet.
-class FileInspectorController : public QObject {
+class FileDetailsController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tamrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
@@ -44,7 +44,7 @@ class FileInspectorController : public QObject {
     Q_PROPERTY(bool canReviewRename READ canReviewRename NOTIFY newNameChanged)
 
 public:
-    explicit FileInspectorController(QObject* parent = nullptr);
+    explicit FileDetailsController(QObject* parent = nullptr);
 
     AppModel* model() const { return model_; }
     void setModel(AppModel* model);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace tamrel::inspectorTexts {
+namespace tamrel::fileDetailsTexts {
 
 inline constexpr std::size_t kTextPreviewCharacters = 6000;
 
@@ -30,4 +30,4 @@ TextPreview textPreview(const std::string& content);
 // compared exactly (a trailing space is a change; the planning step judges it).
 bool canReviewRename(const QString& newName, const QString& currentName);
 
-} // namespace tamrel::inspectorTexts
+} // namespace tamrel::fileDetailsTexts

@@ -1,4 +1,4 @@
-#include "shell/InspectorTexts.h"
+#include "shell/FileDetailsTexts.h"
 
 #include <QList>
 #include <gtest/gtest.h>
@@ -6,9 +6,9 @@
 namespace tamrel::test {
 namespace {
 
-using namespace inspectorTexts;
+using namespace fileDetailsTexts;
 
-TEST(InspectorTextsTest, KindShowsItsRawNameWithACapitalFirstLetter) {
+TEST(FileDetailsTextsTest, KindShowsItsRawNameWithACapitalFirstLetter) {
     EXPECT_EQ(kindLabel(FileKind::image), "Image");
     EXPECT_EQ(kindLabel(FileKind::pdf), "Pdf");
 }
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PreviewCase{"EmojiPastTheLimit", std::string(6000, 'a') + kFamily, 6000, true}),
     [](const testing::TestParamInfo<PreviewCase>& info) { return std::string(info.param.name); });
 
-TEST(InspectorTextsTest, RenameNeedsAnyOtherNameComparedExactly) {
+TEST(FileDetailsTextsTest, RenameNeedsAnyOtherNameComparedExactly) {
     EXPECT_FALSE(canReviewRename("", "Plan.pdf"));
     EXPECT_FALSE(canReviewRename("Plan.pdf", "Plan.pdf"));
     EXPECT_TRUE(canReviewRename("Plan.pdf ", "Plan.pdf"));
