@@ -1,11 +1,15 @@
 // tamrel-bench store --records N: fills a temporary index with N synthetic records through
 // IndexStore::upsert, times typical searches, allFiles() and changeRevision(), and compares the
-// fill with a plain prepared INSERT in one transaction into the same schema.
+// fill with a plain prepared INSERT in one transaction into the same schema. Every search case
+// reports its median time and, beside it, its median CPU time ("median_cpu_ms"), which a busy
+// machine lengthens less.
 // With --plocate it also writes the records' paths to a plain list, indexes it with
 // `plocate-build -p`, and adds to every case with text the median time of the whole process
-// `plocate -i -l 1000 -d DB TEXT` ("plocate_ms") and of `grep -F -i -m 1000 TEXT LIST`
-// ("grep_ms"), run on the same paths. With --case NAME only that search case runs. With --batch N
-// it also fills a second index through the list form of upsert, N records a call.
+// `plocate -i -l 1000 -d DB TEXT` ("plocate_ms", CPU "plocate_cpu_ms") and of
+// `grep -F -i -m 1000 TEXT LIST` ("grep_ms", "grep_cpu_ms"), run on the same paths. With --case
+// NAME only that search case runs. With --batch N it also fills a second index through the list
+// form of upsert, N records a call. With --read-only-searches the searches run on a read-only
+// connection of their own, as the application's do.
 
 #include "BenchCommand.h"
 #include "common/Date.h"
@@ -20,13 +24,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <vector>
 
 extern char** environ;
@@ -142,6 +149,13 @@ double seconds() {
         .count();
 }
 
+// Seconds of CPU this thread has used: on a shared machine a time that other work cannot lengthen.
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     std::size_t n = values.size();
@@ -152,8 +166,13 @@ void print(const nlohmann::ordered_json& line) {
     std::cout << line.dump() << std::endl;
 }
 
-// Milliseconds a whole process takes, its output discarded; negative when it cannot be run.
-double processMilliseconds(std::vector<std::string> arguments) {
+struct ProcessTimes {
+    double wallMs = -1; // negative when the process could not be run
+    double cpuMs = -1;  // user and system time of the process
+};
+
+// The time a whole process takes, its output discarded.
+ProcessTimes processTimes(std::vector<std::string> arguments) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -167,10 +186,14 @@ double processMilliseconds(std::vector<std::string> arguments) {
     const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0)
-        return -1;
+        return {};
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    return (seconds() - start) * 1000;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_usec) / 1000;
+    };
+    return {(seconds() - start) * 1000, ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 // Fills a fresh copy of the schema with a plain prepared INSERT inside one transaction.
@@ -241,6 +264,8 @@ int runStore(const std::vector<std::string>& args) {
     std::size_t count = 100000;
     bool skipReference = false;
     std::string keptDatabase;
+    bool keptThroughUpsert = false;
+    bool readOnlySearches = false;
     std::size_t batch = 0;
     bool plocate = false;
     std::string only;
@@ -257,9 +282,14 @@ int runStore(const std::vector<std::string>& args) {
             skipReference = true;
         else if (args[i] == "--database" && i + 1 < args.size())
             keptDatabase = args[++i];
+        else if (args[i] == "--kept-through-upsert")
+            keptThroughUpsert = true;
+        else if (args[i] == "--read-only-searches")
+            readOnlySearches = true;
         else
             throw std::invalid_argument("usage: store --records N [--no-reference] [--database "
-                                        "PATH] [--batch N] [--plocate] [--case NAME]");
+                                        "PATH [--kept-through-upsert]] [--batch N] [--plocate] "
+                                        "[--case NAME] [--read-only-searches]");
     }
 
     std::string base = (std::filesystem::temp_directory_path() / "tamrel-bench-XXXXXX").string();
@@ -273,9 +303,24 @@ int runStore(const std::vector<std::string>& args) {
     Corpus corpus;
     double fill = 0;
     if (!keptDatabase.empty()) {
-        // Tuning aid: a kept database is filled once, the fast way, and reused.
-        if (!std::filesystem::exists(keptDatabase))
-            referenceFill(keptDatabase, corpus, count);
+        // Tuning aid: a kept database is filled once, the fast way (or as the indexer writes,
+        // through upsert in batches of --batch N, so its full-text segments are laid out as a
+        // real index's are), and reused.
+        if (!std::filesystem::exists(keptDatabase)) {
+            if (keptThroughUpsert) {
+                IndexStore filled(keptDatabase);
+                std::vector<FileRecord> records;
+                for (std::size_t i = 0; i < count; ++i) {
+                    records.push_back(corpus.record(i, count));
+                    if (records.size() >= std::max<std::size_t>(batch, 1) || i + 1 == count) {
+                        filled.upsert(records);
+                        records.clear();
+                    }
+                }
+            } else {
+                referenceFill(keptDatabase, corpus, count);
+            }
+        }
         skipReference = true;
     }
     IndexStore store(keptDatabase.empty() ? base + "/index.sqlite" : keptDatabase);
@@ -289,6 +334,13 @@ int runStore(const std::vector<std::string>& args) {
                {"seconds", fill},
                {"records_per_s", count / fill}});
     }
+
+    // The application searches on a read-only connection of its own beside the writer.
+    std::unique_ptr<IndexStore> reader;
+    if (readOnlySearches)
+        reader = std::make_unique<IndexStore>(
+            keptDatabase.empty() ? base + "/index.sqlite" : keptDatabase, IndexStore::ReadOnly{});
+    IndexStore& searcher = reader ? *reader : store;
 
     struct Case {
         std::string name;
@@ -318,33 +370,41 @@ int runStore(const std::vector<std::string>& args) {
             for (std::size_t i = 0; i < count; ++i)
                 list << corpus.record(i, count).path << '\n';
         }
-        if (processMilliseconds({"plocate-build", "-p", pathList, plocateDatabase}) < 0)
+        if (processTimes({"plocate-build", "-p", pathList, plocateDatabase}).wallMs < 0)
             throw std::runtime_error("plocate-build could not be run");
     }
     for (const auto& c : cases) {
         if (!only.empty() && c.name != only)
             continue;
-        std::vector<double> times;
+        std::vector<double> times, cpuTimes;
         std::size_t results = 0;
         for (int run = 0; run < 7; ++run) {
             double t = seconds();
-            results = store.search(c.query, 1000, 0).size();
+            double cpu = threadCpuSeconds();
+            results = searcher.search(c.query, 1000, 0).size();
+            cpuTimes.push_back((threadCpuSeconds() - cpu) * 1000);
             times.push_back((seconds() - t) * 1000);
         }
         nlohmann::ordered_json line = {{"case", c.name},
                                        {"median_ms", median(times)},
+                                       {"median_cpu_ms", median(cpuTimes)},
                                        {"results", results},
                                        {"text", c.query.text}};
         if (plocate && !c.query.text.empty()) {
-            std::vector<double> plocateTimes, grepTimes;
+            std::vector<double> plocateTimes, plocateCpu, grepTimes, grepCpu;
             for (int run = 0; run < 7; ++run) {
-                plocateTimes.push_back(processMilliseconds(
-                    {"plocate", "-i", "-l", "1000", "-d", plocateDatabase, c.query.text}));
-                grepTimes.push_back(processMilliseconds(
-                    {"grep", "-F", "-i", "-m", "1000", c.query.text, pathList}));
+                auto p = processTimes(
+                    {"plocate", "-i", "-l", "1000", "-d", plocateDatabase, c.query.text});
+                auto g = processTimes({"grep", "-F", "-i", "-m", "1000", c.query.text, pathList});
+                plocateTimes.push_back(p.wallMs);
+                plocateCpu.push_back(p.cpuMs);
+                grepTimes.push_back(g.wallMs);
+                grepCpu.push_back(g.cpuMs);
             }
             line["plocate_ms"] = median(plocateTimes);
+            line["plocate_cpu_ms"] = median(plocateCpu);
             line["grep_ms"] = median(grepTimes);
+            line["grep_cpu_ms"] = median(grepCpu);
         }
         print(line);
     }
@@ -410,7 +470,8 @@ int runStore(const std::vector<std::string>& args) {
 
 const tamrel::bench::BenchRegistration reg{
     "store",
-    {"--records N [--no-reference] [--database PATH] [--batch N] [--plocate] [--case NAME]",
+    {"--records N [--no-reference] [--database PATH [--kept-through-upsert]] [--batch N] "
+     "[--plocate] [--case NAME] [--read-only-searches]",
      &runStore}};
 
 } // namespace

@@ -53,8 +53,8 @@ constexpr const char* kUpdateTriggerScript =
 // the file) instead of a copy per page. The write-ahead log is copied back into the database (with
 // a sync of each file) after about 40 MB instead of 4 MB: with one commit per record those syncs
 // cost more than the writes themselves.
-constexpr const char* kTuningScript =
-    "PRAGMA mmap_size=2147418112; PRAGMA wal_autocheckpoint=10000;";
+constexpr const char* kMemoryMapScript = "PRAGMA mmap_size=2147418112;";
+constexpr const char* kTuningScript = "PRAGMA wal_autocheckpoint=10000;";
 
 // A trigram index of the names, beside the word index, so a name-substring search finds its
 // candidates without reading every row. Kept in step by its own triggers.
@@ -197,6 +197,7 @@ IndexStore::IndexStore(const std::string& path) {
 
     restrictPermissions(path);
     execute(kSettingsScript);
+    execute(kMemoryMapScript);
     execute(kTuningScript);
     refuseNewerLayout();
     execute(kCreationScript);
@@ -270,6 +271,8 @@ IndexStore::IndexStore(const std::string& path, ReadOnly) {
                                    nullptr) != SQLITE_OK)
         throw IntelligenceError::database("Unable to prepare download groups");
     execute("PRAGMA busy_timeout=5000;");
+    // The searches and library reads run here: they read through the memory map as well.
+    execute(kMemoryMapScript);
     refuseNewerLayout();
     if (layoutVersion() < kLayoutVersion)
         throw IntelligenceError::database(
