@@ -82,8 +82,9 @@ Item {
                             spacing: 8
 
                             BusyIndicator {
-                                Layout.preferredWidth: 14
-                                Layout.preferredHeight: 14
+                                objectName: "home-indexing-spinner"
+                                implicitWidth: 14
+                                implicitHeight: 14
                                 padding: 0
                                 running: page.indexing
                                 Accessible.name: "Scanning files in the background"

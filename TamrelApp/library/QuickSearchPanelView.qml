@@ -69,8 +69,8 @@ Rectangle {
                 visible: view.searching
                 running: view.searching
                 padding: 0
-                Layout.preferredWidth: 16
-                Layout.preferredHeight: 16
+                implicitWidth: 16
+                implicitHeight: 16
             }
             PressButton {
                 objectName: "quick-search-close"
