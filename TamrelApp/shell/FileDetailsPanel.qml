@@ -13,6 +13,9 @@ Rectangle {
     objectName: "file-inspector"
     color: AppPalette.surface
     implicitWidth: 300
+    Layout.minimumWidth: 260
+    Layout.preferredWidth: 300
+    Layout.maximumWidth: 360
 
     readonly property FileDetailsController controller: FileDetailsController {
         model: AppContext.model
