@@ -247,7 +247,11 @@ void InotifyEventSource::watchTree(const std::string& folder, std::vector<Folder
 bool InotifyEventSource::addWatch(const std::string& folder, std::vector<FolderEvent>& batch) {
     if (limitReached_)
         return false;
-    int descriptor = ::inotify_add_watch(inotify_, folder.c_str(), kWatchMask);
+    int descriptor = -1;
+    if (options_.watchLimit > 0 && folders_.size() >= options_.watchLimit)
+        errno = ENOSPC; // only this thread changes the maps, so reading the size needs no lock
+    else
+        descriptor = ::inotify_add_watch(inotify_, folder.c_str(), kWatchMask);
     if (descriptor < 0) {
         if (errno == ENOSPC) {
             limitReached_ = true;

@@ -32,6 +32,9 @@ public:
         std::vector<std::string> ignored;
         double latencySeconds = 1.0;
         double fallbackRescanSeconds = 600.0;
+        // Most watches to hold, below the kernel's own limit (0: only the kernel's); meeting it
+        // counts as running out of watches.
+        std::size_t watchLimit = 0;
         std::function<void()> onWatchLimit;
     };
 

@@ -6,6 +6,7 @@
 #include "index/FileEventPolicy.h"
 #include "support/TempDir.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -46,6 +47,17 @@ public:
                 if (event.path == path)
                     return true;
             return false;
+        });
+    }
+
+    // Waits until `count` events asked for a full rescan; false after two seconds.
+    bool waitForRescans(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 2s, [&] {
+            std::size_t rescans = 0;
+            for (const auto& event : events_)
+                rescans += (event.flags & Flag::mustScanSubDirs) != 0;
+            return rescans >= count;
         });
     }
 
@@ -197,6 +209,31 @@ TEST(InotifyEventSourceTest, ARemovedRootAndAMissingRootAskForARescan) {
     for (const auto& event : collector.events())
         rootChanged |= event.path == dir / "root" && (event.flags & Flag::rootChanged) != 0;
     EXPECT_TRUE(rootChanged);
+}
+
+TEST(InotifyEventSourceTest, RunningOutOfWatchesSaysSoOnceAndFallsBackToRescans) {
+    TempDir dir;
+    dir.createFolder("root/a/b/c");
+    std::atomic<int> notices = 0;
+    InotifyEventSource::Options options = fastOptions();
+    options.watchLimit = 2;
+    options.fallbackRescanSeconds = 0.2;
+    options.onWatchLimit = [&] { ++notices; };
+    InotifyEventSource source(options);
+    Collector collector;
+    ASSERT_TRUE(source.start(collector.watch({dir / "root"})));
+    // One rescan for the folders left unwatched, then one every fallback period.
+    ASSERT_TRUE(collector.waitForRescans(3));
+    EXPECT_TRUE(source.reachedWatchLimit());
+    EXPECT_EQ(source.watchCount(), 2u);
+    EXPECT_EQ(notices.load(), 1);
+
+    // A folder made later cannot be watched either, and says nothing new.
+    std::filesystem::create_directories(dir / "root/a/later");
+    touch(dir / "root/a/poke");
+    ASSERT_TRUE(collector.waitFor(dir / "root/a/poke"));
+    EXPECT_EQ(source.watchCount(), 2u);
+    EXPECT_EQ(notices.load(), 1);
 }
 
 TEST(InotifyEventSourceTest, StopReleasesEveryWatch) {
