@@ -86,9 +86,10 @@ const SceneRegistration homeScenes{[] {
         scenes.push_back({.name = "home-indexing-" + std::to_string(width),
                           .prepare =
                               [width](SceneContext& context) {
+                                  context.scans.standIn = true;
                                   context.scans.hold = true;
                                   context.model.rescan();
-                                  context.waitFor([&] { return context.model.isIndexing(); });
+                                  context.waitFor([&] { return context.model.isIndexing(); }, 60);
                                   fitPage(context.window, width);
                               },
                           .finish =

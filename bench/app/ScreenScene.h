@@ -15,9 +15,11 @@ class TamrelRuntime;
 
 namespace tamrel::bench {
 
-// Holds the model's folder scans while set, so a picture can show indexing in progress; a held
-// scan ends, reading nothing, as soon as it is cleared (or when the model stops it).
+// Lets a picture show indexing in progress without the library changing: once `standIn` is set,
+// the model's folder scans read nothing, and while `hold` is set they wait (until cleared, or until
+// the model stops them).
 struct ScanGate {
+    std::atomic<bool> standIn{false};
     std::atomic<bool> hold{false};
 };
 

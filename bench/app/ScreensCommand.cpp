@@ -70,14 +70,14 @@ struct OffscreenApplication {
 constexpr int kDefaultWidth = 1400;
 constexpr int kDefaultHeight = 880;
 
-// The file indexer; while the gate holds scans, a scan waits and then reads nothing, so the
-// pictures after it show the same library.
+// The file indexer, until the gate stands in for it: then a scan waits while the gate holds and
+// reads nothing, so the pictures after it show the same library.
 FolderScan gatedScan(ScanGate& gate) {
     return [&gate, scan = fileIndexerScan()](const std::string& root, IndexStore& store,
                                              const std::vector<std::string>& exclusions,
                                              bool includeCodeContent, const ScanProgress& progress,
                                              std::stop_token stop) {
-        if (!gate.hold.load())
+        if (!gate.standIn.load())
             return scan(root, store, exclusions, includeCodeContent, progress, stop);
         while (gate.hold.load() && !stop.stop_requested())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -130,6 +130,16 @@ TEST(QuickSearchPanel, TypedKeysReachTheFieldAndNarrowTheMatchesAfterThePause) {
     EXPECT_EQ(h.item("quick-search-heading")->property("text").toString(), "MATCHING FILES");
 }
 
+TEST(QuickSearchPanel, TheFieldShowsTheStatesTextWhoeverSetsIt) {
+    PanelHarness h;
+    h.index({"invoice.txt"});
+    h.present();
+    h.controller->state()->setQuery(QStringLiteral("invoice"));
+    h.models.settle();
+    EXPECT_EQ(h.item("quick-search-field")->property("text").toString(), "invoice");
+    EXPECT_EQ(h.item("quick-search-all-results")->property("text").toString(), "All results");
+}
+
 TEST(QuickSearchPanel, ReturnOpensAltReturnRevealsCtrlReturnShowsInTheLibrary) {
     struct Case {
         Qt::KeyboardModifiers modifiers;
