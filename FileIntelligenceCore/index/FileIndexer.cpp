@@ -153,6 +153,10 @@ struct Pending {
     DownloadMetadata provenance;
 };
 
+FileIdentity identityOf(const WalkEntry& entry) {
+    return {entry.info.st_dev, entry.info.st_ino};
+}
+
 // Kinds whose contents the parser worker reads; several of these run at once.
 bool isParsedInWorker(FileKind kind) {
     return kind == FileKind::pdf || kind == FileKind::image;
@@ -420,7 +424,8 @@ struct Scan {
                 TextExtractor& parser = *parsers[submitted % parsers.size()];
                 results[submitted] =
                     std::async(std::launch::async, [&parser, &item, token = ahead.get_token()] {
-                        return parser.extract(item.entry.path, item.kind, item.size, token);
+                        return parser.extract(item.entry.path, item.kind, item.size, token,
+                                              identityOf(item.entry));
                     });
                 ++submitted;
             }
