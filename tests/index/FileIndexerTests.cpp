@@ -373,6 +373,20 @@ TEST_F(FileIndexerTest, SkippedSubtreesEachGetAReportLine) {
     EXPECT_TRUE(rows().contains("ok.txt"));
 }
 
+TEST_F(FileIndexerTest, MalformedMountTableEscapesNeverStopTheScan) {
+    std::ofstream(data / "fstab") << "LABEL=a /mnt/\\8 ext4 defaults 0 2\n"
+                                  << "LABEL=b /mnt/x\\ ext4 defaults 0 2\n"
+                                  << "LABEL=c /media/\\9zz\\777\\ ext4 defaults 0 2\n"
+                                  << "LABEL=d /media/my\\040disk ext4 nofail 0 2\n";
+    tree.createFile("a.txt", "a");
+    tree.createFile("b.txt", "b");
+    EXPECT_EQ(scan().indexed, 2);
+    ::unlink((tree / "b.txt").c_str());
+    scan();
+    // The scan finished and removed what vanished.
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"a.txt"}));
+}
+
 TEST_F(FileIndexerTest, EmptyMountPointOfAnAbsentDiskKeepsTheRows) {
     const std::string disk = tree.createFolder("disk");
     std::ofstream(data / "fstab") << "# table\nLABEL=photos " << disk
