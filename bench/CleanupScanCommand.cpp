@@ -4,6 +4,8 @@
 // tree. Prints two lines:
 //   {"report": {…the CleanupReport…}}
 //   {"root": …, "entries": N, "seconds": S, "entries_per_second": R, "du_seconds": D, …}
+// The summary also gives the processor time (user and system) of the scan and of `du`
+// ("cpu_seconds", "du_cpu_seconds"), which a busy machine disturbs less than wall time.
 #include "BenchCommand.h"
 #include "cleanup/CleanupScanner.h"
 #include "common/Date.h"
@@ -16,6 +18,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -40,8 +43,21 @@ std::int64_t countEntries(const std::string& root) {
     return count;
 }
 
-// Seconds `du -s root` takes, its output discarded; negative when it cannot be run.
-double timeDiskUsage(const std::string& root) {
+double cpuSeconds(const rusage& usage) {
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor seconds this process has used so far.
+double ownCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return cpuSeconds(usage);
+}
+
+// Seconds `du -s root` takes, its output discarded, and the processor seconds it used; negative
+// when it cannot be run.
+double timeDiskUsage(const std::string& root, double& cpu) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -55,7 +71,9 @@ double timeDiskUsage(const std::string& root) {
     if (failed != 0)
         return -1;
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    cpu = cpuSeconds(usage);
     return monotonicSeconds() - start;
 }
 
@@ -80,11 +98,14 @@ int runCleanupScan(const std::vector<std::string>& args) {
     std::int64_t progressReports = 0;
     CleanupScanner scanner(&CleanupDiscoveryMetadata::read);
     const double start = monotonicSeconds();
+    const double cpuStart = ownCpuSeconds();
     const CleanupReport report =
         scanner.scan(root, home, {}, entryLimit, CleanupScanner::kCandidateLimit, currentDate(),
                      [&](const CleanupProgress&) { ++progressReports; });
     const double seconds = monotonicSeconds() - start;
-    const double duSeconds = timeDiskUsage(root);
+    const double cpu = ownCpuSeconds() - cpuStart;
+    double duCpu = -1;
+    const double duSeconds = timeDiskUsage(root, duCpu);
 
     Json reportLine;
     reportLine["report"] = report;
@@ -103,6 +124,8 @@ int runCleanupScan(const std::vector<std::string>& args) {
         {"seconds", seconds},
         {"entries_per_second", seconds > 0 ? static_cast<double>(walked) / seconds : 0.0},
         {"du_seconds", duSeconds},
+        {"cpu_seconds", cpu},
+        {"du_cpu_seconds", duCpu},
     };
     std::cout << summary.dump(-1, ' ', false, Json::error_handler_t::replace) << std::endl;
     return 0;

@@ -1,23 +1,35 @@
 // tamrel-bench store --records N: fills a temporary index with N synthetic records through
 // IndexStore::upsert, times typical searches, allFiles() and changeRevision(), and compares the
 // fill with a plain prepared INSERT in one transaction into the same schema.
+// With --plocate it also writes the records' paths to a plain list, indexes it with
+// `plocate-build -p`, and adds to every case with text the median time of the whole process
+// `plocate -i -l 1000 -d DB TEXT` ("plocate_ms") and of `grep -F -i -m 1000 TEXT LIST`
+// ("grep_ms"), run on the same paths. With --case NAME only that search case runs. With --batch N
+// it also fills a second index through the list form of upsert, N records a call.
 
 #include "BenchCommand.h"
 #include "common/Date.h"
+#include "index/DownloadOrigin.h"
 #include "index/IndexStore.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -140,13 +152,54 @@ void print(const nlohmann::ordered_json& line) {
     std::cout << line.dump() << std::endl;
 }
 
+// Milliseconds a whole process takes, its output discarded; negative when it cannot be run.
+double processMilliseconds(std::vector<std::string> arguments) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const double start = seconds();
+    pid_t pid = 0;
+    const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return (seconds() - start) * 1000;
+}
+
 // Fills a fresh copy of the schema with a plain prepared INSERT inside one transaction.
-double referenceFill(const std::string& path, const Corpus& corpus, std::size_t count) {
+// The download-group SQL function as the store registers it: the schema's download-group index
+// calls it, so every connection that writes rows needs it.
+void sourceGroup(sqlite3_context* context, int, sqlite3_value** argv) {
+    const unsigned char* text = sqlite3_value_text(argv[0]);
+    std::optional<DownloadOrigin> origin;
+    if (text != nullptr)
+        origin = DownloadOrigin::from(std::string(reinterpret_cast<const char*>(text)));
+    if (origin)
+        sqlite3_result_text(context, origin->id.c_str(), static_cast<int>(origin->id.size()),
+                            SQLITE_TRANSIENT);
+    else
+        sqlite3_result_null(context);
+}
+
+// With `storeSettings`, the connection also overwrites freed pages as the store's does.
+double referenceFill(const std::string& path, const Corpus& corpus, std::size_t count,
+                     bool storeSettings = false) {
     { IndexStore schema(path); }
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
         throw std::runtime_error("cannot open the reference database");
+    sqlite3_create_function_v2(db, "kelm_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               nullptr, &sourceGroup, nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (storeSettings)
+        sqlite3_exec(db, "PRAGMA secure_delete=ON", nullptr, nullptr, nullptr);
     double start = seconds();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
@@ -188,16 +241,25 @@ int runStore(const std::vector<std::string>& args) {
     std::size_t count = 100000;
     bool skipReference = false;
     std::string keptDatabase;
+    std::size_t batch = 0;
+    bool plocate = false;
+    std::string only;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--records" && i + 1 < args.size())
             count = std::stoul(args[++i]);
+        else if (args[i] == "--batch" && i + 1 < args.size())
+            batch = std::stoul(args[++i]);
+        else if (args[i] == "--plocate")
+            plocate = true;
+        else if (args[i] == "--case" && i + 1 < args.size())
+            only = args[++i];
         else if (args[i] == "--no-reference")
             skipReference = true;
         else if (args[i] == "--database" && i + 1 < args.size())
             keptDatabase = args[++i];
         else
-            throw std::invalid_argument(
-                "usage: store --records N [--no-reference] [--database PATH]");
+            throw std::invalid_argument("usage: store --records N [--no-reference] [--database "
+                                        "PATH] [--batch N] [--plocate] [--case NAME]");
     }
 
     std::string base = (std::filesystem::temp_directory_path() / "tamrel-bench-XXXXXX").string();
@@ -248,7 +310,20 @@ int runStore(const std::vector<std::string>& args) {
           .modifiedAfter = kNewest - 365 * 86400.0}},
         {"source", {.source = "github.com"}},
     };
+    const std::string pathList = base + "/paths.txt";
+    const std::string plocateDatabase = base + "/paths.plocate";
+    if (plocate) {
+        {
+            std::ofstream list(pathList);
+            for (std::size_t i = 0; i < count; ++i)
+                list << corpus.record(i, count).path << '\n';
+        }
+        if (processMilliseconds({"plocate-build", "-p", pathList, plocateDatabase}) < 0)
+            throw std::runtime_error("plocate-build could not be run");
+    }
     for (const auto& c : cases) {
+        if (!only.empty() && c.name != only)
+            continue;
         std::vector<double> times;
         std::size_t results = 0;
         for (int run = 0; run < 7; ++run) {
@@ -256,12 +331,26 @@ int runStore(const std::vector<std::string>& args) {
             results = store.search(c.query, 1000, 0).size();
             times.push_back((seconds() - t) * 1000);
         }
-        print({{"case", c.name},
-               {"median_ms", median(times)},
-               {"results", results},
-               {"text", c.query.text}});
+        nlohmann::ordered_json line = {{"case", c.name},
+                                       {"median_ms", median(times)},
+                                       {"results", results},
+                                       {"text", c.query.text}};
+        if (plocate && !c.query.text.empty()) {
+            std::vector<double> plocateTimes, grepTimes;
+            for (int run = 0; run < 7; ++run) {
+                plocateTimes.push_back(processMilliseconds(
+                    {"plocate", "-i", "-l", "1000", "-d", plocateDatabase, c.query.text}));
+                grepTimes.push_back(processMilliseconds(
+                    {"grep", "-F", "-i", "-m", "1000", c.query.text, pathList}));
+            }
+            line["plocate_ms"] = median(plocateTimes);
+            line["grep_ms"] = median(grepTimes);
+        }
+        print(line);
     }
 
+    if (!only.empty())
+        return 0;
     {
         std::vector<double> times;
         std::size_t results = 0;
@@ -289,11 +378,39 @@ int runStore(const std::vector<std::string>& args) {
                {"seconds", reference},
                {"records_per_s", count / reference}});
         print({{"case", "fill ratio"}, {"upsert_seconds_over_reference", fill / reference}});
+        double secure = referenceFill(base + "/reference-secure.sqlite", corpus, count, true);
+        print({{"case", "reference fill with the store's settings (freed pages overwritten)"},
+               {"records", count},
+               {"seconds", secure},
+               {"records_per_s", count / secure},
+               {"upsert_seconds_over_reference", fill / secure}});
+        if (batch > 0) {
+            // The indexer writes its records in batches through the list form of upsert.
+            IndexStore batched(base + "/batched.sqlite");
+            double start = seconds();
+            std::vector<FileRecord> records;
+            for (std::size_t i = 0; i < count; ++i) {
+                records.push_back(corpus.record(i, count));
+                if (records.size() == batch || i + 1 == count) {
+                    batched.upsert(records);
+                    records.clear();
+                }
+            }
+            double elapsed = seconds() - start;
+            print({{"case", "fill through batched upsert"},
+                   {"records", count},
+                   {"batch", batch},
+                   {"seconds", elapsed},
+                   {"records_per_s", count / elapsed},
+                   {"upsert_seconds_over_reference", elapsed / reference}});
+        }
     }
     return 0;
 }
 
 const tamrel::bench::BenchRegistration reg{
-    "store", {"--records N [--no-reference] [--database PATH]", &runStore}};
+    "store",
+    {"--records N [--no-reference] [--database PATH] [--batch N] [--plocate] [--case NAME]",
+     &runStore}};
 
 } // namespace

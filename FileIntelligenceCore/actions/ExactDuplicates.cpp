@@ -2,8 +2,8 @@
 
 #include "common/Cancelled.h"
 #include "common/Digest.h"
+#include "common/ParallelFor.h"
 #include "common/UniqueFd.h"
-#include "index/IndexingPolicy.h"
 #include "platform/FileTimes.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,9 +43,9 @@ Identity identityOf(const struct stat& info) {
 
 // The first look: the path still names a local regular file whose size and modification date are
 // those the index recorded.
+// (A regular file's own status, read without following a link, already says it is local: on
+// this system a file is local exactly when that status can be read and is not a link's.)
 std::optional<Identity> firstLook(const FileRecord& record) {
-    if (!IndexingPolicy::isAvailableLocally(record.path))
-        return std::nullopt;
     struct stat info {};
     if (::lstat(record.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
@@ -62,9 +63,7 @@ bool secondLook(const std::string& path, const Identity& first) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode))
         return false;
-    if (info.st_size != first.size || !sameTime(info.st_mtim, first.modified))
-        return false;
-    return IndexingPolicy::isAvailableLocally(path);
+    return info.st_size == first.size && sameTime(info.st_mtim, first.modified);
 }
 
 // Opens the file for reading without following a final link, and only if it is still the file
@@ -164,64 +163,62 @@ struct DigestKey {
     }
 };
 
+// What the first read of one candidate found.
+struct Examined {
+    enum class Outcome { skipped, hashedWhole, hashedEnds } outcome = Outcome::skipped;
+    Sha256Digest digest{}; // the whole file's, or that of its two ends
+    Identity identity;
+};
+
+// Files are independent of one another, so they are read and hashed on several threads; every
+// decision that depends on more than one file is then taken in input order, so the result is
+// the same as one thread's.
 class Finder {
 public:
     Finder(std::stop_token stop, const std::function<void(const std::string&)>& afterPiece)
-        : stop_(std::move(stop)), afterPiece_(afterPiece), buffer_(kHashPieceSize) {}
+        : stop_(std::move(stop)), afterPiece_(afterPiece), workers_(parallelWorkers()),
+          buffers_(workers_) {}
 
     // Small files are hashed at once; larger ones are sorted by the digest of their ends.
-    void examine(const FileRecord& record) {
-        throwIfCancelled(stop_);
-        std::optional<Identity> identity = firstLook(record);
-        if (!identity)
-            return;
-        UniqueFd fd = openSame(record.path, *identity);
-        if (!fd)
-            return;
-        if (static_cast<std::uint64_t>(identity->size) <= kLeadingBytes) {
-            std::optional<Sha256Digest> digest =
-                hashToEnd(fd.get(), buffer_, stop_, observer(record.path));
-            fd.reset();
-            if (digest && secondLook(record.path, *identity))
-                add(record, *digest);
-            return;
+    void examine(const std::vector<const FileRecord*>& records) {
+        std::vector<Examined> examined(records.size());
+        parallelFor(records.size(), workers_, [&](std::size_t item, std::size_t worker) {
+            examined[item] = examineOne(*records[item], buffer(worker));
+        });
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const Examined& found = examined[i];
+            if (found.outcome == Examined::Outcome::hashedWhole)
+                add(*records[i], found.digest);
+            else if (found.outcome == Examined::Outcome::hashedEnds)
+                byEnds_[{found.identity.size, hex(found.digest)}].push_back(
+                    {records[i], found.identity});
         }
-        std::optional<Sha256Digest> ends = hashEnds(fd.get(), identity->size, buffer_);
-        if (ends)
-            byEnds_[{identity->size, hex(*ends)}].push_back({&record, *identity});
     }
 
-    // Hashes in full every larger file whose ends agree with another's.
+    // Hashes in full every larger file whose ends agree with another's. The paths of one file
+    // (hard links) are handled together, in input order, so that file is read once.
     void hashSharedEnds() {
+        std::vector<std::vector<const Pending*>> sameFiles;
         for (auto& [key, pending] : byEnds_) {
             if (pending.size() < 2)
                 continue;
-            std::map<DigestKey, Sha256Digest> sameFile; // hard links are read once
+            std::map<DigestKey, std::size_t> byInode;
             for (const Pending& item : pending) {
-                throwIfCancelled(stop_);
-                const std::string& path = item.record->path;
-                std::optional<Identity> now = firstLook(*item.record);
-                if (!now || now->device != item.identity.device ||
-                    now->inode != item.identity.inode || now->size != item.identity.size ||
-                    !sameTime(now->modified, item.identity.modified))
-                    continue;
-                DigestKey inode{now->device, now->inode};
-                std::optional<Sha256Digest> digest;
-                if (auto known = sameFile.find(inode); known != sameFile.end()) {
-                    digest = known->second;
-                } else {
-                    UniqueFd fd = openSame(path, *now);
-                    if (!fd)
-                        continue;
-                    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-                    digest = hashToEnd(fd.get(), buffer_, stop_, observer(path));
-                }
-                if (!digest || !secondLook(path, *now))
-                    continue;
-                sameFile.emplace(inode, *digest);
-                add(*item.record, *digest);
+                auto [at, added] = byInode.try_emplace(
+                    DigestKey{item.identity.device, item.identity.inode}, sameFiles.size());
+                if (added)
+                    sameFiles.emplace_back();
+                sameFiles[at->second].push_back(&item);
             }
         }
+        std::vector<std::vector<std::optional<Sha256Digest>>> digests(sameFiles.size());
+        parallelFor(sameFiles.size(), workers_, [&](std::size_t item, std::size_t worker) {
+            digests[item] = hashSameFile(sameFiles[item], buffer(worker));
+        });
+        for (std::size_t i = 0; i < sameFiles.size(); ++i)
+            for (std::size_t k = 0; k < sameFiles[i].size(); ++k)
+                if (digests[i][k])
+                    add(*sameFiles[i][k]->record, *digests[i][k]);
     }
 
     std::vector<std::vector<FileRecord>> groups() {
@@ -241,10 +238,76 @@ public:
     }
 
 private:
-    std::function<void()> observer(const std::string& path) const {
+    std::vector<std::uint8_t>& buffer(std::size_t worker) {
+        if (buffers_[worker].empty())
+            buffers_[worker].resize(kHashPieceSize);
+        return buffers_[worker];
+    }
+
+    Examined examineOne(const FileRecord& record, std::vector<std::uint8_t>& buffer) {
+        throwIfCancelled(stop_);
+        Examined result;
+        std::optional<Identity> identity = firstLook(record);
+        if (!identity)
+            return result;
+        UniqueFd fd = openSame(record.path, *identity);
+        if (!fd)
+            return result;
+        result.identity = *identity;
+        if (static_cast<std::uint64_t>(identity->size) <= kLeadingBytes) {
+            std::optional<Sha256Digest> digest =
+                hashToEnd(fd.get(), buffer, stop_, observer(record.path));
+            fd.reset();
+            if (digest && secondLook(record.path, *identity)) {
+                result.outcome = Examined::Outcome::hashedWhole;
+                result.digest = *digest;
+            }
+            return result;
+        }
+        if (std::optional<Sha256Digest> ends = hashEnds(fd.get(), identity->size, buffer)) {
+            result.outcome = Examined::Outcome::hashedEnds;
+            result.digest = *ends;
+        }
+        return result;
+    }
+
+    // The digests of the paths of one file, each checked again before and after the read.
+    std::vector<std::optional<Sha256Digest>> hashSameFile(const std::vector<const Pending*>& items,
+                                                          std::vector<std::uint8_t>& buffer) {
+        std::vector<std::optional<Sha256Digest>> digests(items.size());
+        std::optional<Sha256Digest> known;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            throwIfCancelled(stop_);
+            const Pending& item = *items[k];
+            const std::string& path = item.record->path;
+            std::optional<Identity> now = firstLook(*item.record);
+            if (!now || now->device != item.identity.device || now->inode != item.identity.inode ||
+                now->size != item.identity.size || !sameTime(now->modified, item.identity.modified))
+                continue;
+            std::optional<Sha256Digest> digest = known;
+            if (!digest) {
+                UniqueFd fd = openSame(path, *now);
+                if (!fd)
+                    continue;
+                ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+                digest = hashToEnd(fd.get(), buffer, stop_, observer(path));
+            }
+            if (!digest || !secondLook(path, *now))
+                continue;
+            known = digest;
+            digests[k] = digest;
+        }
+        return digests;
+    }
+
+    // The caller's observer, called one at a time whichever thread hashed the piece.
+    std::function<void()> observer(const std::string& path) {
         if (!afterPiece_)
             return {};
-        return [this, &path] { afterPiece_(path); };
+        return [this, &path] {
+            std::lock_guard lock(observerMutex_);
+            afterPiece_(path);
+        };
     }
 
     void add(const FileRecord& record, const Sha256Digest& digest) {
@@ -255,7 +318,9 @@ private:
 
     std::stop_token stop_;
     const std::function<void(const std::string&)>& afterPiece_;
-    std::vector<std::uint8_t> buffer_;
+    std::mutex observerMutex_;
+    const std::size_t workers_;
+    std::vector<std::vector<std::uint8_t>> buffers_;
     std::map<std::pair<off_t, std::string>, std::vector<Pending>> byEnds_;
     std::unordered_map<std::string, std::vector<FileRecord>> byDigest_;
 };
@@ -270,13 +335,13 @@ exactDuplicates(const std::vector<FileRecord>& files, std::stop_token stop,
         if (record.kind != FileKind::folder && record.kind != FileKind::application)
             bySize[record.size].push_back(&record);
 
+    std::vector<const FileRecord*> candidates;
+    for (const auto& [size, records] : bySize)
+        if (records.size() >= 2)
+            candidates.insert(candidates.end(), records.begin(), records.end());
+
     Finder finder(stop, afterPiece);
-    for (const auto& [size, records] : bySize) {
-        if (records.size() < 2)
-            continue;
-        for (const FileRecord* record : records)
-            finder.examine(*record);
-    }
+    finder.examine(candidates);
     finder.hashSharedEnds();
     return finder.groups();
 }

@@ -44,6 +44,20 @@ bool isAscii(std::string_view text) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// True when `text` lower-cased equals `lower` (itself lower case); without allocating for ASCII
+// text, which is nearly every name.
+bool lowercasedEquals(std::string_view text, std::string_view lower) {
+    if (!isAscii(text))
+        return lowercased(text) == lower;
+    return text.size() == lower.size() &&
+           std::equal(text.begin(), text.end(), lower.begin(),
+                      [](char a, char b) { return asciiLower(a) == b; });
+}
+
 // Calls `visit(component, endOffset)` for every non-empty component of `path`.
 template <typename Visit> bool anyComponent(std::string_view path, Visit visit) {
     std::size_t start = 0;
@@ -61,6 +75,21 @@ template <typename Visit> bool anyComponent(std::string_view path, Visit visit) 
 bool isProtectedCacheComponent(std::string_view lowerComponent) {
     return lowerComponent == "com.apple" || lowerComponent.starts_with("com.apple.") ||
            lowerComponent == "safari" || lowerComponent == "cloudkit";
+}
+
+// The lower-cased extension of a component (the text after its last dot, if the dot is not the
+// first character), without allocating when it is ASCII.
+bool hasProtectedPackageExtension(std::string_view component) {
+    const std::size_t dot = component.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return false;
+    const std::string_view extension = component.substr(dot + 1);
+    if (!isAscii(component))
+        return isProtectedPackageExtension(lowercasedExtension(component));
+    return std::any_of(kProtectedPackageExtensions.begin(), kProtectedPackageExtensions.end(),
+                       [&](std::string_view protectedExtension) {
+                           return lowercasedEquals(extension, protectedExtension);
+                       });
 }
 
 const icu::RegexPattern* screenshotPattern() {
@@ -120,7 +149,15 @@ bool liesWithin(std::string_view path, std::string_view container) {
 }
 
 bool protectedContains(std::string_view path, std::string_view container) {
-    return liesWithin(lowercased(path), lowercased(container));
+    if (!isAscii(path) || !isAscii(container))
+        return liesWithin(lowercased(path), lowercased(container));
+    if (container == "/")
+        return path.starts_with("/");
+    if (path.size() < container.size() ||
+        (path.size() > container.size() && path[container.size()] != '/'))
+        return false;
+    return std::equal(container.begin(), container.end(), path.begin(),
+                      [](char a, char b) { return asciiLower(a) == asciiLower(b); });
 }
 
 bool hasPrivateComponent(std::string_view path, std::span<const std::string> notHidden) {
@@ -136,7 +173,7 @@ bool hasPrivateComponent(std::string_view path, std::span<const std::string> not
     return anyComponent(path, [&](std::string_view component, std::size_t end) {
         if (component.front() == '.' && end > exempt)
             return true;
-        return lowercased(component) == "vault" || IndexingPolicy::isSensitiveName(component);
+        return lowercasedEquals(component, "vault") || IndexingPolicy::isSensitiveName(component);
     });
 }
 
@@ -162,10 +199,14 @@ bool isScreenshotName(std::string_view stem) {
     return U_SUCCESS(status) && found;
 }
 
-std::optional<CleanupCandidate> candidate(const std::string& path,
+namespace {
+
+// The file rules; `checkPath` false when the caller proved the path free of links and local.
+std::optional<CleanupCandidate> judgeFile(const std::string& path,
                                           const CleanupFileIdentity& identity,
                                           const CleanupContext& context, Date now,
-                                          const std::optional<CleanupDiscoveryMetadata>& metadata) {
+                                          const std::optional<CleanupDiscoveryMetadata>& metadata,
+                                          bool checkPath) {
     // Every test up to the category is a plain refusal, so the cheap text tests run first and
     // the file system is touched only for an item that would otherwise be proposed.
     if (identity.size <= 0 || !liesWithin(path, context.root))
@@ -177,7 +218,7 @@ std::optional<CleanupCandidate> candidate(const std::string& path,
     if (hasPrivateComponent(path, context.cacheRoots))
         return std::nullopt;
     if (anyComponent(paths::parent(path), [](std::string_view component, std::size_t) {
-            return isProtectedPackageExtension(lowercasedExtension(component));
+            return hasProtectedPackageExtension(component);
         }))
         return std::nullopt;
     const bool insideHome = liesWithin(path, context.home);
@@ -205,7 +246,7 @@ std::optional<CleanupCandidate> candidate(const std::string& path,
         category = CleanupCategory::cachesAndLogs;
     } else {
         if (anyComponent(path, [](std::string_view component, std::size_t) {
-                return lowercased(component) == "library";
+                return lowercasedEquals(component, "library");
             }))
             return std::nullopt;
         const std::string name = paths::lastComponent(path);
@@ -238,12 +279,28 @@ std::optional<CleanupCandidate> candidate(const std::string& path,
     }
 
     // No symbolic link anywhere on the way, and the content is on this disk.
-    if (safeAlias(path) != safeAlias(paths::resolveSymlinks(path)))
+    if (checkPath && safeAlias(path) != safeAlias(paths::resolveSymlinks(path)))
         return std::nullopt;
-    if (!IndexingPolicy::isAvailableLocally(path))
+    if (checkPath && !IndexingPolicy::isAvailableLocally(path))
         return std::nullopt;
     return CleanupCandidate::make(path, std::nullopt, identity.size, modified, *category, identity,
                                   std::nullopt, std::nullopt);
+}
+
+} // namespace
+
+std::optional<CleanupCandidate> candidate(const std::string& path,
+                                          const CleanupFileIdentity& identity,
+                                          const CleanupContext& context, Date now,
+                                          const std::optional<CleanupDiscoveryMetadata>& metadata) {
+    return judgeFile(path, identity, context, now, metadata, true);
+}
+
+std::optional<CleanupCandidate>
+candidateFromWalk(const std::string& path, const CleanupFileIdentity& identity,
+                  const CleanupContext& context, Date now,
+                  const std::optional<CleanupDiscoveryMetadata>& metadata) {
+    return judgeFile(path, identity, context, now, metadata, false);
 }
 
 std::optional<CleanupCandidate> candidate(const std::string& path, const std::string& root,

@@ -41,6 +41,15 @@ std::optional<CleanupCandidate> candidate(const std::string& path,
                                           const CleanupContext& context, Date now,
                                           const std::optional<CleanupDiscoveryMetadata>& metadata);
 
+// The same rules for a regular file that a walk met below the canonical (link-free) context
+// root, having opened every folder on the way without following a link and read the file's own
+// status without following one: its path is already known to resolve to itself and to be
+// local, so it is not resolved again.
+std::optional<CleanupCandidate>
+candidateFromWalk(const std::string& path, const CleanupFileIdentity& identity,
+                  const CleanupContext& context, Date now,
+                  const std::optional<CleanupDiscoveryMetadata>& metadata);
+
 // The path with a leading "/private/tmp", "/private/var" or "/private/etc" shortened to its
 // short form (case-sensitive); any other path unchanged.
 std::string safeAlias(std::string_view path);

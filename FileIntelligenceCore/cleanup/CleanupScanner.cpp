@@ -319,7 +319,8 @@ private:
                                                    CleanupPolicy::lowercasedExtension(item.name))
                                                    ? metadata_(item.path)
                                                    : CleanupDiscoveryMetadata{};
-        if (auto candidate = CleanupPolicy::candidate(item.path, identity, context_, now_, facts))
+        if (auto candidate =
+                CleanupPolicy::candidateFromWalk(item.path, identity, context_, now_, facts))
             heap_.insert(std::move(*candidate));
         if (scannedFiles_ == 1) {
             report(scannedFiles_, scannedBytes_, item.path);

@@ -242,12 +242,17 @@ std::vector<std::string> EvidenceRetriever::terms(std::string_view query) {
     return result;
 }
 
-std::vector<EvidenceCitation> EvidenceRetriever::answer(std::string_view query,
-                                                        const std::vector<FileRecord>& files,
-                                                        std::stop_token stop) {
+namespace {
+
+// The citations of the records that `walk` hands to its visitor. When `ordered`, the records come
+// newest first (path ascending among equal dates), so once the list is full no later record can
+// enter it and the visitor asks `walk` to stop.
+template <typename Walk>
+std::vector<EvidenceCitation> collect(std::string_view query, Walk walk, bool ordered,
+                                      const std::stop_token& stop) {
     if (stop.stop_requested())
         return {};
-    const std::vector<std::string> wanted = terms(query);
+    const std::vector<std::string> wanted = EvidenceRetriever::terms(query);
     if (wanted.empty())
         return {};
 
@@ -263,18 +268,21 @@ std::vector<EvidenceCitation> EvidenceRetriever::answer(std::string_view query,
     }
 
     std::vector<EvidenceCitation> citations;
-    for (const FileRecord& record : files) {
-        if (stop.stop_requested())
-            return {};
+    bool cancelled = false;
+    walk([&](const FileRecord& record) {
+        if (stop.stop_requested()) {
+            cancelled = true;
+            return false;
+        }
         if (record.content.empty())
-            continue;
+            return true;
         const std::string lowered = lowerComposed(record.content);
         bool textSet = false;
         bool hasAll = std::all_of(wanted.begin(), wanted.end(), [&](const std::string& term) {
             return containsWholeGraphemes(lowered, term, graphemes, textSet);
         });
         if (!hasAll)
-            continue;
+            return true;
 
         const FoldedText folded = fold(record.content, graphemes);
         std::optional<std::size_t> earliest;
@@ -286,21 +294,47 @@ std::vector<EvidenceCitation> EvidenceRetriever::answer(std::string_view query,
                 earliest = found;
         }
         if (!earliest)
-            continue;
+            return true;
 
         const std::size_t count = folded.originalStarts.size() - 1;
-        const std::size_t first = *earliest > kContextBefore ? *earliest - kContextBefore : 0;
-        const std::size_t last = std::min(count, first + kMaximumExcerpt);
+        const std::size_t first = *earliest > EvidenceRetriever::kContextBefore
+                                      ? *earliest - EvidenceRetriever::kContextBefore
+                                      : 0;
+        const std::size_t last = std::min(count, first + EvidenceRetriever::kMaximumExcerpt);
         const std::size_t from = folded.originalStarts[first];
         const std::size_t to = folded.originalStarts[last];
         citations.push_back({record, record.content.substr(from, to - from)});
         std::stable_sort(citations.begin(), citations.end(), newerFirst);
-        if (citations.size() > kMaximumCitations)
+        if (citations.size() > EvidenceRetriever::kMaximumCitations)
             citations.pop_back();
-    }
-    if (stop.stop_requested())
+        return !(ordered && citations.size() == EvidenceRetriever::kMaximumCitations);
+    });
+    if (cancelled || stop.stop_requested())
         return {};
     return citations;
+}
+
+} // namespace
+
+std::vector<EvidenceCitation> EvidenceRetriever::answer(std::string_view query,
+                                                        const std::vector<FileRecord>& files,
+                                                        std::stop_token stop) {
+    return collect(
+        query,
+        [&](const auto& visit) {
+            for (const FileRecord& record : files)
+                if (!visit(record))
+                    return;
+        },
+        false, stop);
+}
+
+std::vector<EvidenceCitation> EvidenceRetriever::answerInLibraryOrder(std::string_view query,
+                                                                      const RecordWalk& walk,
+                                                                      std::stop_token stop) {
+    return collect(
+        query, [&](const std::function<bool(const FileRecord&)>& visit) { walk(visit); }, true,
+        stop);
 }
 
 } // namespace tamrel

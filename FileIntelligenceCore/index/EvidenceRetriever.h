@@ -2,6 +2,7 @@
 
 #include "index/FileRecord.h"
 
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -28,6 +29,13 @@ public:
     // but the records given. A cancelled `stop` yields the empty list, never a partial one.
     static std::vector<EvidenceCitation>
     answer(std::string_view query, const std::vector<FileRecord>& files, std::stop_token stop = {});
+
+    // The same answer over records that `walk` hands out one at a time, newest `modifiedAt` first
+    // and by path among equal dates (library order); the visitor answers false once no later
+    // record can change the answer, and `walk` should then stop. Holds one record at a time.
+    using RecordWalk = std::function<void(const std::function<bool(const FileRecord&)>& visit)>;
+    static std::vector<EvidenceCitation>
+    answerInLibraryOrder(std::string_view query, const RecordWalk& walk, std::stop_token stop = {});
 };
 
 } // namespace tamrel

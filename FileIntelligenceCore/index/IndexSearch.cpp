@@ -3,6 +3,7 @@
 #include "common/Cancelled.h"
 #include "common/Unicode.h"
 #include "index/DownloadOrigin.h"
+#include "index/IndexSearchIndexes.h"
 #include "index/IndexStore.h"
 #include "index/IndexStoreStatement.h"
 #include "index/IndexWordMatcher.h"
@@ -93,6 +94,14 @@ std::string likeSubstringPattern(const std::string& text) {
     return "%" + escapeLike(text) + "%";
 }
 
+std::pair<std::string, std::string> containsTest(const std::string& column,
+                                                 const std::string& text) {
+    std::string pattern = likeSubstringPattern(text);
+    if (pattern.size() <= kLikePatternLimit)
+        return {column + " LIKE ? ESCAPE '\\'", std::move(pattern)};
+    return {"instr(lower(" + column + "), lower(?)) > 0", text.substr(0, text.find('\0'))};
+}
+
 std::string decimalText(double value) {
     if (std::isinf(value))
         return value > 0 ? "9e999" : "-9e999"; // read back by SQLite as an infinity
@@ -109,10 +118,13 @@ CompiledSearch compileSearch(const SearchQuery& query) {
     CompiledSearch compiled;
     auto words = searchWords(query.text);
     if (!words.empty()) {
+        auto [nameTest, value] = containsTest("name", query.text);
         clauses.push_back("(files.rowid IN (SELECT rowid FROM files_fts WHERE files_fts MATCH ?) "
-                          "OR name LIKE ? ESCAPE '\\')");
+                          "OR " +
+                          nameTest + ")");
         compiled.values.push_back(ftsMatchExpression(words));
-        compiled.values.push_back(likeSubstringPattern(query.text));
+        compiled.values.push_back(std::move(value));
+        compiled.nameTest = std::move(nameTest);
     }
     if (query.kind) {
         clauses.push_back("kind = ?");
@@ -140,8 +152,9 @@ CompiledSearch compileSearch(const SearchQuery& query) {
             clauses.push_back("kelm_source_group(source) = ?");
             compiled.values.push_back(origin->id);
         } else {
-            clauses.push_back("source LIKE ? ESCAPE '\\'");
-            compiled.values.push_back(likeSubstringPattern(*query.source));
+            auto [sourceTest, value] = containsTest("source", *query.source);
+            clauses.push_back(std::move(sourceTest));
+            compiled.values.push_back(std::move(value));
         }
     }
     compiled.sql = "SELECT * FROM files";
@@ -155,10 +168,12 @@ namespace {
 
 // The trigram phrase that finds every name containing `text` (ASCII letters in either case), or
 // nothing when the trigram index cannot answer for it: fewer than three characters, or text
-// that is not valid UTF-8. Only the part before a NUL character counts, as in the bound pattern.
+// that is not valid UTF-8, or longer than 1,024 bytes (four times the longest file name; the
+// index's cost grows faster than the phrase's length). Only the part before a NUL character
+// counts, as in the bound pattern.
 std::optional<std::string> namePhrase(const std::string& text) {
     std::string bound = text.substr(0, text.find('\0'));
-    if (!unicode::isValidUtf8(bound))
+    if (bound.size() > 1024 || !unicode::isValidUtf8(bound))
         return std::nullopt;
     std::size_t characters = 0;
     for (unsigned char c : bound)
@@ -181,14 +196,23 @@ std::string exactMatchExpression(const std::vector<std::string>& words) {
     return quotedWords(words, "");
 }
 
-const std::string kTextClause = "(files.rowid IN (SELECT rowid FROM files_fts WHERE files_fts "
-                                "MATCH ?) OR name LIKE ? ESCAPE '\\')";
+// The free-text clause of a compiled search.
+std::string textClause(const CompiledSearch& compiled) {
+    return "(files.rowid IN (SELECT rowid FROM files_fts WHERE files_fts MATCH ?) OR " +
+           compiled.nameTest + ")";
+}
 
-// Replaces the free-text clause by the same test made row by row: the name pattern (the clause's
-// second value), or the words as the current word matcher reads them.
-void replaceTextClause(std::string& sql) {
-    sql.replace(sql.find(kTextClause), kTextClause.size(),
-                "(name LIKE ? ESCAPE '\\' OR tamrel_words_match(name, content))");
+// Replaces the free-text clause by `replacement`.
+void replaceTextClause(std::string& sql, const CompiledSearch& compiled,
+                       const std::string& replacement) {
+    const std::string clause = textClause(compiled);
+    sql.replace(sql.find(clause), clause.size(), replacement);
+}
+
+// The free-text test made row by row: the name test (the clause's second value), or the words as
+// the current word matcher reads them.
+std::string rowByRowTextTest(const CompiledSearch& compiled) {
+    return "(" + compiled.nameTest + " OR tamrel_words_match(name, content))";
 }
 
 } // namespace
@@ -198,9 +222,8 @@ std::vector<FileRecord> IndexStore::searchNewestFirst(const CompiledSearch& comp
                                                       const std::stop_token& stop) {
     // The row-by-row text test goes last, so the cheap filters spare it most rows.
     std::string sql = compiled.sql;
-    sql.replace(sql.find(kTextClause), kTextClause.size(), "1");
-    sql.insert(sql.find(" ORDER BY "), " AND (name LIKE ? ESCAPE '\\' OR "
-                                       "tamrel_words_match(name, content))");
+    replaceTextClause(sql, compiled, "1");
+    sql.insert(sql.find(" ORDER BY "), " AND " + rowByRowTextTest(compiled));
     Statement select = statement(sql);
     int parameter = 1;
     for (std::size_t i = 2; i < compiled.values.size(); ++i)
@@ -211,26 +234,73 @@ std::vector<FileRecord> IndexStore::searchNewestFirst(const CompiledSearch& comp
     return rows(select, stop);
 }
 
-int IndexStore::countUpTo(const std::string& sql, const std::string& value, int limit,
-                          const std::stop_token& stop) {
-    Statement probe = statement(sql + " LIMIT " + std::to_string(limit));
+// Holds one read transaction for the life of a search (when asked to), so that the row ids
+// one query finds still describe the rows the next query reads. Reading writes nothing.
+class IndexStore::ReadTransaction {
+public:
+    ReadTransaction(IndexStore& store, bool active) : store_(store), active_(active) {
+        if (active_)
+            store_.execute("BEGIN");
+    }
+    ~ReadTransaction() {
+        if (active_)
+            sqlite3_exec(store_.db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    IndexStore& store_;
+    bool active_;
+};
+
+std::optional<std::vector<std::int64_t>> IndexStore::rowidsUpTo(const std::string& sql,
+                                                                const std::string& value, int limit,
+                                                                const std::stop_token& stop) {
+    Statement probe = statement(sql + " LIMIT " + std::to_string(limit + 1));
     probe.bindText(1, value);
     ProgressGuard progress(db_, stop);
-    int count = 0;
+    std::vector<std::int64_t> ids;
     int result;
     while ((result = sqlite3_step(probe.get())) == SQLITE_ROW)
-        ++count;
+        ids.push_back(sqlite3_column_int64(probe.get(), 0));
     throwIfCancelled(stop);
     if (result != SQLITE_DONE)
         fail();
-    return count;
+    if (ids.size() > static_cast<std::size_t>(std::max(limit, 0)))
+        return std::nullopt;
+    return ids;
 }
+
+namespace {
+
+// Row ids as a JSON array, for "rowid IN (SELECT value FROM json_each(?))": the ids a full-text
+// query found once are handed to the page query instead of running that query again.
+std::string jsonArray(const std::vector<std::int64_t>& ids) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += std::to_string(ids[i]);
+    }
+    return text + "]";
+}
+
+std::vector<std::int64_t> unionOf(std::vector<std::int64_t> a, const std::vector<std::int64_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    std::sort(a.begin(), a.end());
+    a.erase(std::unique(a.begin(), a.end()), a.end());
+    return a;
+}
+
+} // namespace
 
 std::vector<FileRecord> IndexStore::search(const SearchQuery& query, int limit, int offset,
                                            std::stop_token stop) {
     std::lock_guard lock(mutex_);
     throwIfCancelled(stop);
     CompiledSearch compiled = compileSearch(query);
+    compiled.sql = withIndexedSourceGroup(std::move(compiled.sql));
     const std::int64_t clampedLimit = std::clamp(limit, 1, 100'000);
     const std::int64_t clampedOffset = std::max(offset, 0);
 
@@ -242,7 +312,10 @@ std::vector<FileRecord> IndexStore::search(const SearchQuery& query, int limit, 
     //   match (found without expanding every prefix) and the rows whose names the trigram index
     //   says may contain the text, each then tested exactly;
     // - otherwise the compiled query itself.
+    // Every full-text query runs at most once: the row ids it found are kept for the page query.
     auto words = searchWords(query.text);
+    // All of them read one snapshot.
+    ReadTransaction transaction(*this, !words.empty());
     if (!words.empty()) {
         struct Reset {
             IndexWordMatcher& matcher;
@@ -252,107 +325,113 @@ std::vector<FileRecord> IndexStore::search(const SearchQuery& query, int limit, 
         const std::string nameQuery = "SELECT rowid FROM files_names WHERE files_names MATCH ?";
         auto phrase = namePhrase(query.text);
         auto few = [&](const std::string& sql, const std::string& value) {
-            return countUpTo(sql, value, candidateLimit_ + 1, stop) <= candidateLimit_;
+            return rowidsUpTo(sql, value, candidateLimit_, stop);
         };
         if (matcher_->setWords(words)) {
             if (!few(wordQuery, exactMatchExpression(words)))
                 return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
             std::string anchor = matcher_->anchorExpression();
             if (!phrase) {
+                // Names that merely contain a short text have no index: the compiled query
+                // reads them, unless so many rows match the anchor that the newest come first.
                 if (!few(wordQuery, anchor))
                     return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
-            } else if (!few(nameQuery, *phrase)) {
-                return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
-            } else if (few(wordQuery, anchor)) {
-                return searchCandidates(compiled, anchor, *phrase, true, clampedLimit,
-                                        clampedOffset, stop);
-            } else if (few(wordQuery, compiled.values[0])) {
-                // The prefixes narrow what the anchor cannot: the word index answers exactly.
-                return searchCandidates(compiled, compiled.values[0], *phrase, false, clampedLimit,
-                                        clampedOffset, stop);
-            } else {
-                return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
+                return searchCompiled(compiled, clampedLimit, clampedOffset, stop);
             }
-        } else if (phrase && few(nameQuery, *phrase)) {
+            auto names = few(nameQuery, *phrase);
+            if (!names)
+                return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
+            if (auto anchored = few(wordQuery, anchor)) {
+                // Rows the anchor finds are tested for the words row by row.
+                return searchCandidates(compiled, unionOf(*anchored, *names), std::nullopt,
+                                        clampedLimit, clampedOffset, stop);
+            }
+            if (auto matched = few(wordQuery, compiled.values[0])) {
+                // The prefixes narrow what the anchor cannot: the word index answers exactly.
+                return searchCandidates(compiled, unionOf(*matched, *names), *matched, clampedLimit,
+                                        clampedOffset, stop);
+            }
+            return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
+        }
+        if (phrase) {
             // A word without any token matches nothing in the word index: only names can match.
-            return searchCandidates(compiled, std::nullopt, *phrase, false, clampedLimit,
-                                    clampedOffset, stop);
+            if (auto names = few(nameQuery, *phrase))
+                if (auto matched = few(wordQuery, compiled.values[0]))
+                    return searchCandidates(compiled, unionOf(*matched, *names), *matched,
+                                            clampedLimit, clampedOffset, stop);
         }
     }
 
+    return searchCompiled(compiled, clampedLimit, clampedOffset, stop);
+}
+
+std::vector<FileRecord> IndexStore::searchCompiled(const CompiledSearch& compiled,
+                                                   std::int64_t limit, std::int64_t offset,
+                                                   const std::stop_token& stop) {
     Statement select = statement(compiled.sql);
     int parameter = 1;
     for (const auto& value : compiled.values)
         select.bindText(parameter++, value);
-    select.bindInt64(parameter++, clampedLimit);
-    select.bindInt64(parameter, clampedOffset);
+    select.bindInt64(parameter++, limit);
+    select.bindInt64(parameter, offset);
     return rows(select, stop);
 }
 
-std::vector<FileRecord> IndexStore::searchCandidates(const CompiledSearch& compiled,
-                                                     const std::optional<std::string>& anchor,
-                                                     const std::string& namePhrase,
-                                                     bool testWordsRowByRow, std::int64_t limit,
-                                                     std::int64_t offset,
-                                                     const std::stop_token& stop) {
+std::vector<FileRecord>
+IndexStore::searchCandidates(const CompiledSearch& compiled,
+                             const std::vector<std::int64_t>& candidates,
+                             const std::optional<std::vector<std::int64_t>>& wordMatches,
+                             std::int64_t limit, std::int64_t offset, const std::stop_token& stop) {
     // First the page's row ids in order, reading only what the clauses need of each candidate;
-    // then the page's rows. One read transaction keeps both on the same snapshot.
+    // then the page's rows. The search's read transaction keeps both on the snapshot in which
+    // the candidates were found.
     std::string sql = compiled.sql;
     std::vector<std::string> values;
-    if (anchor)
-        values.push_back(*anchor);
-    values.push_back(namePhrase);
-    if (testWordsRowByRow) {
-        replaceTextClause(sql);
-        values.insert(values.end(), compiled.values.begin() + 1, compiled.values.end());
+    values.push_back(jsonArray(candidates));
+    if (wordMatches) {
+        // The word test is the set of rows the word index matched, found in full before.
+        replaceTextClause(sql, compiled,
+                          "(files.rowid IN (SELECT value FROM json_each(?)) OR " +
+                              compiled.nameTest + ")");
+        values.push_back(jsonArray(*wordMatches));
     } else {
-        values.insert(values.end(), compiled.values.begin(), compiled.values.end());
+        replaceTextClause(sql, compiled, rowByRowTextTest(compiled));
     }
+    values.insert(values.end(), compiled.values.begin() + 1, compiled.values.end());
     const std::string select = "SELECT * FROM files WHERE ";
     sql.replace(0, select.size(),
-                "SELECT files.rowid FROM files WHERE files.rowid IN (" +
-                    std::string(anchor ? "SELECT rowid FROM files_fts WHERE files_fts MATCH ? "
-                                         "UNION "
-                                       : "") +
-                    "SELECT rowid FROM files_names WHERE files_names MATCH ?) AND ");
+                "SELECT files.rowid FROM files WHERE files.rowid IN (SELECT value FROM "
+                "json_each(?)) AND ");
     // Sorting the few candidates beats walking the date index past rows that are no candidates.
     const std::string order = " ORDER BY modified DESC";
     sql.replace(sql.find(order), order.size(), " ORDER BY +modified DESC");
 
-    execute("BEGIN");
-    try {
-        std::vector<std::int64_t> ids;
-        {
-            Statement page = statement(sql);
-            int parameter = 1;
-            for (const auto& value : values)
-                page.bindText(parameter++, value);
-            page.bindInt64(parameter++, limit);
-            page.bindInt64(parameter, offset);
-            ProgressGuard progress(db_, stop);
-            int result;
-            while ((result = sqlite3_step(page.get())) == SQLITE_ROW)
-                ids.push_back(sqlite3_column_int64(page.get(), 0));
-            throwIfCancelled(stop);
-            if (result != SQLITE_DONE)
-                fail();
-        }
-        std::vector<FileRecord> records;
-        records.reserve(ids.size());
-        Statement row = statement("SELECT * FROM files WHERE rowid = ?");
-        for (std::int64_t id : ids) {
-            sqlite3_reset(row.get());
-            row.bindInt64(1, id);
-            for (auto& record : rows(row, stop))
-                records.push_back(std::move(record));
-        }
-        row.finalize();
-        execute("COMMIT");
-        return records;
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+    std::vector<std::int64_t> ids;
+    {
+        Statement page = statement(sql);
+        int parameter = 1;
+        for (const auto& value : values)
+            page.bindText(parameter++, value);
+        page.bindInt64(parameter++, limit);
+        page.bindInt64(parameter, offset);
+        ProgressGuard progress(db_, stop);
+        int result;
+        while ((result = sqlite3_step(page.get())) == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int64(page.get(), 0));
+        throwIfCancelled(stop);
+        if (result != SQLITE_DONE)
+            fail();
     }
+    std::vector<FileRecord> records;
+    records.reserve(ids.size());
+    Statement row = statement("SELECT * FROM files WHERE rowid = ?");
+    for (std::int64_t id : ids) {
+        sqlite3_reset(row.get());
+        row.bindInt64(1, id);
+        for (auto& record : rows(row, stop))
+            records.push_back(std::move(record));
+    }
+    return records;
 }
 
 std::vector<FileRecord> IndexStore::rows(Statement& statement, const std::stop_token& stop) {

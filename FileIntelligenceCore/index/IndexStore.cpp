@@ -4,12 +4,15 @@
 #include "common/Cancelled.h"
 #include "common/Paths.h"
 #include "index/DownloadOrigin.h"
+#include "index/IndexSearchIndexes.h"
 #include "index/IndexStoreStatement.h"
 #include "index/IndexWordMatcher.h"
 #include "index/IntelligenceError.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tamrel {
 
@@ -37,16 +40,21 @@ constexpr const char* kCreationScript =
     "VALUES('delete',old.rowid,old.name,old.content);\n"
     "END;";
 
-constexpr const char* kUpdateTriggerScript =
-    "BEGIN IMMEDIATE;\n"
-    "DROP TRIGGER IF EXISTS files_update;\n"
+// Replaces an older update trigger (SQLite keeps each trigger's text as it was written).
+constexpr const char* kUpdateTrigger =
     "CREATE TRIGGER files_update AFTER UPDATE OF name,content ON files\n"
     "WHEN old.name IS NOT new.name OR old.content IS NOT new.content BEGIN\n"
     "  INSERT INTO files_fts(files_fts,rowid,name,content) "
     "VALUES('delete',old.rowid,old.name,old.content);\n"
     "  INSERT INTO files_fts(rowid,name,content) VALUES(new.rowid,new.name,new.content);\n"
-    "END;\n"
-    "COMMIT;";
+    "END";
+
+// Connection settings that only change speed. Reads go through a memory map (of up to 2 GB of
+// the file) instead of a copy per page. The write-ahead log is copied back into the database (with
+// a sync of each file) after about 40 MB instead of 4 MB: with one commit per record those syncs
+// cost more than the writes themselves.
+constexpr const char* kTuningScript =
+    "PRAGMA mmap_size=2147418112; PRAGMA wal_autocheckpoint=10000;";
 
 // A trigram index of the names, beside the word index, so a name-substring search finds its
 // candidates without reading every row. Kept in step by its own triggers.
@@ -130,7 +138,66 @@ struct ConnectionGuard {
 };
 
 void restrictPermissions(const std::string& path) {
-    (void)::chmod(path.c_str(), 0600); // best effort: a failure leaves the file as it is
+    // Best effort: a failure leaves the file as it is. A file that is already private is not
+    // touched at all.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 07777) == 0600)
+        return;
+    (void)::chmod(path.c_str(), 0600);
+}
+
+// Whether this process may write the database and create files beside it (SQLite keeps its
+// journals next to the database). A database that does not exist yet counts as writable: opening
+// it creates it, or fails with a clear error.
+bool mayWriteBeside(const std::string& path) {
+    if (::faccessat(AT_FDCWD, path.c_str(), F_OK, AT_EACCESS) != 0)
+        return true;
+    const std::string folder = paths::parent(paths::standardize(path));
+    return ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0 &&
+           ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// The "file:" address of `path` with the query `query`, for opening with SQLITE_OPEN_URI.
+std::string fileUri(const std::string& path, const std::string& query) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        }
+    }
+    return uri + "?" + query;
+}
+
+sqlite3* openReadOnlyConnection(const std::string& path, const std::string& query) {
+    sqlite3* handle = nullptr;
+    const int opened =
+        sqlite3_open_v2(fileUri(path, query).c_str(), &handle,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (opened != SQLITE_OK || handle == nullptr) {
+        if (handle != nullptr)
+            sqlite3_close(handle);
+        throw IntelligenceError::database("Unable to open index");
+    }
+    return handle;
+}
+
+// A read-only connection to the database at `path`. Reading a database in write-ahead mode needs
+// its shared-memory file; when no writer is left and the folder cannot be written, that file
+// cannot be made, and the database is read as a file nobody changes.
+sqlite3* openReadingConnection(const std::string& path) {
+    sqlite3* handle = openReadOnlyConnection(path, "mode=ro");
+    const int probe =
+        sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if ((probe & 0xFF) != SQLITE_READONLY && (probe & 0xFF) != SQLITE_CANTOPEN)
+        return handle; // readable, or broken in a way the caller reports
+    sqlite3_close(handle);
+    return openReadOnlyConnection(path, "mode=ro&immutable=1");
 }
 
 } // namespace
@@ -168,6 +235,13 @@ IndexStore::IndexStore(const std::string& path, int searchCandidateLimit) : Inde
 }
 
 IndexStore::IndexStore(const std::string& path) {
+    if (!mayWriteBeside(path)) {
+        // An index in a folder this process cannot write to can still be searched, as long as
+        // it needs no update.
+        openForReading(path, "This index needs updating, but Tamrel cannot write to its folder. "
+                             "Allow writing there and open it again.");
+        return;
+    }
     createDirectories(paths::parent(paths::standardize(path)), 0700);
 
     sqlite3* handle = nullptr;
@@ -189,8 +263,23 @@ IndexStore::IndexStore(const std::string& path) {
 
     restrictPermissions(path);
     execute(kSettingsScript);
+    execute(kTuningScript);
+    refuseNewerLayout();
     execute(kCreationScript);
-    execute(kUpdateTriggerScript);
+    bool currentUpdateTrigger = false;
+    {
+        Statement existing =
+            statement("SELECT sql FROM sqlite_master WHERE type='trigger' AND name='files_update'");
+        if (sqlite3_step(existing.get()) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(existing.get(), 0);
+            currentUpdateTrigger =
+                text != nullptr &&
+                std::string(reinterpret_cast<const char*>(text)) == kUpdateTrigger;
+        }
+    }
+    if (!currentUpdateTrigger)
+        execute(std::string("BEGIN IMMEDIATE; DROP TRIGGER IF EXISTS files_update; ") +
+                kUpdateTrigger + "; COMMIT;");
 
     bool hasDownloaded = false;
     {
@@ -210,7 +299,6 @@ IndexStore::IndexStore(const std::string& path) {
     }
     if (!hasDownloaded)
         execute("ALTER TABLE files ADD COLUMN downloaded REAL;");
-    execute("PRAGMA user_version=2;");
 
     bool hasNameIndex = false;
     {
@@ -238,12 +326,38 @@ IndexStore::IndexStore(const std::string& path) {
         fail();
 
     execute(kKindIndexScript);
+    migrateLayout();
+    ensureSearchIndexes(db_);
 
     restrictPermissions(path);
     guard.released = true;
 }
 
+IndexStore::IndexStore(const std::string& path, ReadOnly) {
+    openForReading(path, "Unable to read an index that was not brought up to date");
+}
+
+void IndexStore::openForReading(const std::string& path, const std::string& staleLayoutMessage) {
+    db_ = openReadingConnection(path);
+    ConnectionGuard guard{db_};
+    if (sqlite3_create_function_v2(db_, "kelm_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, &sourceGroupFunction, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
+        throw IntelligenceError::database("Unable to prepare download groups");
+    execute("PRAGMA busy_timeout=5000;");
+    refuseNewerLayout();
+    if (layoutVersion() < kLayoutVersion)
+        throw IntelligenceError::database(staleLayoutMessage);
+    matcher_ = std::make_unique<IndexWordMatcher>(db_);
+    if (sqlite3_create_function_v2(db_, "tamrel_words_match", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                   matcher_.get(), &wordsMatchFunction, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
+        fail();
+    guard.released = true;
+}
+
 IndexStore::~IndexStore() {
+    upsert_.reset();
     matcher_.reset();
     if (db_ != nullptr)
         sqlite3_close(db_);
@@ -277,9 +391,37 @@ void IndexStore::bindRecord(Statement& statement, const FileRecord& record) {
     statement.bindDouble(13, record.downloadedAt);
 }
 
+IndexStore::Statement& IndexStore::upsertStatement() {
+    if (!upsert_) {
+        sqlite3_stmt* prepared = nullptr;
+        if (sqlite3_prepare_v3(db_, kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT, &prepared,
+                               nullptr) != SQLITE_OK ||
+            prepared == nullptr) {
+            sqlite3_finalize(prepared);
+            fail();
+        }
+        upsert_ = std::make_unique<Statement>(prepared);
+    }
+    return *upsert_;
+}
+
+namespace {
+
+// Leaves the cached statement reset and without bound texts, whatever happened while it ran.
+struct ResetAfterUse {
+    sqlite3_stmt* statement;
+    ~ResetAfterUse() {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+};
+
+} // namespace
+
 void IndexStore::upsert(const FileRecord& record) {
     std::lock_guard lock(mutex_);
-    Statement upsert = statement(kUpsertSql);
+    Statement& upsert = upsertStatement();
+    ResetAfterUse resetAfterUse{upsert.get()};
     bindRecord(upsert, record);
     if (sqlite3_step(upsert.get()) != SQLITE_DONE)
         fail();
@@ -294,15 +436,13 @@ void IndexStore::upsert(const std::vector<FileRecord>& records) {
     // per record, which is most of the cost of a single upsert.
     execute("BEGIN IMMEDIATE");
     try {
-        Statement upsert = statement(kUpsertSql);
+        Statement& upsert = upsertStatement();
         for (const FileRecord& record : records) {
-            sqlite3_reset(upsert.get());
-            sqlite3_clear_bindings(upsert.get());
+            ResetAfterUse resetAfterUse{upsert.get()};
             bindRecord(upsert, record);
             if (sqlite3_step(upsert.get()) != SQLITE_DONE)
                 fail();
         }
-        upsert.finalize();
         execute("COMMIT");
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -3,8 +3,10 @@
 #include "common/Date.h"
 #include "index/FileRecord.h"
 #include "index/IndexSearch.h"
+#include "index/LibraryRecord.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,13 +33,23 @@ class IndexStore {
 public:
     // Creates the parent folder (0700), opens or creates the database at `path`, registers the
     // download-group SQL function, applies the settings, the schema and its migration, and makes
-    // the file 0600. Throws on the first failure; no store exists then.
+    // the file 0600. Opening an index that is already current writes nothing. When the database
+    // exists but this process cannot write it or its folder, it is opened for reading only (as
+    // with ReadOnly below; an index that would need updating is refused). Throws on the first
+    // failure; no store exists then.
     explicit IndexStore(const std::string& path);
 
     // Same, with the number of full-text candidates above which a text search reads the files
     // newest first instead of gathering its candidates (a tuning knob; results never depend on
     // it).
     IndexStore(const std::string& path, int searchCandidateLimit);
+
+    // Opens an index that a writing store has already brought to the current layout, on a
+    // read-only connection of its own: its reads (searches, library reads, texts) never wait for
+    // the writer's transactions, and its revision moves with every commit of the writer. Its
+    // write operations fail with the database's read-only error.
+    struct ReadOnly {};
+    IndexStore(const std::string& path, ReadOnly);
     ~IndexStore();
     IndexStore(const IndexStore&) = delete;
     IndexStore& operator=(const IndexStore&) = delete;
@@ -83,21 +95,73 @@ public:
     // the file.
     void clear();
 
+    // ---- The layout version --------------------------------------------------------------
+    // The layout this build writes, kept in `PRAGMA user_version`. An index of a higher version
+    // was written by a newer Tamrel and is refused, never rewritten.
+    static constexpr int kLayoutVersion = 3;
+
+    // ---- Light reads for the library -----------------------------------------------------
+    // Every row is stamped with a number that rises on each insert, update and removal of the
+    // row; a removed row leaves a stamp behind, so a reader learns what changed since a stamp
+    // without reading the rest.
+    struct LibraryRead {
+        std::vector<LibraryRecord> records; // library order, without text
+        std::int64_t stamp = 0;             // the highest stamp the read saw
+    };
+    struct LibraryChanges {
+        std::vector<LibraryRecord> changed; // rows inserted or updated since the stamp
+        std::vector<std::int64_t> removed;  // row ids removed since the stamp (and not reused)
+        std::int64_t stamp = 0;             // the highest stamp the read saw
+    };
+
+    // Every row without its text, in library order (newest modification first, path ascending),
+    // and the stamp of the read; one read transaction.
+    LibraryRead libraryRecords(std::stop_token stop = {});
+
+    // The rows stamped after `stamp`, in stamp order.
+    LibraryChanges libraryChangesSince(std::int64_t stamp, std::stop_token stop = {});
+
+    // Every distinct root path stored, in no particular order.
+    std::vector<std::string> storedRoots(std::stop_token stop = {});
+
+    // The extracted text of the row of `path`; nothing when the index has no such row.
+    std::optional<std::string> text(const std::string& path, std::stop_token stop = {});
+
+    // Walks every full row (text included) in library order, one at a time, until `visit`
+    // answers false. Memory stays bounded by one row.
+    void forEachRecord(const std::function<bool(FileRecord&& record)>& visit,
+                       std::stop_token stop = {});
+
 private:
     class Statement;
 
     Statement statement(const std::string& sql);
+    // The upsert statement, prepared once and reset after every use: compiling it (with its
+    // triggers) costs as much as writing a small record.
+    Statement& upsertStatement();
     std::vector<FileRecord> rows(Statement& statement, const std::stop_token& stop);
-    int countUpTo(const std::string& sql, const std::string& value, int limit,
-                  const std::stop_token& stop);
-    std::vector<FileRecord> searchCandidates(const CompiledSearch& compiled,
-                                             const std::optional<std::string>& anchor,
-                                             const std::string& namePhrase, bool testWordsRowByRow,
-                                             std::int64_t limit, std::int64_t offset,
-                                             const std::stop_token& stop);
+    class ReadTransaction;
+    // The row ids `sql` (with `value` bound) yields, or nothing when there are more than `limit`.
+    std::optional<std::vector<std::int64_t>> rowidsUpTo(const std::string& sql,
+                                                        const std::string& value, int limit,
+                                                        const std::stop_token& stop);
+    // The page among `candidates` (row ids that include every row the text can match); the word
+    // test is the set `wordMatches` when given, else each row is tested for the words.
+    std::vector<FileRecord>
+    searchCandidates(const CompiledSearch& compiled, const std::vector<std::int64_t>& candidates,
+                     const std::optional<std::vector<std::int64_t>>& wordMatches,
+                     std::int64_t limit, std::int64_t offset, const std::stop_token& stop);
+    std::vector<FileRecord> searchCompiled(const CompiledSearch& compiled, std::int64_t limit,
+                                           std::int64_t offset, const std::stop_token& stop);
     std::vector<FileRecord> searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit,
                                               std::int64_t offset, const std::stop_token& stop);
     void execute(const std::string& script);
+    void refuseNewerLayout();
+    // Opens the connection read-only; a layout older than the current one throws
+    // `staleLayoutMessage`.
+    void openForReading(const std::string& path, const std::string& staleLayoutMessage);
+    void migrateLayout();
+    int layoutVersion();
     static void bindRecord(Statement& statement, const FileRecord& record);
     [[noreturn]] void fail();
     void bump();
@@ -107,6 +171,7 @@ private:
     std::uint64_t revision_ = 0;
     std::optional<std::int64_t> observedDataVersion_;
     std::unique_ptr<IndexWordMatcher> matcher_;
+    std::unique_ptr<Statement> upsert_;
     int candidateLimit_ = 20000;
 };
 

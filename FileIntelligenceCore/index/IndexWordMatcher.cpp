@@ -88,7 +88,90 @@ std::string IndexWordMatcher::anchorExpression() const {
     return longest == nullptr ? std::string("\"\"") : quoted(*longest, 1) + "*";
 }
 
+namespace {
+
+bool isAsciiText(std::string_view text) {
+    unsigned char any = 0;
+    for (char c : text)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// The word tokenizer's token characters among ASCII: letters and digits; everything else
+// separates tokens.
+bool isAsciiTokenCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether `token` (as written in ASCII text) read in lower case begins with `lower`.
+bool startsWithLowercased(std::string_view token, std::string_view lower) {
+    if (token.size() < lower.size())
+        return false;
+    for (std::size_t i = 0; i < lower.size(); ++i)
+        if (asciiLower(token[i]) != lower[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool IndexWordMatcher::scanAscii(std::string_view text, std::vector<bool>& found) {
+    // In ASCII text the tokenizer's tokens are the runs of letters and digits, lower-cased; so
+    // the text is read in place, without the tokenizer and without copying a token.
+    std::size_t longest = 0;
+    std::size_t missing = 0;
+    for (std::size_t p = 0; p < phrases_.size(); ++p) {
+        longest = std::max(longest, phrases_[p].size());
+        missing += found[p] ? 0 : 1;
+    }
+    if (missing == 0)
+        return true;
+    std::vector<std::string_view>& window = window_; // the tokens before the current one
+    window.assign(longest, std::string_view());
+    std::size_t seen = 0; // tokens read so far
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && !isAsciiTokenCharacter(text[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && isAsciiTokenCharacter(text[i]))
+            ++i;
+        if (start == i)
+            break;
+        const std::string_view current = text.substr(start, i - start);
+        for (std::size_t p = 0; p < phrases_.size(); ++p) {
+            if (found[p])
+                continue;
+            const auto& phrase = phrases_[p];
+            if (phrase.size() - 1 > seen || !startsWithLowercased(current, phrase.back()))
+                continue;
+            bool equal = true;
+            for (std::size_t k = 0; k + 1 < phrase.size() && equal; ++k) {
+                // The token k places before the last of the phrase's tokens.
+                const std::size_t back = phrase.size() - 1 - k;
+                const std::string_view earlier = window[(seen - back) % longest];
+                equal =
+                    earlier.size() == phrase[k].size() && startsWithLowercased(earlier, phrase[k]);
+            }
+            if (equal) {
+                found[p] = true;
+                if (--missing == 0)
+                    return true;
+            }
+        }
+        window[seen % longest] = current;
+        ++seen;
+    }
+    return false;
+}
+
 bool IndexWordMatcher::scan(std::string_view text, std::vector<bool>& found) {
+    if (isAsciiText(text))
+        return scanAscii(text, found);
     std::size_t longest = 0;
     for (const auto& phrase : phrases_)
         longest = std::max(longest, phrase.size());

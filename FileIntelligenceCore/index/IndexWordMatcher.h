@@ -38,10 +38,12 @@ private:
     std::vector<std::string> tokens(std::string_view text, int flags);
     // Marks the phrases found in `text`; true when all are found.
     bool scan(std::string_view text, std::vector<bool>& found);
+    bool scanAscii(std::string_view text, std::vector<bool>& found);
 
     fts5_tokenizer api_{};
     Fts5Tokenizer* tokenizer_ = nullptr;
     std::vector<std::vector<std::string>> phrases_;
+    std::vector<std::string_view> window_;
 };
 
 } // namespace tamrel

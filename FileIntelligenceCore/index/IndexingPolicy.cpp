@@ -54,16 +54,42 @@ bool isExcludedName(std::string_view name) {
     return excludedNames().contains(std::string(name));
 }
 
-bool isSensitiveName(std::string_view name) {
-    const std::string lower = lowercasedName(name);
+namespace {
+
+bool isSensitiveLowercasedName(std::string_view lower) {
     if (lower == ".env" || startsWith(lower, ".env.") ||
-        lower.find("credential") != std::string::npos ||
-        lower.find("secret") != std::string::npos || lower == "id_rsa" || lower == "id_ed25519")
+        lower.find("credential") != std::string_view::npos ||
+        lower.find("secret") != std::string_view::npos || lower == "id_rsa" ||
+        lower == "id_ed25519")
         return true;
     static constexpr std::array<std::string_view, 8> extensions = {
         "pem", "key", "p8", "p12", "pfx", "keychain", "keychain-db", "mobileprovision"};
-    const std::string ext = paths::extension(lower);
-    return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
+    if (lower.find('/') != std::string_view::npos) {
+        const std::string ext = paths::extension(lower);
+        return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
+    }
+    const std::size_t dot = lower.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return false;
+    return std::find(extensions.begin(), extensions.end(), lower.substr(dot + 1)) !=
+           extensions.end();
+}
+
+} // namespace
+
+bool isSensitiveName(std::string_view name) {
+    // Called for every component of every path a walk meets: ASCII names of ordinary length are
+    // lower-cased on the stack.
+    char buffer[256];
+    if (name.size() <= sizeof buffer && std::all_of(name.begin(), name.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        })) {
+        for (std::size_t i = 0; i < name.size(); ++i)
+            buffer[i] =
+                name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+        return isSensitiveLowercasedName(std::string_view(buffer, name.size()));
+    }
+    return isSensitiveLowercasedName(lowercasedName(name));
 }
 
 bool isHiddenName(std::string_view name) {

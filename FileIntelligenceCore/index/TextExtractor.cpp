@@ -6,6 +6,7 @@
 #include "common/Unicode.h"
 #include "common/UniqueFd.h"
 #include "index/IntelligenceError.h"
+#include "platform/ParserInput.h"
 #include "platform/TextLimits.h"
 
 #include <algorithm>
@@ -101,23 +102,6 @@ ParserWorker& TextExtractor::worker() {
 
 namespace {
 
-// The file the worker is to read, opened here: a link is not followed, a pipe or device does not
-// block the open, and anything but the regular file the walk saw is refused before the worker
-// could wait on it.
-UniqueFd openForWorker(const std::string& path, const std::optional<FileIdentity>& expected) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd)
-        throwErrno(path);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        throwErrno(path);
-    if (!S_ISREG(info.st_mode))
-        throw ParserWorkerError("The item is not a regular file.");
-    if (expected && (info.st_dev != expected->device || info.st_ino != expected->inode))
-        throw ParserWorkerError("The file was replaced while it was being indexed.");
-    return fd;
-}
-
 // Text from the worker is checked like any other untrusted input before it reaches the index.
 std::string checkedText(std::string text) {
     if (!unicode::isValidUtf8(text))
@@ -134,7 +118,7 @@ ExtractedText TextExtractor::extract(const std::string& path, FileKind kind, std
     case FileKind::image: {
         if (size > kMaxImageFileSize)
             return {{}, ContentStatus::imageTooLarge};
-        UniqueFd file = openForWorker(path, expected);
+        UniqueFd file = openForParserWorker(path, expected);
         worker::Response response = worker().run({"image-text", path, {}}, stop, file.get());
         if (response.status == "text" && !response.payload.empty())
             return {checkedText(std::move(response.payload)), ContentStatus::ocrText};
@@ -148,7 +132,7 @@ ExtractedText TextExtractor::extract(const std::string& path, FileKind kind, std
         if (size > kMaxPdfFileSize)
             return {{}, ContentStatus::pdfTooLarge};
         throwIfCancelled(stop);
-        UniqueFd file = openForWorker(path, expected);
+        UniqueFd file = openForParserWorker(path, expected);
         worker::Response response = worker().run({"pdf-text", path, {}}, stop, file.get());
         if (response.status == "complete")
             return {checkedText(std::move(response.payload)), ContentStatus::pdfIndexed};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "index/FileKind.h"
+#include "platform/ParserInput.h"
 #include "platform/ParserWorker.h"
 
 #include <cstdint>
@@ -57,12 +58,6 @@ bool isTextFileName(const std::string& path);
 // Reads a plain-text file within the limits: at most 2 MiB (by `size`), strict UTF-8 without NUL,
 // at most 200,000 characters kept. A read error throws std::system_error.
 ExtractedText extractPlainText(const std::string& path, std::int64_t size);
-
-// The device and inode a walk saw for a file.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-};
 
 // Produces a file's searchable text by its kind. Plain text is read here; PDFs and images are
 // parsed by the parser worker process, one file at a time (not thread-safe: one extractor per

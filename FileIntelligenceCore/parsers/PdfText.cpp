@@ -1,16 +1,15 @@
 #include "parsers/PdfText.h"
 
 #include "common/Unicode.h"
+#include "parsers/DescriptorBytes.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <memory>
 #include <optional>
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-page.h>
-#include <unistd.h>
 #include <vector>
 
 namespace tamrel {
@@ -23,31 +22,12 @@ bool isOnlyWhiteSpace(const std::string& text) {
     return unicode::trimmed(text).empty();
 }
 
-// The whole file behind `fd`, or nothing when it cannot be read or is longer than the limit.
-std::optional<std::vector<char>> readAll(int fd) {
-    std::vector<char> bytes;
-    char buffer[65536];
-    for (off_t offset = 0;;) {
-        ssize_t got = ::pread(fd, buffer, sizeof buffer, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            return bytes;
-        if (bytes.size() + static_cast<std::size_t>(got) > kPdfReadLimit)
-            return std::nullopt;
-        bytes.insert(bytes.end(), buffer, buffer + got);
-        offset += got;
-    }
-}
-
 } // namespace
 
 PdfText readPdfText(int fd) {
     // Broken documents make poppler chatty; its messages are of no use to anyone here.
     poppler::set_debug_error_function(&ignorePopplerMessage, nullptr);
-    std::optional<std::vector<char>> bytes = readAll(fd);
+    std::optional<std::vector<char>> bytes = readDescriptorBytes(fd, kPdfReadLimit);
     if (!bytes || bytes->empty() || bytes->size() > static_cast<std::size_t>(INT_MAX))
         return {PdfText::Outcome::invalid, {}};
     // The document borrows the bytes; it goes before they do.

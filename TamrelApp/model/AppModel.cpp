@@ -32,7 +32,8 @@ AppModel::AppModel(AppPlatform platform, Options options, QObject* parent)
       librarySummary_(std::shared_ptr<const LibrarySummary>(&LibrarySummary::empty(),
                                                             [](const LibrarySummary*) {})),
       statusMessage_(qstr(texts::kInitialStatus)), modelStatus_(qstr(texts::kModelStatus)) {
-    files_ = std::make_shared<const std::vector<FileRecord>>();
+    files_ = std::make_shared<const LibraryList>();
+    createListModels();
     automaticallyScan_ = options.automaticallyScan;
     automaticRescanInterval_ =
         options.automaticRescanInterval >= 0 ? options.automaticRescanInterval : 0; // NaN too
@@ -65,7 +66,15 @@ void AppModel::start() {
         createDirectories(dataDirectory_, 0700, /*enforceMode=*/true);
         preferencesPath_ = paths::join(dataDirectory_, "preferences.json");
         applyPreferences(readPreferences(*preferencesPath_));
-        store_ = std::make_shared<IndexStore>(paths::join(dataDirectory_, "index.sqlite"));
+        const std::string indexPath = paths::join(dataDirectory_, "index.sqlite");
+        store_ = std::make_shared<IndexStore>(indexPath);
+        // Searches and library reads go through a read-only connection of their own, so they
+        // never wait for the indexer's transactions; the writer serves when none can be opened.
+        try {
+            reader_ = std::make_shared<IndexStore>(indexPath, IndexStore::ReadOnly{});
+        } catch (const std::exception&) {
+            reader_ = store_;
+        }
         actionService_ =
             std::make_shared<FileActionService>(paths::join(dataDirectory_, "actions.json"));
     } catch (const std::exception& error) {

@@ -5,20 +5,27 @@
 #include "actions/FileOperation.h"
 #include "index/FileKind.h"
 #include "index/FileRecord.h"
+#include "index/LibraryRecord.h"
 #include "library/LibraryReadSnapshot.h"
 #include "library/LibrarySummary.h"
 #include "model/AppPlatform.h"
 #include "model/Background.h"
+#include "model/FileItem.h"
 #include "model/FolderGrant.h"
+#include "model/LibraryList.h"
 #include "model/ProjectSpace.h"
 #include "model/SavedSearch.h"
 #include "model/TaskHandle.h"
 #include "model/VaultImportedOriginal.h"
 #include "shell/AppSection.h"
 
+#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -33,6 +40,8 @@ namespace tamrel {
 
 class IndexStore;
 class FileActionService;
+class LibraryFilesModel;
+template <typename T> class ValueList;
 
 // The central state of the application: connected folders, the published library and search
 // results, projects, saved searches and settings. Lives on the main thread; every asynchronous
@@ -41,29 +50,30 @@ class FileActionService;
 class AppModel final : public QObject {
     Q_OBJECT
 
-    Q_PROPERTY(int section READ sectionValue WRITE setSectionValue NOTIFY sectionChanged)
-    // Record-valued state; the shell's list models read these from C++.
-    Q_PROPERTY(tamrel::SharedRecords files READ files NOTIFY filesChanged)
-    Q_PROPERTY(std::vector<tamrel::FileRecord> results READ results NOTIFY resultsChanged)
-    Q_PROPERTY(std::shared_ptr<const tamrel::LibrarySummary> librarySummary READ librarySummary
-                   NOTIFY librarySummaryChanged)
+    Q_PROPERTY(tamrel::AppSection section READ section WRITE setSection NOTIFY sectionChanged)
+    // The lists views show, as list models (QAbstractListModel with a `count` property); their
+    // roles are listed in RecordRoles.h and AppModelLists.cpp.
+    Q_PROPERTY(QAbstractListModel* filesModel READ filesModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel* resultsModel READ resultsModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel* rootsModel READ rootsModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel* spacesModel READ spacesModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel* savedSearchesModel READ savedSearchesModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel* actionsModel READ actionsModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel* duplicatesModel READ duplicatesModel CONSTANT)
+    // Record-valued state as QML values.
+    Q_PROPERTY(QVariantMap librarySummary READ librarySummaryMap NOTIFY librarySummaryChanged)
+    Q_PROPERTY(qint64 indexedTextCount READ indexedTextCount NOTIFY librarySummaryChanged)
+    Q_PROPERTY(tamrel::FileItem selectedFile READ selectedFileItem WRITE setSelectedFileItem NOTIFY
+                   selectedFileChanged)
+    Q_PROPERTY(QStringList selectedIDs READ selectedIDList WRITE setSelectedIDList NOTIFY
+                   selectedIDsChanged)
     Q_PROPERTY(
-        std::optional<tamrel::FileRecord> selectedFile READ selectedFile NOTIFY selectedFileChanged)
-    Q_PROPERTY(std::set<std::string> selectedIDs READ selectedIDs NOTIFY selectedIDsChanged)
-    Q_PROPERTY(std::optional<tamrel::FileKind> libraryKind READ libraryKind WRITE setLibraryKind
-                   NOTIFY libraryKindChanged)
-    Q_PROPERTY(std::vector<tamrel::FolderGrant> roots READ roots NOTIFY rootsChanged)
-    Q_PROPERTY(std::vector<tamrel::ProjectSpace> spaces READ spaces NOTIFY spacesChanged)
-    Q_PROPERTY(std::optional<tamrel::ProjectSpace> recentlyDeletedSpace READ recentlyDeletedSpace
-                   NOTIFY recentlyDeletedSpaceChanged)
-    Q_PROPERTY(std::vector<tamrel::SavedSearch> savedSearches READ savedSearches NOTIFY
-                   savedSearchesChanged)
-    Q_PROPERTY(std::vector<tamrel::ActionReceipt> actions READ actions NOTIFY actionsChanged)
-    Q_PROPERTY(std::vector<std::vector<tamrel::FileRecord>> duplicates READ duplicates NOTIFY
-                   duplicatesChanged)
-    Q_PROPERTY(
-        std::optional<tamrel::ActionPlan> proposedPlan READ proposedPlan NOTIFY proposedPlanChanged)
-    Q_PROPERTY(std::vector<std::string> scanIssues READ scanIssues NOTIFY scanIssuesChanged)
+        QString libraryKind READ libraryKindName WRITE setLibraryKindName NOTIFY libraryKindChanged)
+    Q_PROPERTY(QString recentlyDeletedSpaceName READ recentlyDeletedSpaceName NOTIFY
+                   recentlyDeletedSpaceChanged)
+    Q_PROPERTY(bool hasProposedPlan READ hasProposedPlan NOTIFY proposedPlanChanged)
+    Q_PROPERTY(QString proposedPlanID READ proposedPlanID NOTIFY proposedPlanChanged)
+    Q_PROPERTY(QStringList scanIssues READ scanIssueList NOTIFY scanIssuesChanged)
     Q_PROPERTY(quint64 filesRevision READ filesRevision NOTIFY filesRevisionChanged)
     Q_PROPERTY(quint64 resultsRevision READ resultsRevision NOTIFY resultsRevisionChanged)
     Q_PROPERTY(
@@ -120,8 +130,10 @@ public:
     // ---- Observable state ----------------------------------------------------------------
     AppSection section() const { return section_; }
     void setSection(AppSection section);
-    const SharedRecords& files() const { return files_; }
-    const std::vector<FileRecord>& results() const { return results_; }
+    // The published library: records without their text, in library order. Shared and immutable;
+    // a refresh publishes a new list that shares the unchanged parts of the old one.
+    const SharedLibrary& files() const { return files_; }
+    const std::vector<LibraryRecord>& results() const { return results_; }
     quint64 filesRevision() const { return filesRevision_; }
     quint64 resultsRevision() const { return resultsRevision_; }
     const std::shared_ptr<const LibrarySummary>& librarySummary() const { return librarySummary_; }
@@ -135,8 +147,9 @@ public:
     void setLibraryPreset(const QString& preset);
     QString downloadSourceSelection() const { return downloadSourceSelection_; }
     void setDownloadSourceSelection(const QString& selection);
-    const std::optional<FileRecord>& selectedFile() const { return selectedFile_; }
-    void setSelectedFile(std::optional<FileRecord> file);
+    const std::optional<LibraryRecord>& selectedFile() const { return selectedFile_; }
+    void setSelectedFile(std::optional<LibraryRecord> file);
+    void setSelectedFile(const FileRecord& file);
     const std::set<std::string>& selectedIDs() const { return selectedIDs_; }
     void setSelectedIDs(std::set<std::string> ids);
     const std::vector<FolderGrant>& roots() const { return roots_; }
@@ -159,7 +172,7 @@ public:
     void setShowCommandPalette(bool show);
     bool isCopyingText() const { return isCopyingText_; }
     const std::optional<QString>& copyTextMessage() const { return copyTextMessage_; }
-    const std::vector<std::vector<FileRecord>>& duplicates() const { return duplicates_; }
+    const std::vector<std::vector<LibraryRecord>>& duplicates() const { return duplicates_; }
     bool isFindingDuplicates() const { return isFindingDuplicates_; }
     const std::optional<ActionPlan>& proposedPlan() const { return proposedPlan_; }
     bool isVaultOriginalReview() const { return isVaultOriginalReview_; }
@@ -191,8 +204,9 @@ public:
     // with the index. Never throws; failures show in errorMessage. `stop` cancels it silently.
     QCoro::Task<> refresh(std::stop_token stop = {});
 
-    // Runs the library search for `query` and publishes its first 1,000 results.
-    QCoro::Task<> search();
+    // Runs the library search for `query` and publishes its first 1,000 results. `stop` cancels
+    // it silently.
+    QCoro::Task<> search(std::stop_token stop = {});
 
     // Appends the next page of the published search, or searches afresh when `query` changed.
     QCoro::Task<> loadMoreSearchResults();
@@ -201,33 +215,53 @@ public:
     // publishing them. Empty while a maintenance window is open or when the library changed.
     // Throws the index's error; throws `Cancelled` when `stop` is triggered. `text` is read before
     // the first suspension, so a temporary may be passed.
-    QCoro::Task<std::vector<FileRecord>> quickSearch(const QString& text, std::int64_t limit,
-                                                     std::stop_token stop = {});
+    QCoro::Task<std::vector<LibraryRecord>> quickSearch(const QString& text, std::int64_t limit,
+                                                        std::stop_token stop = {});
 
     // Copies the extracted text of the chosen records (as published in `files`) to the
     // clipboard in the background and reports the outcome in copyTextMessage for 5 seconds.
     void copyIndexedText(const std::vector<FileRecord>& chosen);
+    void copyIndexedText(const std::vector<LibraryRecord>& chosen);
+
+    // The extracted text of the indexed file at `path`, read from the index off the main thread;
+    // nothing when the index holds no such file. Throws the index's error, and `Cancelled` when
+    // `stop` is triggered.
+    QCoro::Task<std::optional<std::string>> readText(const std::string& path,
+                                                     std::stop_token stop = {});
+
+    // Literal passages for `question` over the published library's texts, read through a cursor
+    // in library order (memory stays bounded by one text). Exactly what the evidence retrieval
+    // gives over the whole library. Throws the index's error, and `Cancelled` when `stop` is
+    // triggered.
+    QCoro::Task<std::vector<EvidenceCitation>> findEvidence(const QString& question,
+                                                            std::stop_token stop = {});
+
+    // The number of published files that have indexed text.
+    std::int64_t indexedTextCount() const { return librarySummary_->textCount; }
 
     // ---- Saved searches and projects -----------------------------------------------------
-    void saveSearch(const QString& name);
+    Q_INVOKABLE void saveSearch(const QString& name);
     void removeSearch(const SavedSearch& search);
     std::optional<std::string> createSpace(const QString& name);
     void renameSpace(const ProjectSpace& space, const QString& name);
     void addToSpace(const std::vector<FileRecord>& files, const ProjectSpace& space);
     void addToSpace(const FileRecord& file, const ProjectSpace& space);
+    void addToSpace(const std::vector<LibraryRecord>& files, const ProjectSpace& space);
+    void addToSpace(const LibraryRecord& file, const ProjectSpace& space);
     void removeFromSpace(const FileRecord& file, const ProjectSpace& space);
+    void removeFromSpace(const LibraryRecord& file, const ProjectSpace& space);
     void removeSpace(const ProjectSpace& space);
-    void restoreDeletedSpace();
-    void dismissDeletedSpaceNotice();
+    Q_INVOKABLE void restoreDeletedSpace();
+    Q_INVOKABLE void dismissDeletedSpaceNotice();
 
     // ---- Folders and indexing ------------------------------------------------------------
     // Opens the folder chooser to connect folders; refused with a status line while the
     // library is not open.
     void presentFolderPicker(std::optional<std::string> initialPath, bool connectingHome);
     // Connects the home folder, or re-indexes when a connected folder already covers it.
-    void addHomeFolder();
+    Q_INVOKABLE void addHomeFolder();
     // The one-time offer to connect the home folder, once the library is open.
-    void requestInitialHomeAccess();
+    Q_INVOKABLE void requestInitialHomeAccess();
     // Starts an indexing run of the connected folders, newly connected ones first; during a run
     // it asks for one more run right after it. Ends a pause. Does nothing while a maintenance
     // window is open or without an index.
@@ -240,6 +274,10 @@ public:
     // The connected folders that are available, in order: every plan is confined to them.
     std::vector<std::string> authorizedPaths() const;
     Q_INVOKABLE void dismissError();
+    // What the desktop services report: a failure for the window's alert (a hot key in use), a
+    // line for the status (folder changes no longer fully watched).
+    void reportError(const QString& message) { setErrorMessage(message); }
+    void reportStatus(const QString& message) { setStatusMessage(message); }
 
     // Disconnects a folder: its grant, access and published records go at once; its index rows
     // are purged inside a maintenance window by a task that nobody needs to await.
@@ -259,22 +297,81 @@ public:
 
     // ---- Duplicates and reviewed plans ---------------------------------------------------
     // Groups the published library's files with identical contents into `duplicates`.
-    void findDuplicates();
+    Q_INVOKABLE void findDuplicates();
     // Each proposal replaces the pending plan with a fresh one prepared in the background;
     // refusals show in errorMessage.
     void proposeTrash(const std::vector<FileRecord>& files);
+    void proposeTrash(const std::vector<LibraryRecord>& files);
     void proposeRename(const FileRecord& file, const std::string& newName);
+    void proposeRename(const LibraryRecord& file, const std::string& newName);
     void proposeDuplicateTrash(const std::vector<FileRecord>& group, const std::string& keepPath);
+    void proposeDuplicateTrash(const std::vector<LibraryRecord>& group,
+                               const std::string& keepPath);
     void proposeVaultOriginalTrash(const std::vector<VaultImportedOriginal>& imports);
-    void cancelVaultOriginalReview();
+    Q_INVOKABLE void cancelVaultOriginalReview();
+    // Takes the plan off review when it is still the one with `planID`; a newer plan stays.
+    void dismissPlan(const std::string& planID);
     // "trash selected" or "rename selected to <name>" for the selection; anything else is
     // refused with a message.
-    void planAgent(const QString& instruction);
+    Q_INVOKABLE void planAgent(const QString& instruction);
     // Carries out the pending plan when it is the one reviewed, inside a maintenance window,
     // then drops the changed paths from the index, refreshes and rescans. Never throws.
     QCoro::Task<> confirmPlan(std::string expectedPlanID);
     // Moves the files of an executed plan back, then refreshes and rescans. Never throws.
     QCoro::Task<> undo(ActionReceipt receipt);
+
+    // ---- For views (QML) ------------------------------------------------------------------
+    // Each starts the operation of the same meaning above and returns at once; results arrive
+    // through the properties and the signals below. Records are named by path.
+    Q_INVOKABLE void startSearch();
+    Q_INVOKABLE void loadMoreResults();
+    Q_INVOKABLE void refreshLibrary();
+    // The library's record of `path` becomes the selected file; an empty or unknown path clears.
+    Q_INVOKABLE void selectFile(const QString& path);
+    Q_INVOKABLE void copyTextOf(const QStringList& paths);
+    // Reads the text of `path`; answers with textRead or textReadFailed carrying the returned id.
+    Q_INVOKABLE int requestText(const QString& path);
+    // Finds evidence; answers with evidenceFound or evidenceFailed. A new request or
+    // cancelEvidence() cancels the running one, which then answers nothing.
+    Q_INVOKABLE int requestEvidence(const QString& question);
+    Q_INVOKABLE void cancelEvidence();
+    // Quick search; answers with quickSearchFinished (records as FileItem values) or
+    // quickSearchFailed.
+    Q_INVOKABLE int requestQuickSearch(const QString& text, int limit);
+    Q_INVOKABLE void removeSavedSearch(const QString& id);
+    Q_INVOKABLE QString createProject(const QString& name); // the new id, empty when refused
+    Q_INVOKABLE void renameProject(const QString& id, const QString& name);
+    Q_INVOKABLE void addPathsToProject(const QStringList& paths, const QString& id);
+    Q_INVOKABLE void removePathFromProject(const QString& path, const QString& id);
+    Q_INVOKABLE void removeProject(const QString& id);
+    Q_INVOKABLE void chooseFolders();
+    Q_INVOKABLE void disconnectFolder(const QString& path);
+    Q_INVOKABLE void proposeTrashPaths(const QStringList& paths);
+    Q_INVOKABLE void proposeRenamePath(const QString& path, const QString& newName);
+    // `group` is a row of duplicatesModel.
+    Q_INVOKABLE void proposeDuplicateTrashAt(int group, const QString& keepPath);
+    Q_INVOKABLE void confirmProposedPlan(const QString& planID);
+    Q_INVOKABLE void undoReceipt(const QString& id);
+    Q_INVOKABLE void clearIndex();
+
+    QAbstractListModel* filesModel() const;
+    QAbstractListModel* resultsModel() const;
+    QAbstractListModel* rootsModel() const;
+    QAbstractListModel* spacesModel() const;
+    QAbstractListModel* savedSearchesModel() const;
+    QAbstractListModel* actionsModel() const;
+    QAbstractListModel* duplicatesModel() const;
+    QVariantMap librarySummaryMap() const;
+    FileItem selectedFileItem() const;
+    void setSelectedFileItem(const FileItem& item);
+    QStringList selectedIDList() const;
+    void setSelectedIDList(const QStringList& ids);
+    QString libraryKindName() const;
+    void setLibraryKindName(const QString& kind);
+    QString recentlyDeletedSpaceName() const;
+    bool hasProposedPlan() const { return proposedPlan_.has_value(); }
+    QString proposedPlanID() const;
+    QStringList scanIssueList() const;
 
     // Property adaptors for QML.
     int sectionValue() const { return static_cast<int>(section_); }
@@ -286,6 +383,18 @@ public:
     QString dataDirectoryText() const { return QString::fromStdString(dataDirectory_); }
 
 signals:
+    // The connected folders changed (their paths), and indexed files may have changed; emitted
+    // where onLibraryAccessChanged and onLibraryFilesChanged are called.
+    void libraryAccessChanged(const QStringList& paths);
+    void libraryFilesChanged();
+    void textRead(int request, const QString& path, const QString& text, bool found);
+    void textReadFailed(int request, const QString& message);
+    // Each citation is a map: "id", "excerpt", "file" (a FileItem).
+    void evidenceFound(int request, const QVariantList& citations);
+    void evidenceFailed(int request, const QString& message);
+    void quickSearchFinished(int request, const QVariantList& files);
+    void quickSearchFailed(int request, const QString& message);
+
     void sectionChanged();
     void filesChanged();
     void resultsChanged();
@@ -347,11 +456,16 @@ private:
     void updateMonitor();
     QCoro::Task<> startUpTask();
     void invalidateLibraryReads();
-    static BackgroundWork<LibraryReadSnapshot> prepareLibrary(BackgroundExecutor& executor,
-                                                              SharedRecords records,
-                                                              std::vector<std::string> rootPaths,
-                                                              std::stop_token stop);
-    QCoro::Task<> copyIndexedTextTask(SharedRecords library, std::set<std::string> chosenPaths,
+    // Reads the library on a utility worker: only the rows changed since `previous` when it was
+    // made for the same folders, else every row.
+    static BackgroundWork<LibraryReadSnapshot>
+    prepareLibrary(BackgroundExecutor& executor, std::shared_ptr<IndexStore> reader,
+                   std::optional<LibraryReadSnapshot> previous, std::vector<std::string> rootPaths,
+                   std::stop_token stop);
+    std::optional<LibraryReadSnapshot>
+    previousSnapshotFor(const std::vector<std::string>& roots) const;
+    void rememberSnapshot(const LibraryReadSnapshot& snapshot, std::vector<std::string> roots);
+    QCoro::Task<> copyIndexedTextTask(SharedLibrary library, std::set<std::string> chosenPaths,
                                       std::uint64_t generation, std::uint64_t libraryGeneration);
     void scheduleCopyNoticeDismissal(std::uint64_t generation);
     QCoro::Task<> copyNoticeDismissalTask(std::uint64_t generation);
@@ -375,7 +489,7 @@ private:
     std::optional<TaskHandle> openMaintenanceWindow(bool showsIndexing);
     void closeMaintenanceWindow(bool showsIndexing);
     QCoro::Task<> purgeFolderTask(std::optional<TaskHandle> oldRun, std::string key);
-    QCoro::Task<> duplicateRun(TaskHandle handle, SharedRecords files, std::uint64_t generation,
+    QCoro::Task<> duplicateRun(TaskHandle handle, SharedLibrary files, std::uint64_t generation,
                                std::uint64_t library);
     struct PlanRequest {
         std::vector<FileRecord> files;
@@ -389,12 +503,14 @@ private:
                                   std::uint64_t generation, std::uint64_t library);
     void grantFolders(const std::vector<std::string>& chosen);
     void restartForConnectedFolders(const std::vector<std::string>& newPaths);
-    // Runs `work(store)` on a worker and resumes here with its value.
+    // Runs `work(store)` on a worker and resumes here with its value: onStore on the writing
+    // connection, onReader on the read-only one.
     template <typename Work> auto onStore(Work work);
+    template <typename Work> auto onReader(Work work);
 
-    void setFiles(SharedRecords files);
-    void setResults(std::vector<FileRecord> results);
-    void appendResults(std::vector<FileRecord> page);
+    void setFiles(SharedLibrary files);
+    void setResults(std::vector<LibraryRecord> results);
+    void appendResults(std::vector<LibraryRecord> page);
     void setLibrarySummary(std::shared_ptr<const LibrarySummary> summary);
     void setHasMoreSearchResults(bool value);
     void setIsLoadingMoreSearchResults(bool value);
@@ -412,7 +528,14 @@ private:
     void setErrorMessage(std::optional<QString> message);
     void setIsCopyingText(bool value);
     void setCopyTextMessage(std::optional<QString> message);
-    void setDuplicates(std::vector<std::vector<FileRecord>> duplicates);
+    void setDuplicates(std::vector<std::vector<LibraryRecord>> duplicates);
+    void createListModels();
+    void announceLibraryAccessChanged();
+    void announceLibraryFilesChanged();
+    std::vector<LibraryRecord> libraryRecordsAt(const QStringList& paths) const;
+    QCoro::Task<> textRequest(int request, std::string path);
+    QCoro::Task<> evidenceRequest(int request, QString question, TaskHandle handle);
+    QCoro::Task<> quickSearchRequest(int request, QString text, int limit);
     void setIsFindingDuplicates(bool value);
     void setProposedPlan(std::optional<ActionPlan> plan);
     void setIsVaultOriginalReview(bool value);
@@ -424,8 +547,8 @@ private:
 
     // Observable state, in the order the screens list it.
     AppSection section_ = AppSection::overview;
-    SharedRecords files_;
-    std::vector<FileRecord> results_;
+    SharedLibrary files_;
+    std::vector<LibraryRecord> results_;
     quint64 filesRevision_ = 0;
     quint64 resultsRevision_ = 0;
     std::shared_ptr<const LibrarySummary> librarySummary_;
@@ -435,7 +558,7 @@ private:
     std::optional<FileKind> libraryKind_;
     QString libraryPreset_ = QStringLiteral("all");
     QString downloadSourceSelection_ = QStringLiteral("all");
-    std::optional<FileRecord> selectedFile_;
+    std::optional<LibraryRecord> selectedFile_;
     std::set<std::string> selectedIDs_;
     std::vector<FolderGrant> roots_;
     std::vector<ProjectSpace> spaces_;
@@ -455,7 +578,7 @@ private:
     bool isCopyingText_ = false;
     std::optional<QString> copyTextMessage_;
     std::uint64_t copyTextGeneration_ = 0;
-    std::vector<std::vector<FileRecord>> duplicates_;
+    std::vector<std::vector<LibraryRecord>> duplicates_;
     bool isFindingDuplicates_ = false;
     std::optional<ActionPlan> proposedPlan_;
     bool isVaultOriginalReview_ = false;
@@ -467,8 +590,23 @@ private:
     QString modelStatus_;
     std::vector<std::string> scanIssues_;
 
+    // The list models views read; children of the model.
+    LibraryFilesModel* filesModel_ = nullptr;
+    ValueList<LibraryRecord>* resultsModel_ = nullptr;
+    ValueList<FolderGrant>* rootsModel_ = nullptr;
+    ValueList<ProjectSpace>* spacesModel_ = nullptr;
+    ValueList<SavedSearch>* savedSearchesModel_ = nullptr;
+    ValueList<ActionReceipt>* actionsModel_ = nullptr;
+    ValueList<std::vector<LibraryRecord>>* duplicatesModel_ = nullptr;
+    int nextRequest_ = 0;
+    std::optional<TaskHandle> evidenceTask_;
+
     // Plain state.
     std::shared_ptr<IndexStore> store_;
+    std::shared_ptr<IndexStore> reader_; // the read-only connection; the writer if none opened
+    // The last published read, kept for the next one to fetch only the rows changed since.
+    std::optional<LibraryReadSnapshot> publishedSnapshot_;
+    std::vector<std::string> publishedSnapshotRoots_;
     std::shared_ptr<FileActionService> actionService_;
     std::optional<TaskHandle> indexTask_;
     std::uint64_t searchGeneration_ = 0;

@@ -30,6 +30,17 @@ QString copySuccessLine(const IndexedTextCopy& copy) {
 } // namespace
 
 void AppModel::copyIndexedText(const std::vector<FileRecord>& chosen) {
+    std::vector<LibraryRecord> light;
+    light.reserve(chosen.size());
+    for (const auto& record : chosen) {
+        LibraryRecord path;
+        path.path = record.path; // only the path decides which library records are copied
+        light.push_back(std::move(path));
+    }
+    copyIndexedText(light);
+}
+
+void AppModel::copyIndexedText(const std::vector<LibraryRecord>& chosen) {
     if (isCopyingText_ || maintenanceCount_ > 0)
         return;
     std::set<std::string> chosenPaths;
@@ -39,29 +50,32 @@ void AppModel::copyIndexedText(const std::vector<FileRecord>& chosen) {
     setIsCopyingText(true);
     setCopyTextMessage(std::nullopt);
     // The published library is immutable and shared: the worker picks the chosen records from it
-    // without copying the rest.
+    // without copying the rest, and reads their texts from the index one at a time.
     copyIndexedTextTask(files_, std::move(chosenPaths), generation, libraryGeneration_);
 }
 
-QCoro::Task<> AppModel::copyIndexedTextTask(SharedRecords library,
+QCoro::Task<> AppModel::copyIndexedTextTask(SharedLibrary library,
                                             std::set<std::string> chosenPaths,
                                             std::uint64_t generation,
                                             std::uint64_t libraryGeneration) {
     QPointer<AppModel> self(this);
     // Moved into locals first: the lambda below must not capture the coroutine's parameters.
-    SharedRecords published = std::move(library);
+    SharedLibrary published = std::move(library);
     std::set<std::string> wanted = std::move(chosenPaths);
     std::optional<IndexedTextCopy> copy;
     try {
-        auto assembling =
-            onBackground(*platform_.executor, BackgroundExecutor::Priority::userInitiated,
-                         [published = std::move(published), wanted = std::move(wanted)] {
-                             std::vector<FileRecord> records;
-                             for (const auto& record : *published)
-                                 if (wanted.contains(record.path))
-                                     records.push_back(record);
-                             return IndexedTextCopy::make(records, kCopyCharacterLimit);
-                         });
+        auto assembling = onBackground(
+            *platform_.executor, BackgroundExecutor::Priority::userInitiated,
+            [published = std::move(published), wanted = std::move(wanted), reader = reader_] {
+                std::vector<LibraryRecord> records;
+                for (const auto& record : *published)
+                    if (wanted.contains(record.path))
+                        records.push_back(record);
+                return IndexedTextCopy::make(records, kCopyCharacterLimit,
+                                             [&](const LibraryRecord& record) {
+                                                 return reader->text(record.path).value_or("");
+                                             });
+            });
         copy = co_await assembling;
     } catch (const std::exception&) {
         copy.reset(); // a failed assembly counts as no result

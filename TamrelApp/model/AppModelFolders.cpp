@@ -70,8 +70,7 @@ void AppModel::addHomeFolder() {
         presentFolderPicker(homePath, true);
         return;
     }
-    if (onLibraryAccessChanged)
-        onLibraryAccessChanged(roots_);
+    announceLibraryAccessChanged();
     if (!isIndexing_)
         rescan();
 }
@@ -136,8 +135,7 @@ void AppModel::grantFolders(const std::vector<std::string>& chosen) {
                                  qstr(texts::kAlreadyIncluded) +
                                  QString::fromStdString(paths::lastComponent(container->path)) +
                                  QStringLiteral("."));
-            if (onLibraryFilesChanged)
-                onLibraryFilesChanged();
+            announceLibraryFilesChanged();
             continue;
         }
         const bool accessing = access.startAccessing(path);
@@ -182,8 +180,7 @@ void AppModel::grantFolders(const std::vector<std::string>& chosen) {
     invalidateLibraryReads();
     persistPreferences();
     updateMonitor();
-    if (onLibraryAccessChanged)
-        onLibraryAccessChanged(roots_);
+    announceLibraryAccessChanged();
     restartForConnectedFolders(newPaths);
 }
 

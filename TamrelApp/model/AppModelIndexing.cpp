@@ -210,10 +210,8 @@ void AppModel::finishRun() {
             qstr(issues ? texts::kConnectedWithIssues : texts::kConnectedUpToDate));
     }
     persistPreferences();
-    if (onLibraryAccessChanged)
-        onLibraryAccessChanged(roots_);
-    if (onLibraryFilesChanged)
-        onLibraryFilesChanged();
+    announceLibraryAccessChanged();
+    announceLibraryFilesChanged();
     if (pendingRescan_ && !isPaused_)
         rescan();
     else
@@ -285,31 +283,31 @@ QCoro::Task<> AppModel::publishScanProgress(std::int64_t count, std::string path
                maintenanceCount_ == 0;
     };
     try {
-        auto revisionQuery = onStore([](IndexStore& store) { return store.changeRevision(); });
+        auto revisionQuery = onReader([](IndexStore& store) { return store.changeRevision(); });
         const std::uint64_t revision = co_await revisionQuery;
         if (!self)
             co_return;
         const LibrarySnapshotKey key{revision, rootPaths, library};
         if (publishedLibraryKey_ && *publishedLibraryKey_ == key)
             co_return;
-        auto reading = onStore([stop](IndexStore& store) {
-            return std::make_shared<const std::vector<FileRecord>>(store.allFiles(stop));
-        });
-        SharedRecords records = co_await reading;
-        if (!self)
-            co_return;
-        auto preparing = prepareLibrary(*platform_.executor, std::move(records), rootPaths, stop);
+        auto preparing = prepareLibrary(*platform_.executor, reader_,
+                                        previousSnapshotFor(rootPaths), rootPaths, stop);
         LibraryReadSnapshot snapshot = co_await preparing;
         if (!current() || libraryReadRevision_ != readRevision || isPaused_ ||
             (run && run->isCancelled()))
             co_return;
-        if (*snapshot.files != *files_)
+        const bool differs = snapshot.files != files_ && !(*snapshot.files == *files_);
+        if (differs)
             setFiles(snapshot.files);
         setLibrarySummary(snapshot.summary);
-        if (snapshot.orphanRoots.empty() && snapshot.migrations.empty())
+        if (snapshot.orphanRoots.empty() && snapshot.migrations.empty()) {
             publishedLibraryKey_ = key;
-        else
+            // An equal list is not published; the next read then starts from the older one.
+            if (snapshot.files == files_)
+                rememberSnapshot(snapshot, rootPaths);
+        } else {
             publishedLibraryKey_.reset();
+        }
     } catch (const Cancelled&) {
     } catch (const std::exception& error) {
         if (current())
@@ -320,8 +318,7 @@ QCoro::Task<> AppModel::publishScanProgress(std::int64_t count, std::string path
 void AppModel::filesDidChange() {
     if (isPaused_)
         return;
-    if (onLibraryFilesChanged)
-        onLibraryFilesChanged();
+    announceLibraryFilesChanged();
     pendingAutomaticRescan_ = true;
     scheduleAutomaticRescan();
 }

@@ -27,20 +27,14 @@ QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
     auto readIsCurrent = [&] { return generationHolds() && libraryReadRevision_ == readRevision; };
 
     try {
-        auto revisionQuery = onStore([](IndexStore& store) { return store.changeRevision(); });
+        auto revisionQuery = onReader([](IndexStore& store) { return store.changeRevision(); });
         const std::uint64_t revision = co_await revisionQuery;
         if (!self)
             co_return;
         const LibrarySnapshotKey key{revision, rootPaths, generation};
         if (!publishedLibraryKey_ || !(*publishedLibraryKey_ == key)) {
-            auto reading = onStore([stop](IndexStore& store) {
-                return std::make_shared<const std::vector<FileRecord>>(store.allFiles(stop));
-            });
-            SharedRecords records = co_await reading;
-            if (!self)
-                co_return;
-            auto preparing =
-                prepareLibrary(*platform_.executor, std::move(records), rootPaths, stop);
+            auto preparing = prepareLibrary(*platform_.executor, reader_,
+                                            previousSnapshotFor(rootPaths), rootPaths, stop);
             LibraryReadSnapshot snapshot = co_await preparing;
             if (!readIsCurrent() || stop.stop_requested())
                 co_return;
@@ -51,7 +45,11 @@ QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
                     co_return;
             }
             for (const auto& record : snapshot.migrations) {
-                auto writing = onStore([record](IndexStore& store) { store.upsert(record); });
+                // The record is light: its text is read back so the rewrite keeps it.
+                auto writing = onStore([record](IndexStore& store) {
+                    if (auto text = store.text(record.path))
+                        store.upsert(record.toFileRecord(std::move(*text)));
+                });
                 co_await writing;
                 if (!generationHolds())
                     co_return;
@@ -61,6 +59,7 @@ QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
             setFiles(snapshot.files);
             setLibrarySummary(snapshot.summary);
             publishedLibraryKey_ = key;
+            rememberSnapshot(snapshot, rootPaths);
         }
 
         if (actionService_) {
@@ -80,7 +79,7 @@ QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
         for (const auto& record : *files_)
             published.insert(record.path);
         if (selectedFile_) {
-            std::optional<FileRecord> current;
+            std::optional<LibraryRecord> current;
             for (const auto& record : *files_)
                 if (record.path == selectedFile_->path) {
                     current = record;
@@ -106,16 +105,41 @@ QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
     co_await searching;
 }
 
-// Builds the snapshot on a utility worker; `stop` reaches the builder, so cancelling the
-// awaiting read cancels the build too.
-BackgroundWork<LibraryReadSnapshot> AppModel::prepareLibrary(BackgroundExecutor& executor,
-                                                             SharedRecords records,
-                                                             std::vector<std::string> rootPaths,
-                                                             std::stop_token stop) {
-    return onBackground(executor, BackgroundExecutor::Priority::utility,
-                        [records = std::move(records), rootPaths = std::move(rootPaths), stop] {
-                            return LibraryReadSnapshot::make(records, rootPaths, stop);
-                        });
+// Reads and builds the snapshot on a utility worker; `stop` reaches the read and the builder, so
+// cancelling the awaiting read cancels both.
+BackgroundWork<LibraryReadSnapshot>
+AppModel::prepareLibrary(BackgroundExecutor& executor, std::shared_ptr<IndexStore> reader,
+                         std::optional<LibraryReadSnapshot> previous,
+                         std::vector<std::string> rootPaths, std::stop_token stop) {
+    return onBackground(
+        executor, BackgroundExecutor::Priority::utility,
+        [reader = std::move(reader), previous = std::move(previous),
+         rootPaths = std::move(rootPaths), stop] {
+            if (previous) {
+                const auto changes = reader->libraryChangesSince(previous->stamp, stop);
+                return LibraryReadSnapshot::update(*previous, changes, rootPaths, stop);
+            }
+            auto read = reader->libraryRecords(stop);
+            return LibraryReadSnapshot::make(std::move(read.records), rootPaths, read.stamp, stop);
+        });
+}
+
+// The last published read, when it was made for these folders: the next read then fetches only
+// the rows changed since.
+std::optional<LibraryReadSnapshot>
+AppModel::previousSnapshotFor(const std::vector<std::string>& roots) const {
+    if (!publishedSnapshot_ || publishedSnapshotRoots_ != roots ||
+        publishedSnapshot_->files != files_)
+        return std::nullopt;
+    return publishedSnapshot_;
+}
+
+void AppModel::rememberSnapshot(const LibraryReadSnapshot& snapshot,
+                                std::vector<std::string> roots) {
+    publishedSnapshot_ = snapshot;
+    publishedSnapshot_->orphanRoots.clear();
+    publishedSnapshot_->migrations.clear();
+    publishedSnapshotRoots_ = std::move(roots);
 }
 
 // Makes every read, search, duplicate search and plan in flight stale, and forces the next

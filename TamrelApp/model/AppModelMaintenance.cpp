@@ -100,7 +100,7 @@ QCoro::Task<> AppModel::resetIndex() {
     const std::optional<TaskHandle> oldRun = openMaintenanceWindow(true);
     setIsPaused(true);
     pendingRescan_ = false;
-    setFiles(std::make_shared<const std::vector<FileRecord>>());
+    setFiles(std::make_shared<const LibraryList>());
     setResults({});
     setLibrarySummary(std::shared_ptr<const LibrarySummary>(&LibrarySummary::empty(),
                                                             [](const LibrarySummary*) {}));
@@ -146,20 +146,19 @@ void AppModel::removeRoot(const FolderGrant& grant) {
         if (!matches(connected.path))
             grants.push_back(connected);
     setRoots(std::move(grants));
-    if (onLibraryAccessChanged)
-        onLibraryAccessChanged(roots_);
+    announceLibraryAccessChanged();
 
-    std::vector<FileRecord> remaining;
+    std::vector<LibraryRecord> remaining;
     std::set<std::string> remainingPaths;
     for (const auto& record : *files_)
         if (!matches(record.rootPath)) {
             remaining.push_back(record);
             remainingPaths.insert(record.path);
         }
-    setFiles(std::make_shared<const std::vector<FileRecord>>(std::move(remaining)));
+    setFiles(std::make_shared<const LibraryList>(std::move(remaining)));
     setLibrarySummary(std::shared_ptr<const LibrarySummary>(&LibrarySummary::empty(),
                                                             [](const LibrarySummary*) {}));
-    std::vector<FileRecord> results;
+    std::vector<LibraryRecord> results;
     for (const auto& record : results_)
         if (!matches(record.rootPath))
             results.push_back(record);
@@ -200,14 +199,14 @@ QCoro::Task<> AppModel::purgeFolderTask(std::optional<TaskHandle> oldRunArgument
         co_return;
     if (store_) {
         try {
-            auto reading = onStore([](IndexStore& store) { return store.allFiles(); });
-            const std::vector<FileRecord> records = co_await reading;
+            auto reading = onStore([](IndexStore& store) { return store.storedRoots(); });
+            const std::vector<std::string> roots = co_await reading;
             if (!self)
                 co_return;
             std::set<std::string> stored{key};
-            for (const auto& record : records)
-                if (paths::standardize(record.rootPath) == key)
-                    stored.insert(record.rootPath);
+            for (const auto& root : roots)
+                if (paths::standardize(root) == key)
+                    stored.insert(root);
             for (const auto& root : stored) {
                 auto purging = onStore([root](IndexStore& store) { store.removeRoot(root); });
                 co_await purging;

@@ -18,6 +18,42 @@ namespace {
 
 constexpr std::string_view kRenamePrefix = "rename selected to ";
 
+std::vector<FileRecord> fullRecords(const std::vector<LibraryRecord>& records) {
+    std::vector<FileRecord> full;
+    full.reserve(records.size());
+    for (const auto& record : records)
+        full.push_back(record.toFileRecord());
+    return full;
+}
+
+// Only files that share their size with another can be copies: just those are made full records
+// for the duplicate finder, so a large library is never copied whole.
+std::vector<std::vector<LibraryRecord>> duplicateGroups(const LibraryList& files,
+                                                        std::stop_token stop) {
+    std::unordered_map<std::int64_t, int> sizes;
+    for (const auto& record : files)
+        if (record.kind != FileKind::folder && record.kind != FileKind::application)
+            ++sizes[record.size];
+    std::vector<FileRecord> candidates;
+    for (const auto& record : files)
+        if (record.kind != FileKind::folder && record.kind != FileKind::application &&
+            sizes[record.size] >= 2)
+            candidates.push_back(record.toFileRecord());
+    std::vector<std::vector<LibraryRecord>> groups;
+    for (const auto& group : exactDuplicates(candidates, stop)) {
+        std::vector<LibraryRecord> light;
+        for (const auto& record : group) {
+            // The library's own record, with the digest the finder set.
+            const LibraryRecord* published = files.findRecord(record.modifiedAt, record.path);
+            LibraryRecord copy = published ? *published : LibraryRecord::from(record);
+            copy.setExtras(copy.sourceURL(), copy.downloadedAt(), record.sha256);
+            light.push_back(std::move(copy));
+        }
+        groups.push_back(std::move(light));
+    }
+    return groups;
+}
+
 } // namespace
 
 // ---- Duplicates ---------------------------------------------------------------------------
@@ -32,11 +68,11 @@ void AppModel::findDuplicates() {
     duplicateRun(handle, files_, generation, libraryGeneration_);
 }
 
-QCoro::Task<> AppModel::duplicateRun(TaskHandle handleArgument, SharedRecords filesArgument,
+QCoro::Task<> AppModel::duplicateRun(TaskHandle handleArgument, SharedLibrary filesArgument,
                                      std::uint64_t generation, std::uint64_t library) {
     const TaskHandle handle = handleArgument;
     FinishOnExit finishing(handle);
-    const SharedRecords files = filesArgument;
+    const SharedLibrary files = filesArgument;
     const std::uint64_t duplicates = generation;
     const std::uint64_t libraryAtStart = library;
     QPointer<AppModel> self(this);
@@ -44,13 +80,13 @@ QCoro::Task<> AppModel::duplicateRun(TaskHandle handleArgument, SharedRecords fi
     auto current = [&] {
         return self && duplicateGeneration_ == duplicates && libraryGeneration_ == libraryAtStart;
     };
-    std::vector<std::vector<FileRecord>> groups;
+    std::vector<std::vector<LibraryRecord>> groups;
     std::optional<QString> failure;
     bool cancelled = false;
     try {
         auto finding =
             onBackground(*platform_.executor, BackgroundExecutor::Priority::userInitiated,
-                         [files, stop] { return exactDuplicates(*files, stop); });
+                         [files, stop] { return duplicateGroups(*files, stop); });
         groups = co_await finding;
     } catch (const Cancelled&) {
         cancelled = true;
@@ -125,6 +161,19 @@ void AppModel::proposeTrash(const std::vector<FileRecord>& files) {
     prepare(PlanRequest{files, FileOperation::trash, std::nullopt, {}, false});
 }
 
+void AppModel::proposeTrash(const std::vector<LibraryRecord>& files) {
+    proposeTrash(fullRecords(files));
+}
+
+void AppModel::proposeRename(const LibraryRecord& file, const std::string& newName) {
+    proposeRename(file.toFileRecord(), newName);
+}
+
+void AppModel::proposeDuplicateTrash(const std::vector<LibraryRecord>& group,
+                                     const std::string& keepPath) {
+    proposeDuplicateTrash(fullRecords(group), keepPath);
+}
+
 void AppModel::proposeRename(const FileRecord& file, const std::string& newName) {
     prepare(PlanRequest{{file}, FileOperation::rename, newName, {}, false});
 }
@@ -182,14 +231,21 @@ void AppModel::cancelVaultOriginalReview() {
     setIsVaultOriginalReview(false);
 }
 
+void AppModel::dismissPlan(const std::string& planID) {
+    if (!proposedPlan_ || proposedPlan_->id != planID)
+        return;
+    setProposedPlan(std::nullopt);
+    setIsVaultOriginalReview(false);
+}
+
 void AppModel::planAgent(const QString& instruction) {
     const std::string trimmed = unicode::trimmed(instruction.toStdString());
     std::vector<FileRecord> selection;
     for (const auto& record : *files_)
         if (selectedIDs_.contains(record.path))
-            selection.push_back(record);
+            selection.push_back(record.toFileRecord());
     if (selection.empty() && selectedFile_)
-        selection.push_back(*selectedFile_);
+        selection.push_back(selectedFile_->toFileRecord());
     const std::string lowered = unicode::lowercased(trimmed);
     if (lowered == "trash selected" || lowered == "move selected to trash" ||
         lowered == "trash selected files") {

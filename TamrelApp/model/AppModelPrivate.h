@@ -17,6 +17,12 @@ template <typename Work> auto AppModel::onStore(Work work) {
         [store = store_, work = std::move(work)]() mutable { return work(*store); });
 }
 
+template <typename Work> auto AppModel::onReader(Work work) {
+    return onBackground(
+        *platform_.executor, BackgroundExecutor::Priority::userInitiated,
+        [reader = reader_, work = std::move(work)]() mutable { return work(*reader); });
+}
+
 inline QString qstr(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }

@@ -3,6 +3,8 @@
 // counters, settings writes) run for equal values too.
 
 #include "model/AppModel.h"
+#include "model/LibraryFilesModel.h"
+#include "model/ValueListModel.h"
 
 namespace tamrel {
 
@@ -22,25 +24,32 @@ void AppModel::setSection(AppSection section) {
         emit sectionChanged();
 }
 
-void AppModel::setFiles(SharedRecords files) {
+void AppModel::setFiles(SharedLibrary files) {
     if (!files)
-        files = std::make_shared<const std::vector<FileRecord>>();
+        files = std::make_shared<const LibraryList>();
     const bool changed = files != files_ && *files != *files_;
     files_ = std::move(files);
-    if (changed)
+    if (changed) {
+        filesModel_->setLibrary(files_);
         emit filesChanged();
+    } else {
+        filesModel_->replaceWithEqual(files_); // so the old list is not kept alive
+    }
     ++filesRevision_;
     emit filesRevisionChanged();
 }
 
-void AppModel::setResults(std::vector<FileRecord> results) {
-    if (store(results_, std::move(results)))
+void AppModel::setResults(std::vector<LibraryRecord> results) {
+    if (store(results_, std::move(results))) {
+        resultsModel_->set(results_);
         emit resultsChanged();
+    }
     ++resultsRevision_;
     emit resultsRevisionChanged();
 }
 
-void AppModel::appendResults(std::vector<FileRecord> page) {
+void AppModel::appendResults(std::vector<LibraryRecord> page) {
+    resultsModel_->append(page); // rows are inserted, never a reset
     results_.insert(results_.end(), std::make_move_iterator(page.begin()),
                     std::make_move_iterator(page.end()));
     emit resultsChanged();
@@ -83,9 +92,13 @@ void AppModel::setDownloadSourceSelection(const QString& selection) {
         emit downloadSourceSelectionChanged();
 }
 
-void AppModel::setSelectedFile(std::optional<FileRecord> file) {
+void AppModel::setSelectedFile(std::optional<LibraryRecord> file) {
     if (store(selectedFile_, std::move(file)))
         emit selectedFileChanged();
+}
+
+void AppModel::setSelectedFile(const FileRecord& file) {
+    setSelectedFile(std::optional(LibraryRecord::from(file)));
 }
 
 void AppModel::setSelectedIDs(std::set<std::string> ids) {
@@ -95,11 +108,13 @@ void AppModel::setSelectedIDs(std::set<std::string> ids) {
 
 void AppModel::setRoots(std::vector<FolderGrant> roots) {
     roots_ = std::move(roots);
+    rootsModel_->set(roots_);
     emit rootsChanged();
 }
 
 void AppModel::setSpaces(std::vector<ProjectSpace> spaces) {
     spaces_ = std::move(spaces);
+    spacesModel_->set(spaces_);
     emit spacesChanged();
     ++spacesRevision_;
     emit spacesRevisionChanged();
@@ -117,11 +132,13 @@ void AppModel::setShowsDeletedSpaceNotice(bool value) {
 
 void AppModel::setSavedSearches(std::vector<SavedSearch> searches) {
     savedSearches_ = std::move(searches);
+    savedSearchesModel_->set(savedSearches_);
     emit savedSearchesChanged();
 }
 
 void AppModel::setActions(std::vector<ActionReceipt> actions) {
     actions_ = std::move(actions);
+    actionsModel_->set(actions_);
     emit actionsChanged();
 }
 
@@ -170,9 +187,11 @@ void AppModel::setCopyTextMessage(std::optional<QString> message) {
         emit copyTextMessageChanged();
 }
 
-void AppModel::setDuplicates(std::vector<std::vector<FileRecord>> duplicates) {
-    if (store(duplicates_, std::move(duplicates)))
+void AppModel::setDuplicates(std::vector<std::vector<LibraryRecord>> duplicates) {
+    if (store(duplicates_, std::move(duplicates))) {
+        duplicatesModel_->set(duplicates_);
         emit duplicatesChanged();
+    }
 }
 
 void AppModel::setIsFindingDuplicates(bool value) {

@@ -1,9 +1,9 @@
 // The library search in pages of 1,000, and the Quick Search answer.
 
 #include "common/Cancelled.h"
-#include "common/Paths.h"
 #include "index/QueryParser.h"
 #include "model/AppModelPrivate.h"
+#include "model/AvailableFolders.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -17,11 +17,21 @@ constexpr int kPageSize = 1000;
 constexpr int kFetchSize = kPageSize + 1; // one more than a page tells whether another exists
 constexpr std::int64_t kQuickSearchMaximum = 100;
 
+// The index answers full records; the model keeps them without their text.
+std::vector<LibraryRecord> lightened(const std::vector<FileRecord>& records) {
+    std::vector<LibraryRecord> light;
+    light.reserve(records.size());
+    for (const auto& record : records)
+        light.push_back(LibraryRecord::from(record));
+    return light;
+}
+
 } // namespace
 
-QCoro::Task<> AppModel::search() {
+QCoro::Task<> AppModel::search(std::stop_token stopToken) {
     if (maintenanceCount_ > 0 || !store_)
         co_return;
+    const std::stop_token stop = stopToken; // captured below instead of the parameter
     QPointer<AppModel> self(this);
     const std::uint64_t generation = ++searchGeneration_;
     const std::uint64_t library = libraryGeneration_;
@@ -38,9 +48,10 @@ QCoro::Task<> AppModel::search() {
                maintenanceCount_ == 0;
     };
     try {
-        auto asking =
-            onStore([parsed](IndexStore& store) { return store.search(parsed, kFetchSize, 0); });
-        std::vector<FileRecord> answer = co_await asking;
+        auto asking = onReader([parsed, stop](IndexStore& store) {
+            return lightened(store.search(parsed, kFetchSize, 0, stop));
+        });
+        std::vector<LibraryRecord> answer = co_await asking;
         if (!generationsHold() || query_ != text)
             co_return;
         const bool more = answer.size() > static_cast<std::size_t>(kPageSize);
@@ -83,10 +94,10 @@ QCoro::Task<> AppModel::loadMoreSearchResults() {
         return self && searchGeneration_ == generation && libraryGeneration_ == library;
     };
     try {
-        auto asking = onStore([parsed, offset](IndexStore& store) {
-            return store.search(parsed, kFetchSize, static_cast<int>(offset));
+        auto asking = onReader([parsed, offset](IndexStore& store) {
+            return lightened(store.search(parsed, kFetchSize, static_cast<int>(offset)));
         });
-        std::vector<FileRecord> answer = co_await asking;
+        std::vector<LibraryRecord> answer = co_await asking;
         if (!generationsHold() || maintenanceCount_ > 0 || query_ != text)
             co_return;
         const bool more = answer.size() > static_cast<std::size_t>(kPageSize);
@@ -97,7 +108,7 @@ QCoro::Task<> AppModel::loadMoreSearchResults() {
         for (const auto& record : results_)
             shown.insert(record.path);
         const auto pageLength = static_cast<std::int64_t>(answer.size());
-        std::vector<FileRecord> kept;
+        std::vector<LibraryRecord> kept;
         for (auto& record : answer)
             if (shown.insert(record.path).second)
                 kept.push_back(std::move(record));
@@ -116,31 +127,28 @@ QCoro::Task<> AppModel::loadMoreSearchResults() {
     }
 }
 
-QCoro::Task<std::vector<FileRecord>> AppModel::quickSearch(const QString& text, std::int64_t limit,
-                                                           std::stop_token stopToken) {
+QCoro::Task<std::vector<LibraryRecord>>
+AppModel::quickSearch(const QString& text, std::int64_t limit, std::stop_token stopToken) {
     if (maintenanceCount_ > 0 || !store_)
-        co_return std::vector<FileRecord>{};
+        co_return std::vector<LibraryRecord>{};
     const std::stop_token stop = stopToken; // captured below instead of the parameter
     QPointer<AppModel> self(this);
     const std::uint64_t library = libraryGeneration_;
     const SearchQuery parsed = QueryParser::parse(text.toStdString(), platform_.clock->now());
     const int clamped = static_cast<int>(std::clamp<std::int64_t>(limit, 1, kQuickSearchMaximum));
 
-    auto asking = onStore([parsed, clamped, stop](IndexStore& store) {
-        return store.search(parsed, clamped, 0, stop);
+    auto asking = onReader([parsed, clamped, stop](IndexStore& store) {
+        return lightened(store.search(parsed, clamped, 0, stop));
     });
-    std::vector<FileRecord> answer = co_await asking;
+    std::vector<LibraryRecord> answer = co_await asking;
     throwIfCancelled(stop);
     if (!self || libraryGeneration_ != library || maintenanceCount_ > 0)
-        co_return std::vector<FileRecord>{};
+        co_return std::vector<LibraryRecord>{};
 
-    std::unordered_set<std::string> available;
-    for (const auto& grant : roots_)
-        if (grant.available)
-            available.insert(paths::standardize(grant.path));
-    std::vector<FileRecord> matches;
+    const AvailableFolders available(roots_);
+    std::vector<LibraryRecord> matches;
     for (auto& record : answer)
-        if (available.contains(paths::standardize(record.rootPath)))
+        if (available.admits(record))
             matches.push_back(std::move(record));
     co_return matches;
 }

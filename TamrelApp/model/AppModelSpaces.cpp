@@ -111,6 +111,36 @@ void AppModel::removeFromSpace(const FileRecord& file, const ProjectSpace& space
     persistPreferences();
 }
 
+namespace {
+
+std::vector<FileRecord> byPath(const std::vector<LibraryRecord>& records) {
+    std::vector<FileRecord> paths(records.size());
+    for (std::size_t index = 0; index < records.size(); ++index)
+        paths[index].path = records[index].path;
+    return paths;
+}
+
+FileRecord byPath(const LibraryRecord& record) {
+    FileRecord path;
+    path.path = record.path;
+    return path;
+}
+
+} // namespace
+
+// Projects hold paths only: a light record stands for its path.
+void AppModel::addToSpace(const std::vector<LibraryRecord>& files, const ProjectSpace& space) {
+    addToSpace(byPath(files), space);
+}
+
+void AppModel::addToSpace(const LibraryRecord& file, const ProjectSpace& space) {
+    addToSpace(byPath(file), space);
+}
+
+void AppModel::removeFromSpace(const LibraryRecord& file, const ProjectSpace& space) {
+    removeFromSpace(byPath(file), space);
+}
+
 void AppModel::removeSpace(const ProjectSpace& space) {
     ProjectSpace* stored = storedSpace(space.id);
     if (!stored)

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <QObject>
+
 namespace tamrel {
+
+// The enumeration lives in a namespace of its own so QML can read it by name
+// (`AppSection.files`) without the whole tamrel namespace becoming a meta-object.
+namespace appsection {
+Q_NAMESPACE
 
 // The sections of the main window, in sidebar order.
 enum class AppSection {
@@ -19,5 +26,10 @@ enum class AppSection {
     privacy,
     vault,
 };
+Q_ENUM_NS(AppSection)
+
+} // namespace appsection
+
+using appsection::AppSection;
 
 } // namespace tamrel

@@ -16,25 +16,30 @@ constexpr std::string_view kHeadingRule = "\u2500\u2500\u2500\u2500\u2500\u2500\
 
 } // namespace
 
-IndexedTextCopy IndexedTextCopy::make(const std::vector<FileRecord>& files,
-                                      std::int64_t characterLimit, std::stop_token stop) {
+namespace {
+
+// The copy of `files` (any record type with `path` and `name`), each text fetched by `textOf`
+// only when its turn comes, so at most one text is held besides the copy itself.
+template <typename Record, typename TextOf>
+IndexedTextCopy assemble(const std::vector<Record>& files, std::int64_t characterLimit,
+                         TextOf textOf, std::stop_token stop) {
     // The first record of each path wins; later duplicates are not counted at all.
-    std::vector<const FileRecord*> distinct;
+    std::vector<const Record*> distinct;
     distinct.reserve(files.size());
     std::unordered_set<std::string_view> seen;
     for (const auto& record : files)
         if (seen.insert(record.path).second)
             distinct.push_back(&record);
     std::stable_sort(distinct.begin(), distinct.end(),
-                     [](const FileRecord* a, const FileRecord* b) { return a->path < b->path; });
+                     [](const Record* a, const Record* b) { return a->path < b->path; });
 
     const bool headed = distinct.size() >= 2;
     const auto limit = static_cast<std::size_t>(std::max<std::int64_t>(characterLimit, 0));
     IndexedTextCopy copy;
     std::size_t total = 0;
-    for (const FileRecord* record : distinct) {
+    for (const Record* record : distinct) {
         throwIfCancelled(stop);
-        const std::string body = unicode::trimmed(record->content);
+        const std::string body = unicode::trimmed(textOf(*record));
         if (body.empty()) {
             ++copy.skippedCount;
             continue;
@@ -60,6 +65,25 @@ IndexedTextCopy IndexedTextCopy::make(const std::vector<FileRecord>& files,
         ++copy.copiedCount;
     }
     return copy;
+}
+
+} // namespace
+
+IndexedTextCopy IndexedTextCopy::make(const std::vector<FileRecord>& files,
+                                      std::int64_t characterLimit, std::stop_token stop) {
+    return assemble(
+        files, characterLimit, [](const FileRecord& record) { return record.content; }, stop);
+}
+
+IndexedTextCopy IndexedTextCopy::make(const std::vector<LibraryRecord>& files,
+                                      std::int64_t characterLimit, const TextSource& textOf,
+                                      std::stop_token stop) {
+    return assemble(
+        files, characterLimit,
+        [&](const LibraryRecord& record) {
+            return record.hasText() ? textOf(record) : std::string();
+        },
+        stop);
 }
 
 } // namespace tamrel

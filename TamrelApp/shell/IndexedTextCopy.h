@@ -1,8 +1,10 @@
 #pragma once
 
 #include "index/FileRecord.h"
+#include "index/LibraryRecord.h"
 
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -21,6 +23,14 @@ struct IndexedTextCopy {
     // (user-perceived characters, a negative limit counts as 0) are skipped. Throws `Cancelled`
     // when `stop` is triggered before a record is handled; never returns a partial result.
     static IndexedTextCopy make(const std::vector<FileRecord>& files, std::int64_t characterLimit,
+                                std::stop_token stop = {});
+
+    // Same, for light records: `textOf` reads a record's text when its turn comes (records
+    // without text are never asked for), so one text at a time is held. An exception from
+    // `textOf` ends the copy.
+    using TextSource = std::function<std::string(const LibraryRecord&)>;
+    static IndexedTextCopy make(const std::vector<LibraryRecord>& files,
+                                std::int64_t characterLimit, const TextSource& textOf,
                                 std::stop_token stop = {});
 
     bool operator==(const IndexedTextCopy&) const = default;

@@ -3,6 +3,7 @@
 #include "support/ModelHarness.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace tamrel {
@@ -126,7 +127,11 @@ TEST(AppModelLibrary, SelectionFollowsThePublishedLibrary) {
     h.store().remove({h.roots[0] + "/gone.txt"});
     h.refresh();
     ASSERT_TRUE(h.model->selectedFile());
-    EXPECT_EQ(h.model->selectedFile()->content, "new text");
+    EXPECT_EQ(h.model->selectedFile()->textLength, 8u); // the new record; its text is read apart
+    std::optional<std::string> text;
+    h.model->readText(kept.path).then([&](std::optional<std::string> read) { text = read; });
+    h.settle();
+    EXPECT_EQ(text, "new text");
     EXPECT_EQ(h.model->selectedIDs(), (std::set<std::string>{kept.path}));
 }
 
@@ -178,9 +183,12 @@ TEST(AppModelLibrary, WorksOnRealWorkerThreads) {
     h.model = std::make_unique<AppModel>(platform, options);
     bool done = false;
     h.model->refresh().then([&] { done = true; });
-    // Waits for the worker threads only; no timer is involved.
-    for (int round = 0; round < 20000 && !done; ++round)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Waits for the worker threads only; no timer is involved. The bound is in time, not in
+    // rounds, so a loaded machine does not fail it.
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 60'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     ASSERT_TRUE(done);
     EXPECT_EQ(h.model->files()->size(), 1u);
     EXPECT_EQ(h.model->results().size(), 1u);

@@ -35,7 +35,7 @@ struct PlansHarness : ModelHarness {
     FileRecord file(const std::string& name) {
         for (const auto& record : *model->files())
             if (record.name == name)
-                return record;
+                return record.toFileRecord();
         ADD_FAILURE() << name << " is not in the library";
         return {};
     }
@@ -63,7 +63,7 @@ TEST(AppModelPlans, DuplicatesAreFoundOnceAndTrashedAroundTheKeptCopy) {
     ASSERT_EQ(h.model->duplicates().size(), 1u);
     const auto group = h.model->duplicates()[0];
     ASSERT_EQ(group.size(), 2u);
-    EXPECT_TRUE(group[0].sha256);
+    EXPECT_TRUE(group[0].sha256());
 
     h.model->proposeDuplicateTrash(group, h.docs + "/elsewhere.txt"); // not in the group
     h.settle();
@@ -167,7 +167,7 @@ TEST(AppModelPlans, TheInstructionInterpreterKnowsTwoPhrases) {
         h.model->setSelectedIDs(ids);
         h.model->dismissError();
         h.model->cancelVaultOriginalReview();
-        h.model->proposeTrash({}); // clears the pending plan
+        h.model->proposeTrash(std::vector<FileRecord>{}); // clears the pending plan
         h.settle();
         h.model->dismissError();
         h.model->planAgent(QString::fromUtf8(c.instruction));

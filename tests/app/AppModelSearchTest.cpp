@@ -110,7 +110,7 @@ TEST(AppModelSearch, NothingIsPublishedWhileMaintenanceIsOpen) {
     h.search();
     EXPECT_EQ(h.executor->pending(), 0u);
     bool answered = false;
-    h.model->quickSearch("file", 10).then([&](std::vector<FileRecord> found) {
+    h.model->quickSearch("file", 10).then([&](std::vector<LibraryRecord> found) {
         answered = found.empty();
     });
     h.settle();
@@ -126,8 +126,8 @@ TEST(AppModelSearch, QuickSearchClampsItsLimitAndKeepsAvailableFolders) {
         std::size_t expected;
     };
     for (const auto& c : {Case{0, 1}, Case{-3, 1}, Case{50, 50}, Case{500, 100}}) {
-        std::optional<std::vector<FileRecord>> found;
-        h.model->quickSearch("", c.limit).then([&](std::vector<FileRecord> files) {
+        std::optional<std::vector<LibraryRecord>> found;
+        h.model->quickSearch("", c.limit).then([&](std::vector<LibraryRecord> files) {
             found = files;
         });
         h.settle();

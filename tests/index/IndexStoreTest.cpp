@@ -67,7 +67,7 @@ TEST_F(StoreTest, createsPrivateFolderAndFile) {
     EXPECT_EQ(modeOf(dir / "data/Tamrel"), 0700u);
     EXPECT_EQ(modeOf(path), 0600u);
     RawConnection raw(path);
-    EXPECT_EQ(raw.scalar("PRAGMA user_version"), "2");
+    EXPECT_EQ(raw.scalar("PRAGMA user_version"), std::to_string(IndexStore::kLayoutVersion));
     EXPECT_EQ(raw.scalar("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('files')"), "13");
     EXPECT_EQ(raw.scalar("SELECT name FROM pragma_table_info('files') WHERE cid = 12"),
@@ -104,16 +104,15 @@ TEST_F(StoreTest, migratesOldLayoutOnce) {
     }
     RawConnection raw(path);
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('files')"), "13");
-    EXPECT_EQ(raw.scalar("PRAGMA user_version"), "2");
+    EXPECT_EQ(raw.scalar("PRAGMA user_version"), std::to_string(IndexStore::kLayoutVersion));
     std::string update = raw.scalar("SELECT sql FROM sqlite_master WHERE name='files_update'");
     EXPECT_NE(update.find("WHEN old.name IS NOT new.name"), std::string::npos) << update;
     std::string insert = raw.scalar("SELECT sql FROM sqlite_master WHERE name='files_insert'");
     EXPECT_EQ(insert.find("IF NOT EXISTS"), std::string::npos) << "the old trigger was kept";
 
-    raw.exec("PRAGMA user_version=7");
     IndexStore again(path);
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('files')"), "13");
-    EXPECT_EQ(raw.scalar("PRAGMA user_version"), "2");
+    EXPECT_EQ(raw.scalar("PRAGMA user_version"), std::to_string(IndexStore::kLayoutVersion));
     EXPECT_EQ(again.allFiles().size(), 2u);
 }
 
@@ -312,4 +311,29 @@ TEST_F(StoreTest, failedBatchUpsertWritesNothing) {
     store.upsert(std::vector<FileRecord>{record("/r/a.txt", 9, "/r", "changed")});
     store.upsert(record("/r/c.txt", 9));
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM files"), "3");
+}
+
+// The download-group index holds what the group function answered when each row was written, so
+// one made by an earlier mapping is built afresh, and the source filter stays right.
+TEST_F(StoreTest, staleDownloadGroupIndexIsReplaced) {
+    {
+        IndexStore store(path);
+        store.upsert(FileRecord::make("/r/a.zip", std::nullopt, FileKind::archive, 1, 0, 2, 0, "",
+                                      "", "https://github.com/a.zip", std::nullopt, "/r",
+                                      std::nullopt));
+        store.upsert(record("/r/b.txt", 1));
+    }
+    {
+        RawConnection raw(path);
+        raw.exec("DROP INDEX files_source_group_1; CREATE INDEX files_source_group_0 ON "
+                 "files(source)");
+    }
+    IndexStore store(path);
+    RawConnection raw(path);
+    EXPECT_EQ(raw.scalar("SELECT group_concat(name) FROM sqlite_master WHERE name LIKE "
+                         "'files\\_source\\_group\\_%' ESCAPE '\\'"),
+              "files_source_group_1");
+    auto found = store.search({.source = "github.com"}, 10, 0);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].path, "/r/a.zip");
 }

@@ -244,3 +244,15 @@ TEST(QueryParser, everythingTogether) {
                          .screenshotsOnly = true};
     EXPECT_EQ(query, expected);
 }
+
+// A pasted phrase of some 50 KB is read as text, filters and all, without failing.
+TEST(QueryParser, aLongPhraseIsReadAsText) {
+    std::string words;
+    while (words.size() < 50'000)
+        words += "alpha beta ";
+    words.pop_back();
+    auto query = parse("pdfs " + words + " from slack");
+    EXPECT_EQ(query.text, words);
+    EXPECT_EQ(query.kind, FileKind::pdf);
+    EXPECT_EQ(query.source, "slack.com");
+}

@@ -1,0 +1,314 @@
+// The layout version and its migrations, the change stamps and the light library reads.
+
+#include "common/Cancelled.h"
+#include "index/IndexStore.h"
+#include "index/IndexStoreStatement.h"
+#include "index/IntelligenceError.h"
+
+#include <algorithm>
+#include <array>
+#include <sqlite3.h>
+
+namespace tamrel {
+
+namespace {
+
+// Beside `files`: one row per file row (and per removed row, until its row id is reused) with
+// the change stamp and the columns that `files` stores after the text, so the library is read
+// without walking past any text. Kept in step by triggers; the stamp of every change is one more
+// than the highest stamp so far.
+constexpr const char* kChangesScript =
+    "CREATE TABLE IF NOT EXISTS file_changes (\n"
+    "  file INTEGER PRIMARY KEY, stamp INTEGER NOT NULL, removed INTEGER NOT NULL,\n"
+    "  text_length INTEGER, status TEXT, source TEXT, checksum TEXT, root TEXT, downloaded REAL\n"
+    ");\n"
+    "CREATE UNIQUE INDEX IF NOT EXISTS file_changes_stamp ON file_changes(stamp);\n"
+    // The stamp is computed before the row is written, so it passes the row's own old stamp.
+    // (An OR REPLACE here would be overruled by the conflict policy of the upsert that fires it.)
+    "CREATE TRIGGER IF NOT EXISTS file_changes_insert AFTER INSERT ON files BEGIN\n"
+    "  UPDATE file_changes SET stamp = (SELECT max(stamp) + 1 FROM file_changes), removed = 0,\n"
+    "    text_length = length(new.content), status = new.status, source = new.source,\n"
+    "    checksum = new.checksum, root = new.root, downloaded = new.downloaded\n"
+    "    WHERE file = new.rowid;\n"
+    "  INSERT INTO file_changes SELECT new.rowid,\n"
+    "    (SELECT coalesce(max(stamp), 0) + 1 FROM file_changes), 0, length(new.content),\n"
+    "    new.status, new.source, new.checksum, new.root, new.downloaded\n"
+    "    WHERE NOT EXISTS (SELECT 1 FROM file_changes WHERE file = new.rowid);\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS file_changes_update AFTER UPDATE ON files BEGIN\n"
+    "  UPDATE file_changes SET stamp = (SELECT max(stamp) + 1 FROM file_changes), removed = 0,\n"
+    "    text_length = length(new.content), status = new.status, source = new.source,\n"
+    "    checksum = new.checksum, root = new.root, downloaded = new.downloaded\n"
+    "    WHERE file = new.rowid;\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS file_changes_delete AFTER DELETE ON files BEGIN\n"
+    "  UPDATE file_changes SET stamp = (SELECT max(stamp) + 1 FROM file_changes), removed = 1,\n"
+    "    text_length = NULL, status = NULL, source = NULL, checksum = NULL, root = NULL,\n"
+    "    downloaded = NULL WHERE file = old.rowid;\n"
+    "END;\n"
+    "INSERT OR REPLACE INTO file_changes SELECT rowid, rowid, 0, length(content), status, source,\n"
+    "  checksum, root, downloaded FROM files;";
+
+// The light columns, in the order decodeLight reads them from `first` on.
+constexpr const char* kLightColumns =
+    "f.rowid, f.path, f.name, f.kind, f.size, f.created, f.modified, f.indexed, c.status, "
+    "c.source, c.checksum, c.root, c.downloaded, c.text_length";
+
+// Interning takes a lock; the few distinct roots and statuses of a read are found here first.
+class InternCache {
+public:
+    InternedText get(sqlite3_stmt* statement, int column) {
+        const auto* bytes = sqlite3_column_text(statement, column);
+        std::string_view text =
+            bytes == nullptr ? std::string_view()
+                             : std::string_view(reinterpret_cast<const char*>(bytes),
+                                                static_cast<std::size_t>(
+                                                    sqlite3_column_bytes(statement, column)));
+        for (const auto& entry : entries_)
+            if (entry.str() == text)
+                return entry;
+        InternedText interned(text);
+        if (entries_.size() < kSize)
+            entries_.push_back(interned);
+        else
+            entries_[next_++ % kSize] = interned;
+        return interned;
+    }
+
+private:
+    static constexpr std::size_t kSize = 16;
+    std::vector<InternedText> entries_;
+    std::size_t next_ = 0;
+};
+
+FileKind kindOf(sqlite3_stmt* statement, int column) {
+    const auto* bytes = sqlite3_column_text(statement, column);
+    if (bytes == nullptr)
+        return FileKind::other;
+    const std::string_view raw(reinterpret_cast<const char*>(bytes),
+                               static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    return fileKindFromRawValue(raw).value_or(FileKind::other);
+}
+
+} // namespace
+
+int IndexStore::layoutVersion() {
+    Statement version = statement("PRAGMA user_version");
+    if (sqlite3_step(version.get()) != SQLITE_ROW)
+        fail();
+    return sqlite3_column_int(version.get(), 0);
+}
+
+void IndexStore::refuseNewerLayout() {
+    const int version = layoutVersion();
+    if (version > kLayoutVersion)
+        throw IntelligenceError::database(
+            "This index was written by a newer version of Tamrel (layout " +
+            std::to_string(version) + ", this version reads up to " +
+            std::to_string(kLayoutVersion) +
+            "). Update Tamrel to open it; the index was left as "
+            "it is.");
+}
+
+// Brings an older layout up to date step by step, each step in one transaction with the version
+// it reaches; a current index is not written.
+void IndexStore::migrateLayout() {
+    if (layoutVersion() >= kLayoutVersion)
+        return;
+    execute("BEGIN IMMEDIATE;");
+    try {
+        // Versions 0 to 2 had no change stamps; every existing row gets one.
+        execute(kChangesScript);
+        execute("PRAGMA user_version=" + std::to_string(kLayoutVersion) + ";");
+        execute("COMMIT;");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+namespace {
+
+LibraryRecord decodeLight(sqlite3_stmt* s, int first, InternCache& interned) {
+    auto text = [&](int column) {
+        const auto* bytes = sqlite3_column_text(s, column);
+        return bytes == nullptr
+                   ? std::string()
+                   : std::string(reinterpret_cast<const char*>(bytes),
+                                 static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+    };
+    auto optionalText = [&](int column) -> std::optional<std::string> {
+        if (sqlite3_column_type(s, column) == SQLITE_NULL)
+            return std::nullopt;
+        return text(column);
+    };
+    LibraryRecord record;
+    record.rowid = sqlite3_column_int64(s, first);
+    record.path = text(first + 1);
+    record.name = text(first + 2);
+    record.kind = kindOf(s, first + 3);
+    record.size = sqlite3_column_int64(s, first + 4);
+    record.createdAt = sqlite3_column_double(s, first + 5);
+    record.modifiedAt = sqlite3_column_double(s, first + 6);
+    record.indexedAt = sqlite3_column_double(s, first + 7);
+    record.contentStatus = interned.get(s, first + 8);
+    std::optional<std::string> source = optionalText(first + 9);
+    std::optional<std::string> checksum = optionalText(first + 10);
+    record.rootPath = interned.get(s, first + 11);
+    std::optional<Date> downloaded;
+    if (sqlite3_column_type(s, first + 12) != SQLITE_NULL)
+        downloaded = sqlite3_column_double(s, first + 12);
+    if (source || checksum || downloaded)
+        record.setExtras(std::move(source), downloaded, std::move(checksum));
+    record.textLength = static_cast<std::uint32_t>(sqlite3_column_int64(s, first + 13));
+    return record;
+}
+
+// Runs `body` inside one read transaction, so every statement of it sees the same snapshot.
+template <typename Body> auto inReadTransaction(sqlite3* db, Body body) {
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw IntelligenceError::database(sqlite3_errmsg(db));
+    try {
+        auto value = body();
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return value;
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+} // namespace
+
+IndexStore::LibraryRead IndexStore::libraryRecords(std::stop_token stop) {
+    std::lock_guard lock(mutex_);
+    throwIfCancelled(stop);
+    return inReadTransaction(db_, [&] {
+        LibraryRead read;
+        {
+            Statement highest = statement("SELECT coalesce(max(stamp), 0) FROM file_changes");
+            if (sqlite3_step(highest.get()) != SQLITE_ROW)
+                fail();
+            read.stamp = sqlite3_column_int64(highest.get(), 0);
+        }
+        // Read in row order, which walks the table's pages one after the other, then sorted here:
+        // reading through the date index would visit the pages in random order.
+        Statement all = statement(std::string("SELECT ") + kLightColumns +
+                                  " FROM files AS f JOIN file_changes AS c ON c.file = f.rowid "
+                                  "ORDER BY f.rowid");
+        ProgressGuard progress(db_, stop);
+        InternCache interned;
+        int result;
+        std::size_t count = 0;
+        while ((result = sqlite3_step(all.get())) == SQLITE_ROW) {
+            if (++count % 1024 == 0)
+                throwIfCancelled(stop);
+            read.records.push_back(decodeLight(all.get(), 0, interned));
+        }
+        throwIfCancelled(stop);
+        if (result != SQLITE_DONE)
+            fail();
+        std::sort(
+            read.records.begin(), read.records.end(),
+            [](const LibraryRecord& a, const LibraryRecord& b) { return inLibraryOrder(a, b); });
+        return read;
+    });
+}
+
+IndexStore::LibraryChanges IndexStore::libraryChangesSince(std::int64_t stamp,
+                                                           std::stop_token stop) {
+    std::lock_guard lock(mutex_);
+    throwIfCancelled(stop);
+    Statement changed = statement(
+        std::string("SELECT c.stamp, c.removed, c.file, ") + kLightColumns +
+        " FROM file_changes AS c LEFT JOIN files AS f ON f.rowid = c.file WHERE c.stamp > ? "
+        "ORDER BY c.stamp");
+    changed.bindInt64(1, stamp);
+    ProgressGuard progress(db_, stop);
+    InternCache interned;
+    LibraryChanges changes;
+    changes.stamp = stamp;
+    int result;
+    while ((result = sqlite3_step(changed.get())) == SQLITE_ROW) {
+        throwIfCancelled(stop);
+        sqlite3_stmt* s = changed.get();
+        changes.stamp = sqlite3_column_int64(s, 0);
+        if (sqlite3_column_int(s, 1) != 0 || sqlite3_column_type(s, 3) == SQLITE_NULL)
+            changes.removed.push_back(sqlite3_column_int64(s, 2));
+        else
+            changes.changed.push_back(decodeLight(s, 3, interned));
+    }
+    throwIfCancelled(stop);
+    if (result != SQLITE_DONE)
+        fail();
+    return changes;
+}
+
+std::vector<std::string> IndexStore::storedRoots(std::stop_token stop) {
+    std::lock_guard lock(mutex_);
+    throwIfCancelled(stop);
+    Statement query = statement("SELECT DISTINCT root FROM files");
+    ProgressGuard progress(db_, stop);
+    std::vector<std::string> roots;
+    int result;
+    while ((result = sqlite3_step(query.get())) == SQLITE_ROW)
+        roots.push_back(query.columnText(0));
+    throwIfCancelled(stop);
+    if (result != SQLITE_DONE)
+        fail();
+    return roots;
+}
+
+std::optional<std::string> IndexStore::text(const std::string& path, std::stop_token stop) {
+    std::lock_guard lock(mutex_);
+    throwIfCancelled(stop);
+    Statement query = statement("SELECT content FROM files WHERE path = ?");
+    query.bindText(1, path);
+    ProgressGuard progress(db_, stop);
+    const int result = sqlite3_step(query.get());
+    throwIfCancelled(stop);
+    if (result == SQLITE_DONE)
+        return std::nullopt;
+    if (result != SQLITE_ROW)
+        fail();
+    return query.columnText(0);
+}
+
+void IndexStore::forEachRecord(const std::function<bool(FileRecord&&)>& visit,
+                               std::stop_token stop) {
+    std::lock_guard lock(mutex_);
+    throwIfCancelled(stop);
+    inReadTransaction(db_, [&] {
+        Statement all = statement("SELECT path, name, kind, size, created, modified, indexed, "
+                                  "content, status, source, checksum, root, downloaded FROM files "
+                                  "ORDER BY modified DESC, path ASC");
+        ProgressGuard progress(db_, stop);
+        sqlite3_stmt* s = all.get();
+        int result;
+        while ((result = sqlite3_step(s)) == SQLITE_ROW) {
+            throwIfCancelled(stop);
+            FileRecord record;
+            record.path = all.columnText(0);
+            record.name = all.columnText(1);
+            record.kind = kindOf(s, 2);
+            record.size = sqlite3_column_int64(s, 3);
+            record.createdAt = sqlite3_column_double(s, 4);
+            record.modifiedAt = sqlite3_column_double(s, 5);
+            record.indexedAt = sqlite3_column_double(s, 6);
+            record.content = all.columnText(7);
+            record.contentStatus = all.columnText(8);
+            record.sourceURL = all.optionalText(9);
+            record.sha256 = all.optionalText(10);
+            record.rootPath = all.columnText(11);
+            record.downloadedAt = all.optionalDouble(12);
+            if (!visit(std::move(record)))
+                return 0;
+        }
+        throwIfCancelled(stop);
+        if (result != SQLITE_DONE)
+            fail();
+        return 0;
+    });
+}
+
+} // namespace tamrel

@@ -1,0 +1,96 @@
+import QtQml
+import QtQuick
+import QtQuick.Layouts
+import Tamrel
+
+// One cleanup category of the Home screen: its symbol and title, what the last scan found and a
+// line below it. A click opens the cleanup workspace on the category.
+Item {
+    id: card
+
+    required property string title
+    required property string symbol
+    required property int decorativeIndex
+    required property string value
+    required property string detail
+    signal activated
+
+    implicitHeight: 119
+    opacity: area.pressed ? 0.82 : (area.containsMouse ? 0.93 : 1)
+    Accessible.role: Accessible.Button
+    Accessible.name: card.title + ", " + card.value + ", " + card.detail
+    Accessible.onPressAction: card.activated()
+
+    HomeCard {
+        anchors.fill: parent
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 17
+        spacing: 13
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            Text {
+                text: Symbols.glyphFor(card.symbol)
+                textFormat: Text.PlainText
+                font.family: Symbols.fontFamily
+                font.pixelSize: 15
+                color: AppPalette.decorative[card.decorativeIndex]
+            }
+            Text {
+                Layout.fillWidth: true
+                text: card.title
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: AppPalette.secondaryText
+                elide: Text.ElideRight
+            }
+            Text {
+                text: Symbols.glyphFor("chevron.right")
+                textFormat: Text.PlainText
+                font.family: Symbols.fontFamily
+                font.pixelSize: 11
+                color: AppPalette.secondaryText
+                opacity: 0.7
+            }
+        }
+        Text {
+            objectName: "cleanup-card-value"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 28
+            text: card.value
+            textFormat: Text.PlainText
+            font.pixelSize: 23
+            font.weight: Font.DemiBold
+            font.letterSpacing: -0.5
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 16 // 70 % of 23
+            elide: Text.ElideRight
+            color: AppPalette.text
+        }
+        Text {
+            Layout.fillWidth: true
+            text: card.detail
+            textFormat: Text.PlainText
+            font.pixelSize: 10
+            color: AppPalette.secondaryText
+            elide: Text.ElideRight
+        }
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: card.activated()
+    }
+}

@@ -1,0 +1,169 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// "Narrow your search": the search described by fields, written back as a search text.
+Popup {
+    id: sheet
+    objectName: "filter-editor-sheet"
+    required property LibraryController library
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: 540
+    padding: 28
+    modal: true
+    visible: library.editingFilters
+    onAboutToShow: fields.load(sheet.library.query)
+    onClosed: sheet.library.editingFilters = false
+
+    function apply() {
+        if (!fields.validSize)
+            return;
+        sheet.library.setQuery(fields.query());
+        sheet.library.editingFilters = false;
+    }
+
+    FilterEditorController {
+        id: fields
+    }
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 20
+
+        Label {
+            text: "Narrow your search"
+            font.pixelSize: 22
+            font.weight: Font.DemiBold
+        }
+        Label {
+            text: "Choose what you remember. Leave anything else blank."
+            opacity: 0.7
+        }
+
+        GridLayout {
+            columns: 2
+            columnSpacing: 12
+            rowSpacing: 10
+            Layout.fillWidth: true
+
+            Label { text: "Words in the name or file" }
+            TextField {
+                objectName: "filter-words"
+                text: fields.text
+                onTextEdited: fields.text = text
+                Layout.fillWidth: true
+            }
+
+            Label { text: "File type" }
+            ComboBox {
+                objectName: "filter-kind"
+                model: fields.kindLabels
+                currentIndex: fields.kindIndex
+                onActivated: index => fields.kindIndex = index
+                Layout.fillWidth: true
+            }
+
+            Label { text: "Larger than" }
+            RowLayout {
+                Layout.fillWidth: true
+                TextField {
+                    objectName: "filter-minimum"
+                    text: fields.minimum
+                    onTextEdited: fields.minimum = text
+                    Layout.fillWidth: true
+                }
+                ComboBox {
+                    objectName: "filter-size-unit"
+                    Accessible.name: "Size unit"
+                    model: ["KB", "MB", "GB"]
+                    currentIndex: fields.sizeUnitIndex
+                    onActivated: index => fields.sizeUnitIndex = index
+                    Layout.preferredWidth: 75
+                }
+            }
+
+            Label { text: "From a website or app" }
+            TextField {
+                objectName: "filter-source"
+                text: fields.source
+                onTextEdited: fields.source = text
+                ToolTip.text: "For example: gmail, slack, chatgpt or example.com. Only works when the source was saved with the download."
+                ToolTip.visible: hovered
+                Layout.fillWidth: true
+            }
+
+            Switch {
+                objectName: "filter-use-after"
+                text: "Changed on or after"
+                checked: fields.useAfter
+                onToggled: fields.useAfter = checked
+            }
+            FilterDateField {
+                objectName: "filter-after"
+                Accessible.name: "Start date"
+                visible: fields.useAfter
+                day: fields.after
+                onPicked: newDay => fields.after = newDay
+            }
+
+            Switch {
+                objectName: "filter-use-before"
+                text: "Changed before"
+                checked: fields.useBefore
+                onToggled: fields.useBefore = checked
+            }
+            FilterDateField {
+                objectName: "filter-before"
+                Accessible.name: "End date (exclusive)"
+                visible: fields.useBefore
+                day: fields.before
+                onPicked: newDay => fields.before = newDay
+            }
+        }
+
+        Label {
+            objectName: "filter-size-message"
+            visible: !fields.validSize
+            text: "Enter a size such as 5 or 1.5."
+            font.pixelSize: 12
+            color: "#d9822b"
+        }
+
+        RowLayout {
+            Button {
+                objectName: "filter-clear"
+                text: "Clear filters"
+                onClicked: fields.clearFilters()
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "filter-cancel"
+                text: "Cancel"
+                onClicked: sheet.library.editingFilters = false
+            }
+            Button {
+                objectName: "filter-apply"
+                text: "Apply"
+                highlighted: true
+                enabled: fields.validSize
+                onClicked: sheet.apply()
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: sheet.visible
+        onActivated: sheet.library.editingFilters = false
+    }
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: sheet.visible
+        onActivated: sheet.apply()
+    }
+}

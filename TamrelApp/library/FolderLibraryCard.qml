@@ -1,0 +1,170 @@
+import QtQml
+import QtQuick
+import QtQuick.Shapes
+import Tamrel
+
+// One library category of the Home screen: a folder drawing in the category's colour, its size,
+// its name and its number of files. A click shows the library filtered by the category.
+Item {
+    id: card
+
+    required property string title
+    required property string symbol
+    required property int decorativeIndex
+    required property string sizeText
+    required property string countText
+    required property string accessibleLabel
+    signal activated
+
+    readonly property color tint: AppPalette.decorative[card.decorativeIndex]
+
+    implicitHeight: 143
+    opacity: area.pressed ? 0.82 : (area.containsMouse ? 0.93 : 1)
+    Accessible.role: Accessible.Button
+    Accessible.name: card.accessibleLabel
+    Accessible.onPressAction: card.activated()
+
+    // The glass surface.
+    Rectangle {
+        anchors.fill: parent
+        radius: 20
+        color: Qt.rgba(AppPalette.surface.r, AppPalette.surface.g, AppPalette.surface.b,
+                       AppPalette.dark ? 0.55 : 0.75)
+        border.width: 1
+        border.color: Qt.rgba(AppPalette.border.r, AppPalette.border.g, AppPalette.border.b, 0.8)
+    }
+
+    Item {
+        id: folder
+        objectName: "folder-drawing"
+        x: 16
+        y: 16
+        width: 60
+        height: 50
+        Accessible.ignored: true
+
+        // A soft shadow in the tint under the folder's front.
+        Rectangle {
+            x: 1
+            y: 15 + 4
+            width: 58
+            height: 35
+            radius: 9
+            color: card.tint
+            opacity: AppPalette.dark ? 0.18 : 0.24
+        }
+        Shape {
+            x: (folder.width - 57) / 2
+            y: folder.height - 46
+            width: 57
+            height: 46
+            ShapePath {
+                strokeWidth: -1
+                fillColor: Qt.rgba(card.tint.r, card.tint.g, card.tint.b, 0.6)
+                PathSvg {
+                    path: FolderOutline.svgPath(57, 46)
+                }
+            }
+        }
+        Rectangle {
+            x: (folder.width - 43) / 2
+            y: folder.height - 32 - 6
+            width: 43
+            height: 32
+            radius: 4
+            rotation: -7
+            color: Qt.rgba(AppPalette.surface.r, AppPalette.surface.g, AppPalette.surface.b, 0.95)
+        }
+        Rectangle {
+            x: (folder.width - 43) / 2
+            y: folder.height - 31 - 5
+            width: 43
+            height: 31
+            radius: 4
+            rotation: 4
+            color: Qt.rgba(AppPalette.surface.r, AppPalette.surface.g, AppPalette.surface.b, 0.95)
+        }
+        Shape {
+            y: folder.height - 35
+            width: 60
+            height: 35
+            ShapePath {
+                strokeWidth: 0.8
+                strokeColor: Qt.rgba(1, 1, 1, 0.45)
+                fillGradient: LinearGradient {
+                    x1: 0
+                    y1: 0
+                    x2: 60
+                    y2: 35
+                    GradientStop {
+                        position: 0
+                        color: Qt.rgba(card.tint.r, card.tint.g, card.tint.b, 0.78)
+                    }
+                    GradientStop {
+                        position: 1
+                        color: card.tint
+                    }
+                }
+                PathSvg {
+                    path: "M 8 0 L 52 0 Q 60 0 60 8 L 60 27 Q 60 35 52 35 L 8 35 Q 0 35 0 27 L 0 8 Q 0 0 8 0 Z"
+                }
+            }
+            Text {
+                anchors.centerIn: parent
+                text: Symbols.glyphFor(card.symbol)
+                textFormat: Text.PlainText
+                font.family: Symbols.fontFamily
+                font.pixelSize: 18
+                color: Qt.rgba(1, 1, 1, 0.95)
+            }
+        }
+    }
+
+    Text {
+        objectName: "folder-card-size"
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        y: 16 + 3
+        width: Math.max(0, card.width - 32 - folder.width - 4)
+        horizontalAlignment: Text.AlignRight
+        text: card.sizeText
+        textFormat: Text.PlainText
+        font.pixelSize: 10
+        font.weight: Font.Medium
+        color: AppPalette.secondaryText
+        elide: Text.ElideRight
+    }
+
+    Column {
+        x: 16
+        y: 16 + folder.height + 13
+        width: card.width - 32
+        spacing: 4
+
+        Text {
+            width: parent.width
+            text: card.title
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: AppPalette.text
+            elide: Text.ElideRight
+        }
+        Text {
+            width: parent.width
+            text: card.countText
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            color: AppPalette.secondaryText
+            elide: Text.ElideRight
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: card.activated()
+    }
+}

@@ -1,0 +1,425 @@
+pragma ComponentBehavior: Bound
+
+import QtQml
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// The overview page: a greeting, the library as six folders, four cleanup categories, the files
+// added last and the sites downloads came from. Every card and row leads to its screen.
+Item {
+    id: page
+    objectName: "home-page"
+
+    readonly property AppModel model: AppContext.model
+    readonly property bool indexing: page.model ? page.model.isIndexing : false
+
+    HomeController {
+        id: home
+        model: page.model
+        pageWidth: page.width
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "home-scroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 56
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+        }
+
+        ColumnLayout {
+            id: column
+            width: Math.min(scroller.width - 56, 1500)
+            x: (scroller.width - column.width) / 2
+            y: 28
+            spacing: 28
+
+            // The greeting, and the library's size with the refresh button once a folder is in.
+            RowLayout {
+                objectName: "home-introduction"
+                Layout.fillWidth: true
+                spacing: 16
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+
+                    Text {
+                        objectName: "home-greeting"
+                        Layout.fillWidth: true
+                        text: home.greeting() + "."
+                        textFormat: Text.PlainText
+                        font.pixelSize: 30
+                        font.weight: Font.DemiBold
+                        font.letterSpacing: -0.9
+                        color: AppPalette.text
+                        elide: Text.ElideRight
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 18
+
+                        Text {
+                            objectName: "home-subtitle"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !page.indexing
+                            text: home.hasRoots ? "Files from your connected folders, all in one place."
+                                                : "Your files, with a little more clarity."
+                            textFormat: Text.PlainText
+                            font.pixelSize: 13
+                            color: AppPalette.secondaryText
+                        }
+                        RowLayout {
+                            objectName: "home-indexing-status"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: page.indexing
+                            spacing: 8
+
+                            BusyIndicator {
+                                Layout.preferredWidth: 16
+                                Layout.preferredHeight: 16
+                                running: page.indexing
+                                Accessible.name: "Scanning files in the background"
+                            }
+                            Text {
+                                text: "Finding your files…"
+                                textFormat: Text.PlainText
+                                font.pixelSize: 13
+                                color: AppPalette.secondaryText
+                            }
+                            HomeMoreButton {
+                                objectName: "home-pause"
+                                title: "Pause"
+                                onActivated: home.pauseIndexing()
+                            }
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    objectName: "home-item-count"
+                    visible: home.hasRoots
+                    spacing: 0
+
+                    Text {
+                        Layout.alignment: Qt.AlignRight
+                        text: home.itemCountText
+                        textFormat: Text.PlainText
+                        font.pixelSize: 24
+                        font.weight: Font.Medium
+                        color: AppPalette.text
+                    }
+                    Text {
+                        Layout.alignment: Qt.AlignRight
+                        text: "files, all together"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        color: AppPalette.secondaryText
+                    }
+                }
+
+                RoundButton {
+                    objectName: "home-refresh"
+                    visible: home.hasRoots
+                    enabled: !page.indexing
+                    implicitWidth: 34
+                    implicitHeight: 34
+                    radius: 17
+                    flat: false
+                    opacity: enabled ? (pressed ? 0.82 : 1) : 0.45
+                    font.family: Symbols.fontFamily
+                    font.pixelSize: 16
+                    text: Symbols.glyphFor("arrow.clockwise")
+                    Accessible.name: "Refresh your files"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Refresh your files"
+                    onClicked: home.refresh()
+                }
+            }
+
+            // Shown until the first folder is connected.
+            HomeCard {
+                objectName: "home-connection-card"
+                visible: !home.hasRoots
+                Layout.fillWidth: true
+                Layout.preferredHeight: connection.implicitHeight + 40
+                radius: 20
+
+                RowLayout {
+                    id: connection
+                    anchors.fill: parent
+                    anchors.margins: 20
+                    spacing: 16
+
+                    Rectangle {
+                        Layout.preferredWidth: 52
+                        Layout.preferredHeight: 52
+                        radius: 14
+                        color: Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.08)
+
+                        Text {
+                            anchors.centerIn: parent
+                            text: Symbols.glyphFor("desktopcomputer")
+                            textFormat: Text.PlainText
+                            font.family: Symbols.fontFamily
+                            font.pixelSize: 26
+                            color: AppPalette.accent
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 4
+
+                        Text {
+                            Layout.fillWidth: true
+                            text: "Make yourself at home"
+                            textFormat: Text.PlainText
+                            font.pixelSize: 16
+                            font.weight: Font.DemiBold
+                            color: AppPalette.text
+                            wrapMode: Text.Wrap
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: "Connect a folder once. Tamrel keeps your files and cleanup up to date."
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            color: AppPalette.secondaryText
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                    Button {
+                        id: chooseFolder
+                        objectName: "choose-first-folder"
+                        text: "Choose folder"
+                        Accessible.name: "Choose folder"
+                        padding: 8
+                        leftPadding: 14
+                        rightPadding: 14
+                        opacity: chooseFolder.pressed ? 0.82 : 1
+                        contentItem: Text {
+                            text: chooseFolder.text
+                            textFormat: Text.PlainText
+                            font.pixelSize: 13
+                            font.weight: Font.Medium
+                            color: AppPalette.onAccent
+                        }
+                        background: Rectangle {
+                            radius: 8
+                            color: AppPalette.accent
+                        }
+                        onClicked: home.chooseFolder()
+                    }
+                }
+            }
+
+            // The library as six folders.
+            ColumnLayout {
+                objectName: "home-library"
+                Layout.fillWidth: true
+                spacing: 14
+
+                RowLayout {
+                    Layout.fillWidth: true
+
+                    HomeHeading {
+                        Layout.fillWidth: true
+                        text: "Your library"
+                    }
+                    HomeMoreButton {
+                        objectName: "home-all-files"
+                        title: "All files"
+                        onActivated: home.showAllFiles()
+                    }
+                }
+                GridLayout {
+                    Layout.fillWidth: true
+                    columns: home.libraryColumns
+                    columnSpacing: 14
+                    rowSpacing: 14
+
+                    Repeater {
+                        model: home.categories
+
+                        FolderLibraryCard {
+                            id: category
+                            required property int index
+                            objectName: "home-category-" + category.index
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 10
+                            Layout.preferredWidth: 10
+                            onActivated: home.openCategory(category.index)
+                        }
+                    }
+                }
+            }
+
+            // Four cleanup categories with what the last scan found.
+            ColumnLayout {
+                objectName: "home-cleanup"
+                Layout.fillWidth: true
+                spacing: 14
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+
+                    HomeHeading {
+                        text: "Room for more"
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: "Choose what stays."
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        color: AppPalette.secondaryText
+                        elide: Text.ElideRight
+                    }
+                    HomeMoreButton {
+                        objectName: "home-review-cleanup"
+                        title: "Review cleanup"
+                        onActivated: home.reviewCleanup()
+                    }
+                }
+                GridLayout {
+                    Layout.fillWidth: true
+                    columns: home.cleanupColumns
+                    columnSpacing: 12
+                    rowSpacing: 12
+
+                    Repeater {
+                        model: home.cleanupCards
+
+                        CleanupHomeCard {
+                            id: cleanupCard
+                            required property int index
+                            objectName: "home-cleanup-" + cleanupCard.index
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 10
+                            Layout.preferredWidth: 10
+                            onActivated: home.openCleanupCard(cleanupCard.index)
+                        }
+                    }
+                }
+            }
+
+            // Recent files and download sources, side by side on a wide page.
+            GridLayout {
+                objectName: "home-lists"
+                Layout.fillWidth: true
+                columns: home.sourcesBesideRecent ? 2 : 1
+                columnSpacing: 24
+                rowSpacing: 28
+
+                ColumnLayout {
+                    objectName: "home-recent"
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 14
+
+                    RowLayout {
+                        Layout.fillWidth: true
+
+                        HomeHeading {
+                            Layout.fillWidth: true
+                            text: "Recently added"
+                        }
+                        HomeMoreButton {
+                            objectName: "home-see-all"
+                            title: "See all"
+                            onActivated: home.showRecentFiles()
+                        }
+                    }
+                    HomeCard {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: recentColumn.implicitHeight + 12
+
+                        Column {
+                            id: recentColumn
+                            y: 6
+                            width: parent.width
+
+                            HomeEmptyMessage {
+                                visible: home.recentFiles.count === 0
+                                width: recentColumn.width
+                                title: "Your next find starts here"
+                                detail: "Files from your connected folders will appear here."
+                                symbol: "doc.text.magnifyingglass"
+                            }
+                            Repeater {
+                                model: home.recentFiles
+
+                                HomeRecentRow {
+                                    id: recentRow
+                                    required property int index
+                                    objectName: "home-recent-" + recentRow.index
+                                    width: recentColumn.width
+                                    showsDivider: recentRow.index < home.recentFiles.count - 1
+                                    onActivated: home.openRecentFile(recentRow.index)
+                                }
+                            }
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    objectName: "home-sources"
+                    Layout.fillWidth: !home.sourcesBesideRecent
+                    Layout.preferredWidth: home.sourcesBesideRecent ? home.sourcesWidth : -1
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 14
+
+                    RowLayout {
+                        Layout.fillWidth: true
+
+                        HomeHeading {
+                            Layout.fillWidth: true
+                            text: "Downloaded from"
+                        }
+                        HomeMoreButton {
+                            objectName: "home-all-sources"
+                            title: "All"
+                            onActivated: home.showAllSources()
+                        }
+                    }
+                    HomeCard {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: sourcesColumn.implicitHeight + 12
+
+                        Column {
+                            id: sourcesColumn
+                            y: 6
+                            width: parent.width
+
+                            HomeEmptyMessage {
+                                visible: home.sources.count === 0
+                                width: sourcesColumn.width
+                                title: "Know where it came from"
+                                detail: "Downloads with a website source show up here."
+                                symbol: "arrow.down.circle"
+                            }
+                            Repeater {
+                                model: home.sources
+
+                                HomeSourceRow {
+                                    id: sourceRow
+                                    required property int index
+                                    objectName: "home-source-" + sourceRow.index
+                                    width: sourcesColumn.width
+                                    showsDivider: sourceRow.index < home.sources.count - 1
+                                    onActivated: home.openSource(sourceRow.index)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,81 @@
+import QtQml
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// A download source on the Home screen: its badge, name and number of downloads. A click shows
+// the Downloads screen on that source.
+Item {
+    id: row
+
+    required property string host
+    required property string name
+    required property string symbol
+    required property string countText
+    property bool showsDivider: false
+    signal activated
+
+    implicitHeight: 54
+    opacity: area.pressed ? 0.82 : 1
+    Accessible.role: Accessible.Button
+    Accessible.name: row.name
+    Accessible.onPressAction: row.activated()
+    ToolTip.visible: area.containsMouse
+    ToolTip.delay: 600
+    ToolTip.text: row.host
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        spacing: 11
+
+        DownloadSourceBadge {
+            sourceId: row.host
+            symbol: row.symbol
+            size: 32
+        }
+        Text {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 4
+            text: row.name
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: AppPalette.text
+            elide: Text.ElideRight
+        }
+        Text {
+            text: row.countText
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            color: AppPalette.secondaryText
+        }
+        Text {
+            text: Symbols.glyphFor("chevron.right")
+            textFormat: Text.PlainText
+            font.family: Symbols.fontFamily
+            font.pixelSize: 11
+            color: AppPalette.secondaryText
+        }
+    }
+
+    Rectangle {
+        visible: row.showsDivider
+        x: 57
+        width: row.width - 57 - 14
+        anchors.bottom: parent.bottom
+        height: 1
+        color: AppPalette.border
+        opacity: 0.5
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: row.activated()
+    }
+}

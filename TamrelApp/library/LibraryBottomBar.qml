@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// Counts what is shown, pages through long lists and acts on the selection.
+RowLayout {
+    id: bar
+    objectName: "library-bottom-bar"
+    required property LibraryController library
+    spacing: 10
+
+    Item { implicitWidth: 14 }
+
+    Label {
+        objectName: "library-count"
+        text: bar.library.bottomCount
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        opacity: 0.7
+        Layout.topMargin: 10
+        Layout.bottomMargin: 10
+    }
+
+    LibraryLinkButton {
+        objectName: "library-load-more-files"
+        visible: bar.library.showsLoadMoreFiles
+        enabled: bar.library.hasCurrentFilters
+        text: "Load more files"
+        onClicked: bar.library.loadMoreFiles()
+    }
+
+    LibraryLinkButton {
+        objectName: "library-load-more-matches"
+        visible: bar.library.showsLoadMoreMatches
+        enabled: bar.library.hasCurrentFilters && !bar.library.loadingMoreMatches
+        text: bar.library.loadingMoreMatches ? "Loading…" : "Load more matches"
+        ToolTip.text: "Search the next batch of matching files in your index."
+        ToolTip.visible: hovered
+        onClicked: bar.library.loadMoreMatches()
+    }
+
+    RowLayout {
+        visible: bar.library.selectedCount > 0
+        spacing: 10
+        Label {
+            objectName: "library-selected-count"
+            text: "· " + bar.library.selectedCount + " selected"
+            font.pixelSize: 12
+            opacity: 0.7
+        }
+        LibraryLinkButton {
+            objectName: "library-copy-text"
+            text: bar.library.isCopyingText ? "Copying…" : "Copy text"
+            enabled: !bar.library.isCopyingText
+            ToolTip.text: "Copy readable text from all selected files (Shift+Ctrl+C)"
+            ToolTip.visible: hovered
+            onClicked: bar.library.copyText()
+        }
+        LibraryLinkButton {
+            objectName: "library-review-trash"
+            text: "Review Trash…"
+            onClicked: bar.library.reviewTrash()
+        }
+    }
+
+    Shortcut {
+        sequence: "Ctrl+Shift+C"
+        enabled: bar.library.selectedCount > 0 && !bar.library.isCopyingText
+        onActivated: bar.library.copyText()
+    }
+
+    Item { Layout.fillWidth: true }
+
+    Label {
+        objectName: "library-hint"
+        text: bar.library.hint
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        opacity: 0.7
+        maximumLineCount: 2
+        wrapMode: Text.WordWrap
+        elide: Text.ElideRight
+        horizontalAlignment: Text.AlignRight
+        Layout.maximumWidth: 360
+    }
+
+    Item { implicitWidth: 14 }
+}

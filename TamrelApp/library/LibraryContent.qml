@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// The content pane: loading, an empty state or the chosen layout.
+Item {
+    id: content
+    objectName: "library-content"
+    required property LibraryController library
+    enabled: library.hasCurrentFilters
+
+    ColumnLayout {
+        objectName: "library-loading"
+        anchors.centerIn: parent
+        visible: content.library.contentState === "loading"
+        BusyIndicator {
+            running: parent.visible
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Label {
+            text: "Loading files…"
+            Layout.alignment: Qt.AlignHCenter
+        }
+    }
+
+    LibraryEmptyState {
+        objectName: "library-empty-state"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        visible: content.library.contentState === "emptyLibrary"
+                 || content.library.contentState === "noMatches"
+        title: content.library.contentState === "emptyLibrary" ? "Your library starts here"
+                                                              : "No matching files"
+        message: content.library.contentState === "emptyLibrary"
+                 ? "Connect a folder to see your files here."
+                 : "Try a different phrase or file kind. Tamrel searches your connected folders."
+    }
+
+    // Only the shown layout has a model, so the others build no rows.
+    LibraryGrid {
+        anchors.fill: parent
+        library: content.library
+        visible: content.library.contentState === "files" && content.library.layout === "grid"
+    }
+    LibraryTable {
+        anchors.fill: parent
+        library: content.library
+        visible: content.library.contentState === "files" && content.library.layout === "list"
+    }
+    LibraryColumns {
+        anchors.fill: parent
+        library: content.library
+        visible: content.library.contentState === "files" && content.library.layout === "columns"
+    }
+}

@@ -1,0 +1,170 @@
+#include "library/LibraryFileListModel.h"
+
+#include "library/LibraryFormat.h"
+#include "shell/DisplayFormat.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <climits>
+
+namespace tamrel {
+
+LibraryFileListModel::LibraryFileListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int LibraryFileListModel::shownCount(std::int64_t limit) const {
+    if (!positions_)
+        return 0;
+    return static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(positions_->size()),
+                                                   std::clamp<std::int64_t>(limit, 0, INT_MAX)));
+}
+
+int LibraryFileListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : shownCount(limit_);
+}
+
+const LibraryRecord* LibraryFileListModel::record(int row) const {
+    if (row < 0 || row >= shownCount(limit_))
+        return nullptr;
+    return &(*source_)[(*positions_)[static_cast<std::size_t>(row)]];
+}
+
+std::vector<std::string> LibraryFileListModel::shownPaths() const {
+    std::vector<std::string> paths;
+    for (int row = 0; row < shownCount(limit_); ++row)
+        paths.push_back(record(row)->path);
+    return paths;
+}
+
+QVariant LibraryFileListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const LibraryRecord* file = record(index.row());
+    if (!file)
+        return {};
+    switch (role) {
+    case PathRole:
+        return QString::fromStdString(file->path);
+    case Qt::DisplayRole:
+    case NameRole:
+        return QString::fromStdString(file->name);
+    case KindRole:
+        return QString::fromUtf8(rawValue(file->kind));
+    case KindTitleRole:
+        return QString::fromStdString(title(file->kind));
+    case SizeRole:
+        return static_cast<qint64>(file->size);
+    case SizeTextRole:
+        return DisplayFormat::byteCount(file->size);
+    case ModifiedTextRole:
+        return libraryformat::shortDate(file->modifiedAt);
+    case ModifiedAtRole:
+        return file->modifiedAt;
+    case SelectedRole:
+        return selected_ && selected_->contains(file->path);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> LibraryFileListModel::roleNames() const {
+    return {{PathRole, "path"},
+            {NameRole, "name"},
+            {KindRole, "kind"},
+            {KindTitleRole, "kindTitle"},
+            {SizeRole, "size"},
+            {SizeTextRole, "sizeText"},
+            {ModifiedAtRole, "modifiedAt"},
+            {ModifiedTextRole, "modifiedText"},
+            {SelectedRole, "selected"}};
+}
+
+void LibraryFileListModel::setContent(std::shared_ptr<const PresentedRecords> source,
+                                      Positions positions, std::int64_t limit) {
+    beginResetModel();
+    source_ = std::move(source);
+    positions_ = std::move(positions);
+    limit_ = limit;
+    endResetModel();
+}
+
+void LibraryFileListModel::setLimit(std::int64_t limit) {
+    const int before = shownCount(limit_);
+    const int after = shownCount(limit);
+    if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        limit_ = limit;
+        endInsertRows();
+    } else if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        limit_ = limit;
+        endRemoveRows();
+    } else {
+        limit_ = limit;
+    }
+}
+
+void LibraryFileListModel::setSelection(const std::set<std::string>* selected) {
+    selected_ = selected;
+    const int count = shownCount(limit_);
+    if (count > 0)
+        emit dataChanged(index(0), index(count - 1), {SelectedRole});
+}
+
+LibraryFolderListModel::LibraryFolderListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int LibraryFolderListModel::shownCount(std::int64_t limit) const {
+    if (!folders_)
+        return 0;
+    return static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(folders_->size()),
+                                                   std::clamp<std::int64_t>(limit, 0, INT_MAX)));
+}
+
+int LibraryFolderListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : shownCount(limit_);
+}
+
+QVariant LibraryFolderListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const QString path = QString::fromStdString((*folders_)[static_cast<std::size_t>(index.row())]);
+    switch (role) {
+    case PathRole:
+        return path;
+    case Qt::DisplayRole:
+    case NameRole: {
+        const QString name = QFileInfo(path).fileName();
+        return name.isEmpty() ? path : name;
+    }
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> LibraryFolderListModel::roleNames() const {
+    return {{PathRole, "path"}, {NameRole, "name"}};
+}
+
+void LibraryFolderListModel::setContent(Folders folders, std::int64_t limit) {
+    beginResetModel();
+    folders_ = std::move(folders);
+    limit_ = limit;
+    endResetModel();
+}
+
+void LibraryFolderListModel::setLimit(std::int64_t limit) {
+    const int before = shownCount(limit_);
+    const int after = shownCount(limit);
+    if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        limit_ = limit;
+        endInsertRows();
+    } else if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        limit_ = limit;
+        endRemoveRows();
+    } else {
+        limit_ = limit;
+    }
+}
+
+} // namespace tamrel

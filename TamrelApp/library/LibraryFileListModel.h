@@ -1,0 +1,93 @@
+#pragma once
+
+#include "library/LibraryPresentation.h"
+#include "library/PresentedRecords.h"
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tamrel {
+
+// The first `limit` files of a presented list, for the grid, the table and the columns
+// browser's file pane. Rows point into the shared source records; growing the limit inserts
+// rows, new content resets the model.
+class LibraryFileListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the library screen.")
+
+public:
+    enum Role {
+        PathRole = Qt::UserRole + 1,
+        NameRole,
+        KindRole,
+        KindTitleRole,
+        SizeRole,
+        SizeTextRole,
+        ModifiedTextRole,
+        ModifiedAtRole,
+        SelectedRole,
+    };
+    Q_ENUM(Role)
+
+    using Positions = std::shared_ptr<const std::vector<LibraryPresentation::Position>>;
+
+    explicit LibraryFileListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // New content: the records at `positions` of `source`, shown up to `limit`.
+    void setContent(std::shared_ptr<const PresentedRecords> source, Positions positions,
+                    std::int64_t limit);
+    void setLimit(std::int64_t limit);
+    void setSelection(const std::set<std::string>* selected);
+
+    // The record of a row, or none outside the shown rows.
+    const LibraryRecord* record(int row) const;
+    // The paths of the shown rows, in order.
+    std::vector<std::string> shownPaths() const;
+
+private:
+    int shownCount(std::int64_t limit) const;
+
+    std::shared_ptr<const PresentedRecords> source_;
+    Positions positions_;
+    std::int64_t limit_ = 0;
+    const std::set<std::string>* selected_ = nullptr;
+};
+
+// The parent folders of the columns browser, up to a limit.
+class LibraryFolderListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the library screen.")
+
+public:
+    enum Role { PathRole = Qt::UserRole + 1, NameRole };
+    Q_ENUM(Role)
+
+    using Folders = std::shared_ptr<const std::vector<std::string>>;
+
+    explicit LibraryFolderListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void setContent(Folders folders, std::int64_t limit);
+    void setLimit(std::int64_t limit);
+
+private:
+    int shownCount(std::int64_t limit) const;
+
+    Folders folders_;
+    std::int64_t limit_ = 0;
+};
+
+} // namespace tamrel

@@ -1,0 +1,65 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// The files section: the library, or the current search, in one of three layouts.
+Pane {
+    id: page
+    objectName: "library-page"
+    padding: 0
+
+    LibraryController {
+        id: screen
+        objectName: "library-controller"
+        model: AppContext.model
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        LibraryHeader {
+            library: screen
+            Layout.fillWidth: true
+        }
+
+        LibraryDivider { Layout.fillWidth: true }
+
+        RowLayout {
+            spacing: 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            LibraryContent {
+                library: screen
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumWidth: 360
+            }
+
+            LibraryDetailsPane {
+                library: screen
+                visible: screen.selectedFilePath.length > 0
+                Layout.preferredWidth: 320
+                Layout.fillHeight: true
+            }
+        }
+
+        LibraryDivider { Layout.fillWidth: true }
+
+        LibraryBottomBar {
+            library: screen
+            Layout.fillWidth: true
+        }
+    }
+
+    SaveSearchSheet {
+        library: screen
+    }
+
+    FilterEditorSheet {
+        library: screen
+    }
+}

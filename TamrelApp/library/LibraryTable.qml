@@ -1,0 +1,114 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// A table of the first page of files: click, Ctrl-click, Shift-click and the arrow keys write
+// the selection.
+ListView {
+    id: table
+    objectName: "library-table"
+    required property LibraryController library
+
+    clip: true
+    focus: true
+    activeFocusOnTab: true
+    model: visible ? library.files : null
+    headerPositioning: ListView.OverlayHeader
+    ScrollBar.vertical: ScrollBar {}
+
+    Keys.onUpPressed: event => table.library.tableMove(-1, (event.modifiers & Qt.ShiftModifier) !== 0)
+    Keys.onDownPressed: event => table.library.tableMove(1, (event.modifiers & Qt.ShiftModifier) !== 0)
+
+    header: Rectangle {
+        z: 2
+        width: table.width
+        height: 28
+        color: table.palette.window
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            spacing: 8
+            Label { text: "Name"; font.weight: Font.DemiBold; Layout.fillWidth: true; Layout.minimumWidth: 170 }
+            Label { text: "Kind"; font.weight: Font.DemiBold; Layout.preferredWidth: 80 }
+            Label { text: "Size"; font.weight: Font.DemiBold; Layout.preferredWidth: 80 }
+            Label { text: "Modified"; font.weight: Font.DemiBold; Layout.preferredWidth: 110 }
+        }
+    }
+
+    delegate: Rectangle {
+        id: row
+        required property int index
+        required property string path
+        required property string name
+        required property string kindTitle
+        required property string sizeText
+        required property string modifiedText
+        required property real size
+        required property real modifiedAt
+        required property bool selected
+        width: table.width
+        height: 38
+        color: selected ? table.palette.highlight
+                        : index % 2 ? table.palette.alternateBase : table.palette.base
+        Accessible.name: name
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            spacing: 8
+            RowLayout {
+                spacing: 10
+                Layout.fillWidth: true
+                Layout.minimumWidth: 170
+                LibraryThumbnail {
+                    Layout.preferredWidth: 30
+                    Layout.preferredHeight: 30
+                    path: row.path
+                    modifiedAt: row.modifiedAt
+                }
+                Label {
+                    text: row.name
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: row.selected ? table.palette.highlightedText : table.palette.text
+                    Layout.fillWidth: true
+                }
+            }
+            Label {
+                text: row.kindTitle
+                textFormat: Text.PlainText
+                opacity: 0.7
+                color: row.selected ? table.palette.highlightedText : table.palette.text
+                Layout.preferredWidth: 80
+            }
+            Label {
+                text: row.sizeText
+                textFormat: Text.PlainText
+                opacity: 0.7
+                color: row.selected ? table.palette.highlightedText : table.palette.text
+                Layout.preferredWidth: 80
+            }
+            Label {
+                text: row.modifiedText
+                textFormat: Text.PlainText
+                opacity: 0.7
+                color: row.selected ? table.palette.highlightedText : table.palette.text
+                Layout.preferredWidth: 110
+            }
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            onDoubleClicked: FileOpener.open(row.path)
+            onClicked: mouse => {
+                table.forceActiveFocus();
+                table.library.tableClick(row.index, (mouse.modifiers & Qt.ControlModifier) !== 0,
+                                         (mouse.modifiers & Qt.ShiftModifier) !== 0);
+            }
+        }
+    }
+}

@@ -1,0 +1,31 @@
+import QtQml
+import QtQuick
+import Tamrel
+
+// The floating Quick Search window, made for one showing and destroyed when it closes. Its
+// controller places it, hands it keys first and closes it when it loses the focus.
+Window {
+    id: panel
+    objectName: "tamrel-quick-search"
+    title: "Tamrel Quick Search"
+
+    required property QuickSearchPanelController controller
+    required property QuickSearchState state
+
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    width: 660
+    height: 498
+    minimumWidth: 660
+    maximumWidth: 660
+    minimumHeight: 498
+    maximumHeight: 498
+    color: "transparent"
+    visible: false
+
+    QuickSearchPanelView {
+        anchors.fill: parent
+        controller: panel.controller
+        state: panel.state
+        onMoveRequested: panel.startSystemMove()
+    }
+}

@@ -1,0 +1,266 @@
+pragma ComponentBehavior: Bound
+
+import QtQml
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// The content of the Quick Search panel: the search field, the matches (or a searching, empty or
+// error state in their place) and the footer with the modifier hints. Return, Enter, Escape and
+// the vertical arrows never reach the field: the controller takes them first.
+Rectangle {
+    id: view
+    objectName: "quick-search-view"
+
+    required property QuickSearchPanelController controller
+    required property QuickSearchState state
+    signal moveRequested
+
+    readonly property bool searching: view.state.isSearching
+    readonly property bool emptyQuery: view.state.query.length === 0
+
+    radius: 18
+    color: AppPalette.surface
+    border.width: 1
+    border.color: Qt.rgba(AppPalette.border.r, AppPalette.border.g, AppPalette.border.b, 0.7)
+
+    // Dragging the background moves the panel.
+    DragHandler {
+        target: null
+        onActiveChanged: {
+            if (active)
+                view.moveRequested();
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 1
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 16
+            spacing: 12
+
+            Text {
+                text: Symbols.glyphFor("magnifyingglass")
+                textFormat: Text.PlainText
+                font.family: Symbols.fontFamily
+                font.pixelSize: 24
+                color: AppPalette.accent
+            }
+            TextField {
+                id: field
+                objectName: "quick-search-field"
+                Layout.fillWidth: true
+                placeholderText: "Search files, try “resume” or “invoice”…"
+                placeholderTextColor: AppPalette.secondaryText
+                color: AppPalette.text
+                font.pixelSize: 18
+                background: null
+                focus: true
+                Accessible.name: "Search files"
+                onTextEdited: view.state.query = field.text
+                Component.onCompleted: field.forceActiveFocus()
+            }
+            BusyIndicator {
+                objectName: "quick-search-progress"
+                visible: view.searching
+                running: view.searching
+                Layout.preferredWidth: 20
+                Layout.preferredHeight: 20
+            }
+            ToolButton {
+                objectName: "quick-search-close"
+                flat: true
+                focusPolicy: Qt.NoFocus
+                contentItem: Text {
+                    text: "esc"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    color: AppPalette.secondaryText
+                }
+                Accessible.name: "Close Quick Search"
+                onClicked: view.controller.dismiss()
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: AppPalette.border
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 10
+            Layout.bottomMargin: 6
+
+            Text {
+                objectName: "quick-search-heading"
+                Layout.fillWidth: true
+                text: view.emptyQuery ? "RECENT FILES" : "MATCHING FILES"
+                textFormat: Text.PlainText
+                font.pixelSize: 10
+                font.weight: Font.DemiBold
+                color: AppPalette.secondaryText
+            }
+            Text {
+                text: "↑ ↓ select · Return open"
+                textFormat: Text.PlainText
+                font.pixelSize: 10
+                color: AppPalette.secondaryText
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ColumnLayout {
+                objectName: "quick-search-error"
+                visible: view.state.hasError
+                anchors.centerIn: parent
+                width: parent.width - 64
+                spacing: 6
+
+                Text {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "Search couldn’t finish"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: AppPalette.text
+                }
+                Text {
+                    objectName: "quick-search-error-message"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: view.state.errorMessage
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: AppPalette.secondaryText
+                }
+            }
+
+            ColumnLayout {
+                objectName: "quick-search-empty"
+                visible: !view.state.hasError && view.state.matches.count === 0
+                anchors.centerIn: parent
+                width: parent.width - 64
+                spacing: 8
+
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: Symbols.glyphFor(view.searching ? "magnifyingglass" : "doc.text.magnifyingglass")
+                    textFormat: Text.PlainText
+                    font.family: Symbols.fontFamily
+                    font.pixelSize: 36
+                    color: AppPalette.accent
+                }
+                Text {
+                    objectName: "quick-search-empty-title"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: view.searching ? "Finding your files…"
+                                         : ((view.controller?.hasRoots ?? false) ? "No matching files"
+                                                                     : "Connect your files to begin")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: AppPalette.text
+                }
+                Text {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: (view.controller?.hasRoots ?? false)
+                          ? "Try a filename, a word in a document, or text from a screenshot."
+                          : "Open Tamrel and choose the folders you want to search."
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: AppPalette.secondaryText
+                }
+            }
+
+            ListView {
+                id: list
+                objectName: "quick-search-list"
+                visible: !view.state.hasError && view.state.matches.count > 0
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: view.state.matches
+                ScrollBar.vertical: ScrollBar {
+                    policy: ScrollBar.AsNeeded
+                }
+
+                delegate: QuickSearchRow {
+                    id: match
+                    width: list.width
+                    selected: view.state.selectedID === match.path
+                    onSelect: view.state.selectedID = match.path
+                    onOpen: view.controller.openMatch(match.path)
+                }
+            }
+
+            // The selected row is always in view; a cleared selection does not scroll.
+            Connections {
+                target: view.state
+                function onSelectedIDChanged() {
+                    const selected = view.state.selectedID;
+                    if (selected.length === 0)
+                        return;
+                    const row = view.state.matches.rowOf(selected);
+                    if (row >= 0)
+                        list.positionViewAtIndex(row, ListView.Contain);
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: AppPalette.border
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 12
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+
+            Text {
+                Layout.fillWidth: true
+                text: "Ctrl+Return Show in Tamrel · Alt+Return Show in Files"
+                textFormat: Text.PlainText
+                font.pixelSize: 10
+                color: AppPalette.secondaryText
+                elide: Text.ElideRight
+            }
+            Button {
+                objectName: "quick-search-all-results"
+                flat: true
+                focusPolicy: Qt.NoFocus
+                contentItem: Text {
+                    text: view.emptyQuery ? "Open Tamrel" : "All results"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: AppPalette.accent
+                }
+                Accessible.name: view.emptyQuery ? "Open Tamrel" : "All results"
+                onClicked: view.controller.showAllResults()
+            }
+        }
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// "Save this search": a name for the current search.
+Popup {
+    id: sheet
+    objectName: "save-search-sheet"
+    required property LibraryController library
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: 420
+    padding: 28
+    modal: true
+    visible: library.saving
+    onClosed: sheet.library.saving = false
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 18
+
+        Label {
+            text: "Save this search"
+            font.pixelSize: 22
+            font.weight: Font.DemiBold
+        }
+        Label {
+            text: sheet.library.query
+            textFormat: Text.PlainText
+            opacity: 0.7
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+        TextField {
+            objectName: "save-search-name"
+            placeholderText: "Search name"
+            text: sheet.library.saveName
+            onTextEdited: sheet.library.saveName = text
+            Layout.fillWidth: true
+        }
+        RowLayout {
+            Button {
+                objectName: "save-search-cancel"
+                text: "Cancel"
+                onClicked: sheet.library.saving = false
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "save-search-save"
+                text: "Save"
+                highlighted: true
+                enabled: sheet.library.canSave
+                onClicked: sheet.library.saveSearch()
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: sheet.visible
+        onActivated: sheet.library.saving = false
+    }
+}

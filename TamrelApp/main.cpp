@@ -1,0 +1,8 @@
+#include "shell/TamrelApplication.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    return tamrel::runTamrel(application);
+}

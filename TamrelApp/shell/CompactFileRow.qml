@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Layouts
+import Tamrel
+
+// One file in a compact list: thumbnail, name, subtitle (or the containing folder's name) and
+// size. A click selects the file (or asks the owner, when it handles selection itself), a double
+// click opens it, a secondary click shows the file's menu.
+Item {
+    id: row
+
+    required property string path
+    required property string name
+    property double size: 0
+    property double modifiedAt: 0
+    property string symbol: "doc"
+    // Shown under the name; empty: the name of the folder holding the file.
+    property string subtitle: ""
+    // When true a click only emits selectRequested and leaves the model's selection alone.
+    property bool handlesSelection: false
+
+    signal selectRequested()
+
+    objectName: "compact-file-row"
+    implicitWidth: layout.implicitWidth
+    implicitHeight: layout.implicitHeight + 12
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.name + ", " + subtitleText.text + ", " + sizeText.text
+    Accessible.description: qsTr("Open file")
+    Accessible.onPressAction: actions.open()
+
+    FileActions {
+        id: actions
+        model: AppContext.model
+        path: row.path
+    }
+
+    RowLayout {
+        id: layout
+        anchors.fill: parent
+        anchors.topMargin: 6
+        anchors.bottomMargin: 6
+        spacing: 11
+
+        FileThumbnail {
+            path: row.path
+            modifiedAt: row.modifiedAt
+            byteCount: row.size
+            symbol: row.symbol
+            size: 34
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            Text {
+                objectName: "compact-file-row-name"
+                Layout.fillWidth: true
+                text: row.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: AppPalette.text
+            }
+            Text {
+                id: subtitleText
+                objectName: "compact-file-row-subtitle"
+                Layout.fillWidth: true
+                text: row.subtitle.length > 0 ? row.subtitle : actions.folderName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 11
+                color: AppPalette.secondaryText
+            }
+        }
+
+        Text {
+            id: sizeText
+            objectName: "compact-file-row-size"
+            Layout.leftMargin: 12
+            text: DisplayFormat.bytes(row.size)
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            color: AppPalette.secondaryText
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: mouse => {
+            if (mouse.button === Qt.RightButton) {
+                menu.popup();
+            } else if (row.handlesSelection) {
+                row.selectRequested();
+            } else {
+                actions.select();
+            }
+        }
+        onDoubleClicked: mouse => {
+            if (mouse.button === Qt.LeftButton)
+                actions.open();
+        }
+    }
+
+    FileContextMenu {
+        id: menu
+        path: row.path
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import Tamrel
+
+// What a list shows when it has nothing: a symbol on an accent tile, a title and a message,
+// centred in all the space it is given. Screens put their actions next to it.
+Item {
+    id: empty
+    property string title
+    property string message
+    property string symbol
+
+    implicitWidth: content.implicitWidth + 80
+    implicitHeight: content.implicitHeight + 80
+
+    Column {
+        id: content
+        anchors.centerIn: parent
+        width: Math.min(390, Math.max(0, empty.width - 80))
+        spacing: 14
+
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 76
+            height: 76
+            radius: 22
+            color: Kit.alpha(AppPalette.accent, 0.08)
+            SymbolIcon {
+                anchors.centerIn: parent
+                symbol: empty.symbol
+                size: 34
+                color: AppPalette.accent
+            }
+        }
+        Text {
+            width: content.width
+            horizontalAlignment: Text.AlignHCenter
+            text: empty.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: Kit.title3
+            font.weight: Font.DemiBold
+            color: AppPalette.text
+        }
+        Text {
+            objectName: "empty-state-message"
+            width: content.width
+            horizontalAlignment: Text.AlignHCenter
+            text: empty.message
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: Kit.body
+            color: AppPalette.secondaryText
+        }
+    }
+}

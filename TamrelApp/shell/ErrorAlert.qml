@@ -1,0 +1,76 @@
+import QtQml
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// Shows the model's error message until the user acknowledges it.
+Dialog {
+    id: alert
+    objectName: "error-alert"
+
+    required property ErrorAlertState alertState
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: 420
+    padding: 20
+    closePolicy: Popup.CloseOnEscape
+
+    background: Rectangle {
+        color: AppPalette.surface
+        border.color: AppPalette.border
+        radius: 12
+    }
+
+    onClosed: alert.alertState.dismiss()
+
+    Connections {
+        target: alert.alertState
+        function onErrorChanged() {
+            if (alert.alertState.presented)
+                alert.open();
+            else
+                alert.close();
+        }
+    }
+
+    Component.onCompleted: {
+        if (alert.alertState.presented)
+            alert.open();
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 12
+
+        Text {
+            objectName: "error-alert-title"
+            Layout.fillWidth: true
+            text: alert.alertState.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: AppPalette.text
+        }
+
+        Text {
+            objectName: "error-alert-message"
+            Layout.fillWidth: true
+            text: alert.alertState.message
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 13
+            color: AppPalette.text
+        }
+
+        Button {
+            objectName: "error-alert-ok"
+            Accessible.name: "OK"
+            Layout.alignment: Qt.AlignRight
+            text: "OK"
+            highlighted: true
+            onClicked: alert.alertState.dismiss()
+        }
+    }
+}

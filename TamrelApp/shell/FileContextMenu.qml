@@ -1,0 +1,79 @@
+pragma ComponentBehavior: Bound
+import QtQml
+import QtQuick
+import QtQuick.Controls
+import Tamrel
+
+// The menu of one file, wherever it is listed. Its entries are read from the model as it opens.
+Menu {
+    id: menu
+
+    required property string path
+
+    objectName: "file-context-menu"
+
+    function entry(action: string): var {
+        for (const candidate of actions.menuEntries)
+            if (candidate.action === action)
+                return candidate;
+        return null;
+    }
+
+    // The projects' submenu stands before the divider, and only while there are projects.
+    property bool spacesShown: false
+
+    onAboutToShow: {
+        actions.refresh();
+        const wanted = menu.entry("addToSpace") !== null;
+        if (wanted && !menu.spacesShown)
+            menu.insertMenu(menu.count - 2, spacesMenu);
+        else if (!wanted && menu.spacesShown)
+            menu.removeMenu(spacesMenu);
+        menu.spacesShown = wanted;
+    }
+
+    FileActions {
+        id: actions
+        model: AppContext.model
+        path: menu.path
+    }
+
+    component EntryItem: MenuItem {
+        id: item
+        required property string entryAction
+        readonly property var entryData: menu.entry(item.entryAction)
+        objectName: "file-menu-" + item.entryAction
+        text: item.entryData ? item.entryData.label : ""
+        visible: item.entryData !== null
+        enabled: item.entryData !== null && item.entryData.enabled
+        height: visible ? implicitHeight : 0
+        onTriggered: actions.trigger(item.entryAction)
+    }
+
+    EntryItem { entryAction: "open" }
+    EntryItem { entryAction: "reveal" }
+    EntryItem { entryAction: "inspect" }
+    EntryItem { entryAction: "copyPath" }
+    EntryItem { entryAction: "copyText" }
+    EntryItem { entryAction: "copySelectedText" }
+    MenuSeparator { objectName: "file-menu-divider" }
+    EntryItem { entryAction: "reviewTrash" }
+
+    property Menu spacesSubmenu: Menu {
+        id: spacesMenu
+        objectName: "file-menu-addToSpace"
+        title: qsTr("Add to space")
+
+        Instantiator {
+            model: menu.entry("addToSpace") ? menu.entry("addToSpace").submenu : []
+            delegate: MenuItem {
+                required property string modelData
+                required property int index
+                text: modelData
+                onTriggered: actions.trigger("addToSpace", index)
+            }
+            onObjectAdded: (index, object) => spacesMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => spacesMenu.removeItem(object)
+        }
+    }
+}

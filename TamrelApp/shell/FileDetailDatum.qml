@@ -1,0 +1,33 @@
+import QtQuick
+import Tamrel
+
+// One label and its value in the file inspector; the value can be selected and copied.
+Column {
+    id: datum
+
+    required property string label
+    required property string value
+
+    spacing: 4
+    Accessible.role: Accessible.StaticText
+    Accessible.name: datum.label + ": " + datum.value
+
+    Text {
+        text: datum.label
+        textFormat: Text.PlainText
+        font.pixelSize: 10
+        font.weight: Font.Medium
+        color: AppPalette.secondaryText
+    }
+    TextEdit {
+        objectName: "inspector-value"
+        width: datum.width
+        text: datum.value
+        textFormat: TextEdit.PlainText
+        readOnly: true
+        selectByMouse: true
+        wrapMode: TextEdit.Wrap
+        font.pixelSize: 11
+        color: AppPalette.text
+    }
+}

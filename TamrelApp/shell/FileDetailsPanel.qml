@@ -1,0 +1,273 @@
+pragma ComponentBehavior: Bound
+import QtQml
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// Everything Tamrel knows about the selected file: a live preview when its content is on this
+// machine, name and path, open / show / rename, its facts and the beginning of its text.
+Rectangle {
+    id: inspector
+
+    objectName: "file-inspector"
+    color: AppPalette.surface
+    implicitWidth: 300
+
+    readonly property FileDetailsController controller: FileDetailsController {
+        model: AppContext.model
+    }
+
+    ScrollView {
+        id: scroll
+        anchors.fill: parent
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: scroll.availableWidth - 40
+            x: 20
+            y: 20
+            spacing: 20
+
+            RowLayout {
+                Layout.fillWidth: true
+                Text {
+                    text: qsTr("FILE DETAILS")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                    color: AppPalette.secondaryText
+                }
+                Item { Layout.fillWidth: true }
+                ToolButton {
+                    objectName: "close-inspector"
+                    text: Symbols.glyphFor("xmark")
+                    font.family: Symbols.fontFamily
+                    flat: true
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Close inspector")
+                    Accessible.name: qsTr("Close inspector")
+                    onClicked: inspector.controller.close()
+                }
+            }
+
+            FilePreview {
+                objectName: "inspector-preview"
+                visible: inspector.controller.isLocal
+                Layout.fillWidth: true
+                Layout.preferredHeight: 190
+                path: inspector.controller.isLocal ? inspector.controller.path : ""
+                modifiedAt: inspector.controller.modifiedAt
+                byteCount: inspector.controller.byteCount
+                symbol: inspector.controller.kindSymbol
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                TextEdit {
+                    objectName: "inspector-name"
+                    Layout.fillWidth: true
+                    text: inspector.controller.name
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: AppPalette.text
+                }
+                TextEdit {
+                    objectName: "inspector-path"
+                    Layout.fillWidth: true
+                    Layout.maximumHeight: font.pixelSize * 1.4 * 5
+                    clip: true
+                    text: inspector.controller.path
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.WrapAnywhere
+                    font.pixelSize: 11
+                    color: AppPalette.secondaryText
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Button {
+                    objectName: "inspector-open"
+                    text: qsTr("Open")
+                    highlighted: true
+                    onClicked: inspector.controller.open()
+                }
+                Button {
+                    objectName: "inspector-reveal"
+                    text: qsTr("Show in Files")
+                    onClicked: inspector.controller.reveal()
+                }
+                ToolButton {
+                    objectName: "inspector-rename"
+                    text: Symbols.glyphFor("pencil")
+                    font.family: Symbols.fontFamily
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Rename file")
+                    Accessible.name: qsTr("Rename file")
+                    onClicked: inspector.controller.startRename()
+                }
+            }
+
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppPalette.border }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                FileDetailDatum {
+                    objectName: "datum-kind"
+                    Layout.fillWidth: true
+                    label: qsTr("Kind")
+                    value: inspector.controller.kindText
+                }
+                FileDetailDatum {
+                    objectName: "datum-size"
+                    Layout.fillWidth: true
+                    label: qsTr("Size")
+                    value: inspector.controller.sizeText
+                }
+                FileDetailDatum {
+                    objectName: "datum-created"
+                    Layout.fillWidth: true
+                    label: qsTr("Created")
+                    value: inspector.controller.createdText
+                }
+                FileDetailDatum {
+                    objectName: "datum-modified"
+                    Layout.fillWidth: true
+                    label: qsTr("Last changed")
+                    value: inspector.controller.modifiedText
+                }
+                FileDetailDatum {
+                    objectName: "datum-downloaded-from"
+                    Layout.fillWidth: true
+                    label: qsTr("Downloaded from")
+                    value: inspector.controller.downloadedFromText
+                }
+                FileDetailDatum {
+                    objectName: "datum-downloaded-at"
+                    Layout.fillWidth: true
+                    visible: inspector.controller.downloadedAtText.length > 0
+                    label: qsTr("Downloaded or added")
+                    value: inspector.controller.downloadedAtText
+                }
+                Button {
+                    id: moreToggle
+                    objectName: "inspector-more-details"
+                    checkable: true
+                    flat: true
+                    text: (checked ? "\u25be " : "\u25b8 ") + qsTr("More details")
+                    font.pixelSize: 11
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 12
+                    visible: moreToggle.checked
+                    FileDetailDatum {
+                        objectName: "datum-indexed"
+                        Layout.fillWidth: true
+                        label: qsTr("Added to Tamrel")
+                        value: inspector.controller.indexedText
+                    }
+                    FileDetailDatum {
+                        objectName: "datum-source"
+                        Layout.fillWidth: true
+                        label: qsTr("Source address")
+                        value: inspector.controller.sourceAddressText
+                    }
+                    FileDetailDatum {
+                        objectName: "datum-status"
+                        Layout.fillWidth: true
+                        label: qsTr("Text recognition")
+                        value: inspector.controller.contentStatus
+                    }
+                }
+            }
+
+            ColumnLayout {
+                objectName: "inspector-text-section"
+                Layout.fillWidth: true
+                visible: inspector.controller.hasText
+                spacing: 9
+                Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppPalette.border }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Text {
+                        text: Symbols.glyphFor("text.alignleft")
+                        textFormat: Text.PlainText
+                        font.family: Symbols.fontFamily
+                        font.pixelSize: 13
+                        color: AppPalette.text
+                    }
+                    Text {
+                        text: qsTr("Text in this file")
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: AppPalette.text
+                    }
+                    Item { Layout.fillWidth: true }
+                    Text {
+                        objectName: "inspector-copy-text"
+                        text: qsTr("Copy text")
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        color: AppPalette.accent
+                        Accessible.role: Accessible.Link
+                        Accessible.name: text
+                        Accessible.onPressAction: inspector.controller.copyText()
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: inspector.controller.copyText()
+                        }
+                    }
+                }
+                TextEdit {
+                    objectName: "inspector-text"
+                    Layout.fillWidth: true
+                    text: inspector.controller.textPreview
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    font.pixelSize: 11
+                    color: AppPalette.text
+                }
+                Text {
+                    objectName: "inspector-text-note"
+                    visible: inspector.controller.isTextCut
+                    text: qsTr("Preview shows the first 6,000 characters.")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 10
+                    color: AppPalette.secondaryText
+                }
+                Text {
+                    objectName: "inspector-copy-message"
+                    Layout.fillWidth: true
+                    visible: inspector.controller.copyTextMessage.length > 0
+                    text: inspector.controller.copyTextMessage
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 11
+                    color: AppPalette.accent
+                }
+            }
+
+            Item { implicitHeight: 20 }
+        }
+    }
+
+    RenameSheet {
+        controller: inspector.controller
+    }
+}

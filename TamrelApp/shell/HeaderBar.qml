@@ -1,0 +1,202 @@
+import QtQml
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// The bar above every page: back to home, the global search field, the library's size in wide
+// windows and the button that connects the home folder. A new search text from anywhere moves to
+// the library (HeaderController watches it).
+Item {
+    id: header
+    objectName: "header-bar"
+
+    // The width of the window's content area: the thresholds below follow the window, not the
+    // detail column.
+    property real windowWidth: header.Window.window ? header.Window.window.width : header.width
+    readonly property AppModel model: AppContext.model
+    readonly property string query: header.model ? header.model.query : ""
+
+    implicitHeight: row.implicitHeight + 26
+
+    HeaderController {
+        id: controller
+        model: header.model
+    }
+
+    Shortcut {
+        sequence: "Ctrl+["
+        enabled: !controller.atHome
+        onActivated: controller.returnHome()
+    }
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 28
+        anchors.rightMargin: 28
+        anchors.topMargin: 13
+        anchors.bottomMargin: 13
+        spacing: 16
+
+        GlassButton {
+            id: back
+            objectName: "back-to-home"
+            symbol: controller.atHome ? "house" : "chevron.left"
+            text: "Home"
+            showsText: !controller.atHome && header.windowWidth >= 1200
+            radius: 14
+            enabled: !controller.atHome
+            Layout.minimumWidth: 18
+            Accessible.name: "Back to Home"
+            ToolTip.visible: back.hovered
+            ToolTip.text: "Back to Home (Ctrl+[)"
+            onClicked: controller.returnHome()
+        }
+
+        Item {
+            id: search
+            objectName: "global-search-box"
+            Layout.fillWidth: true
+            Layout.minimumWidth: 150
+            Layout.maximumWidth: 500
+            Layout.preferredWidth: 500
+            implicitHeight: searchRow.implicitHeight + 20
+
+            GlassBackground {
+                anchors.fill: parent
+                radius: 20
+            }
+
+            RowLayout {
+                id: searchRow
+                anchors.fill: parent
+                anchors.leftMargin: 14
+                anchors.rightMargin: 12
+                spacing: 9
+
+                SymbolIcon {
+                    symbol: "magnifyingglass"
+                    size: 14
+                    color: AppPalette.secondaryText
+                }
+                TextField {
+                    id: field
+                    objectName: "global-search"
+                    Layout.fillWidth: true
+                    text: header.query
+                    placeholderText: "Find a file. Try “invoice” or “holiday photos”"
+                    placeholderTextColor: AppPalette.secondaryText
+                    color: AppPalette.text
+                    selectionColor: Kit.alpha(AppPalette.accent, 0.35)
+                    selectedTextColor: AppPalette.text
+                    font.pixelSize: 13
+                    padding: 0
+                    background: null
+                    Accessible.name: "Find a file"
+                    onTextEdited: {
+                        if (header.model)
+                            header.model.query = field.text;
+                    }
+                    onAccepted: controller.submitSearch()
+                }
+                Rectangle {
+                    objectName: "search-key-hint"
+                    visible: header.query.length === 0
+                    implicitWidth: hint.implicitWidth + 12
+                    implicitHeight: hint.implicitHeight + 8
+                    radius: 4
+                    color: Kit.alpha(Kit.quaternary, 0.6)
+                    Text {
+                        id: hint
+                        anchors.centerIn: parent
+                        text: "Ctrl+K"
+                        textFormat: Text.PlainText
+                        font.pixelSize: Kit.caption2
+                        font.family: "monospace"
+                        color: AppPalette.secondaryText
+                    }
+                }
+                PressButton {
+                    objectName: "clear-search"
+                    visible: header.query.length > 0
+                    text: "Clear search"
+                    onClicked: controller.clearSearch()
+                    contentItem: SymbolIcon {
+                        symbol: "xmark.circle.fill"
+                        size: 14
+                        color: Kit.tertiary
+                    }
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+        }
+
+        Row {
+            objectName: "library-size"
+            visible: header.windowWidth >= 1250
+            spacing: 6
+            Text {
+                text: "Your files"
+                textFormat: Text.PlainText
+                font.pixelSize: Kit.caption
+                color: AppPalette.secondaryText
+            }
+            Text {
+                objectName: "library-size-value"
+                text: controller.librarySize
+                textFormat: Text.PlainText
+                font.pixelSize: Kit.caption
+                font.weight: Font.Medium
+                color: AppPalette.text
+            }
+        }
+
+        PressButton {
+            id: connect
+            objectName: "connect-mac-header"
+            text: "Connect your computer"
+            leftPadding: 16
+            rightPadding: 16
+            topPadding: 10
+            bottomPadding: 10
+            ToolTip.visible: connect.hovered
+            ToolTip.text: "Connect your personal folders"
+            onClicked: controller.connectHome()
+
+            background: GlassBackground {
+                radius: 20
+                prominent: true
+            }
+            contentItem: Row {
+                spacing: 8
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "desktopcomputer"
+                    size: 14
+                    color: AppPalette.onAccent
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: connect.text
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: AppPalette.onAccent
+                }
+                SymbolIcon {
+                    objectName: "connect-arrow"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: header.windowWidth >= 1250
+                    symbol: "arrow.up.right"
+                    size: 9
+                    semibold: true
+                    color: AppPalette.onAccent
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace tamrel {
+
+class AppModel;
+
+// The state and actions of the header above every page. It watches the search text, whoever
+// changes it: a new non-empty text resets the library filters and moves to the library.
+class HeaderController : public QObject {
+    Q_OBJECT
+    Q_MOC_INCLUDE("model/AppModel.h")
+    QML_ELEMENT
+    Q_PROPERTY(tamrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(bool atHome READ atHome NOTIFY atHomeChanged)
+    Q_PROPERTY(QString librarySize READ librarySize NOTIFY librarySizeChanged)
+
+public:
+    explicit HeaderController(QObject* parent = nullptr);
+
+    AppModel* model() const { return model_; }
+    void setModel(AppModel* model);
+    bool atHome() const;
+    // The indexed files' total size, "Zero KB" for an empty library.
+    QString librarySize() const;
+
+    Q_INVOKABLE void returnHome();
+    // Return in the search field.
+    Q_INVOKABLE void submitSearch();
+    // The clear button: the search text only.
+    Q_INVOKABLE void clearSearch();
+    // Connects the home folder, or rescans when it is connected already.
+    Q_INVOKABLE void connectHome();
+
+signals:
+    void modelChanged();
+    void atHomeChanged();
+    void librarySizeChanged();
+
+private:
+    void queryChanged();
+
+    QPointer<AppModel> model_;
+    QList<QMetaObject::Connection> connections_;
+};
+
+} // namespace tamrel

@@ -1,0 +1,212 @@
+import QtQml
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+ApplicationWindow {
+    id: window
+    objectName: "tamrel-main-window"
+    title: "Tamrel"
+    width: 1400
+    height: 880
+    minimumWidth: 900
+    minimumHeight: 620
+    visible: true
+    color: AppPalette.background
+
+    readonly property AppModel model: AppContext.model
+    readonly property int section: window.model ? window.model.section : 0
+
+    // Controls take the theme's colours: selection and prominent controls use the accent.
+    palette.window: AppPalette.background
+    palette.windowText: AppPalette.text
+    palette.base: AppPalette.surface
+    palette.text: AppPalette.text
+    palette.button: AppPalette.surface
+    palette.buttonText: AppPalette.text
+    palette.highlight: AppPalette.accent
+    palette.highlightedText: AppPalette.onAccent
+    palette.mid: AppPalette.border
+    // Highlighted (prominent) buttons fill with these.
+    palette.dark: AppPalette.accent
+    palette.brightText: AppPalette.onAccent
+    palette.placeholderText: AppPalette.secondaryText
+
+    SplitView {
+        id: split
+        objectName: "main-split"
+        anchors.fill: parent
+
+        handle: Rectangle {
+            implicitWidth: 1
+            color: AppPalette.border
+        }
+
+        Sidebar {
+            SplitView.minimumWidth: 205
+            SplitView.preferredWidth: 220
+            SplitView.maximumWidth: 250
+        }
+
+        Item {
+            id: detail
+            objectName: "detail-column"
+            SplitView.fillWidth: true
+
+            WorkspaceBackground {
+                anchors.fill: parent
+            }
+
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 0
+
+                HeaderBar {
+                    Layout.fillWidth: true
+                }
+
+                // One page at a time, made afresh on every change of section, never kept hidden.
+                Loader {
+                    id: page
+                    objectName: "section-page"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumWidth: 0
+                    Layout.minimumHeight: 0
+                    active: false
+
+                    function show(section: int) {
+                        page.active = false;
+                        page.source = SectionPages.pageUrl(section);
+                        page.active = true;
+                    }
+
+                    Component.onCompleted: page.show(window.section)
+                }
+            }
+        }
+    }
+
+    onSectionChanged: page.show(window.section)
+
+    // Linux has no application menu: settings and quitting live in File.
+    menuBar: MenuBar {
+        objectName: "menu-bar"
+
+        Menu {
+            objectName: "file-menu"
+            title: "File"
+
+            Action {
+                objectName: "connect-computer"
+                text: "Connect Your Computer\u2026"
+                onTriggered: ShellCommands.connectComputer()
+            }
+            Action {
+                objectName: "add-folder"
+                text: "Add Folder\u2026"
+                shortcut: "Ctrl+Shift+O"
+                onTriggered: ShellCommands.addFolder()
+            }
+            MenuSeparator {}
+            // Their shortcuts are application-wide (below), so they also work over Quick Search.
+            Action {
+                objectName: "quick-search"
+                text: "Quick Search"
+                onTriggered: ShellCommands.quickSearch()
+            }
+            Action {
+                objectName: "search-library"
+                text: "Search Library"
+                onTriggered: ShellCommands.quickSearch()
+            }
+            MenuSeparator {}
+            Action {
+                objectName: "refresh-index"
+                text: "Refresh Index"
+                shortcut: "Ctrl+Shift+R"
+                onTriggered: ShellCommands.refreshIndex()
+            }
+            Action {
+                objectName: "pause-indexing"
+                text: ShellCommands.pauseLabel
+                onTriggered: ShellCommands.togglePause()
+            }
+            MenuSeparator {}
+            Action {
+                objectName: "open-settings"
+                text: "Settings\u2026"
+                shortcut: "Ctrl+,"
+                onTriggered: ShellCommands.openSettings()
+            }
+            Action {
+                objectName: "quit"
+                text: "Quit"
+                shortcut: "Ctrl+Q"
+                onTriggered: ShellCommands.quit()
+            }
+        }
+
+        Menu {
+            objectName: "navigate-menu"
+            title: "Navigate"
+
+            Action {
+                objectName: "navigate-overview"
+                text: "Overview"
+                shortcut: "Ctrl+1"
+                onTriggered: ShellCommands.navigate(SectionPages.valueOf("overview"))
+            }
+            Action {
+                objectName: "navigate-files"
+                text: "All Files"
+                shortcut: "Ctrl+2"
+                onTriggered: ShellCommands.navigate(SectionPages.valueOf("files"))
+            }
+            Action {
+                objectName: "navigate-spaces"
+                text: "Project Spaces"
+                shortcut: "Ctrl+3"
+                onTriggered: ShellCommands.navigate(SectionPages.valueOf("spaces"))
+            }
+            Action {
+                objectName: "navigate-timeline"
+                text: "Timeline"
+                shortcut: "Ctrl+4"
+                onTriggered: ShellCommands.navigate(SectionPages.valueOf("timeline"))
+            }
+            Action {
+                objectName: "navigate-vault"
+                text: "Vault"
+                shortcut: "Ctrl+5"
+                onTriggered: ShellCommands.navigate(SectionPages.valueOf("vault"))
+            }
+        }
+    }
+
+    Shortcut {
+        objectName: "quick-search-shortcut"
+        sequences: ["Ctrl+K", "Ctrl+F"]
+        context: Qt.ApplicationShortcut
+        onActivated: ShellCommands.quickSearch()
+    }
+
+    PlanReview {
+        id: planReview
+        model: window.model
+    }
+
+    ActionReviewSheet {
+        review: planReview
+    }
+
+    ErrorAlertState {
+        id: errorState
+        model: window.model
+    }
+
+    ErrorAlert {
+        alertState: errorState
+    }
+}

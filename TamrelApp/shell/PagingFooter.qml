@@ -1,0 +1,40 @@
+import QtQml
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// Under a long list: how many of how many entries show, and "Load more" while some are hidden.
+RowLayout {
+    id: footer
+    objectName: "paging-footer"
+
+    required property PageWindow page
+    // The "Load more" button's name for tests and accessibility, such as "timeline-load-more".
+    property string identifier: "load-more"
+
+    spacing: 8
+
+    Text {
+        objectName: footer.identifier + "-count"
+        text: footer.page.countText
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        color: AppPalette.secondaryText
+        Layout.alignment: Qt.AlignVCenter
+    }
+
+    Item {
+        Layout.fillWidth: true
+    }
+
+    Button {
+        objectName: footer.identifier
+        Accessible.name: "Load more"
+        visible: footer.page.hasMore
+        text: "Load more"
+        font.pixelSize: 11
+        Layout.alignment: Qt.AlignVCenter
+        onClicked: footer.page.loadMore()
+    }
+}

@@ -1,0 +1,34 @@
+import QtQuick
+import Tamrel
+
+// A page's title and subtitle, read by accessibility as one text.
+Column {
+    id: heading
+    property string title
+    property string subtitle
+
+    spacing: 7
+    Accessible.role: Accessible.StaticText
+    Accessible.name: heading.title + ", " + heading.subtitle
+
+    Text {
+        width: heading.width
+        text: heading.title
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: 27
+        font.weight: Font.DemiBold
+        font.letterSpacing: -0.6
+        color: AppPalette.text
+        Accessible.ignored: true
+    }
+    Text {
+        width: heading.width
+        text: heading.subtitle
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: Kit.callout
+        color: AppPalette.secondaryText
+        Accessible.ignored: true
+    }
+}

@@ -1,0 +1,117 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// The navigation column: the brand, entries, categories, locations, the More group and saved
+// searches in a scrolling list, and the settings entries with the indexing status pinned below.
+// The rows and what they do come from SidebarModel; this file only lays them out.
+Item {
+    id: sidebar
+    objectName: "sidebar"
+    implicitWidth: 220
+
+    readonly property AppModel model: AppContext.model
+
+    ChromeBackground {
+        anchors.fill: parent
+        sidebar: true
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ListView {
+            id: list
+            objectName: "sidebar-list"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 2
+            leftMargin: 10
+            rightMargin: 10
+            bottomMargin: 10
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            model: SidebarModel {
+                id: rows
+                model: sidebar.model
+            }
+            delegate: SidebarItem {
+                rows: rows
+                width: list.width - list.leftMargin - list.rightMargin
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            implicitHeight: 1
+            color: Kit.alpha(AppPalette.border, 0.8)
+        }
+
+        Column {
+            id: footer
+            Layout.fillWidth: true
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            Layout.topMargin: 8
+            spacing: 2
+
+            Repeater {
+                model: SidebarModel {
+                    id: footerRows
+                    footer: true
+                    model: sidebar.model
+                }
+                delegate: SidebarItem {
+                    rows: footerRows
+                    width: footer.width
+                }
+            }
+
+            Item {
+                id: status
+                objectName: "sidebar-status"
+                width: footer.width
+                implicitHeight: statusRow.implicitHeight + 22
+
+                RowLayout {
+                    id: statusRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 13
+                    anchors.rightMargin: 13
+                    spacing: 7
+
+                    Rectangle {
+                        objectName: "sidebar-status-dot"
+                        implicitWidth: 5
+                        implicitHeight: 5
+                        radius: 2.5
+                        color: footerRows.indexing ? Kit.orange : AppPalette.accent
+                    }
+                    Text {
+                        objectName: "sidebar-status-text"
+                        Layout.fillWidth: true
+                        text: footerRows.statusText
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: Kit.caption2
+                        color: AppPalette.secondaryText
+                    }
+                    BusyIndicator {
+                        objectName: "sidebar-status-spinner"
+                        visible: footerRows.indexing
+                        running: footerRows.indexing
+                        implicitWidth: 14
+                        implicitHeight: 14
+                        padding: 0
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,294 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// One row of the sidebar, drawn by its kind: the brand, an entry, a divider, the Locations
+// header, the connection message, a connected folder, the More toggle or a saved search. Only the
+// part for the row's kind is shown.
+Item {
+    id: row
+    required property int index
+    required property string kind
+    required property string title
+    required property string symbol
+    required property string count
+    required property string identifier
+    required property bool active
+    required property string path
+    required property bool scanning
+    required property bool unavailable
+    required property bool expanded
+    required property SidebarModel rows
+
+    implicitHeight: {
+        switch (row.kind) {
+        case "brand": return brand.implicitHeight;
+        case "entry": return entry.implicitHeight;
+        case "locations": return locations.implicitHeight;
+        case "message": return message.implicitHeight;
+        case "folder": return folder.implicitHeight;
+        case "more": return more.implicitHeight;
+        case "search": return search.implicitHeight;
+        default: return divider.implicitHeight;
+        }
+    }
+
+    Item {
+        id: brand
+        width: row.width
+        visible: row.kind === "brand"
+        implicitHeight: brandRow.implicitHeight + 32
+        Row {
+            id: brandRow
+            x: 13
+            y: 14
+            spacing: 10
+            BrandMark {
+                objectName: row.kind === "brand" ? "sidebar-brand-mark" : ""
+                size: 30
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.title
+                textFormat: Text.PlainText
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+                color: AppPalette.text
+            }
+        }
+    }
+
+    AbstractButton {
+        id: entry
+        width: row.width
+        visible: row.kind === "entry"
+        objectName: row.kind === "entry" ? row.identifier : ""
+        text: row.title
+        Accessible.name: row.title
+        hoverEnabled: true
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 7
+        bottomPadding: 7
+        onClicked: row.rows.activate(row.index)
+
+        background: SidebarSelection {
+            active: row.active
+        }
+        contentItem: RowLayout {
+            spacing: 12
+            SymbolIcon {
+                Layout.preferredWidth: 19
+                symbol: row.symbol
+                size: 14
+                semibold: row.active
+                color: row.active ? AppPalette.accent : AppPalette.secondaryText
+            }
+            Text {
+                Layout.fillWidth: true
+                text: row.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: 13
+                font.weight: row.active ? Font.DemiBold : Font.Normal
+                color: AppPalette.text
+            }
+            Text {
+                objectName: row.kind === "entry" ? row.identifier + "-count" : ""
+                visible: row.count.length > 0
+                text: row.count
+                textFormat: Text.PlainText
+                font.pixelSize: Kit.caption
+                color: Kit.tertiary
+            }
+        }
+    }
+
+    Item {
+        id: divider
+        width: row.width
+        visible: row.kind === "divider"
+        implicitHeight: 21
+        Rectangle {
+            x: 13
+            width: parent.width - 26
+            anchors.verticalCenter: parent.verticalCenter
+            height: 1
+            color: Kit.alpha(AppPalette.border, 0.8)
+        }
+    }
+
+    Item {
+        id: locations
+        width: row.width
+        visible: row.kind === "locations"
+        implicitHeight: locationsRow.implicitHeight + 6
+        RowLayout {
+            id: locationsRow
+            x: 13
+            width: parent.width - 26
+            Text {
+                Layout.fillWidth: true
+                text: row.title
+                textFormat: Text.PlainText
+                font.pixelSize: Kit.caption
+                color: AppPalette.secondaryText
+            }
+            PressButton {
+                objectName: row.kind === "locations" ? "sidebar-connect-folder" : ""
+                text: "Connect folder"
+                ToolTip.visible: hovered
+                ToolTip.text: "Connect folder"
+                onClicked: row.rows.connectFolder()
+                contentItem: SymbolIcon {
+                    symbol: "plus"
+                    size: 13
+                    color: AppPalette.secondaryText
+                }
+            }
+        }
+    }
+
+    Item {
+        id: message
+        width: row.width
+        visible: row.kind === "message"
+        implicitHeight: messageText.implicitHeight + 5
+        Text {
+            id: messageText
+            objectName: row.kind === "message" ? row.identifier : ""
+            x: 13
+            width: parent.width - 26
+            text: row.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: Kit.caption2
+            color: AppPalette.secondaryText
+            Accessible.name: row.title
+        }
+    }
+
+    AbstractButton {
+        id: folder
+        width: row.width
+        visible: row.kind === "folder"
+        objectName: row.kind === "folder" ? "sidebar-folder-" + row.index : ""
+        text: row.title
+        Accessible.name: row.title
+        hoverEnabled: true
+        ToolTip.visible: hovered
+        ToolTip.text: row.path
+        leftPadding: 13
+        rightPadding: 13
+        topPadding: 7
+        bottomPadding: 7
+        onClicked: row.rows.activate(row.index)
+
+        contentItem: RowLayout {
+            spacing: 11
+            SymbolIcon {
+                symbol: row.symbol
+                size: 17
+                color: AppPalette.accent
+            }
+            Column {
+                Layout.fillWidth: true
+                spacing: 3
+                Text {
+                    width: parent.width
+                    text: row.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideMiddle
+                    font.pixelSize: 13
+                    color: AppPalette.text
+                }
+                Text {
+                    visible: row.scanning
+                    text: "Scanning…"
+                    textFormat: Text.PlainText
+                    font.pixelSize: Kit.caption2
+                    color: AppPalette.secondaryText
+                }
+            }
+            BusyIndicator {
+                visible: row.scanning
+                running: row.scanning
+                implicitWidth: 14
+                implicitHeight: 14
+                padding: 0
+                Accessible.name: "Scanning " + row.title
+            }
+            SymbolIcon {
+                objectName: row.kind === "folder" ? "sidebar-folder-unavailable" : ""
+                visible: row.unavailable
+                symbol: "exclamationmark.circle"
+                size: 13
+                color: Kit.orange
+            }
+        }
+    }
+
+    AbstractButton {
+        id: more
+        width: row.width
+        visible: row.kind === "more"
+        objectName: row.kind === "more" ? row.identifier : ""
+        text: row.title
+        Accessible.name: row.title
+        Accessible.description: row.expanded ? "Expanded" : "Collapsed"
+        leftPadding: 13
+        rightPadding: 13
+        topPadding: 8
+        bottomPadding: 8
+        onClicked: row.rows.activate(row.index)
+
+        contentItem: RowLayout {
+            spacing: 8
+            SymbolIcon {
+                symbol: row.symbol
+                size: Kit.caption2
+                color: AppPalette.secondaryText
+            }
+            Text {
+                Layout.fillWidth: true
+                text: row.title
+                textFormat: Text.PlainText
+                font.pixelSize: Kit.callout
+                color: AppPalette.text
+            }
+        }
+    }
+
+    AbstractButton {
+        id: search
+        width: row.width
+        visible: row.kind === "search"
+        objectName: row.kind === "search" ? "sidebar-saved-search-" + row.index : ""
+        text: row.title
+        Accessible.name: row.title
+        leftPadding: 13
+        rightPadding: 13
+        topPadding: 8
+        bottomPadding: 8
+        onClicked: row.rows.activate(row.index)
+
+        contentItem: RowLayout {
+            spacing: 6
+            SymbolIcon {
+                symbol: row.symbol
+                size: Kit.callout
+                color: AppPalette.secondaryText
+            }
+            Text {
+                Layout.fillWidth: true
+                text: row.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: Kit.callout
+                color: AppPalette.text
+            }
+        }
+    }
+}

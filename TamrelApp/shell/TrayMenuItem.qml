@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Layouts
+import Tamrel
+
+// One line of the tray menu: a symbol and a title, highlighted under the pointer.
+PressButton {
+    id: item
+    property string symbol
+
+    leftPadding: 10
+    rightPadding: 10
+    topPadding: 7
+    bottomPadding: 7
+
+    background: SidebarSelection {
+        active: item.hovered
+    }
+    contentItem: RowLayout {
+        spacing: 10
+        SymbolIcon {
+            Layout.preferredWidth: 18
+            symbol: item.symbol
+            size: 14
+            color: AppPalette.accent
+        }
+        Text {
+            Layout.fillWidth: true
+            text: item.text
+            textFormat: Text.PlainText
+            font.pixelSize: Kit.body
+            color: AppPalette.text
+        }
+    }
+}

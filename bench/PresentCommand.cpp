@@ -1,0 +1,100 @@
+// tamrel-bench present --records N: builds the library screen's presentation of N synthetic
+// light records in each ordering (and for the screenshots preset), printing the median time.
+
+#include "BenchCommand.h"
+#include "index/LibraryRecord.h"
+#include "library/LibraryPresentation.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tamrel;
+
+std::vector<LibraryRecord> makeRecords(std::size_t count) {
+    static const char* folders[] = {"Documents", "Downloads", "Pictures", "Desktop",
+                                    "Projects",  "Music",     "Videos",   "Überweisungen"};
+    static const char* stems[] = {"Report", "invoice", "IMG_",  "Screenshot 2024-05-0",
+                                  "Résumé", "notes",   "file",  "Quarterly summary Q",
+                                  "zeta",   "Alpha",   "scan_", "Präsentation"};
+    static const char* extensions[] = {"pdf", "docx", "txt", "jpg", "png", "mp4", "zip", "py"};
+    static const FileKind kinds[] = {FileKind::pdf,     FileKind::document, FileKind::document,
+                                     FileKind::image,   FileKind::image,    FileKind::video,
+                                     FileKind::archive, FileKind::code};
+    std::mt19937_64 random(11);
+    std::vector<LibraryRecord> records(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        LibraryRecord& record = records[index];
+        const std::size_t type = random() % std::size(extensions);
+        record.name = std::string(stems[random() % std::size(stems)]) +
+                      std::to_string(random() % 5000) + "." + extensions[type];
+        record.path = std::string("/home/user/") + folders[random() % std::size(folders)] + "/" +
+                      std::to_string(random() % 2000) + "/" + std::to_string(index) + " " +
+                      record.name;
+        record.kind = kinds[type];
+        record.size = static_cast<std::int64_t>(random() % 200'000'000);
+        record.modifiedAt = 1.7e9 - static_cast<double>(random() % 157'000'000);
+    }
+    return records;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int runPresent(const std::vector<std::string>& args) {
+    std::size_t count = 100000;
+    int rounds = 5;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--records" && i + 1 < args.size())
+            count = std::stoul(args[++i]);
+        else if (args[i] == "--rounds" && i + 1 < args.size())
+            rounds = std::max(1, std::stoi(args[++i]));
+        else
+            throw std::invalid_argument("usage: present --records N [--rounds R]");
+    }
+    const std::vector<LibraryRecord> records = makeRecords(count);
+    struct Case {
+        std::string name;
+        FileOrdering ordering;
+        std::string preset;
+    };
+    std::vector<Case> cases;
+    for (const FileOrdering ordering : kAllFileOrderings)
+        cases.push_back({std::string(title(ordering)), ordering, "all"});
+    cases.push_back({"Recently modified, screenshots", FileOrdering::recent, "screenshots"});
+    for (const Case& example : cases) {
+        std::vector<double> times;
+        std::size_t shown = 0;
+        std::size_t folders = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            const LibraryPresentation presentation =
+                LibraryPresentation::make(records, std::nullopt, example.preset, example.ordering);
+            const auto end = std::chrono::steady_clock::now();
+            times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            shown = presentation.files.size();
+            folders = presentation.parentPaths.size();
+        }
+        nlohmann::ordered_json line = {
+            {"case", "present"},         {"ordering", example.name}, {"preset", example.preset},
+            {"records", count},          {"shown", shown},           {"folders", folders},
+            {"median_ms", median(times)}};
+        std::cout << line.dump() << std::endl;
+    }
+    return 0;
+}
+
+const tamrel::bench::BenchRegistration registration{"present",
+                                                    {"--records N [--rounds R]", &runPresent}};
+
+} // namespace

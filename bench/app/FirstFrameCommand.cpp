@@ -1,0 +1,121 @@
+// tamrel-bench first-frame [--files N] [--runs R]: times launches of the main window over an index
+// of N generated files (100,000 unless told), each in a fresh process, from the start of the
+// process to the window's first drawn frame (offscreen, software renderer), and prints
+//   {"files": N, "runs": [S, …], "median_seconds": S}
+// The start-up reads the index and publishes the library exactly as a launch does; no scan runs,
+// so every launch sees the same index.
+
+#include "BenchCommand.h"
+#include "FixtureLibrary.h"
+#include "common/Date.h"
+#include "model/AppModel.h"
+#include "shell/SystemColorScheme.h"
+#include "shell/TamrelApplication.h"
+#include "shell/TamrelRuntime.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tamrel::bench {
+
+namespace {
+
+// One launch, in this process: prints the monotonic time of the first frame.
+int runOnce(const std::vector<std::string>& args) {
+    if (args.size() != 2 || args[0] != "--data-dir")
+        throw std::invalid_argument("usage: first-frame-launch --data-dir DIR");
+    int argc = 1;
+    char name[13] = "tamrel-bench";
+    char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QApplication application(argc, argv);
+    prepareTamrelApplication();
+    TamrelRuntime::Options options;
+    options.model.dataDirectory = args[1];
+    options.model.automaticallyScan = false;
+    options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
+    TamrelRuntime runtime(std::move(options));
+    auto loading = runtime.model().refresh();
+    if (!runtime.openMainWindow())
+        throw std::runtime_error("the main window did not load");
+    QObject::connect(runtime.mainWindow(), &QQuickWindow::frameSwapped, &application, [] {
+        std::cout << nlohmann::json{{"first_frame", monotonicSeconds()}}.dump() << std::endl;
+        QCoreApplication::exit(0);
+    });
+    return application.exec();
+}
+
+// Starts this program again for one launch and answers its first frame's monotonic time.
+double launch(const std::string& dataDirectory) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        throw std::runtime_error("could not open a pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        const char* arguments[] = {"tamrel-bench", "first-frame-launch", "--data-dir",
+                                   dataDirectory.c_str(), nullptr};
+        ::execv("/proc/self/exe", const_cast<char* const*>(arguments));
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const auto line = output.find("{\"first_frame\"");
+    if (line == std::string::npos)
+        throw std::runtime_error("a launch drew no frame");
+    return nlohmann::json::parse(output.substr(line, output.find('\n', line) - line))
+        .at("first_frame")
+        .get<double>();
+}
+
+int runFirstFrame(const std::vector<std::string>& args) {
+    std::int64_t files = 100'000;
+    int runs = 5;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--files" && i + 1 < args.size())
+            files = std::stoll(args[++i]);
+        else if (args[i] == "--runs" && i + 1 < args.size())
+            runs = std::stoi(args[++i]);
+        else
+            throw std::invalid_argument("usage: first-frame [--files N] [--runs R]");
+    }
+    QTemporaryDir root;
+    const FixtureLibrary library = makeSyntheticLibrary(root.path().toStdString(), files);
+    std::vector<double> seconds;
+    for (int run = 0; run < std::max(runs, 1); ++run) {
+        const double start = monotonicSeconds();
+        seconds.push_back(launch(library.dataDirectory) - start);
+    }
+    std::vector<double> sorted = seconds;
+    std::sort(sorted.begin(), sorted.end());
+    std::cout << nlohmann::json{{"files", files},
+                                {"runs", seconds},
+                                {"median_seconds", sorted[sorted.size() / 2]}}
+                     .dump()
+              << std::endl;
+    return 0;
+}
+
+const BenchRegistration registration{"first-frame", {"[--files N] [--runs R]", &runFirstFrame}};
+const BenchRegistration launchRegistration{
+    "first-frame-launch", {"--data-dir DIR (one launch, used by first-frame)", &runOnce}};
+
+} // namespace
+
+} // namespace tamrel::bench

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "FixtureLibrary.h"
+
+#include <QQuickWindow>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tamrel {
+class AppModel;
+class TamrelRuntime;
+} // namespace tamrel
+
+namespace tamrel::bench {
+
+struct SceneContext {
+    TamrelRuntime& runtime;
+    AppModel& model;
+    QQuickWindow& window;
+    const FixtureLibrary& library;
+
+    // Runs the event loop until `done` holds or `seconds` pass; answers whether it held.
+    bool waitFor(const std::function<bool()>& done, double seconds = 10) const;
+};
+
+// One picture of the main window. `prepare` puts the window into the state to show (it starts on
+// the home page with nothing open); `finish`, when set, undoes what must not leak into the next
+// scene.
+struct ScreenScene {
+    std::string name;
+    std::function<void(SceneContext&)> prepare;
+    std::function<void(SceneContext&)> finish;
+};
+
+// Every scene, in the order they are drawn. A screen adds its own from its own file:
+//   static const tamrel::bench::SceneRegistration scenes{{{"library-grid", prepare}, …}};
+std::vector<ScreenScene>& screenScenes();
+
+struct SceneRegistration {
+    explicit SceneRegistration(std::vector<ScreenScene> scenes) {
+        for (ScreenScene& scene : scenes)
+            screenScenes().push_back(std::move(scene));
+    }
+};
+
+} // namespace tamrel::bench

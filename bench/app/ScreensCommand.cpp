@@ -1,0 +1,142 @@
+// tamrel-bench screens --out DIR [--theme minimal|lilac|midnight] [--dark] [--scene NAME]...:
+// draws every scene of the real main window offscreen over a generated library and writes
+// DIR/<scene>.png, one line per picture:
+//   {"scene": …, "file": …, "width": W, "height": H}
+
+#include "BenchCommand.h"
+#include "FixtureLibrary.h"
+#include "ScreenScene.h"
+#include "model/AppModel.h"
+#include "shell/SystemColorScheme.h"
+#include "shell/TamrelApplication.h"
+#include "shell/TamrelRuntime.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+
+namespace tamrel::bench {
+
+std::vector<ScreenScene>& screenScenes() {
+    static std::vector<ScreenScene> scenes;
+    return scenes;
+}
+
+bool SceneContext::waitFor(const std::function<bool()>& done, double seconds) const {
+    QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000));
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+namespace {
+
+// Lets animations, popups and layout finish before a picture is taken.
+void settle(const SceneContext& context) {
+    QDeadlineTimer pause(400);
+    context.waitFor([&] { return pause.hasExpired(); });
+}
+
+// Qt needs an application object; the bench has none of its own.
+struct OffscreenApplication {
+    int argc = 1;
+    char name[13] = "tamrel-bench";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QApplication> application;
+
+    OffscreenApplication() {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+            qputenv("QT_QUICK_BACKEND", "software");
+        application = std::make_unique<QApplication>(argc, argv);
+        prepareTamrelApplication();
+    }
+};
+
+int runScreens(const std::vector<std::string>& args) {
+    std::string out;
+    std::string theme = "minimal";
+    bool dark = false;
+    std::set<std::string> only;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--out" && i + 1 < args.size())
+            out = args[++i];
+        else if (args[i] == "--theme" && i + 1 < args.size())
+            theme = args[++i];
+        else if (args[i] == "--dark")
+            dark = true;
+        else if (args[i] == "--scene" && i + 1 < args.size())
+            only.insert(args[++i]);
+        else
+            throw std::invalid_argument("unknown argument " + args[i]);
+    }
+    if (out.empty() || (theme != "minimal" && theme != "lilac" && theme != "midnight"))
+        throw std::invalid_argument(
+            "usage: screens --out DIR [--theme minimal|lilac|midnight] [--dark] [--scene NAME]...");
+
+    OffscreenApplication offscreen;
+    QDir().mkpath(QString::fromStdString(out));
+    QTemporaryDir root;
+    const FixtureLibrary library = makeFixtureLibrary(root.path().toStdString());
+
+    TamrelRuntime::Options options;
+    options.model.dataDirectory = library.dataDirectory;
+    options.model.automaticallyScan = false;
+    options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
+    TamrelRuntime runtime(std::move(options));
+    AppModel& model = runtime.model();
+    model.setThemeChoice(QString::fromStdString(theme));
+    model.setAppearance(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    // No automatic scan (the pictures must not change while they are taken): the index the
+    // fixture wrote is read once.
+    auto loading = model.refresh();
+    if (!runtime.openMainWindow())
+        throw std::runtime_error("the main window did not load");
+    QQuickWindow& window = *runtime.mainWindow();
+    SceneContext context{runtime, model, window, library};
+    if (!context.waitFor([&] { return model.files() && !model.files()->empty(); }))
+        std::cerr << "screens: the fixture library did not load; pictures show an empty one\n";
+
+    int status = 0;
+    for (const ScreenScene& scene : screenScenes()) {
+        if (!only.empty() && !only.contains(scene.name))
+            continue;
+        model.setSection(AppSection::overview);
+        model.dismissError();
+        settle(context);
+        scene.prepare(context);
+        settle(context);
+        const QImage picture = window.grabWindow();
+        const std::string file = out + "/" + scene.name + ".png";
+        nlohmann::json line{{"scene", scene.name}, {"file", file}};
+        if (picture.isNull() || !picture.save(QString::fromStdString(file))) {
+            line["error"] = "could not draw or save the picture";
+            status = 1;
+        } else {
+            line["width"] = picture.width();
+            line["height"] = picture.height();
+        }
+        std::cout << line.dump() << std::endl;
+        if (scene.finish)
+            scene.finish(context);
+    }
+    return status;
+}
+
+const BenchRegistration registration{
+    "screens",
+    {"--out DIR [--theme minimal|lilac|midnight] [--dark] [--scene NAME]...", &runScreens}};
+
+} // namespace
+
+} // namespace tamrel::bench

@@ -1,0 +1,55 @@
+#include "view_support/QmlHarness.h"
+
+#include "shell/TamrelApplication.h"
+
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+
+QmlHarness::QmlHarness() : engine_(std::make_unique<QQmlEngine>()) {
+    registerTamrelQml(*engine_);
+}
+
+QmlHarness::~QmlHarness() {
+    created_.clear();
+}
+
+QObject* QmlHarness::create(const QString& path, const QVariantMap& properties) {
+    QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/Tamrel/") + path));
+    if (!component.isReady()) { // creating from a broken component crashes in Qt 6.4
+        ADD_FAILURE() << "could not load " << path.toStdString() << ": "
+                      << component.errorString().toStdString();
+        return nullptr;
+    }
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
+    if (!object) {
+        ADD_FAILURE() << "could not create " << path.toStdString() << ": "
+                      << component.errorString().toStdString();
+        return nullptr;
+    }
+    created_.push_back(std::move(object));
+    return created_.back().get();
+}
+
+QObject* QmlHarness::find(QObject* root, const QString& name) {
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    if (auto* window = qobject_cast<QQuickWindow*>(root))
+        return find(window->contentItem(), name);
+    if (auto* item = qobject_cast<QQuickItem*>(root)) {
+        for (QQuickItem* child : item->childItems())
+            if (QObject* found = find(child, name))
+                return found;
+    }
+    for (QObject* child : root->children())
+        if (QObject* found = find(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace tamrel::test

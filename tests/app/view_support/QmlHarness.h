@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+
+namespace tamrel::test {
+
+// One QML engine with Tamrel's module, and the objects created from it. Objects are destroyed
+// before the engine.
+class QmlHarness {
+public:
+    QmlHarness();
+    ~QmlHarness();
+
+    QQmlEngine& engine() { return *engine_; }
+
+    // Creates the module's file `path` (for example "shell/Main.qml") with initial properties;
+    // fails the test and returns null when it does not load.
+    QObject* create(const QString& path, const QVariantMap& properties = {});
+
+    // The descendant of `root` (an item or a window's content) whose objectName is `name`.
+    static QObject* find(QObject* root, const QString& name);
+
+private:
+    std::unique_ptr<QQmlEngine> engine_;
+    std::vector<std::unique_ptr<QObject>> created_;
+};
+
+} // namespace tamrel::test

@@ -1,0 +1,194 @@
+#include "index/IndexStore.h"
+#include "index/IntelligenceError.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace tamrel;
+
+namespace {
+
+FileRecord record(const std::string& path, Date modified, const std::string& content = "",
+                  const std::string& root = "/r") {
+    return FileRecord::make(path, std::nullopt, classify(path, false), 10, modified - 5, modified,
+                            modified + 5, content, "Text indexed", std::nullopt, std::nullopt, root,
+                            std::nullopt);
+}
+
+std::vector<std::string> pathsOf(const std::vector<LibraryRecord>& records) {
+    std::vector<std::string> paths;
+    for (const auto& record : records)
+        paths.push_back(record.path);
+    return paths;
+}
+
+class LibraryReadTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string path = dir / "index.sqlite";
+};
+
+} // namespace
+
+TEST_F(LibraryReadTest, LightRecordsAreTheFullRecordsWithoutTheirText) {
+    IndexStore store(path);
+    FileRecord full =
+        FileRecord::make("/r/a.pdf", "Shown", FileKind::pdf, 7, 1.5, 300, 301, "héllo wörld",
+                         "PDF text indexed", "https://x.com/a", std::string(64, 'f'), "/r", 250.25);
+    store.upsert({full, record("/r/b.txt", 200), record("/r/c.txt", 300, "text")});
+    const auto read = store.libraryRecords();
+    const auto all = store.allFiles();
+    ASSERT_EQ(read.records.size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(read.records[i].toFileRecord(all[i].content), all[i]) << all[i].path;
+        EXPECT_EQ(read.records[i].textLength, codePointCount(all[i].content));
+        EXPECT_EQ(read.records[i], LibraryRecord::from(all[i]));
+    }
+    EXPECT_EQ(read.records[0].textLength, 11u); // code points, not bytes
+    EXPECT_GT(read.stamp, 0);
+}
+
+TEST_F(LibraryReadTest, TextIsReadOnDemandExactlyAsStored) {
+    IndexStore store(path);
+    const std::string long_(250'000, 'x');
+    store.upsert({record("/r/a.txt", 1, "first\nline ✓"), record("/r/b.txt", 2, long_),
+                  record("/r/c.txt", 3)});
+    IndexStore reader(path, IndexStore::ReadOnly{});
+    EXPECT_EQ(reader.text("/r/a.txt"), "first\nline ✓");
+    EXPECT_EQ(reader.text("/r/b.txt"), long_);
+    EXPECT_EQ(reader.text("/r/c.txt"), "");
+    EXPECT_EQ(reader.text("/r/missing.txt"), std::nullopt);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(reader.text("/r/a.txt", stop.get_token()), std::exception);
+}
+
+TEST_F(LibraryReadTest, ChangeStampsPickUpUpdatesAndRemovalsAndNothingElse) {
+    IndexStore store(path);
+    store.upsert({record("/r/a.txt", 1), record("/r/b.txt", 2), record("/r/c.txt", 3)});
+    const auto first = store.libraryRecords();
+
+    const auto none = store.libraryChangesSince(first.stamp);
+    EXPECT_TRUE(none.changed.empty());
+    EXPECT_TRUE(none.removed.empty());
+    EXPECT_EQ(none.stamp, first.stamp);
+
+    store.upsert(record("/r/b.txt", 9, "new text"));
+    store.remove({"/r/c.txt"});
+    store.updateDownloadMetadata("/r/a.txt", "https://example.com/a", 5.0);
+    const auto changes = store.libraryChangesSince(first.stamp);
+    EXPECT_EQ(pathsOf(changes.changed), (std::vector<std::string>{"/r/b.txt", "/r/a.txt"}));
+    EXPECT_EQ(changes.changed[0].textLength, 8u);
+    EXPECT_EQ(changes.changed[1].sourceURL(), "https://example.com/a");
+    const auto removedRow = first.records[0].rowid; // c.txt, the newest
+    EXPECT_EQ(changes.removed, std::vector<std::int64_t>{removedRow});
+    EXPECT_GT(changes.stamp, first.stamp);
+    EXPECT_TRUE(store.libraryChangesSince(changes.stamp).changed.empty());
+}
+
+TEST_F(LibraryReadTest, AReusedRowIdIsReportedAsAChangeOfThatRow) {
+    IndexStore store(path);
+    store.upsert({record("/r/a.txt", 1), record("/r/b.txt", 2)});
+    const auto first = store.libraryRecords();
+    store.remove({"/r/b.txt"}); // the highest row id: SQLite hands it out again
+    store.upsert(record("/r/z.txt", 3));
+    const auto changes = store.libraryChangesSince(first.stamp);
+    ASSERT_EQ(changes.changed.size(), 1u);
+    EXPECT_EQ(changes.changed[0].path, "/r/z.txt");
+    // The reader replaces whatever it held under that row id.
+    EXPECT_EQ(changes.changed[0].rowid, first.records[0].rowid);
+}
+
+TEST_F(LibraryReadTest, ClearingLeavesAStampForEveryRemovedRow) {
+    IndexStore store(path);
+    store.upsert({record("/r/a.txt", 1), record("/r/b.txt", 2)});
+    const auto first = store.libraryRecords();
+    store.clear();
+    const auto changes = store.libraryChangesSince(first.stamp);
+    EXPECT_EQ(changes.removed.size(), 2u);
+    EXPECT_TRUE(store.libraryRecords().records.empty());
+}
+
+TEST_F(LibraryReadTest, TheCursorWalksEveryRecordInLibraryOrderAndStopsWhenAsked) {
+    IndexStore store(path);
+    store.upsert({record("/r/b.txt", 2, "b"), record("/r/a.txt", 2, "a"), record("/r/c.txt", 1),
+                  record("/r/d.txt", 5, "d")});
+    std::vector<FileRecord> walked;
+    store.forEachRecord([&](FileRecord&& next) {
+        walked.push_back(std::move(next));
+        return true;
+    });
+    EXPECT_EQ(walked, store.allFiles());
+    int visited = 0;
+    store.forEachRecord([&](FileRecord&&) { return ++visited < 2; });
+    EXPECT_EQ(visited, 2);
+}
+
+TEST_F(LibraryReadTest, TheReadOnlyStoreSeesTheWritersCommitsAndCannotWrite) {
+    IndexStore writer(path);
+    IndexStore reader(path, IndexStore::ReadOnly{});
+    const auto before = reader.changeRevision();
+    writer.upsert(record("/r/a.txt", 1, "alpha words"));
+    EXPECT_NE(reader.changeRevision(), before);
+    EXPECT_EQ(reader.search({.text = "alpha"}, 10, 0).size(), 1u);
+    EXPECT_EQ(reader.libraryRecords().records.size(), 1u);
+    EXPECT_THROW(reader.upsert(record("/r/b.txt", 1)), IntelligenceError);
+}
+
+TEST_F(LibraryReadTest, AnIndexOfANewerLayoutIsRefusedAndLeftAsItIs) {
+    { IndexStore store(path); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=9; DROP TRIGGER file_changes_insert;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (attempt == 0)
+                IndexStore store(path);
+            else
+                IndexStore reader(path, IndexStore::ReadOnly{});
+            FAIL() << "opened an index of a newer layout";
+        } catch (const IntelligenceError& error) {
+            EXPECT_EQ(error.kind(), IntelligenceError::Kind::database);
+            EXPECT_NE(std::string(error.what()).find("newer version of Tamrel"), std::string::npos)
+                << error.what();
+        }
+    }
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT (SELECT user_version FROM pragma_user_version), "
+                                 "(SELECT count(*) FROM sqlite_master WHERE "
+                                 "name='file_changes_insert')",
+                                 -1, &s, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), 9);
+    EXPECT_EQ(sqlite3_column_int(s, 1), 0); // nothing was recreated
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+TEST_F(LibraryReadTest, AnOlderIndexGetsStampsForItsRowsOnce) {
+    {
+        IndexStore store(path);
+        store.upsert({record("/r/a.txt", 1, "abc"), record("/r/b.txt", 2)});
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "DROP TABLE file_changes; DROP TRIGGER IF EXISTS file_changes_insert; "
+                           "DROP TRIGGER IF EXISTS file_changes_update; DROP TRIGGER IF EXISTS "
+                           "file_changes_delete; PRAGMA user_version=2;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    IndexStore store(path);
+    const auto read = store.libraryRecords();
+    EXPECT_EQ(pathsOf(read.records), (std::vector<std::string>{"/r/b.txt", "/r/a.txt"}));
+    EXPECT_EQ(read.records[1].textLength, 3u);
+    store.upsert(record("/r/a.txt", 3));
+    EXPECT_EQ(pathsOf(store.libraryChangesSince(read.stamp).changed),
+              std::vector<std::string>{"/r/a.txt"});
+}
