@@ -10,7 +10,9 @@
 #include "index/IndexStore.h"
 #include "index/QueryParser.h"
 
+#include <charconv>
 #include <iostream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -53,6 +55,20 @@ void print(const nlohmann::json& line) {
     std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
+// A whole decimal number from `lowest` to `highest`, else an error that names the option.
+int boundedNumber(const std::string& option, const std::string& text, int lowest, int highest) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        value < lowest || value > highest)
+        throw std::invalid_argument(option + " needs a whole number from " +
+                                    std::to_string(lowest) + " to " + std::to_string(highest));
+    return value;
+}
+
+// The most results one page may ask for, as the index caps it.
+constexpr int kMaximumLimit = 100'000;
+
 int runSearch(const std::vector<std::string>& args) {
     std::string dataDir;
     int limit = 1000;
@@ -63,9 +79,9 @@ int runSearch(const std::vector<std::string>& args) {
         if (args[i] == "--data-dir" && i + 1 < args.size()) {
             dataDir = args[++i];
         } else if (args[i] == "--limit" && i + 1 < args.size()) {
-            limit = std::stoi(args[++i]);
+            limit = boundedNumber("--limit", args[++i], 1, kMaximumLimit - 1);
         } else if (args[i] == "--offset" && i + 1 < args.size()) {
-            offset = std::stoi(args[++i]);
+            offset = boundedNumber("--offset", args[++i], 0, std::numeric_limits<int>::max());
         } else if (args[i] == "--now" && i + 1 < args.size()) {
             auto parsed = parseIso8601(args[++i]);
             if (!parsed)

@@ -30,10 +30,8 @@ bool somethingExistsAt(const std::string& path) {
 
 // A decode failure as one sentence about the journal, without the JSON library's error code.
 std::runtime_error journalUnreadable(const std::string& path, const Json::exception& error) {
-    std::string detail = error.what();
-    if (auto end = detail.find("] "); detail.starts_with("[") && end != std::string::npos)
-        detail = detail.substr(end + 2);
-    return std::runtime_error(path + ": " + msg::kJournalUnreadable + " (" + detail + ")");
+    return std::runtime_error(path + ": " + msg::kJournalUnreadable + " (" + jsonErrorText(error) +
+                              ")");
 }
 
 std::string stoppedText(std::size_t completed, const std::string& reason) {
@@ -214,10 +212,19 @@ ActionReceipt FileActionService::undo(const std::string& receiptID,
         if (entry.restored)
             continue;
         validateUndo(entry, roots);
-        if (entry.operation == FileOperation::trash)
-            trash::restoreFromTrash(entry.currentPath, entry.originalPath);
-        else
-            renameNoReplace(entry.currentPath, entry.originalPath);
+        if (hooks_.beforeRestore)
+            hooks_.beforeRestore(entry);
+        try {
+            if (entry.operation == FileOperation::trash)
+                trash::restoreFromTrash(entry.currentPath, entry.originalPath);
+            else
+                renameNoReplace(entry.currentPath, entry.originalPath);
+        } catch (const std::system_error& error) {
+            // What stands in the way is the original that came back, not the moved file.
+            if (error.code() == std::errc::file_exists)
+                throwSystemError(entry.originalPath, EEXIST);
+            throw;
+        }
         entry.restored = true;
         receipts_[index] = copy;
         persist();

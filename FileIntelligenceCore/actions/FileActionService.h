@@ -28,6 +28,8 @@ struct FileActionHooks {
     std::function<void(const PlannedFileAction&)> beforeMove;
     // Right after an item moved to `newPath`, before the file is read there.
     std::function<void(const PlannedFileAction&, const std::string& newPath)> afterMove;
+    // During an undo, after an entry's last verification, just before it moves back.
+    std::function<void(const ActionEntry&)> beforeRestore;
 };
 
 // Makes reviewed plans to move files to the Trash or rename one file, carries out a confirmed

@@ -1,6 +1,6 @@
 #include "actions/PhotoFeaturePrint.h"
 
-#include "platform/PhotoDecoder.h"
+#include "platform/PhotoRaster.h"
 
 #include <algorithm>
 #include <array>

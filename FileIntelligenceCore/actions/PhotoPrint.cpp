@@ -194,9 +194,4 @@ PhotoDecoding workerPhotoDecoding() {
     };
 }
 
-PhotoDecoding inProcessPhotoDecoding() {
-    return [](std::span<const std::uint8_t> bytes, const std::string&,
-              std::stop_token) -> std::optional<PhotoRaster> { return decodePhoto(bytes); };
-}
-
 } // namespace tamrel

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "index/FileRecord.h"
-#include "platform/PhotoDecoder.h"
+#include "platform/PhotoRaster.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,8 +30,5 @@ using PhotoDecoding = std::function<std::optional<PhotoRaster>(
 // Decodes in the parser worker process; one worker is started on first use and kept by the
 // returned function (and its copies) for their lifetime. Not for concurrent use.
 PhotoDecoding workerPhotoDecoding();
-
-// Decodes in this process. Only for tests and measurements on trusted images.
-PhotoDecoding inProcessPhotoDecoding();
 
 } // namespace tamrel

@@ -2,6 +2,7 @@
 
 #include "cleanup/CleanupActionError.h"
 #include "common/AtomicFile.h"
+#include "common/Json.h"
 #include "common/Paths.h"
 #include "common/SystemError.h"
 #include "platform/NoReplaceRename.h"
@@ -16,14 +17,6 @@
 namespace tamrel {
 
 namespace {
-
-// "[json.exception.out_of_range.403] key 'undone' not found" -> "key 'undone' not found".
-std::string withoutLibraryPrefix(const std::string& message) {
-    if (!message.starts_with("[json.exception."))
-        return message;
-    auto end = message.find("] ");
-    return end == std::string::npos ? message : message.substr(end + 2);
-}
 
 std::string archiveStamp(Date now) {
     std::time_t seconds = static_cast<std::time_t>(now);
@@ -75,7 +68,7 @@ std::vector<CleanupReceipt> CleanupJournal::load() const {
         return Json::parse(text).get<std::vector<CleanupReceipt>>();
     } catch (const Json::exception& error) {
         throw std::runtime_error(path_ + ": the cleanup history could not be read (" +
-                                 withoutLibraryPrefix(error.what()) + ").");
+                                 jsonErrorText(error) + ").");
     }
 }
 

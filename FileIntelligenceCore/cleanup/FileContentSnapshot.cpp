@@ -12,13 +12,6 @@
 
 namespace tamrel {
 
-namespace {
-
-// Thrown from inside the hashing loop when more bytes arrive than the identity promised.
-struct GrewWhileReading {};
-
-} // namespace
-
 int openWithoutTouching(const std::string& path) {
     constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::open(path.c_str(), flags | O_NOATIME);
@@ -49,16 +42,12 @@ CleanupContentSnapshot fileContentSnapshot(const std::string& path, std::stop_to
 
     throwIfCancelled(stop);
     std::uint64_t total = 0;
-    Sha256Digest digest;
-    try {
-        digest = sha256OfFile(fd.get(), path, stop, [&](std::uint64_t readSoFar) {
-            total = readSoFar;
-            if (readSoFar > static_cast<std::uint64_t>(recorded.size))
-                throw GrewWhileReading{};
-        });
-    } catch (const GrewWhileReading&) {
-        throw CleanupActionError::invalid(cleanup_text::grewWhileChecking);
-    }
+    // More bytes than the identity promised end the hashing at once.
+    const Sha256Digest digest = sha256OfFile(fd.get(), path, stop, [&](std::uint64_t readSoFar) {
+        total = readSoFar;
+        if (readSoFar > static_cast<std::uint64_t>(recorded.size))
+            throw CleanupActionError::invalid(cleanup_text::grewWhileChecking);
+    });
     const std::string changed = cleanup_text::changedWhileChecking + path;
     if (total != static_cast<std::uint64_t>(recorded.size))
         throw CleanupActionError::invalid(changed);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace tamrel {
@@ -78,13 +79,22 @@ void writeFileAtomically(const std::string& path, std::string_view contents, mod
 }
 
 std::string readFile(const std::string& path, std::size_t maximumSize) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const auto notRegular = [&] {
+        return std::system_error(std::make_error_code(std::errc::invalid_argument),
+                                 path + " is not a regular file");
+    };
+    // A pipe or device must neither block the open nor feed an endless read.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!fd && errno == ELOOP)
+        throw notRegular();
     if (!fd)
         throwErrno(path);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         throwErrno(path);
-    if (maximumSize != std::string::npos && static_cast<std::size_t>(info.st_size) > maximumSize)
+    if (!S_ISREG(info.st_mode))
+        throw notRegular();
+    if (static_cast<std::size_t>(info.st_size) > maximumSize)
         throwSystemError(path, EFBIG);
     std::string contents;
     contents.reserve(static_cast<std::size_t>(info.st_size));
@@ -99,7 +109,7 @@ std::string readFile(const std::string& path, std::size_t maximumSize) {
         if (count == 0)
             break;
         contents.append(buffer, static_cast<std::size_t>(count));
-        if (maximumSize != std::string::npos && contents.size() > maximumSize)
+        if (contents.size() > maximumSize)
             throwSystemError(path, EFBIG);
     }
     return contents;
@@ -107,21 +117,37 @@ std::string readFile(const std::string& path, std::size_t maximumSize) {
 
 void createDirectories(const std::string& path, mode_t mode, bool enforceMode) {
     const std::string standardized = paths::standardize(path);
+    // Modes are set through a descriptor of the folder itself, so a link or file swapped in
+    // after a check is never what gets changed.
+    const auto setMode = [&](int extraFlags) {
+        UniqueFd folder(
+            ::open(standardized.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | extraFlags));
+        if (!folder)
+            throwErrno(standardized);
+        if (::fchmod(folder.get(), mode) != 0)
+            throwErrno(standardized);
+    };
     struct stat info {};
     if (::stat(standardized.c_str(), &info) == 0) {
         if (!S_ISDIR(info.st_mode))
             throwSystemError(standardized, ENOTDIR);
-        if (enforceMode && (info.st_mode & 07777) != mode &&
-            ::chmod(standardized.c_str(), mode) != 0)
-            throwErrno(standardized);
+        if (enforceMode && (info.st_mode & 07777) != mode)
+            setMode(0);
         return;
     }
     if (standardized != "/")
         createDirectories(paths::parent(standardized), 0700, false);
-    if (::mkdir(standardized.c_str(), mode) != 0 && errno != EEXIST)
-        throwErrno(standardized);
-    if (::chmod(standardized.c_str(), mode) != 0)
-        throwErrno(standardized);
+    if (::mkdir(standardized.c_str(), mode) != 0) {
+        if (errno != EEXIST)
+            throwErrno(standardized);
+        // Something appeared there meanwhile: it is not ours to change, only to use if it is a
+        // folder.
+        if (::stat(standardized.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            throwSystemError(standardized, ENOTDIR);
+        return;
+    }
+    // The umask may have narrowed the mode of the folder just made.
+    setMode(O_NOFOLLOW);
 }
 
 } // namespace tamrel

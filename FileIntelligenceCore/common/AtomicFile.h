@@ -17,9 +17,14 @@ void writeAll(int fd, std::string_view data, const std::string& context);
 // std::system_error is thrown.
 void writeFileAtomically(const std::string& path, std::string_view contents, mode_t mode = 0600);
 
-// Reads a whole file. Throws std::system_error when it cannot be opened or read. When
-// `maximumSize` is given and the file is larger, throws std::system_error with EFBIG.
-std::string readFile(const std::string& path, std::size_t maximumSize = std::string::npos);
+// The most bytes readFile reads unless told otherwise: far beyond any journal or settings file.
+inline constexpr std::size_t kReadFileLimit = 64u << 20;
+
+// Reads a whole journal or settings file. It is opened without following a link and without
+// blocking, and must be a regular file: a link, folder, pipe or device throws std::system_error
+// "<path> is not a regular file: …" before anything is read. Throws std::system_error when it
+// cannot be opened or read, and with EFBIG when it is larger than `maximumSize`.
+std::string readFile(const std::string& path, std::size_t maximumSize = kReadFileLimit);
 
 // Creates the folder and any missing parents; the last component gets `mode` (parents 0700).
 // An existing folder keeps its mode unless `enforceMode`, which chmods it to `mode`.

@@ -88,4 +88,14 @@ std::optional<std::string> canonicalUuid(std::string_view text) {
     return result;
 }
 
+std::string jsonErrorText(const Json::exception& error) {
+    if (const auto* syntax = dynamic_cast<const Json::parse_error*>(&error))
+        return "not valid JSON (at byte " + std::to_string(syntax->byte) + ")";
+    std::string message = error.what();
+    if (auto end = message.find("] ");
+        message.starts_with("[json.exception.") && end != std::string::npos)
+        message.erase(0, end + 2);
+    return message;
+}
+
 } // namespace tamrel

@@ -19,6 +19,11 @@ Date dateFromReferenceJson(const Json& value); // throws Json::type_error on a n
 // A JSON number (integer or float) as double; throws Json::type_error otherwise.
 double jsonNumber(const Json& value);
 
+// The library's description of a failed read, without its "[json.exception…] " prefix, for
+// messages. A syntax error is described by its byte offset alone: the library would quote the
+// file's bytes.
+std::string jsonErrorText(const Json::exception& error);
+
 // Padded Base64.
 std::string base64Encode(std::string_view bytes);
 std::optional<std::string> base64Decode(std::string_view text);

@@ -145,7 +145,8 @@ std::string userDirectory(const std::string& key, const char* fallback) {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     std::string config = configHome && configHome[0] == '/' ? configHome : join(home, ".config");
     try {
-        std::string contents = readFile(join(config, "user-dirs.dirs"), 65536);
+        // The file may be a link into a collection of the user's settings.
+        std::string contents = readFile(resolveSymlinks(join(config, "user-dirs.dirs")), 65536);
         std::size_t position = 0;
         while (position < contents.size()) {
             auto end = contents.find('\n', position);

@@ -4,6 +4,7 @@
 #include "common/Paths.h"
 #include "common/Unicode.h"
 #include "index/IndexingPolicy.h"
+#include "platform/ParserInput.h"
 
 #include <set>
 #include <unistd.h>
@@ -60,10 +61,17 @@ ThumbnailLoader::RenderResult WorkerThumbnailRenderer::render(const FileThumbnai
         return std::nullopt;
     if (!canRender(key.path))
         return std::shared_ptr<const ThumbnailPixels>();
+    UniqueFd file;
+    try {
+        file = openForParserWorker(key.path);
+    } catch (const std::exception&) {
+        // Gone, or swapped for a link, a pipe or a device since it was listed.
+        return std::shared_ptr<const ThumbnailPixels>();
+    }
     std::unique_ptr<ParserWorker> worker = borrow();
     try {
-        worker::Response response =
-            worker->run({"thumbnail", key.path, {{"pixels", std::to_string(key.pixels)}}}, stop);
+        worker::Response response = worker->run(
+            {"thumbnail", key.path, {{"pixels", std::to_string(key.pixels)}}}, stop, file.get());
         giveBack(std::move(worker));
         if (response.status == "image")
             if (auto pixels = decodeThumbnailPixels(response.payload))

@@ -12,8 +12,9 @@ namespace tamrel {
 // Renders thumbnails of images and PDFs in the parser worker, so a hostile file can at worst
 // cost its own thumbnail: the worker's memory and processor limits hold, and a render that
 // overruns its time limit is killed and becomes a failure marker. Other kinds of file get a
-// failure marker without a render. Safe to call from several threads: each call borrows a
-// worker of its own.
+// failure marker without a render. The file is opened here without following a link or blocking
+// and must be a regular file; the worker gets the open descriptor, never the path. Safe to call
+// from several threads: each call borrows a worker of its own.
 class WorkerThumbnailRenderer {
 public:
     // A hostile file may hold a render slot this long at most.

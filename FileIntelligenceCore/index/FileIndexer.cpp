@@ -15,6 +15,7 @@
 #include "platform/FileTimes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <fcntl.h>
 #include <fstream>
@@ -34,6 +35,8 @@ namespace {
 
 constexpr const char* kRefusedLocation = "System, hidden, and cache folders cannot be indexed";
 constexpr const char* kChangedWhileReading = ": changed during indexing; will retry";
+constexpr const char* kNotUtf8 = ": skipped, the name is not valid UTF-8";
+constexpr const char* kPathTooLong = ": skipped, the path is longer than the system allows";
 
 // The text with every byte sequence that is not UTF-8 replaced by U+FFFD, for report lines.
 std::string displayable(const std::string& text) {
@@ -81,13 +84,20 @@ bool isPackage(const std::string& path) {
     return ext == "app";
 }
 
-// Undoes the octal escapes of a mount table field ("\040" for a space).
+bool isOctalDigit(char c) {
+    return c >= '0' && c <= '7';
+}
+
+// Undoes the octal escapes of a mount table field ("\040" for a space): exactly three octal
+// digits of a byte's value. Anything else (a lone "\", "\8", "\9xx", "\777") stays as written.
 std::string unescapeMountField(const std::string& field) {
     std::string out;
     for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() &&
-            std::isdigit(static_cast<unsigned char>(field[i + 1]))) {
-            out += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] <= '3' &&
+            isOctalDigit(field[i + 1]) && isOctalDigit(field[i + 2]) &&
+            isOctalDigit(field[i + 3])) {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                     (field[i + 3] - '0'));
             i += 3;
         } else {
             out += field[i];
@@ -152,6 +162,10 @@ struct Pending {
     Date modified = 0;
     DownloadMetadata provenance;
 };
+
+FileIdentity identityOf(const WalkEntry& entry) {
+    return {entry.info.st_dev, entry.info.st_ino};
+}
 
 // Kinds whose contents the parser worker reads; several of these run at once.
 bool isParsedInWorker(FileKind kind) {
@@ -305,10 +319,17 @@ struct Scan {
             return read();
         } catch (const Cancelled&) {
             throw;
+        } catch (const IntelligenceError& error) {
+            // A parser's refusal ("Invalid PDF") is about the file, not about its folder.
+            return failed(index, error.message());
         } catch (const std::exception& error) {
-            addItemLine(index, item.entry.name + ": " + error.what());
-            return {{}, std::string(ContentStatus::extractionFailedPrefix) + error.what()};
+            return failed(index, error.what());
         }
+    }
+
+    ExtractedText failed(std::size_t index, const std::string& reason) {
+        addItemLine(index, pending[index].entry.name + ": " + reason);
+        return {{}, std::string(ContentStatus::extractionFailedPrefix) + reason};
     }
 
     // True when the item is still what it was when its facts were gathered.
@@ -325,6 +346,13 @@ struct Scan {
     WalkAction visit(const WalkEntry& entry) {
         if (!entry.nameIsValidUtf8) {
             // Such a name can be neither shown nor stored faithfully.
+            addWalkLine(displayable(entry.path) + kNotUtf8);
+            ++report.skipped;
+            return WalkAction::skipChildren;
+        }
+        if (entry.path.size() >= PATH_MAX) {
+            // No call that takes a path can reach it, nor anything below it.
+            addWalkLine(entry.path + kPathTooLong);
             ++report.skipped;
             return WalkAction::skipChildren;
         }
@@ -420,7 +448,8 @@ struct Scan {
                 TextExtractor& parser = *parsers[submitted % parsers.size()];
                 results[submitted] =
                     std::async(std::launch::async, [&parser, &item, token = ahead.get_token()] {
-                        return parser.extract(item.entry.path, item.kind, item.size, token);
+                        return parser.extract(item.entry.path, item.kind, item.size, token,
+                                              identityOf(item.entry));
                     });
                 ++submitted;
             }

@@ -94,6 +94,14 @@ std::string likeSubstringPattern(const std::string& text) {
     return "%" + escapeLike(text) + "%";
 }
 
+std::pair<std::string, std::string> containsTest(const std::string& column,
+                                                 const std::string& text) {
+    std::string pattern = likeSubstringPattern(text);
+    if (pattern.size() <= kLikePatternLimit)
+        return {column + " LIKE ? ESCAPE '\\'", std::move(pattern)};
+    return {"instr(lower(" + column + "), lower(?)) > 0", text.substr(0, text.find('\0'))};
+}
+
 std::string decimalText(double value) {
     if (std::isinf(value))
         return value > 0 ? "9e999" : "-9e999"; // read back by SQLite as an infinity
@@ -110,10 +118,13 @@ CompiledSearch compileSearch(const SearchQuery& query) {
     CompiledSearch compiled;
     auto words = searchWords(query.text);
     if (!words.empty()) {
+        auto [nameTest, value] = containsTest("name", query.text);
         clauses.push_back("(files.rowid IN (SELECT rowid FROM files_fts WHERE files_fts MATCH ?) "
-                          "OR name LIKE ? ESCAPE '\\')");
+                          "OR " +
+                          nameTest + ")");
         compiled.values.push_back(ftsMatchExpression(words));
-        compiled.values.push_back(likeSubstringPattern(query.text));
+        compiled.values.push_back(std::move(value));
+        compiled.nameTest = std::move(nameTest);
     }
     if (query.kind) {
         clauses.push_back("kind = ?");
@@ -141,8 +152,9 @@ CompiledSearch compileSearch(const SearchQuery& query) {
             clauses.push_back("kelm_source_group(source) = ?");
             compiled.values.push_back(origin->id);
         } else {
-            clauses.push_back("source LIKE ? ESCAPE '\\'");
-            compiled.values.push_back(likeSubstringPattern(*query.source));
+            auto [sourceTest, value] = containsTest("source", *query.source);
+            clauses.push_back(std::move(sourceTest));
+            compiled.values.push_back(std::move(value));
         }
     }
     compiled.sql = "SELECT * FROM files";
@@ -156,10 +168,12 @@ namespace {
 
 // The trigram phrase that finds every name containing `text` (ASCII letters in either case), or
 // nothing when the trigram index cannot answer for it: fewer than three characters, or text
-// that is not valid UTF-8. Only the part before a NUL character counts, as in the bound pattern.
+// that is not valid UTF-8, or longer than 1,024 bytes (four times the longest file name; the
+// index's cost grows faster than the phrase's length). Only the part before a NUL character
+// counts, as in the bound pattern.
 std::optional<std::string> namePhrase(const std::string& text) {
     std::string bound = text.substr(0, text.find('\0'));
-    if (!unicode::isValidUtf8(bound))
+    if (bound.size() > 1024 || !unicode::isValidUtf8(bound))
         return std::nullopt;
     std::size_t characters = 0;
     for (unsigned char c : bound)
@@ -182,14 +196,23 @@ std::string exactMatchExpression(const std::vector<std::string>& words) {
     return quotedWords(words, "");
 }
 
-const std::string kTextClause = "(files.rowid IN (SELECT rowid FROM files_fts WHERE files_fts "
-                                "MATCH ?) OR name LIKE ? ESCAPE '\\')";
+// The free-text clause of a compiled search.
+std::string textClause(const CompiledSearch& compiled) {
+    return "(files.rowid IN (SELECT rowid FROM files_fts WHERE files_fts MATCH ?) OR " +
+           compiled.nameTest + ")";
+}
 
-// Replaces the free-text clause by the same test made row by row: the name pattern (the clause's
-// second value), or the words as the current word matcher reads them.
-void replaceTextClause(std::string& sql) {
-    sql.replace(sql.find(kTextClause), kTextClause.size(),
-                "(name LIKE ? ESCAPE '\\' OR tamrel_words_match(name, content))");
+// Replaces the free-text clause by `replacement`.
+void replaceTextClause(std::string& sql, const CompiledSearch& compiled,
+                       const std::string& replacement) {
+    const std::string clause = textClause(compiled);
+    sql.replace(sql.find(clause), clause.size(), replacement);
+}
+
+// The free-text test made row by row: the name test (the clause's second value), or the words as
+// the current word matcher reads them.
+std::string rowByRowTextTest(const CompiledSearch& compiled) {
+    return "(" + compiled.nameTest + " OR tamrel_words_match(name, content))";
 }
 
 } // namespace
@@ -199,9 +222,8 @@ std::vector<FileRecord> IndexStore::searchNewestFirst(const CompiledSearch& comp
                                                       const std::stop_token& stop) {
     // The row-by-row text test goes last, so the cheap filters spare it most rows.
     std::string sql = compiled.sql;
-    sql.replace(sql.find(kTextClause), kTextClause.size(), "1");
-    sql.insert(sql.find(" ORDER BY "), " AND (name LIKE ? ESCAPE '\\' OR "
-                                       "tamrel_words_match(name, content))");
+    replaceTextClause(sql, compiled, "1");
+    sql.insert(sql.find(" ORDER BY "), " AND " + rowByRowTextTest(compiled));
     Statement select = statement(sql);
     int parameter = 1;
     for (std::size_t i = 2; i < compiled.values.size(); ++i)
@@ -368,11 +390,12 @@ IndexStore::searchCandidates(const CompiledSearch& compiled,
     values.push_back(jsonArray(candidates));
     if (wordMatches) {
         // The word test is the set of rows the word index matched, found in full before.
-        sql.replace(sql.find(kTextClause), kTextClause.size(),
-                    "(files.rowid IN (SELECT value FROM json_each(?)) OR name LIKE ? ESCAPE '\\')");
+        replaceTextClause(sql, compiled,
+                          "(files.rowid IN (SELECT value FROM json_each(?)) OR " +
+                              compiled.nameTest + ")");
         values.push_back(jsonArray(*wordMatches));
     } else {
-        replaceTextClause(sql);
+        replaceTextClause(sql, compiled, rowByRowTextTest(compiled));
     }
     values.insert(values.end(), compiled.values.begin() + 1, compiled.values.end());
     const std::string select = "SELECT * FROM files WHERE ";

@@ -9,8 +9,10 @@
 #include "index/IndexWordMatcher.h"
 #include "index/IntelligenceError.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tamrel {
 
@@ -38,16 +40,14 @@ constexpr const char* kCreationScript =
     "VALUES('delete',old.rowid,old.name,old.content);\n"
     "END;";
 
-constexpr const char* kUpdateTriggerScript =
-    "BEGIN IMMEDIATE;\n"
-    "DROP TRIGGER IF EXISTS files_update;\n"
+// Replaces an older update trigger (SQLite keeps each trigger's text as it was written).
+constexpr const char* kUpdateTrigger =
     "CREATE TRIGGER files_update AFTER UPDATE OF name,content ON files\n"
     "WHEN old.name IS NOT new.name OR old.content IS NOT new.content BEGIN\n"
     "  INSERT INTO files_fts(files_fts,rowid,name,content) "
     "VALUES('delete',old.rowid,old.name,old.content);\n"
     "  INSERT INTO files_fts(rowid,name,content) VALUES(new.rowid,new.name,new.content);\n"
-    "END;\n"
-    "COMMIT;";
+    "END";
 
 // Connection settings that only change speed. Reads go through a memory map (of up to 2 GB of
 // the file) instead of a copy per page. The write-ahead log is copied back into the database (with
@@ -138,7 +138,66 @@ struct ConnectionGuard {
 };
 
 void restrictPermissions(const std::string& path) {
-    (void)::chmod(path.c_str(), 0600); // best effort: a failure leaves the file as it is
+    // Best effort: a failure leaves the file as it is. A file that is already private is not
+    // touched at all.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 07777) == 0600)
+        return;
+    (void)::chmod(path.c_str(), 0600);
+}
+
+// Whether this process may write the database and create files beside it (SQLite keeps its
+// journals next to the database). A database that does not exist yet counts as writable: opening
+// it creates it, or fails with a clear error.
+bool mayWriteBeside(const std::string& path) {
+    if (::faccessat(AT_FDCWD, path.c_str(), F_OK, AT_EACCESS) != 0)
+        return true;
+    const std::string folder = paths::parent(paths::standardize(path));
+    return ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0 &&
+           ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// The "file:" address of `path` with the query `query`, for opening with SQLITE_OPEN_URI.
+std::string fileUri(const std::string& path, const std::string& query) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        }
+    }
+    return uri + "?" + query;
+}
+
+sqlite3* openReadOnlyConnection(const std::string& path, const std::string& query) {
+    sqlite3* handle = nullptr;
+    const int opened =
+        sqlite3_open_v2(fileUri(path, query).c_str(), &handle,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (opened != SQLITE_OK || handle == nullptr) {
+        if (handle != nullptr)
+            sqlite3_close(handle);
+        throw IntelligenceError::database("Unable to open index");
+    }
+    return handle;
+}
+
+// A read-only connection to the database at `path`. Reading a database in write-ahead mode needs
+// its shared-memory file; when no writer is left and the folder cannot be written, that file
+// cannot be made, and the database is read as a file nobody changes.
+sqlite3* openReadingConnection(const std::string& path) {
+    sqlite3* handle = openReadOnlyConnection(path, "mode=ro");
+    const int probe =
+        sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if ((probe & 0xFF) != SQLITE_READONLY && (probe & 0xFF) != SQLITE_CANTOPEN)
+        return handle; // readable, or broken in a way the caller reports
+    sqlite3_close(handle);
+    return openReadOnlyConnection(path, "mode=ro&immutable=1");
 }
 
 } // namespace
@@ -176,6 +235,13 @@ IndexStore::IndexStore(const std::string& path, int searchCandidateLimit) : Inde
 }
 
 IndexStore::IndexStore(const std::string& path) {
+    if (!mayWriteBeside(path)) {
+        // An index in a folder this process cannot write to can still be searched, as long as
+        // it needs no update.
+        openForReading(path, "This index needs updating, but Tamrel cannot write to its folder. "
+                             "Allow writing there and open it again.");
+        return;
+    }
     createDirectories(paths::parent(paths::standardize(path)), 0700);
 
     sqlite3* handle = nullptr;
@@ -201,7 +267,20 @@ IndexStore::IndexStore(const std::string& path) {
     execute(kTuningScript);
     refuseNewerLayout();
     execute(kCreationScript);
-    execute(kUpdateTriggerScript);
+    bool currentUpdateTrigger = false;
+    {
+        Statement existing =
+            statement("SELECT sql FROM sqlite_master WHERE type='trigger' AND name='files_update'");
+        if (sqlite3_step(existing.get()) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(existing.get(), 0);
+            currentUpdateTrigger =
+                text != nullptr &&
+                std::string(reinterpret_cast<const char*>(text)) == kUpdateTrigger;
+        }
+    }
+    if (!currentUpdateTrigger)
+        execute(std::string("BEGIN IMMEDIATE; DROP TRIGGER IF EXISTS files_update; ") +
+                kUpdateTrigger + "; COMMIT;");
 
     bool hasDownloaded = false;
     {
@@ -256,15 +335,11 @@ IndexStore::IndexStore(const std::string& path) {
 }
 
 IndexStore::IndexStore(const std::string& path, ReadOnly) {
-    sqlite3* handle = nullptr;
-    int opened = sqlite3_open_v2(path.c_str(), &handle,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (opened != SQLITE_OK || handle == nullptr) {
-        if (handle != nullptr)
-            sqlite3_close(handle);
-        throw IntelligenceError::database("Unable to open index");
-    }
-    db_ = handle;
+    openForReading(path, "Unable to read an index that was not brought up to date");
+}
+
+void IndexStore::openForReading(const std::string& path, const std::string& staleLayoutMessage) {
+    db_ = openReadingConnection(path);
     ConnectionGuard guard{db_};
     if (sqlite3_create_function_v2(db_, "kelm_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                    nullptr, &sourceGroupFunction, nullptr, nullptr,
@@ -275,8 +350,7 @@ IndexStore::IndexStore(const std::string& path, ReadOnly) {
     execute(kMemoryMapScript);
     refuseNewerLayout();
     if (layoutVersion() < kLayoutVersion)
-        throw IntelligenceError::database(
-            "Unable to read an index that was not brought up to date");
+        throw IntelligenceError::database(staleLayoutMessage);
     matcher_ = std::make_unique<IndexWordMatcher>(db_);
     if (sqlite3_create_function_v2(db_, "tamrel_words_match", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
                                    matcher_.get(), &wordsMatchFunction, nullptr, nullptr,

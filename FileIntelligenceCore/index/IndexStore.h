@@ -33,7 +33,10 @@ class IndexStore {
 public:
     // Creates the parent folder (0700), opens or creates the database at `path`, registers the
     // download-group SQL function, applies the settings, the schema and its migration, and makes
-    // the file 0600. Throws on the first failure; no store exists then.
+    // the file 0600. Opening an index that is already current writes nothing. When the database
+    // exists but this process cannot write it or its folder, it is opened for reading only (as
+    // with ReadOnly below; an index that would need updating is refused). Throws on the first
+    // failure; no store exists then.
     explicit IndexStore(const std::string& path);
 
     // Same, with the number of full-text candidates above which a text search reads the files
@@ -154,6 +157,9 @@ private:
                                               std::int64_t offset, const std::stop_token& stop);
     void execute(const std::string& script);
     void refuseNewerLayout();
+    // Opens the connection read-only; a layout older than the current one throws
+    // `staleLayoutMessage`.
+    void openForReading(const std::string& path, const std::string& staleLayoutMessage);
     void migrateLayout();
     int layoutVersion();
     static void bindRecord(Statement& statement, const FileRecord& record);

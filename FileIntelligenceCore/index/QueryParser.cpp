@@ -12,12 +12,14 @@
 #include <limits>
 #include <locale.h>
 #include <memory>
+#include <optional>
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/regex.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 namespace tamrel {
@@ -90,19 +92,39 @@ double readDouble(const std::string& text) {
     return value;
 }
 
-// A decimal integer of ASCII digits; 0 when it does not fit a signed 64-bit integer.
-std::int64_t readInt64(const std::string& text) {
+// A decimal integer of ASCII digits; nothing when it does not fit a signed 64-bit integer.
+std::optional<std::int64_t> readInt64(const std::string& text) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
+        return std::nullopt;
     std::int64_t value = 0;
     for (char c : text) {
         int digit = c - '0';
         if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10)
-            return 0;
+            return std::nullopt;
         value = value * 10 + digit;
     }
     return value;
 }
+
+// The text with every decimal digit of any script ("\d" in a pattern matches them all, "٣" say)
+// replaced by its ASCII digit, so that a number reads as the value its chip shows.
+std::string asciiDigits(const std::string& text) {
+    icu::UnicodeString wide = fromUtf8(text);
+    icu::UnicodeString out;
+    for (int32_t i = 0; i < wide.length(); i = wide.moveIndex32(i, 1)) {
+        const UChar32 c = wide.char32At(i);
+        const int32_t digit = u_charDigitValue(c);
+        if (u_isdigit(c) && digit >= 0 && digit <= 9)
+            out.append(static_cast<UChar>(u'0' + digit));
+        else
+            out.append(c);
+    }
+    return toUtf8(out);
+}
+
+// The earliest instant ICU's calendars represent (about 5.8 million years before 1970): the bound
+// of an "older than" reaching further back.
+constexpr Date kEarliestCalendarDate = -184'303'902'528'000.0;
 
 // One parse: the remaining text and the calendar it is read in.
 class Parse {
@@ -296,7 +318,7 @@ SearchQuery QueryParser::parse(const std::string& phrase, Date now, const QueryC
     parse.consume("\\b(?:over|larger than|bigger than|at least|size:>)\\s*(\\d+(?:\\.\\d+)?)\\s*"
                   "(kb|mb|gb|tb|kib|mib|gib|bytes?)\\b",
                   [&](const Captures& c) {
-                      double value = readDouble(c[1]);
+                      double value = readDouble(asciiDigits(c[1]));
                       std::string unit = unicode::lowercased(c[2]);
                       double base = unit.find('i') != std::string::npos ? 1024.0 : 1000.0;
                       double bytes = value * std::pow(base, unitExponent(unit));
@@ -349,8 +371,25 @@ SearchQuery QueryParser::parse(const std::string& phrase, Date now, const QueryC
                           field = UCAL_WEEK_OF_YEAR;
                       else if (unit.starts_with("month"))
                           field = UCAL_MONTH;
-                      std::int64_t count = readInt64(c[1]);
-                      query.modifiedBefore = parse.adding(parse.now(), field, -count);
+                      std::optional<std::int64_t> count = readInt64(asciiDigits(c[1]));
+                      // The unit's average length: lenient calendar arithmetic far outside its
+                      // range gives a date, but not that one.
+                      double unitSeconds = 31'556'952.0;
+                      if (field == UCAL_DATE)
+                          unitSeconds = 86'400.0;
+                      else if (field == UCAL_WEEK_OF_YEAR)
+                          unitSeconds = 604'800.0;
+                      else if (field == UCAL_MONTH)
+                          unitSeconds = 2'629'746.0;
+                      std::optional<Date> bound;
+                      if (count && parse.now() - static_cast<double>(*count) * unitSeconds >
+                                       kEarliestCalendarDate)
+                          bound = parse.adding(parse.now(), field, -*count);
+                      // Beyond what the calendar can count back to (or wrapped past it): the
+                      // earliest date it has, which is still older than the chip says.
+                      if (!bound || *bound > parse.now() || *bound < kEarliestCalendarDate)
+                          bound = kEarliestCalendarDate;
+                      query.modifiedBefore = bound;
                       query.chips.push_back("Modified: older than " + c[1] + " " + c[2]);
                   });
 
@@ -359,7 +398,7 @@ SearchQuery QueryParser::parse(const std::string& phrase, Date now, const QueryC
         std::string pattern =
             std::string("\\b(?:modified\\s+)?") + word + "\\s+(\\d{4}-\\d{2}-\\d{2})\\b";
         parse.consume(pattern.c_str(), [&](const Captures& c) {
-            auto day = parse.readDay(c[1]);
+            auto day = parse.readDay(asciiDigits(c[1]));
             if (!day) {
                 // An impossible date moves to the end of the free text.
                 parse.append(" " + c[0]);

@@ -6,7 +6,8 @@
 #include "common/Unicode.h"
 #include "common/UniqueFd.h"
 #include "index/IntelligenceError.h"
-#include "platform/PdfText.h"
+#include "platform/ParserInput.h"
+#include "platform/TextLimits.h"
 
 #include <algorithm>
 #include <array>
@@ -111,12 +112,14 @@ std::string checkedText(std::string text) {
 } // namespace
 
 ExtractedText TextExtractor::extract(const std::string& path, FileKind kind, std::int64_t size,
-                                     std::stop_token stop) {
+                                     std::stop_token stop,
+                                     const std::optional<FileIdentity>& expected) {
     switch (kind) {
     case FileKind::image: {
         if (size > kMaxImageFileSize)
             return {{}, ContentStatus::imageTooLarge};
-        worker::Response response = worker().run({"image-text", path, {}}, stop);
+        UniqueFd file = openForParserWorker(path, expected);
+        worker::Response response = worker().run({"image-text", path, {}}, stop, file.get());
         if (response.status == "text" && !response.payload.empty())
             return {checkedText(std::move(response.payload)), ContentStatus::ocrText};
         if (response.status == "text")
@@ -129,7 +132,8 @@ ExtractedText TextExtractor::extract(const std::string& path, FileKind kind, std
         if (size > kMaxPdfFileSize)
             return {{}, ContentStatus::pdfTooLarge};
         throwIfCancelled(stop);
-        worker::Response response = worker().run({"pdf-text", path, {}}, stop);
+        UniqueFd file = openForParserWorker(path, expected);
+        worker::Response response = worker().run({"pdf-text", path, {}}, stop, file.get());
         if (response.status == "complete")
             return {checkedText(std::move(response.payload)), ContentStatus::pdfIndexed};
         if (response.status == "partial")

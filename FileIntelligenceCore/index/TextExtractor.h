@@ -1,12 +1,15 @@
 #pragma once
 
 #include "index/FileKind.h"
+#include "platform/ParserInput.h"
 #include "platform/ParserWorker.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
+#include <sys/types.h>
 
 namespace tamrel {
 
@@ -58,15 +61,18 @@ ExtractedText extractPlainText(const std::string& path, std::int64_t size);
 
 // Produces a file's searchable text by its kind. Plain text is read here; PDFs and images are
 // parsed by the parser worker process, one file at a time (not thread-safe: one extractor per
-// thread). Throws std::system_error (text read), IntelligenceError::inaccessible("Invalid PDF" or
-// "Invalid image"), ParserWorkerError (the worker crashed, overran its time or failed) and
-// Cancelled.
+// thread): this process opens the file without following a link or blocking, checks that it is a
+// regular file (and, given `expected`, the one the walk saw) and hands the worker the open
+// descriptor, never the path. Throws std::system_error (open or read), IntelligenceError::
+// inaccessible("Invalid PDF" or "Invalid image"), ParserWorkerError (not a regular file, replaced
+// since the walk, or the worker crashed, overran its time or failed) and Cancelled.
 class TextExtractor {
 public:
     explicit TextExtractor(ParserWorkerOptions options = {});
 
     ExtractedText extract(const std::string& path, FileKind kind, std::int64_t size,
-                          std::stop_token stop = {});
+                          std::stop_token stop = {},
+                          const std::optional<FileIdentity>& expected = std::nullopt);
 
     // The worker, started on first use (for tests).
     ParserWorker& worker();

@@ -14,14 +14,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <string_view>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace tamrel {
 
@@ -69,58 +66,75 @@ std::string ParserWorker::defaultExecutablePath() {
     return beside;
 }
 
+namespace {
+
+// The spawn instructions, released on every path.
+class SpawnActions {
+public:
+    SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+};
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (std::string& text : strings)
+        result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+// The worker's whole environment, which it clears once started. One recognition thread per
+// worker: the caller runs several workers when it wants more, and the threading library reads
+// this before the worker's own code runs.
+std::vector<std::string> workerEnvironment() {
+    return {"OMP_THREAD_LIMIT=1"};
+}
+
+} // namespace
+
 void ParserWorker::start() {
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
         throw ParserWorkerError("The file parser could not be started: " + errorText(errno));
+    UniqueFd ours(sockets[0]);
+    UniqueFd theirs(sockets[1]);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, sockets[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, sockets[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // The worker gets its channel and nothing else: standard streams lead nowhere, so a library
+    // that prints cannot disturb the exchange, and no other descriptor of ours is inherited.
+    SpawnActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(actions.get(), theirs.get(), worker::kChannelDescriptor);
+    posix_spawn_file_actions_addclosefrom_np(actions.get(), worker::kChannelDescriptor + 1);
 
     std::vector<std::string> arguments = {options_.executable, "--cpu-seconds",
                                           std::to_string(options_.cpuSeconds), "--address-space",
                                           std::to_string(options_.addressSpaceBytes)};
     if (options_.enableTestHooks)
         arguments.push_back("--test-hooks");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    // One recognition thread per worker: the caller runs several workers when it wants more, and
-    // the threading library reads this before the worker's own code runs.
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable; ++variable)
-        if (!std::string_view(*variable).starts_with("OMP_THREAD_LIMIT="))
-            environment.emplace_back(*variable);
-    environment.emplace_back("OMP_THREAD_LIMIT=1");
-    std::vector<char*> envp;
-    for (std::string& variable : environment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
+    std::vector<char*> argv = pointers(arguments);
+    std::vector<std::string> environment = workerEnvironment();
+    std::vector<char*> envp = pointers(environment);
 
     pid_t pid = -1;
-    int result = ::posix_spawn(&pid, options_.executable.c_str(), &actions, nullptr, argv.data(),
-                               envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(sockets[1]);
-    if (result != 0) {
-        ::close(sockets[0]);
+    int result = ::posix_spawn(&pid, options_.executable.c_str(), actions.get(), nullptr,
+                               argv.data(), envp.data());
+    if (result != 0)
         throw ParserWorkerError("The file parser could not be started: " + errorText(result));
-    }
     pid_ = pid;
-    socket_ = sockets[0];
+    socket_ = std::move(ours);
 }
 
 int ParserWorker::stop(double graceSeconds) {
     int status = 0;
-    if (socket_ >= 0) {
-        ::close(socket_);
-        socket_ = -1;
-    }
+    socket_.reset();
     if (pid_ > 0) {
         // A worker that closed its end is usually exiting: let it finish so its real cause of
         // death is known, but never wait long.
@@ -154,13 +168,14 @@ std::string ParserWorker::describeExit(int waitStatus) const {
     return "The file parser stopped unexpectedly.";
 }
 
-worker::Response ParserWorker::run(const worker::Request& request, std::stop_token stopToken) {
+worker::Response ParserWorker::run(const worker::Request& request, std::stop_token stopToken,
+                                   int file) {
     throwIfCancelled(stopToken);
     if (pid_ < 0)
         start();
     const double deadline = monotonicSeconds() + options_.timeoutSeconds;
     try {
-        worker::writeAll(socket_, worker::encode(request));
+        worker::writeAll(socket_.get(), worker::encode(request), file);
         while (true) {
             if (stopToken.stop_requested()) {
                 stop();
@@ -169,7 +184,7 @@ worker::Response ParserWorker::run(const worker::Request& request, std::stop_tok
             // Wait for the answer in short slices so a stop request is seen promptly; once it
             // starts to arrive, read it whole.
             double slice = std::min(deadline, monotonicSeconds() + kStopPollSeconds);
-            pollfd entry{socket_, POLLIN, 0};
+            pollfd entry{socket_.get(), POLLIN, 0};
             int ready = ::poll(&entry, 1,
                                std::max(0, static_cast<int>((slice - monotonicSeconds()) * 1000)));
             if (ready < 0 && errno != EINTR)
@@ -183,7 +198,7 @@ worker::Response ParserWorker::run(const worker::Request& request, std::stop_tok
                 continue;
             }
             try {
-                auto fields = worker::readFields(socket_, deadline);
+                auto fields = worker::readFields(socket_.get(), deadline);
                 if (!fields)
                     throw std::system_error(EPIPE, std::generic_category());
                 auto response = worker::decodeResponse(*fields);

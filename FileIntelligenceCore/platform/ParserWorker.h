@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/UniqueFd.h"
 #include "platform/ParserWorkerProtocol.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ struct ParserWorkerOptions {
     std::string executable;
     // Wall-clock limit for one request.
     double timeoutSeconds = 60;
-    // Processor time the worker may spend on one request.
+    // Processor time the worker may spend on one request (1 or more).
     unsigned cpuSeconds = 60;
     // Address-space limit of the worker (not applied in sanitizer builds, whose shadow memory
     // needs far more address space than any real limit).
@@ -32,8 +33,10 @@ struct ParserWorkerOptions {
 };
 
 // One parser worker process, started on first use and restarted after it crashed or was killed.
-// Untrusted file formats are parsed there under resource limits, so a hostile or broken file can
-// at worst cost that one file. Not thread-safe: use one instance per thread.
+// Untrusted file formats are parsed there, at a lower priority, under resource limits and a
+// sandbox (no new privileges, no capabilities, no environment, a system call filter and, where
+// the kernel has it, no file-system access beyond the parsers' own data), so a hostile or broken
+// file can at worst cost that one file. Not thread-safe: use one instance per thread.
 class ParserWorker {
 public:
     explicit ParserWorker(ParserWorkerOptions options = {});
@@ -41,11 +44,11 @@ public:
     ParserWorker(const ParserWorker&) = delete;
     ParserWorker& operator=(const ParserWorker&) = delete;
 
-    // Sends one request and waits for its response. A crash, a time-out or a broken exchange
-    // throws ParserWorkerError (the worker is then stopped and the next request starts a fresh
-    // one); a stop request kills the worker and throws Cancelled; a worker that cannot be
-    // started throws ParserWorkerError too.
-    worker::Response run(const worker::Request& request, std::stop_token stop = {});
+    // Sends one request, with a copy of the open descriptor `file` when it is not -1, and waits
+    // for its response. A crash, a time-out or a broken exchange throws ParserWorkerError (the
+    // worker is then stopped and the next request starts a fresh one); a stop request kills the
+    // worker and throws Cancelled; a worker that cannot be started throws ParserWorkerError too.
+    worker::Response run(const worker::Request& request, std::stop_token stop = {}, int file = -1);
 
     // The process id of the running worker, or -1 (for tests).
     pid_t pid() const { return pid_; }
@@ -63,7 +66,7 @@ private:
 
     ParserWorkerOptions options_;
     pid_t pid_ = -1;
-    int socket_ = -1;
+    UniqueFd socket_;
 };
 
 } // namespace tamrel

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace tamrel::worker {
@@ -29,10 +30,39 @@ std::string encodeFields(const std::vector<std::string>& fields) {
     return out;
 }
 
+// Reads up to `size` bytes, keeping the first descriptor that comes with them in `passed` and
+// closing any other.
+ssize_t receive(int fd, char* buffer, std::size_t size, UniqueFd* passed) {
+    iovec data{buffer, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got = ::recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
+    if (got < 0)
+        return got;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+            continue;
+        const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+            int received = -1;
+            std::memcpy(&received, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+            UniqueFd owned(received);
+            if (passed != nullptr && !*passed)
+                *passed = std::move(owned);
+        }
+    }
+    return got;
+}
+
 // Reads exactly `size` bytes. Returns false at end of input before the first byte when
 // `endAllowed`; a later end of input is an error.
 bool readExactly(int fd, char* buffer, std::size_t size, std::optional<double> deadline,
-                 bool endAllowed) {
+                 bool endAllowed, UniqueFd* passed) {
     std::size_t done = 0;
     while (done < size) {
         if (deadline) {
@@ -48,7 +78,7 @@ bool readExactly(int fd, char* buffer, std::size_t size, std::optional<double> d
             if (ready == 0)
                 continue;
         }
-        ssize_t got = ::read(fd, buffer + done, size - done);
+        ssize_t got = receive(fd, buffer + done, size - done, passed);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -78,9 +108,10 @@ std::string encode(const Response& response) {
     return encodeFields({response.status, response.payload});
 }
 
-std::optional<std::vector<std::string>> readFields(int fd, std::optional<double> deadline) {
+std::optional<std::vector<std::string>> readFields(int fd, std::optional<double> deadline,
+                                                   UniqueFd* passed) {
     std::uint32_t count = 0;
-    if (!readExactly(fd, reinterpret_cast<char*>(&count), sizeof count, deadline, true))
+    if (!readExactly(fd, reinterpret_cast<char*>(&count), sizeof count, deadline, true, passed))
         return std::nullopt;
     if (count > kMaxFields)
         throwSystemError("parser worker", EBADMSG);
@@ -88,11 +119,11 @@ std::optional<std::vector<std::string>> readFields(int fd, std::optional<double>
     fields.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t length = 0;
-        readExactly(fd, reinterpret_cast<char*>(&length), sizeof length, deadline, false);
+        readExactly(fd, reinterpret_cast<char*>(&length), sizeof length, deadline, false, passed);
         if (length > kMaxFieldBytes)
             throwSystemError("parser worker", EBADMSG);
         std::string field(length, '\0');
-        readExactly(fd, field.data(), length, deadline, false);
+        readExactly(fd, field.data(), length, deadline, false, passed);
         fields.push_back(std::move(field));
     }
     return fields;
@@ -113,10 +144,25 @@ std::optional<Response> decodeResponse(const std::vector<std::string>& fields) {
     return Response{fields[0], fields[1]};
 }
 
-void writeAll(int fd, const std::string& bytes) {
+void writeAll(int fd, const std::string& bytes, int passedDescriptor) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t sent = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        iovec data{const_cast<char*>(bytes.data() + done), bytes.size() - done};
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        // The descriptor rides on the first bytes that go out.
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        if (passedDescriptor >= 0 && done == 0) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            cmsghdr* header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = SOL_SOCKET;
+            header->cmsg_type = SCM_RIGHTS;
+            header->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(header), &passedDescriptor, sizeof(int));
+        }
+        ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent < 0)

@@ -1,4 +1,4 @@
-#include "platform/ImageText.h"
+#include "parsers/ImageText.h"
 #include "worker/WorkerOperation.h"
 
 namespace tamrel::worker {
@@ -6,8 +6,8 @@ namespace {
 
 // "image-text": text recognised in an image. Status "text" (payload the recognised lines) or
 // "invalid" (the image could not be decoded).
-Response imageText(const Request& request) {
-    ImageText result = recognizeImageText(request.path);
+Response imageText(const Request&, int file) {
+    ImageText result = recognizeImageText(file);
     if (!result.decoded)
         return {"invalid", {}};
     return {"text", std::move(result.text)};

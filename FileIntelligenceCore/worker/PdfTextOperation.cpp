@@ -1,4 +1,4 @@
-#include "platform/PdfText.h"
+#include "parsers/PdfText.h"
 #include "worker/WorkerOperation.h"
 
 namespace tamrel::worker {
@@ -6,8 +6,8 @@ namespace {
 
 // "pdf-text": the text of a PDF. Status "complete", "partial", "no-text", "locked" or "invalid";
 // payload the gathered text.
-Response pdfText(const Request& request) {
-    PdfText result = readPdfText(request.path);
+Response pdfText(const Request&, int file) {
+    PdfText result = readPdfText(file);
     switch (result.outcome) {
     case PdfText::Outcome::complete:
         return {"complete", std::move(result.text)};

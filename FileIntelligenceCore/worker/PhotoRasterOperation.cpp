@@ -1,4 +1,4 @@
-#include "platform/PhotoDecoder.h"
+#include "parsers/PhotoDecoder.h"
 #include "worker/WorkerOperation.h"
 
 #include <span>
@@ -9,7 +9,7 @@ namespace {
 // "photo-raster": the comparison rasters of a photo whose bytes come in the parameter "bytes"
 // (the caller has read and verified them, so exactly those bytes are decoded). Status "raster"
 // (payload the encoded PhotoRaster) or "invalid" (not a usable image, or too large).
-Response photoRaster(const Request& request) {
+Response photoRaster(const Request& request, int) {
     auto found = request.parameters.find("bytes");
     if (found == request.parameters.end())
         return {"invalid", {}};

@@ -1,8 +1,9 @@
 // The parser worker's operation table.
 //
-// Every file format that Tamrel does not trust is parsed in this separate process, under address
-// space and processor limits, so a hostile or broken file can crash or stall only the worker. The
-// application sends a request (operation name, file path, string parameters) and gets back a
+// Every file format that Tamrel does not trust is parsed in this separate process, under resource
+// limits and a sandbox (see worker/Sandbox.h), so a hostile or broken file can crash or stall
+// only the worker, and a parser taken over can reach nothing. The application sends a request
+// (operation name, file name, string parameters) with the file's open descriptor and gets back a
 // response (status word and payload bytes); see platform/ParserWorkerProtocol.h. A crash or a
 // time-out is turned into that file's failure by platform/ParserWorker.cpp, which restarts the
 // worker for the next file.
@@ -13,8 +14,8 @@
 //     #include "worker/WorkerOperation.h"
 //     namespace tamrel::worker {
 //     namespace {
-//     Response photoPrint(const Request& request) {
-//         // decode request.path, read request.parameters, compute ...
+//     Response photoPrint(const Request& request, int file) {
+//         // decode the file behind `file`, read request.parameters, compute ...
 //         return {"print", bytes};   // or throw std::runtime_error("sentence")
 //     }
 //     const OperationRegistration registration{"photo-print", &photoPrint};
@@ -22,10 +23,11 @@
 //     } // namespace tamrel::worker
 //
 // and on the application's side a call such as
-//     parserWorker.run({"photo-print", path, {{"size", "64"}}}, stop)
+//     parserWorker.run({"photo-print", path, {{"size", "64"}}}, stop, openFile.get())
 // whose response status the caller interprets. Keep status words short and lower-case; the word
-// "error" is reserved for failures, whose payload is the sentence shown to the user. Libraries
-// the new operation needs are linked in worker/CMakeLists.txt.
+// "error" is reserved for failures, whose payload is the sentence shown to the user. Parsers live
+// in parsers/; a library one needs is linked there, and a data folder it reads is added to the
+// sandbox's list in worker/Sandbox.cpp.
 
 #include "worker/WorkerOperation.h"
 
@@ -38,13 +40,13 @@ std::map<std::string, Operation>& operations() {
     return table;
 }
 
-Response dispatch(const Request& request) {
+Response dispatch(const Request& request, int file) {
     auto found = operations().find(request.operation);
     if (found == operations().end())
         return {kStatusError,
                 "The file parser does not know the operation \"" + request.operation + "\"."};
     try {
-        return found->second(request);
+        return found->second(request, file);
     } catch (const std::exception& error) {
         return {kStatusError, error.what()};
     }

@@ -8,9 +8,10 @@
 
 namespace tamrel::worker {
 
-// One thing the worker can do with a file. It may throw: the message of a std::exception becomes
-// an "error" response.
-using Operation = std::function<Response(const Request&)>;
+// One thing the worker can do with a file, given the request and the descriptor of the file that
+// came with it (-1 when none did). It may throw: the message of a std::exception becomes an
+// "error" response.
+using Operation = std::function<Response(const Request&, int file)>;
 
 // The worker's operation table, by name.
 std::map<std::string, Operation>& operations();
@@ -22,8 +23,8 @@ struct OperationRegistration {
     }
 };
 
-// Runs the request's operation; an unknown operation or a thrown error gives an "error"
-// response.
-Response dispatch(const Request& request);
+// Runs the request's operation on `file`; an unknown operation or a thrown error gives an
+// "error" response.
+Response dispatch(const Request& request, int file);
 
 } // namespace tamrel::worker

@@ -2,6 +2,7 @@
 #include "common/AtomicFile.h"
 #include "common/Json.h"
 
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace tamrel::test {
@@ -113,6 +114,51 @@ TEST_F(JournalTest, DecodeFailureNamesTheJournal) {
                 .starts_with(journal +
                              ": The data couldn't be read because it isn't in the correct format."))
             << error.what();
+    }
+}
+
+TEST_F(JournalTest, JournalThatIsNotARegularFileIsRefusedAtOnce) {
+    struct Case {
+        std::string name;
+        std::function<void(const std::string&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"link to a device",
+         [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }},
+        {"link to a journal",
+         [this](const std::string& path) {
+             const std::string real = dir.createFile("real.json", "[]");
+             ASSERT_EQ(::symlink(real.c_str(), path.c_str()), 0);
+         }},
+        {"folder", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); }},
+    };
+    for (const Case& test : cases) {
+        createDirectories(paths::parent(journal));
+        std::filesystem::remove_all(journal);
+        test.make(journal);
+        try {
+            makeService();
+            ADD_FAILURE() << test.name << " was read";
+        } catch (const std::system_error& error) {
+            EXPECT_STREQ(error.what(),
+                         (journal + " is not a regular file: Invalid argument").c_str())
+                << test.name;
+        }
+    }
+}
+
+TEST_F(JournalTest, ErrorTextNeverQuotesTheJournalsBytes) {
+    for (std::string text : {"[{\"id\": secret-token}]", "secret-token", "[\"secret-token\""}) {
+        writeJournal(text);
+        try {
+            makeService();
+            ADD_FAILURE() << text << " was read";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()).find("secret"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("not valid JSON (at byte"), std::string::npos)
+                << error.what();
+        }
     }
 }
 

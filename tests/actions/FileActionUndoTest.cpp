@@ -56,6 +56,31 @@ TEST_F(UndoTest, TrashedFilesComeBackAndLeaveTheTrash) {
               "No restorable action was found.");
 }
 
+TEST_F(UndoTest, OriginalRecreatedJustBeforeTheMoveBackIsNamedAndKept) {
+    for (FileOperation operation : {FileOperation::trash, FileOperation::rename}) {
+        auto service = makeService();
+        std::string original = file("note.txt", "mine");
+        ActionPlan plan = service->plan(records({original}), operation,
+                                        operation == FileOperation::rename
+                                            ? std::optional<std::string>("renamed.txt")
+                                            : std::nullopt,
+                                        roots());
+        ActionReceipt receipt = service->execute(plan, plan.id, roots());
+        ASSERT_FALSE(receipt.error);
+        service->setHooks({{}, {}, [&](const ActionEntry&) { file("note.txt", "new"); }});
+        try {
+            service->undo(receipt.id, roots());
+            ADD_FAILURE() << "the new file was replaced";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(std::string(error.what()), original + ": File exists");
+        }
+        EXPECT_EQ(dir.read("root/note.txt"), "new");
+        EXPECT_TRUE(exists(receipt.entries.at(0).currentPath));
+        ::unlink(original.c_str());
+        ::unlink(receipt.entries.at(0).currentPath.c_str());
+    }
+}
+
 TEST_F(UndoTest, RenameIsUndone) {
     auto service = makeService();
     std::string source = file("draft.txt", "text");

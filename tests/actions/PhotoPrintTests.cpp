@@ -2,7 +2,8 @@
 #include "actions/SimilarPhotos.h"
 #include "common/Cancelled.h"
 #include "common/Digest.h"
-#include "platform/VipsRuntime.h"
+#include "parsers/PhotoDecoder.h"
+#include "parsers/VipsRuntime.h"
 #include "support/TempDir.h"
 
 #include <cmath>
@@ -16,6 +17,12 @@ using namespace tamrel;
 using tamrel::test::TempDir;
 
 namespace {
+
+// Decodes in the test process, so a test sees the decoder's own result without the worker.
+PhotoDecoding inProcessPhotoDecoding() {
+    return [](std::span<const std::uint8_t> bytes, const std::string&,
+              std::stop_token) -> std::optional<PhotoRaster> { return decodePhoto(bytes); };
+}
 
 constexpr std::int64_t kMaximumBytes = 31'457'280;
 

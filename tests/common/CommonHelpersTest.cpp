@@ -68,6 +68,47 @@ TEST(AtomicFile, ReadRefusesFilesOverTheLimit) {
     EXPECT_THROW(readFile(dir / "f", 4), std::system_error);
 }
 
+TEST(AtomicFile, ReadRefusesWhatIsNotARegularFileWithoutWaiting) {
+    test::TempDir dir;
+    const std::string pipe = dir / "pipe.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string link = dir.createSymlink("link.json", dir.createFile("real.json", "[]"));
+    for (const std::string& path : {pipe, link, dir.path(), std::string("/dev/zero")})
+        EXPECT_THROW(readFile(path), std::system_error) << path;
+    EXPECT_EQ(readFile(dir / "real.json"), "[]");
+}
+
+TEST(AtomicFile, CreatedFoldersGetTheirModeAndNothingElseIsChanged) {
+    test::TempDir dir;
+    const mode_t previous = ::umask(077);
+    createDirectories(dir / "a/b", 0755);
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "a/b").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+    ASSERT_EQ(::stat((dir / "a").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+
+    // An existing folder keeps its mode unless told otherwise.
+    ::chmod((dir / "a/b").c_str(), 0750);
+    createDirectories(dir / "a/b", 0700);
+    ASSERT_EQ(::stat((dir / "a/b").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0750u);
+    createDirectories(dir / "a/b", 0700, true);
+    ASSERT_EQ(::stat((dir / "a/b").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+
+    // A file or a link to nowhere is refused, and what it names is neither made nor changed.
+    const std::string file = dir.createFile("file", "x");
+    ::chmod(file.c_str(), 0644);
+    EXPECT_THROW(createDirectories(file, 0700), std::system_error);
+    const std::string dangling = dir.createSymlink("dangling", dir / "target");
+    EXPECT_THROW(createDirectories(dangling, 0700), std::system_error);
+    EXPECT_FALSE(dir.exists("target"));
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
 TEST(Dates, Iso8601RoundTripsAndReferenceOffset) {
     EXPECT_EQ(iso8601(0), "1970-01-01T00:00:00Z");
     EXPECT_EQ(iso8601(1714558272.25), "2024-05-01T10:11:12.250Z");

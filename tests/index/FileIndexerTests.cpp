@@ -1,4 +1,5 @@
 #include "common/Cancelled.h"
+#include "common/UniqueFd.h"
 #include "index/FileIndexer.h"
 #include "index/IndexStore.h"
 #include "index/IntelligenceError.h"
@@ -326,6 +327,64 @@ TEST_F(FileIndexerTest, NamesThatAreNotUtf8AreSkippedAndNeverStored) {
     EXPECT_EQ(report.indexed, 1);
     EXPECT_EQ(report.skipped, 2);
     EXPECT_EQ(rowNames(), (std::vector<std::string>{"ok.txt"}));
+}
+
+TEST_F(FileIndexerTest, ParserRefusalIsTheFilesFailureNotTheFolders) {
+    tree.createFile("fake.pdf", "plain words, not a document");
+    tree.createFile("fake.png", "not a picture either");
+    ScanReport report = scan();
+    EXPECT_EQ(rows().at("fake.pdf").contentStatus, "Extraction failed: Invalid PDF");
+    EXPECT_EQ(rows().at("fake.png").contentStatus, "Extraction failed: Invalid image");
+    EXPECT_EQ(report.errors,
+              (std::vector<std::string>{"fake.pdf: Invalid PDF", "fake.png: Invalid image"}));
+}
+
+TEST_F(FileIndexerTest, SkippedSubtreesEachGetAReportLine) {
+    tree.createFile("ok.txt", "o");
+    tree.createFile("bad-\xFF-dir/inner.txt", "i");
+    // A chain of folders whose path outgrows what any call taking a path accepts, made (and
+    // removed) level by level through descriptors.
+    const std::string segment(200, 'd');
+    std::vector<UniqueFd> levels;
+    levels.emplace_back(::open(tree.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (std::size_t length = tree.path().size(); length < PATH_MAX + 300;
+         length += segment.size() + 1) {
+        ASSERT_EQ(::mkdirat(levels.back().get(), segment.c_str(), 0700), 0);
+        levels.emplace_back(
+            ::openat(levels.back().get(), segment.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(levels.back());
+    }
+    struct RemoveChain {
+        std::vector<UniqueFd>& levels;
+        const std::string& segment;
+        ~RemoveChain() {
+            for (std::size_t i = levels.size() - 1; i > 0; --i)
+                ::unlinkat(levels[i - 1].get(), segment.c_str(), AT_REMOVEDIR);
+        }
+    } removeChain{levels, segment};
+    ScanReport report = scan();
+    std::vector<std::string> reasons;
+    for (const std::string& line : report.errors)
+        reasons.push_back(line.substr(line.rfind(": ")));
+    EXPECT_EQ(reasons, (std::vector<std::string>{": skipped, the name is not valid UTF-8",
+                                                 ": skipped, the path is longer than the system "
+                                                 "allows"}));
+    EXPECT_EQ(report.errors[0], tree / "bad-\uFFFD-dir" + ": skipped, the name is not valid UTF-8");
+    EXPECT_TRUE(rows().contains("ok.txt"));
+}
+
+TEST_F(FileIndexerTest, MalformedMountTableEscapesNeverStopTheScan) {
+    std::ofstream(data / "fstab") << "LABEL=a /mnt/\\8 ext4 defaults 0 2\n"
+                                  << "LABEL=b /mnt/x\\ ext4 defaults 0 2\n"
+                                  << "LABEL=c /media/\\9zz\\777\\ ext4 defaults 0 2\n"
+                                  << "LABEL=d /media/my\\040disk ext4 nofail 0 2\n";
+    tree.createFile("a.txt", "a");
+    tree.createFile("b.txt", "b");
+    EXPECT_EQ(scan().indexed, 2);
+    ::unlink((tree / "b.txt").c_str());
+    scan();
+    // The scan finished and removed what vanished.
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"a.txt"}));
 }
 
 TEST_F(FileIndexerTest, EmptyMountPointOfAnAbsentDiskKeepsTheRows) {

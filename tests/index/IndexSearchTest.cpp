@@ -289,3 +289,51 @@ TEST_F(SearchTest, asciiPhrasesAnswerAsTheCompiledQuery) {
         }
     }
 }
+
+TEST(IndexSearchCompile, aTextTooLongForAPatternIsTestedWithInstr) {
+    const std::string text = std::string(5000, 'a') + "_%" + '\0' + "after";
+    auto compiled = compileSearch({.text = text, .source = std::string(5000, 's')});
+    EXPECT_EQ(compiled.sql, "SELECT * FROM files WHERE (files.rowid IN (SELECT rowid FROM "
+                            "files_fts WHERE files_fts MATCH ?) OR instr(lower(name), lower(?)) > "
+                            "0) AND instr(lower(source), lower(?)) > 0" +
+                                kTail);
+    ASSERT_EQ(compiled.values.size(), 3u);
+    EXPECT_EQ(compiled.values[1], std::string(5000, 'a') + "_%") << "cut where a pattern ends";
+    EXPECT_EQ(compiled.values[2], std::string(5000, 's'));
+}
+
+// A phrase of some 50 KB (pasted by mistake, or sent on purpose) is answered like a short one,
+// however the store narrows it down, and never with SQLite's "pattern too complex".
+TEST_F(SearchTest, longPhrasesAreAnswered) {
+    add("/r/alpha beta.txt", 3, "gamma");
+    add("/r/notes.txt", 2, "alpha beta gamma");
+    add("/r/ALPHA beta alpha beta.txt", 1);
+    add("/r/other.txt", 0, "alpha");
+    std::string repeated;
+    while (repeated.size() < 50'000)
+        repeated += "alpha beta ";
+    IndexStore newestFirst(dir / "index.sqlite", 0);
+    IndexStore fewCandidates(dir / "index.sqlite", 1);
+    const struct Case {
+        std::string text;
+        Names expected;
+    } cases[] = {
+        {repeated, {"alpha beta.txt", "notes.txt", "ALPHA beta alpha beta.txt"}},
+        {repeated + "gamma", {"alpha beta.txt", "notes.txt"}},
+        {std::string(60'000, 'a'), {}},
+        {std::string(60'000, '%'), {}},
+    };
+    for (const auto& c : cases) {
+        const SearchQuery query{.text = c.text};
+        for (IndexStore* searcher : {&store, &newestFirst, &fewCandidates}) {
+            Names names;
+            for (const auto& record : searcher->search(query, 100, 0))
+                names.push_back(record.name);
+            EXPECT_EQ(names, c.expected) << c.text.substr(0, 40);
+        }
+        Names direct;
+        for (const auto& path : pathsByCompiledQuery(dir / "index.sqlite", query, 100, 0))
+            direct.push_back(path.substr(3));
+        EXPECT_EQ(direct, c.expected) << c.text.substr(0, 40);
+    }
+}

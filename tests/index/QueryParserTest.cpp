@@ -77,7 +77,9 @@ TEST(QueryParser, sizes) {
         {"5 mb", std::nullopt, {"Text: 5 mb"}},
         {"at least 5 mb over 2 gb", 5000000, {"Size \u2265 5 MB", "Text: over 2 gb"}},
         {"at  least 5 mb", std::nullopt, {"Text: at least 5 mb"}},
-        {"over \u0663 mb", 0, {"Size \u2265 \u0663 MB"}},
+        // Digits of other scripts count with their value, as the chip shows them.
+        {"over \u0663 mb", 3000000, {"Size \u2265 \u0663 MB"}},
+        {"over \u0661\u0662.\u0665 kb", 12500, {"Size \u2265 \u0661\u0662.\u0665 KB"}},
     };
     for (const auto& c : cases) {
         auto query = parse(c.phrase);
@@ -85,6 +87,9 @@ TEST(QueryParser, sizes) {
         EXPECT_EQ(query.chips, c.chips) << c.phrase;
     }
 }
+
+// The earliest instant the calendar represents.
+constexpr Date kEarliest = -184'303'902'528'000.0;
 
 TEST(QueryParser, relativeAndAbsoluteDates) {
     struct Case {
@@ -129,14 +134,27 @@ TEST(QueryParser, relativeAndAbsoluteDates) {
          std::nullopt,
          at("2022-05-15T12:00:00Z"),
          {"Modified: older than 2 years"}},
+        // Further back than the calendar reaches: its earliest date, never now or no bound.
         {"older than 99999999999999999999 days",
          std::nullopt,
-         kNow,
+         kEarliest,
          {"Modified: older than 99999999999999999999 days"}},
         {"today older than 3000000000 days",
          at("2024-05-14T22:00:00Z"),
-         std::nullopt,
+         kEarliest,
          {"Modified: today", "Modified: older than 3000000000 days"}},
+        {"older than 2000000000 years",
+         std::nullopt,
+         kEarliest,
+         {"Modified: older than 2000000000 years"}},
+        {"older than 2147483647 weeks",
+         std::nullopt,
+         kEarliest,
+         {"Modified: older than 2147483647 weeks"}},
+        {"older than \u0662 years",
+         std::nullopt,
+         at("2022-05-15T12:00:00Z"),
+         {"Modified: older than \u0662 years"}},
         {"yesterday today",
          at("2024-05-13T22:00:00Z"),
          at("2024-05-14T22:00:00Z"),
@@ -225,4 +243,16 @@ TEST(QueryParser, everythingTogether) {
                                    "From: Slack", "Text: invoices"},
                          .screenshotsOnly = true};
     EXPECT_EQ(query, expected);
+}
+
+// A pasted phrase of some 50 KB is read as text, filters and all, without failing.
+TEST(QueryParser, aLongPhraseIsReadAsText) {
+    std::string words;
+    while (words.size() < 50'000)
+        words += "alpha beta ";
+    words.pop_back();
+    auto query = parse("pdfs " + words + " from slack");
+    EXPECT_EQ(query.text, words);
+    EXPECT_EQ(query.kind, FileKind::pdf);
+    EXPECT_EQ(query.source, "slack.com");
 }

@@ -2,7 +2,7 @@
 #include "common/Unicode.h"
 #include "index/IntelligenceError.h"
 #include "index/TextExtractor.h"
-#include "platform/PdfText.h"
+#include "parsers/PdfText.h"
 #include "platform/TestImage.h"
 #include "platform/TestPdf.h"
 #include "support/AsNobody.h"
@@ -155,7 +155,8 @@ TEST(TextExtractorTest, ImagesAreRecognisedInTheWorker) {
 TEST(ParserWorkerRecoveryTest, CrashAndTimeoutFailOnlyThatFileAndTheWorkerRestarts) {
     TempDir dir;
     ParserWorkerOptions options = testWorker();
-    options.timeoutSeconds = 1;
+    // Long enough for a worker at its lower priority to start on a busy machine.
+    options.timeoutSeconds = 5;
     TextExtractor extractor(options);
     const std::string good = dir.createFile("good.pdf", test::makePdf({{"Still readable"}}));
     const std::string crash = dir.createFile("crash.pdf", "TAMREL-WORKER-TEST:crash");
@@ -178,7 +179,7 @@ TEST(ParserWorkerRecoveryTest, CrashAndTimeoutFailOnlyThatFileAndTheWorkerRestar
         extractor.extract(hang, FileKind::image, 10);
         FAIL() << "a hang must throw";
     } catch (const ParserWorkerError& error) {
-        EXPECT_STREQ(error.what(), "The file parser did not finish within 1 seconds.");
+        EXPECT_STREQ(error.what(), "The file parser did not finish within 5 seconds.");
     }
     EXPECT_EQ(extractor.extract(good, FileKind::pdf, 10).status, ContentStatus::pdfIndexed);
 }

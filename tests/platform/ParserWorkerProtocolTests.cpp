@@ -1,9 +1,12 @@
 #include "common/Date.h"
 #include "platform/ParserWorkerProtocol.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace tamrel {
@@ -34,6 +37,28 @@ TEST_F(ParserWorkerProtocolTest, RequestsAndResponsesRoundTrip) {
     EXPECT_EQ(decodeResponse(*readFields(ends[1])), response);
     closeWriter();
     EXPECT_FALSE(readFields(ends[1]).has_value()); // a clean end between messages
+}
+
+TEST_F(ParserWorkerProtocolTest, DescriptorTravelsWithItsRequestOnly) {
+    UniqueFd file(::open("/proc/self/exe", O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(file);
+    const Request first{"pdf-text", "a.pdf", {}};
+    const Request second{"pdf-text", "b.pdf", {{"big", std::string(300'000, 'x')}}};
+    writeAll(ends[0], encode(first), file.get());
+    std::thread writer([&] { writeAll(ends[0], encode(second)); });
+    UniqueFd passed;
+    EXPECT_EQ(decodeRequest(*readFields(ends[1], std::nullopt, &passed)), first);
+    ASSERT_TRUE(passed);
+    struct stat sent {
+    }, received{};
+    ASSERT_EQ(::fstat(file.get(), &sent), 0);
+    ASSERT_EQ(::fstat(passed.get(), &received), 0);
+    EXPECT_EQ(received.st_ino, sent.st_ino);
+    EXPECT_EQ(received.st_dev, sent.st_dev);
+    UniqueFd none;
+    EXPECT_EQ(decodeRequest(*readFields(ends[1], std::nullopt, &none)), second);
+    EXPECT_FALSE(none);
+    writer.join();
 }
 
 TEST_F(ParserWorkerProtocolTest, MalformedInputIsRefused) {

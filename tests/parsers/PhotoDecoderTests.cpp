@@ -1,5 +1,5 @@
-#include "platform/PhotoDecoder.h"
-#include "platform/VipsRuntime.h"
+#include "parsers/PhotoDecoder.h"
+#include "parsers/VipsRuntime.h"
 
 #include <gtest/gtest.h>
 #include <vips/vips8>

@@ -1,7 +1,7 @@
-// tamrel-bench thumbnails [--count N] [--pixels P] [--dir DIR]: renders the thumbnails of N files
-// (images and PDFs, half each, made up in DIR or a temporary folder) through the thumbnail loader
-// and the parser worker, two renders at a time as in the application, and prints one JSON line
-// with the rate.
+// tamrel-photo-bench thumbnails [--count N] [--pixels P] [--dir DIR]: renders the thumbnails of N
+// files (images and PDFs, half each, made up in DIR or a temporary folder) through the thumbnail
+// loader and the parser worker, two renders at a time as in the application, and prints one JSON
+// line with the rate.
 
 #include "BenchCommand.h"
 #include "PhotoSynthesis.h"

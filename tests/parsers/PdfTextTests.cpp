@@ -1,5 +1,5 @@
 #include "common/Unicode.h"
-#include "platform/PdfText.h"
+#include "parsers/ParseFile.h"
 #include "platform/TestPdf.h"
 #include "support/TempDir.h"
 
@@ -26,7 +26,7 @@ TEST(PdfTextTest, ReadsEveryPageEachEndedByALineFeed) {
     TempDir dir;
     const std::string path =
         dir.createFile("a.pdf", makePdf({{"Quarterly report"}, {"Second page"}}));
-    PdfText result = readPdfText(path);
+    PdfText result = test::readPdfTextAt(path);
     EXPECT_EQ(result.outcome, PdfText::Outcome::complete);
     EXPECT_NE(result.text.find("Quarterly report"), std::string::npos);
     EXPECT_NE(result.text.find("Second page"), std::string::npos);
@@ -37,19 +37,20 @@ TEST(PdfTextTest, ReadsEveryPageEachEndedByALineFeed) {
 TEST(PdfTextTest, PagesWithoutTextGiveOnlyTheirLineFeeds) {
     TempDir dir;
     const std::string path = dir.createFile("blank.pdf", makePdf({{}, {}, {}}));
-    PdfText result = readPdfText(path);
+    PdfText result = test::readPdfTextAt(path);
     EXPECT_EQ(result.outcome, PdfText::Outcome::noText);
     EXPECT_EQ(unicode::trimmed(result.text), "");
 }
 
 TEST(PdfTextTest, PageLimit) {
     TempDir dir;
-    PdfText long150 = readPdfText(dir.createFile("150.pdf", makePdf(numberedPages(150))));
+    PdfText long150 = test::readPdfTextAt(dir.createFile("150.pdf", makePdf(numberedPages(150))));
     EXPECT_EQ(long150.outcome, PdfText::Outcome::partial);
     EXPECT_NE(long150.text.find("page100marker"), std::string::npos);
     EXPECT_EQ(long150.text.find("page101marker"), std::string::npos);
 
-    PdfText exactly100 = readPdfText(dir.createFile("100.pdf", makePdf(numberedPages(100))));
+    PdfText exactly100 =
+        test::readPdfTextAt(dir.createFile("100.pdf", makePdf(numberedPages(100))));
     EXPECT_EQ(exactly100.outcome, PdfText::Outcome::complete);
     EXPECT_NE(exactly100.text.find("page100marker"), std::string::npos);
 }
@@ -58,7 +59,7 @@ TEST(PdfTextTest, CharacterLimitStopsReadingAndCutsTheText) {
     TempDir dir;
     // About 6,000 characters a page: the limit is passed well before the last of 60 pages.
     const std::string path = dir.createFile("big.pdf", makePdf(numberedPages(60, 60, 100)));
-    PdfText result = readPdfText(path);
+    PdfText result = test::readPdfTextAt(path);
     EXPECT_EQ(result.outcome, PdfText::Outcome::partial);
     EXPECT_EQ(unicode::graphemeCount(result.text), kTextCharacterLimit);
     EXPECT_EQ(result.text.find("page60marker"), std::string::npos);
@@ -67,11 +68,11 @@ TEST(PdfTextTest, CharacterLimitStopsReadingAndCutsTheText) {
 TEST(PdfTextTest, LockedAndInvalidDocuments) {
     TempDir dir;
     const std::string locked = dir.createFile("locked.pdf", makePdf({{"hidden"}}, "user-pass"));
-    EXPECT_EQ(readPdfText(locked).outcome, PdfText::Outcome::locked);
-    EXPECT_EQ(readPdfText(locked).text, "");
-    EXPECT_EQ(readPdfText(dir.createFile("junk.pdf", "not a pdf at all")).outcome,
+    EXPECT_EQ(test::readPdfTextAt(locked).outcome, PdfText::Outcome::locked);
+    EXPECT_EQ(test::readPdfTextAt(locked).text, "");
+    EXPECT_EQ(test::readPdfTextAt(dir.createFile("junk.pdf", "not a pdf at all")).outcome,
               PdfText::Outcome::invalid);
-    EXPECT_EQ(readPdfText(dir / "missing.pdf").outcome, PdfText::Outcome::invalid);
+    EXPECT_EQ(test::readPdfTextAt(dir / "missing.pdf").outcome, PdfText::Outcome::invalid);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// tamrel-bench photo-calibrate: measures how the photo descriptor separates near-duplicates from
-// different pictures of similar scenes, against the scanner's distance limit of 0.32.
-// tamrel-bench photo-tree: writes such photos into a folder for the similar-photo measurements.
+// tamrel-photo-bench photo-calibrate: measures how the photo descriptor separates near-duplicates
+// from different pictures of similar scenes, against the scanner's distance limit of 0.32.
+// tamrel-photo-bench photo-tree: writes such photos into a folder for the similar-photo
+// measurements.
 
 #include "BenchCommand.h"
 #include "PhotoSynthesis.h"
@@ -8,7 +9,7 @@
 #include "actions/SimilarPhotoScanner.h"
 #include "common/AtomicFile.h"
 #include "common/Json.h"
-#include "platform/PhotoDecoder.h"
+#include "parsers/PhotoDecoder.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,5 +1,5 @@
 #include "common/Unicode.h"
-#include "platform/ImageText.h"
+#include "parsers/ParseFile.h"
 #include "platform/TestImage.h"
 #include "support/TempDir.h"
 
@@ -19,7 +19,7 @@ TEST(ImageTextTest, RecognisesPrintedWordsLineByLine) {
     TempDir dir;
     const std::string path = dir / "words.png";
     writeTextImage(path, "Invoice number 4711\nPayment due Friday");
-    ImageText result = recognizeImageText(path);
+    ImageText result = test::recognizeImageTextAt(path);
     ASSERT_TRUE(result.decoded);
     EXPECT_TRUE(contains(result.text, "Invoice")) << result.text;
     EXPECT_TRUE(contains(result.text, "Friday")) << result.text;
@@ -30,7 +30,7 @@ TEST(ImageTextTest, HonoursTheExifOrientation) {
     TempDir dir;
     const std::string path = dir / "turned.jpg";
     writeTextImage(path, "Harbour timetable", 6);
-    ImageText result = recognizeImageText(path);
+    ImageText result = test::recognizeImageTextAt(path);
     ASSERT_TRUE(result.decoded);
     EXPECT_TRUE(contains(result.text, "timetable")) << result.text;
 }
@@ -40,15 +40,16 @@ TEST(ImageTextTest, BlankImageHasNoText) {
     const std::string path = dir / "blank.png";
     test::initVipsForTests();
     vips::VImage::black(300, 200).invert().cast(VIPS_FORMAT_UCHAR).write_to_file(path.c_str());
-    ImageText result = recognizeImageText(path);
+    ImageText result = test::recognizeImageTextAt(path);
     EXPECT_TRUE(result.decoded);
     EXPECT_EQ(result.text, "");
 }
 
 TEST(ImageTextTest, UndecodableFilesAreNotDecoded) {
     TempDir dir;
-    EXPECT_FALSE(recognizeImageText(dir.createFile("junk.png", "\x89PNG\r\n garbage")).decoded);
-    EXPECT_FALSE(recognizeImageText(dir / "missing.png").decoded);
+    EXPECT_FALSE(
+        test::recognizeImageTextAt(dir.createFile("junk.png", "\x89PNG\r\n garbage")).decoded);
+    EXPECT_FALSE(test::recognizeImageTextAt(dir / "missing.png").decoded);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "platform/ImageText.h"
+#include "parsers/ImageText.h"
 
 #include "common/Unicode.h"
-#include "platform/PdfText.h"
-#include "platform/VipsRuntime.h"
+#include "parsers/VipsRuntime.h"
+#include "platform/TextLimits.h"
 
 #include <memory>
 #include <mutex>
@@ -46,13 +46,17 @@ tesseract::TessBaseAPI& engine() {
 }
 
 // The image as 8-bit grey pixels, upright and at most 2,400 pixels on its longer side.
-std::optional<vips::VImage> loadForRecognition(const std::string& path) {
+std::optional<vips::VImage> loadForRecognition(int fd) {
+    if (fd < 0)
+        return std::nullopt;
     try {
-        vips::VImage image = vips::VImage::thumbnail(path.c_str(), kRecognitionMaxPixelSize,
-                                                     vips::VImage::option()
-                                                         ->set("height", kRecognitionMaxPixelSize)
-                                                         ->set("size", VIPS_SIZE_DOWN)
-                                                         ->set("fail_on", VIPS_FAIL_ON_ERROR));
+        vips::VSource source = vips::VSource::new_from_descriptor(fd);
+        vips::VImage image =
+            vips::VImage::thumbnail_source(source, kRecognitionMaxPixelSize,
+                                           vips::VImage::option()
+                                               ->set("height", kRecognitionMaxPixelSize)
+                                               ->set("size", VIPS_SIZE_DOWN)
+                                               ->set("fail_on", VIPS_FAIL_ON_ERROR));
         if (image.has_alpha())
             image =
                 image.flatten(vips::VImage::option()->set("background", std::vector<double>{255}));
@@ -72,9 +76,9 @@ std::optional<vips::VImage> loadForRecognition(const std::string& path) {
 
 } // namespace
 
-ImageText recognizeImageText(const std::string& path) {
+ImageText recognizeImageText(int fd) {
     setUpVips();
-    auto image = loadForRecognition(path);
+    auto image = loadForRecognition(fd);
     if (!image || image->width() <= 0 || image->height() <= 0)
         return {false, {}};
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextLimits.h"
+
 #include <string>
 
 namespace tamrel {
@@ -20,11 +22,14 @@ struct PdfText {
 };
 
 inline constexpr int kPdfPageLimit = 100;
-inline constexpr std::size_t kTextCharacterLimit = 200'000;
 
-// Reads the text of up to the first 100 pages of the PDF at `path` with poppler: each page's text
-// followed by one line feed, stopping once 200,000 characters are gathered. Runs inside the
-// parser worker; never throws for a bad document (it is `invalid`).
-PdfText readPdfText(const std::string& path);
+// The most bytes of a document the parser reads; anything longer is `invalid`.
+inline constexpr std::size_t kPdfReadLimit = 64u << 20;
+
+// Reads the text of up to the first 100 pages of the PDF open at descriptor `fd` (from its
+// start) with poppler: each page's text followed by one line feed, stopping once 200,000
+// characters are gathered. Runs inside the parser worker; never throws for a bad document or a
+// descriptor that cannot be read (it is `invalid`).
+PdfText readPdfText(int fd);
 
 } // namespace tamrel

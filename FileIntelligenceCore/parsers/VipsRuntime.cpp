@@ -1,4 +1,4 @@
-#include "platform/VipsRuntime.h"
+#include "parsers/VipsRuntime.h"
 
 #include <mutex>
 // clang-format off

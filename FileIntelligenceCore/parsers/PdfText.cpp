@@ -1,12 +1,16 @@
-#include "platform/PdfText.h"
+#include "parsers/PdfText.h"
 
 #include "common/Unicode.h"
+#include "parsers/DescriptorBytes.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
+#include <optional>
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-page.h>
+#include <vector>
 
 namespace tamrel {
 
@@ -20,10 +24,15 @@ bool isOnlyWhiteSpace(const std::string& text) {
 
 } // namespace
 
-PdfText readPdfText(const std::string& path) {
+PdfText readPdfText(int fd) {
     // Broken documents make poppler chatty; its messages are of no use to anyone here.
     poppler::set_debug_error_function(&ignorePopplerMessage, nullptr);
-    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
+    std::optional<std::vector<char>> bytes = readDescriptorBytes(fd, kPdfReadLimit);
+    if (!bytes || bytes->empty() || bytes->size() > static_cast<std::size_t>(INT_MAX))
+        return {PdfText::Outcome::invalid, {}};
+    // The document borrows the bytes; it goes before they do.
+    std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_raw_data(bytes->data(), static_cast<int>(bytes->size())));
     if (!document)
         return {PdfText::Outcome::invalid, {}};
     if (document->is_locked())

@@ -1,0 +1,98 @@
+#include "worker/FileSystemRules.h"
+
+#include "common/UniqueFd.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/landlock.h>
+#include <stdexcept>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace tamrel::worker {
+namespace {
+
+// What the parsers' libraries read after start-up: shared code they load late (image format
+// modules, character set converters), the loader's cache, Tesseract's language data, poppler's
+// encoding data, fonts and their configuration, the MIME database and locale messages. A missing
+// entry is skipped.
+constexpr const char* kReadableFolders[] = {
+    "/usr/lib",
+    "/lib",
+    "/lib64",
+    "/usr/lib64",
+    "/etc/ld.so.cache",
+    "/usr/share/tesseract-ocr",
+    "/usr/share/tessdata",
+    "/usr/share/poppler",
+    "/usr/share/fonts",
+    "/usr/local/share/fonts",
+    "/etc/fonts",
+    "/var/cache/fontconfig",
+    "/usr/share/mime",
+    "/usr/share/locale",
+    "/sys/devices/system/cpu",
+    "/dev/urandom",
+    "/etc/localtime",
+};
+
+[[noreturn]] void fail(const std::string& step) {
+    throw std::runtime_error(step + ": " + std::strerror(errno));
+}
+
+// Every file-system right this kernel's Landlock knows of, so that all of them are refused
+// unless a rule grants them.
+__u64 handledRights(int abi) {
+    __u64 rights =
+        LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_READ_FILE |
+        LANDLOCK_ACCESS_FS_READ_DIR | LANDLOCK_ACCESS_FS_REMOVE_DIR |
+        LANDLOCK_ACCESS_FS_REMOVE_FILE | LANDLOCK_ACCESS_FS_MAKE_CHAR |
+        LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG | LANDLOCK_ACCESS_FS_MAKE_SOCK |
+        LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK | LANDLOCK_ACCESS_FS_MAKE_SYM;
+    if (abi >= 2)
+        rights |= LANDLOCK_ACCESS_FS_REFER;
+    // Truncation, a right of the third version, is defined here: the system headers predate it.
+    if (abi >= 3)
+        rights |= 1ull << 14;
+    return rights;
+}
+
+} // namespace
+
+bool restrictFileSystem() {
+    const long abi =
+        ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    if (abi < 1)
+        return false;
+    landlock_ruleset_attr attributes{};
+    attributes.handled_access_fs = handledRights(static_cast<int>(abi));
+    UniqueFd ruleset(static_cast<int>(
+        ::syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0)));
+    if (!ruleset)
+        fail("Landlock rule set");
+    for (const char* path : kReadableFolders) {
+        UniqueFd place(::open(path, O_PATH | O_CLOEXEC));
+        if (!place)
+            continue;
+        struct stat info {};
+        if (::fstat(place.get(), &info) != 0)
+            fail(std::string("Landlock rule for ") + path);
+        landlock_path_beneath_attr rule{};
+        rule.allowed_access = LANDLOCK_ACCESS_FS_READ_FILE;
+        if (S_ISDIR(info.st_mode))
+            rule.allowed_access |= LANDLOCK_ACCESS_FS_READ_DIR;
+        rule.parent_fd = place.get();
+        if (::syscall(SYS_landlock_add_rule, ruleset.get(), LANDLOCK_RULE_PATH_BENEATH, &rule, 0) !=
+            0)
+            fail(std::string("Landlock rule for ") + path);
+    }
+    if (::syscall(SYS_landlock_restrict_self, ruleset.get(), 0) != 0)
+        fail("Landlock");
+    return true;
+}
+
+} // namespace tamrel::worker

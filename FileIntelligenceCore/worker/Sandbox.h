@@ -1,0 +1,22 @@
+#pragma once
+
+#include "worker/WorkerSettings.h"
+
+#include <sys/resource.h>
+
+namespace tamrel::worker {
+
+// Locks the worker down before it reads its first request, in this order: a lower priority; hard
+// limits on address space, file size (nothing can be written), core dumps and open descriptors;
+// an empty environment; no new privileges and no capabilities; Landlock read-only access to the
+// parsers' own data folders where the kernel has Landlock; and a system call filter that refuses
+// everything the parsers do not need (no sockets, no exec, no ptrace, no file opened for
+// writing). Throws std::runtime_error naming the step that failed; the worker then parses
+// nothing.
+void enterSandbox(const WorkerSettings& settings);
+
+// Allows `seconds` more processor time from now; past it the kernel stops the worker (SIGXCPU).
+// Throws std::runtime_error when the limit cannot be set.
+void allowProcessorTime(rlim_t seconds);
+
+} // namespace tamrel::worker
