@@ -1,12 +1,18 @@
 // tamrel-bench present --records N: builds the library screen's presentation of N synthetic
-// light records in each ordering (and for the screenshots preset), printing the median time.
+// light records in each ordering (and for the screenshots preset) from a shared library list, as
+// the screen does. "cold" is the first presentation of a new snapshot (which builds the
+// snapshot's orders and folders), "warm" a later one of the same snapshot (another kind, preset
+// or a return to an ordering). Prints medians of wall time and of the processor time of all
+// threads (steadier on a busy machine).
 
 #include "BenchCommand.h"
 #include "index/LibraryRecord.h"
 #include "library/LibraryPresentation.h"
+#include "model/LibraryList.h"
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -45,6 +51,12 @@ std::vector<LibraryRecord> makeRecords(std::size_t count) {
     return records;
 }
 
+double processorMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
@@ -54,15 +66,22 @@ double median(std::vector<double> values) {
 int runPresent(const std::vector<std::string>& args) {
     std::size_t count = 100000;
     int rounds = 5;
+    std::string only;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--records" && i + 1 < args.size())
             count = std::stoul(args[++i]);
         else if (args[i] == "--rounds" && i + 1 < args.size())
             rounds = std::max(1, std::stoi(args[++i]));
+        else if (args[i] == "--ordering" && i + 1 < args.size())
+            only = args[++i];
         else
-            throw std::invalid_argument("usage: present --records N [--rounds R]");
+            throw std::invalid_argument(
+                "usage: present --records N [--rounds R] [--ordering TITLE]");
     }
-    const std::vector<LibraryRecord> records = makeRecords(count);
+    std::vector<LibraryRecord> generated = makeRecords(count);
+    std::sort(generated.begin(), generated.end(),
+              [](const LibraryRecord& a, const LibraryRecord& b) { return inLibraryOrder(a, b); });
+    const auto library = std::make_shared<const LibraryList>(std::move(generated));
     struct Case {
         std::string name;
         FileOrdering ordering;
@@ -73,28 +92,48 @@ int runPresent(const std::vector<std::string>& args) {
         cases.push_back({std::string(title(ordering)), ordering, "all"});
     cases.push_back({"Recently modified, screenshots", FileOrdering::recent, "screenshots"});
     for (const Case& example : cases) {
+        if (!only.empty() && example.name != only)
+            continue;
         std::vector<double> times;
+        std::vector<double> processorTimes;
+        std::vector<double> warmTimes;
         std::size_t shown = 0;
         std::size_t folders = 0;
         for (int round = 0; round < rounds; ++round) {
+            const PresentedRecords snapshot(library);
+            const double processorStart = processorMilliseconds();
             const auto start = std::chrono::steady_clock::now();
             const LibraryPresentation presentation =
-                LibraryPresentation::make(records, std::nullopt, example.preset, example.ordering);
+                LibraryPresentation::make(snapshot, std::nullopt, example.preset, example.ordering);
             const auto end = std::chrono::steady_clock::now();
             times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            processorTimes.push_back(processorMilliseconds() - processorStart);
             shown = presentation.files.size();
             folders = presentation.parentPaths.size();
+            const auto warmStart = std::chrono::steady_clock::now();
+            const LibraryPresentation again =
+                LibraryPresentation::make(snapshot, std::nullopt, example.preset, example.ordering);
+            warmTimes.push_back(std::chrono::duration<double, std::milli>(
+                                    std::chrono::steady_clock::now() - warmStart)
+                                    .count());
+            if (again.files != presentation.files)
+                throw std::logic_error("a repeated presentation differs");
         }
-        nlohmann::ordered_json line = {
-            {"case", "present"},         {"ordering", example.name}, {"preset", example.preset},
-            {"records", count},          {"shown", shown},           {"folders", folders},
-            {"median_ms", median(times)}};
+        nlohmann::ordered_json line = {{"case", "present"},
+                                       {"ordering", example.name},
+                                       {"preset", example.preset},
+                                       {"records", count},
+                                       {"shown", shown},
+                                       {"folders", folders},
+                                       {"median_ms", median(times)},
+                                       {"median_cpu_ms", median(processorTimes)},
+                                       {"warm_median_ms", median(warmTimes)}};
         std::cout << line.dump() << std::endl;
     }
     return 0;
 }
 
-const tamrel::bench::BenchRegistration registration{"present",
-                                                    {"--records N [--rounds R]", &runPresent}};
+const tamrel::bench::BenchRegistration registration{
+    "present", {"--records N [--rounds R] [--ordering TITLE]", &runPresent}};
 
 } // namespace

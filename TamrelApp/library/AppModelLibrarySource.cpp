@@ -42,13 +42,7 @@ SharedLibrary AppModelLibrarySource::files() const {
 }
 
 SharedResults AppModelLibrarySource::results() const {
-    if (!model_)
-        return noResults();
-    if (!results_ || resultsRevision_ != model_->resultsRevision()) {
-        results_ = std::make_shared<const std::vector<LibraryRecord>>(model_->results());
-        resultsRevision_ = model_->resultsRevision();
-    }
-    return results_;
+    return model_ && model_->sharedResults() ? model_->sharedResults() : noResults();
 }
 
 quint64 AppModelLibrarySource::filesRevision() const {

@@ -40,10 +40,6 @@ public:
 
 private:
     QPointer<AppModel> model_;
-    // The model publishes its results as a plain list of light records (a page or a few); they
-    // are shared from here on.
-    mutable SharedResults results_;
-    mutable quint64 resultsRevision_ = 0;
 };
 
 } // namespace tamrel

@@ -16,8 +16,8 @@ RowLayout {
         objectName: "library-count"
         text: bar.library.bottomCount
         textFormat: Text.PlainText
-        font.pixelSize: 12
-        opacity: 0.7
+        font.pixelSize: Kit.caption
+        color: AppPalette.secondaryText
         Layout.topMargin: 10
         Layout.bottomMargin: 10
     }
@@ -46,8 +46,8 @@ RowLayout {
         Label {
             objectName: "library-selected-count"
             text: "· " + bar.library.selectedCount + " selected"
-            font.pixelSize: 12
-            opacity: 0.7
+            font.pixelSize: Kit.caption
+            color: AppPalette.secondaryText
         }
         LibraryLinkButton {
             objectName: "library-copy-text"
@@ -76,8 +76,8 @@ RowLayout {
         objectName: "library-hint"
         text: bar.library.hint
         textFormat: Text.PlainText
-        font.pixelSize: 11
-        opacity: 0.7
+        font.pixelSize: Kit.caption2
+        color: AppPalette.secondaryText
         maximumLineCount: 2
         wrapMode: Text.WordWrap
         elide: Text.ElideRight

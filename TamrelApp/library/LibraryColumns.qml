@@ -31,14 +31,28 @@ RowLayout {
                 required property string name
                 width: ListView.view.width
                 highlighted: columns.library.folder === path
-                text: "\u{1F4C1} " + name
+                text: name
                 ToolTip.text: path
                 ToolTip.visible: hovered
+                ToolTip.delay: 600
                 Accessible.name: name
-                contentItem: Label {
-                    text: folderRow.text
-                    textFormat: Text.PlainText
-                    elide: Text.ElideMiddle
+                contentItem: Row {
+                    spacing: 7
+                    SymbolIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "folder"
+                        size: 14
+                        color: folderRow.highlighted ? AppPalette.onAccent : AppPalette.accent
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: folderRow.availableWidth - 21
+                        text: folderRow.text
+                        textFormat: Text.PlainText
+                        elide: Text.ElideMiddle
+                        font.pixelSize: Kit.body
+                        color: folderRow.highlighted ? AppPalette.onAccent : AppPalette.text
+                    }
                 }
                 onClicked: columns.library.folder = path
             }
@@ -75,41 +89,41 @@ RowLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
             ScrollBar.vertical: ScrollBar {}
-            delegate: ItemDelegate {
+            delegate: Rectangle {
                 id: fileRow
                 required property string path
                 required property string name
-                required property string kindTitle
+                required property string symbol
                 required property real size
                 required property real modifiedAt
                 required property bool selected
                 width: ListView.view.width
-                highlighted: selected
-                Accessible.name: name
-                contentItem: RowLayout {
+                implicitHeight: compact.implicitHeight
+                color: fileRow.selected ? Kit.alpha(AppPalette.accent, 0.13) : "transparent"
+
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
                     spacing: 8
-                    Label {
+                    SymbolIcon {
+                        objectName: "library-row-check"
                         visible: columns.library.selectingFiles
-                        text: fileRow.selected ? "\u25c9" : "\u25cb"
-                        color: fileRow.palette.highlight
+                        symbol: fileRow.selected ? "checkmark.circle.fill" : "circle"
+                        size: 15
+                        color: AppPalette.accent
                     }
-                    LibraryThumbnail {
-                        Layout.preferredWidth: 24
-                        Layout.preferredHeight: 24
-                        path: fileRow.path
-                        modifiedAt: fileRow.modifiedAt
-                    }
-                    Label {
-                        text: fileRow.name
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
+                    CompactFileRow {
+                        id: compact
                         Layout.fillWidth: true
+                        path: fileRow.path
+                        name: fileRow.name
+                        size: fileRow.size
+                        modifiedAt: fileRow.modifiedAt
+                        symbol: fileRow.symbol
+                        handlesSelection: true
+                        onSelectRequested: columns.library.selectClicked(fileRow.path)
                     }
-                }
-                onClicked: columns.library.select(path, false)
-                TapHandler {
-                    acceptedModifiers: Qt.ControlModifier
-                    onTapped: columns.library.select(fileRow.path, true)
                 }
             }
         }
@@ -121,8 +135,9 @@ RowLayout {
             Label {
                 objectName: "library-folder-footer"
                 text: columns.library.folderFooter
-                font.pixelSize: 12
-                opacity: 0.7
+                textFormat: Text.PlainText
+                font.pixelSize: Kit.caption
+                color: AppPalette.secondaryText
             }
             Item { Layout.fillWidth: true }
             LibraryLinkButton {

@@ -20,14 +20,15 @@ Item {
         }
         Label {
             text: "Loading files…"
+            color: AppPalette.secondaryText
             Layout.alignment: Qt.AlignHCenter
         }
     }
 
-    LibraryEmptyState {
+    EmptyLibraryState {
         objectName: "library-empty-state"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
+        anchors.fill: parent
+        symbol: "doc.text.magnifyingglass"
         visible: content.library.contentState === "emptyLibrary"
                  || content.library.contentState === "noMatches"
         title: content.library.contentState === "emptyLibrary" ? "Your library starts here"

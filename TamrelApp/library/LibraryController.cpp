@@ -6,6 +6,7 @@
 #include "model/AppModel.h"
 #include "shell/DisplayFormat.h"
 
+#include <QGuiApplication>
 #include <QLocale>
 
 namespace tamrel {
@@ -119,14 +120,20 @@ void LibraryController::runPresentation() {
         presentationTask_->cancel(); // back to what is shown already
         return;
     }
-    SharedLibrary library;
-    SharedResults results;
-    if (isSearching())
-        results = source_->results();
-    else
-        library = source_->files();
-    auto records = library ? std::make_shared<const PresentedRecords>(library)
-                           : std::make_shared<const PresentedRecords>(results);
+    // The same snapshot keeps its records object, and with it the orders and folders earlier
+    // presentations built.
+    std::shared_ptr<const PresentedRecords> records;
+    if (isSearching()) {
+        const SharedResults results = source_->results();
+        if (!resultsSnapshot_ || !resultsSnapshot_->holds(results))
+            resultsSnapshot_ = std::make_shared<const PresentedRecords>(results);
+        records = resultsSnapshot_;
+    } else {
+        const SharedLibrary library = source_->files();
+        if (!librarySnapshot_ || !librarySnapshot_->holds(library))
+            librarySnapshot_ = std::make_shared<const PresentedRecords>(library);
+        records = librarySnapshot_;
+    }
     if (records->empty()) {
         presentationTask_->cancel();
         applyPresentation(std::make_shared<const Presented>(Presented{records, {}}), key);
@@ -135,11 +142,9 @@ void LibraryController::runPresentation() {
     const std::string preset = key.preset.toStdString();
     presentationTask_->start(
         key,
-        [records, library, results, kind = key.kind, preset,
-         ordering = key.ordering](std::stop_token stop) {
+        [records, kind = key.kind, preset, ordering = key.ordering](std::stop_token stop) {
             LibraryPresentation presentation =
-                library ? LibraryPresentation::make(*library, kind, preset, ordering, stop)
-                        : LibraryPresentation::make(*results, kind, preset, ordering, stop);
+                LibraryPresentation::make(*records, kind, preset, ordering, stop);
             return std::make_shared<const Presented>(Presented{records, std::move(presentation)});
         },
         [this, key](SharedPresented presented) {
@@ -276,6 +281,10 @@ void LibraryController::select(const QString& path, bool control) {
     // The selection-change rule has the last word, as it does for any other change.
     if (after != before)
         onSelectedIDsChanged();
+}
+
+void LibraryController::selectClicked(const QString& path) {
+    select(path, QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
 }
 
 void LibraryController::tableClick(int row, bool control, bool shift) {

@@ -134,6 +134,9 @@ public:
     Q_INVOKABLE void setQuery(const QString& query);
     // A click on a tile or a row; `control` is whether Ctrl was held.
     Q_INVOKABLE void select(const QString& path, bool control);
+    // The same with the keyboard's modifiers at this moment, for views that report only the
+    // click.
+    Q_INVOKABLE void selectClicked(const QString& path);
     // The table's own gestures over its shown rows.
     Q_INVOKABLE void tableClick(int row, bool control, bool shift);
     Q_INVOKABLE void tableMove(int delta, bool shift);
@@ -213,6 +216,10 @@ private:
     FilePageWindow filePage_ = FilePageWindow::ofPageSize(200);
     FilePageWindow folderPage_ = FilePageWindow::ofPageSize(200);
     SharedPresented presented_;
+    // The records of the latest library and results snapshots, with what their presentations
+    // have built so far.
+    std::shared_ptr<const PresentedRecords> librarySnapshot_;
+    std::shared_ptr<const PresentedRecords> resultsSnapshot_;
     std::optional<LibraryPresentationKey> presentedKey_;
     std::set<std::string> selected_;
     libraryselection::TableSelection table_;

@@ -1,8 +1,8 @@
 import QtQuick
+import Tamrel
 
 // A hairline between the parts of a screen.
 Rectangle {
     implicitHeight: 1
-    color: palette.mid
-    opacity: 0.5
+    color: AppPalette.border
 }

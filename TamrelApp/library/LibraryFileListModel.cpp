@@ -4,33 +4,20 @@
 #include "shell/DisplayFormat.h"
 
 #include <QFileInfo>
-#include <algorithm>
-#include <climits>
 
 namespace tamrel {
 
-LibraryFileListModel::LibraryFileListModel(QObject* parent) : QAbstractListModel(parent) {}
-
-int LibraryFileListModel::shownCount(std::int64_t limit) const {
-    if (!positions_)
-        return 0;
-    return static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(positions_->size()),
-                                                   std::clamp<std::int64_t>(limit, 0, INT_MAX)));
-}
-
-int LibraryFileListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : shownCount(limit_);
-}
+LibraryFileListModel::LibraryFileListModel(QObject* parent) : LimitedListModel(parent) {}
 
 const LibraryRecord* LibraryFileListModel::record(int row) const {
-    if (row < 0 || row >= shownCount(limit_))
+    if (row < 0 || row >= shownCount())
         return nullptr;
     return &(*source_)[(*positions_)[static_cast<std::size_t>(row)]];
 }
 
 std::vector<std::string> LibraryFileListModel::shownPaths() const {
     std::vector<std::string> paths;
-    for (int row = 0; row < shownCount(limit_); ++row)
+    for (int row = 0; row < shownCount(); ++row)
         paths.push_back(record(row)->path);
     return paths;
 }
@@ -51,6 +38,8 @@ QVariant LibraryFileListModel::data(const QModelIndex& index, int role) const {
         return QString::fromUtf8(rawValue(file->kind));
     case KindTitleRole:
         return QString::fromStdString(title(file->kind));
+    case SymbolRole:
+        return QString::fromUtf8(symbol(file->kind));
     case SizeRole:
         return static_cast<qint64>(file->size);
     case SizeTextRole:
@@ -71,6 +60,7 @@ QHash<int, QByteArray> LibraryFileListModel::roleNames() const {
             {NameRole, "name"},
             {KindRole, "kind"},
             {KindTitleRole, "kindTitle"},
+            {SymbolRole, "symbol"},
             {SizeRole, "size"},
             {SizeTextRole, "sizeText"},
             {ModifiedAtRole, "modifiedAt"},
@@ -80,48 +70,20 @@ QHash<int, QByteArray> LibraryFileListModel::roleNames() const {
 
 void LibraryFileListModel::setContent(std::shared_ptr<const PresentedRecords> source,
                                       Positions positions, std::int64_t limit) {
-    beginResetModel();
-    source_ = std::move(source);
-    positions_ = std::move(positions);
-    limit_ = limit;
-    endResetModel();
-}
-
-void LibraryFileListModel::setLimit(std::int64_t limit) {
-    const int before = shownCount(limit_);
-    const int after = shownCount(limit);
-    if (after > before) {
-        beginInsertRows({}, before, after - 1);
-        limit_ = limit;
-        endInsertRows();
-    } else if (after < before) {
-        beginRemoveRows({}, after, before - 1);
-        limit_ = limit;
-        endRemoveRows();
-    } else {
-        limit_ = limit;
-    }
+    resetContent(limit, [&] {
+        source_ = std::move(source);
+        positions_ = std::move(positions);
+    });
 }
 
 void LibraryFileListModel::setSelection(const std::set<std::string>* selected) {
     selected_ = selected;
-    const int count = shownCount(limit_);
+    const int count = shownCount();
     if (count > 0)
         emit dataChanged(index(0), index(count - 1), {SelectedRole});
 }
 
-LibraryFolderListModel::LibraryFolderListModel(QObject* parent) : QAbstractListModel(parent) {}
-
-int LibraryFolderListModel::shownCount(std::int64_t limit) const {
-    if (!folders_)
-        return 0;
-    return static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(folders_->size()),
-                                                   std::clamp<std::int64_t>(limit, 0, INT_MAX)));
-}
-
-int LibraryFolderListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : shownCount(limit_);
-}
+LibraryFolderListModel::LibraryFolderListModel(QObject* parent) : LimitedListModel(parent) {}
 
 QVariant LibraryFolderListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -145,26 +107,7 @@ QHash<int, QByteArray> LibraryFolderListModel::roleNames() const {
 }
 
 void LibraryFolderListModel::setContent(Folders folders, std::int64_t limit) {
-    beginResetModel();
-    folders_ = std::move(folders);
-    limit_ = limit;
-    endResetModel();
-}
-
-void LibraryFolderListModel::setLimit(std::int64_t limit) {
-    const int before = shownCount(limit_);
-    const int after = shownCount(limit);
-    if (after > before) {
-        beginInsertRows({}, before, after - 1);
-        limit_ = limit;
-        endInsertRows();
-    } else if (after < before) {
-        beginRemoveRows({}, after, before - 1);
-        limit_ = limit;
-        endRemoveRows();
-    } else {
-        limit_ = limit;
-    }
+    resetContent(limit, [&] { folders_ = std::move(folders); });
 }
 
 } // namespace tamrel

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "library/LibraryPresentation.h"
+#include "library/LimitedListModel.h"
 #include "library/PresentedRecords.h"
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <set>
@@ -15,7 +15,7 @@ namespace tamrel {
 // The first `limit` files of a presented list, for the grid, the table and the columns
 // browser's file pane. Rows point into the shared source records; growing the limit inserts
 // rows, new content resets the model.
-class LibraryFileListModel : public QAbstractListModel {
+class LibraryFileListModel : public LimitedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the library screen.")
@@ -26,6 +26,7 @@ public:
         NameRole,
         KindRole,
         KindTitleRole,
+        SymbolRole,
         SizeRole,
         SizeTextRole,
         ModifiedTextRole,
@@ -38,14 +39,12 @@ public:
 
     explicit LibraryFileListModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     // New content: the records at `positions` of `source`, shown up to `limit`.
     void setContent(std::shared_ptr<const PresentedRecords> source, Positions positions,
                     std::int64_t limit);
-    void setLimit(std::int64_t limit);
     void setSelection(const std::set<std::string>* selected);
 
     // The record of a row, or none outside the shown rows.
@@ -53,17 +52,17 @@ public:
     // The paths of the shown rows, in order.
     std::vector<std::string> shownPaths() const;
 
-private:
-    int shownCount(std::int64_t limit) const;
+protected:
+    std::size_t itemCount() const override { return positions_ ? positions_->size() : 0; }
 
+private:
     std::shared_ptr<const PresentedRecords> source_;
     Positions positions_;
-    std::int64_t limit_ = 0;
     const std::set<std::string>* selected_ = nullptr;
 };
 
 // The parent folders of the columns browser, up to a limit.
-class LibraryFolderListModel : public QAbstractListModel {
+class LibraryFolderListModel : public LimitedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the library screen.")
@@ -76,18 +75,16 @@ public:
 
     explicit LibraryFolderListModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     void setContent(Folders folders, std::int64_t limit);
-    void setLimit(std::int64_t limit);
+
+protected:
+    std::size_t itemCount() const override { return folders_ ? folders_->size() : 0; }
 
 private:
-    int shownCount(std::int64_t limit) const;
-
     Folders folders_;
-    std::int64_t limit_ = 0;
 };
 
 } // namespace tamrel

@@ -25,6 +25,7 @@ GridView {
         required property string path
         required property string name
         required property string kindTitle
+        required property string symbol
         required property string sizeText
         required property real size
         required property real modifiedAt
@@ -37,7 +38,7 @@ GridView {
             anchors.fill: parent
             anchors.margins: 9
             radius: 12
-            color: cell.selected ? Qt.alpha(palette.highlight, 0.13) : "transparent"
+            color: cell.selected ? Kit.alpha(AppPalette.accent, 0.13) : "transparent"
             Accessible.role: Accessible.Button
             Accessible.name: cell.name + ", " + cell.kindTitle
 
@@ -46,46 +47,72 @@ GridView {
                 anchors.margins: 8
                 spacing: 10
 
-                LibraryThumbnail {
+                Rectangle {
                     width: parent.width
                     height: 155
-                    path: cell.path
-                    modifiedAt: cell.modifiedAt
-                    kindTitle: cell.kindTitle
+                    radius: 10
+                    color: Kit.alpha(Kit.quaternary, 0.35)
+                    FileThumbnail {
+                        anchors.fill: parent
+                        path: cell.path
+                        modifiedAt: cell.modifiedAt
+                        byteCount: cell.size
+                        symbol: cell.symbol
+                        size: 140
+                    }
                 }
-                Label {
+                Text {
                     width: parent.width
                     height: 32
                     text: cell.name
                     textFormat: Text.PlainText
+                    font.pixelSize: Kit.callout
                     font.weight: Font.Medium
+                    color: AppPalette.text
                     maximumLineCount: 2
-                    wrapMode: Text.WrapAnywhere
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     elide: Text.ElideRight
                     verticalAlignment: Text.AlignTop
                 }
-                Label {
+                Text {
                     text: cell.sizeText
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    opacity: 0.7
+                    font.pixelSize: Kit.caption
+                    color: AppPalette.secondaryText
                 }
             }
 
-            Label {
+            SymbolIcon {
+                objectName: "library-tile-check"
                 visible: grid.library.selectingFiles
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.margins: 12
-                text: cell.selected ? "\u25c9" : "\u25cb"
-                font.pixelSize: 20
-                color: palette.highlight
+                symbol: cell.selected ? "checkmark.circle.fill" : "circle"
+                size: 18
+                color: AppPalette.accent
             }
 
             MouseArea {
                 anchors.fill: parent
-                onClicked: mouse => grid.library.select(cell.path,
-                                                        (mouse.modifiers & Qt.ControlModifier) !== 0)
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onClicked: mouse => {
+                    if (mouse.button === Qt.RightButton) {
+                        menu.active = true;
+                        (menu.item as FileContextMenu).popup();
+                    } else {
+                        grid.library.select(cell.path, (mouse.modifiers & Qt.ControlModifier) !== 0);
+                    }
+                }
+            }
+
+            // Built on the first secondary click: a page of tiles needs no menus up front.
+            Loader {
+                id: menu
+                active: false
+                sourceComponent: FileContextMenu {
+                    path: cell.path
+                }
             }
         }
     }

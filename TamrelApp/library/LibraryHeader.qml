@@ -37,7 +37,8 @@ ColumnLayout {
                 objectName: "library-count-summary"
                 text: header.library.countSummary
                 textFormat: Text.PlainText
-                opacity: 0.7
+                font.pixelSize: Kit.callout
+                color: AppPalette.secondaryText
             }
         }
 
@@ -50,23 +51,47 @@ ColumnLayout {
             onClicked: header.library.toggleSelectMode()
         }
 
-        Row {
+        // A segmented picker: one symbol per layout, its title as the tooltip.
+        Rectangle {
             objectName: "library-view-picker"
             Accessible.name: "Library view"
-            Repeater {
-                model: [["grid", "Grid", "\u25a6"], ["list", "List", "\u2630"],
-                    ["columns", "Columns", "\u25a5"]]
-                delegate: Button {
-                    required property var modelData
-                    objectName: "library-view-" + modelData[0]
-                    width: 40
-                    checkable: true
-                    checked: header.library.layout === modelData[0]
-                    text: modelData[2]
-                    ToolTip.text: modelData[1]
-                    ToolTip.visible: hovered
-                    Accessible.name: modelData[1]
-                    onClicked: header.library.layout = modelData[0]
+            Accessible.role: Accessible.PageTabList
+            implicitWidth: 120
+            implicitHeight: 30
+            radius: 7
+            color: AppPalette.surface
+            border.color: AppPalette.border
+
+            Row {
+                anchors.fill: parent
+                anchors.margins: 2
+                Repeater {
+                    model: [["grid", "Grid", "square.grid.2x2"], ["list", "List", "list.bullet"],
+                        ["columns", "Columns", "rectangle.split.3x1"]]
+                    delegate: PressButton {
+                        id: segment
+                        required property var modelData
+                        readonly property bool current: header.library.layout === segment.modelData[0]
+                        objectName: "library-view-" + segment.modelData[0]
+                        width: (parent.width) / 3
+                        height: parent.height
+                        text: segment.modelData[1]
+                        checkable: true
+                        checked: segment.current
+                        ToolTip.text: segment.modelData[1]
+                        ToolTip.visible: segment.hovered
+                        ToolTip.delay: 600
+                        background: Rectangle {
+                            radius: 5
+                            color: segment.current ? Kit.alpha(AppPalette.accent, 0.16) : "transparent"
+                        }
+                        contentItem: SymbolIcon {
+                            symbol: segment.modelData[2]
+                            size: 15
+                            color: segment.current ? AppPalette.accent : AppPalette.secondaryText
+                        }
+                        onClicked: header.library.layout = segment.modelData[0]
+                    }
                 }
             }
         }
@@ -80,9 +105,25 @@ ColumnLayout {
         Button {
             id: kindButton
             objectName: "library-kind-menu"
-            text: "\u2261 " + header.library.kindLabel
+            text: header.library.kindLabel
             Accessible.name: header.library.kindLabel
             onClicked: kindMenu.open()
+            contentItem: Row {
+                spacing: 6
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "line.3.horizontal.decrease"
+                    size: 13
+                    color: AppPalette.text
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: kindButton.text
+                    textFormat: Text.PlainText
+                    font: kindButton.font
+                    color: AppPalette.text
+                }
+            }
 
             Menu {
                 id: kindMenu
@@ -123,8 +164,8 @@ ColumnLayout {
 
         Label {
             text: "Understood as"
-            font.pixelSize: 12
-            opacity: 0.7
+            font.pixelSize: Kit.caption
+            color: AppPalette.secondaryText
         }
 
         Repeater {
@@ -141,11 +182,12 @@ ColumnLayout {
                 contentItem: Label {
                     text: chip.modelData
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: Kit.caption
+                    color: AppPalette.text
                 }
                 background: Rectangle {
                     radius: height / 2
-                    color: Qt.alpha(chip.palette.highlight, 0.08)
+                    color: Kit.alpha(AppPalette.accent, 0.08)
                 }
                 onClicked: header.library.editingFilters = true
             }

@@ -1,16 +1,17 @@
 import QtQuick
 import QtQuick.Controls
+import Tamrel
 
 // A link-style button in the caption size.
 AbstractButton {
     id: link
     Accessible.name: text
     Accessible.role: Accessible.Button
-    font.pixelSize: 12
+    font.pixelSize: Kit.caption
     contentItem: Label {
         text: link.text
         font: link.font
-        color: link.enabled ? link.palette.link : link.palette.placeholderText
+        color: link.enabled ? AppPalette.accent : AppPalette.secondaryText
         textFormat: Text.PlainText
     }
 }

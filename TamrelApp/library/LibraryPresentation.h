@@ -4,6 +4,7 @@
 #include "index/FileKind.h"
 #include "library/FileOrdering.h"
 #include "library/PresentationCollation.h"
+#include "library/PresentedRecords.h"
 
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,13 @@ struct LibraryPresentation {
     static LibraryPresentation make(const Records& source, std::optional<FileKind> kind,
                                     std::string_view preset, FileOrdering ordering,
                                     std::stop_token stop = {});
+
+    // The same for a shared snapshot: its orders, parent folders and screenshot names are
+    // computed by the first presentation that needs them and reused by the later ones, so a
+    // presentation of a known snapshot is a few passes over positions.
+    static LibraryPresentation make(const PresentedRecords& source, std::optional<FileKind> kind,
+                                    std::string_view preset, FileOrdering ordering,
+                                    std::stop_token stop = {});
 };
 
 // The folder a path lies in: the path without its last component ("/" for a top-level entry).
@@ -58,6 +66,20 @@ struct RecordView {
     std::int64_t size = 0;
     FileKind kind = FileKind::other;
 };
+
+// The order of `records` (indices into it) under `ordering`: a strict total order, so it does
+// not depend on the order of `records`.
+std::vector<std::uint32_t> sortedOrder(const std::vector<RecordView>& records,
+                                       FileOrdering ordering, PresentationCollation* collation,
+                                       const std::stop_token& stop);
+
+// The distinct parent folders of `paths` (byte for byte) in plain character order, and for each
+// path the index of its folder in that list.
+struct FolderIndex {
+    std::vector<std::string_view> folders;
+    std::vector<std::uint32_t> folderOf;
+};
+FolderIndex indexFolders(const std::vector<std::string_view>& paths, const std::stop_token& stop);
 
 // Orders `records` (the passing records, positions alongside), then totals and groups them.
 LibraryPresentation arrange(std::vector<RecordView> records,

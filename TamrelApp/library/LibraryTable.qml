@@ -36,6 +36,13 @@ ListView {
             Label { text: "Size"; font.weight: Font.DemiBold; Layout.preferredWidth: 80 }
             Label { text: "Modified"; font.weight: Font.DemiBold; Layout.preferredWidth: 110 }
         }
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1
+            color: AppPalette.border
+        }
     }
 
     delegate: Rectangle {
@@ -44,6 +51,7 @@ ListView {
         required property string path
         required property string name
         required property string kindTitle
+        required property string symbol
         required property string sizeText
         required property string modifiedText
         required property real size
@@ -64,11 +72,12 @@ ListView {
                 spacing: 10
                 Layout.fillWidth: true
                 Layout.minimumWidth: 170
-                LibraryThumbnail {
-                    Layout.preferredWidth: 30
-                    Layout.preferredHeight: 30
+                FileThumbnail {
                     path: row.path
                     modifiedAt: row.modifiedAt
+                    byteCount: row.size
+                    symbol: row.symbol
+                    size: 30
                 }
                 Label {
                     text: row.name

@@ -58,8 +58,14 @@ PresentationCollation::PresentationCollation()
 PresentationCollation::~PresentationCollation() = default;
 
 std::string PresentationCollation::standardKey(std::string_view name) const {
+    std::string key;
+    standardKey(name, key);
+    return key;
+}
+
+void PresentationCollation::standardKey(std::string_view name, std::string& key) const {
     const icu::UnicodeString text = icutext::fromUtf8(name);
-    std::string key(std::max<std::size_t>(32, name.size() * 4), '\0');
+    key.resize(std::max<std::size_t>({32, name.size() * 4, key.capacity()}));
     auto length = standard_->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()),
                                         static_cast<int32_t>(key.size()));
     if (static_cast<std::size_t>(length) > key.size()) {
@@ -69,7 +75,6 @@ std::string PresentationCollation::standardKey(std::string_view name) const {
     }
     // The key ends with a zero byte that adds nothing to comparisons.
     key.resize(length > 0 ? static_cast<std::size_t>(length) - 1 : 0);
-    return key;
 }
 
 bool PresentationCollation::mentionsScreenshot(std::string_view text) const {

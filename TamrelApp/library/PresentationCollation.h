@@ -26,6 +26,8 @@ public:
 
     // Compare the keys of two names with plain byte comparison.
     std::string standardKey(std::string_view name) const;
+    // The same into `key`, reusing its storage.
+    void standardKey(std::string_view name, std::string& key) const;
 
     // Whether `text` contains "screenshot" or "screen shot", ignoring case and accents.
     bool mentionsScreenshot(std::string_view text) const;

@@ -133,7 +133,9 @@ public:
     // The published library: records without their text, in library order. Shared and immutable;
     // a refresh publishes a new list that shares the unchanged parts of the old one.
     const SharedLibrary& files() const { return files_; }
-    const std::vector<LibraryRecord>& results() const { return results_; }
+    const std::vector<LibraryRecord>& results() const { return *results_; }
+    // The same list, shared: views keep it while they show it; a new page makes a new list.
+    const SharedResults& sharedResults() const { return results_; }
     quint64 filesRevision() const { return filesRevision_; }
     quint64 resultsRevision() const { return resultsRevision_; }
     const std::shared_ptr<const LibrarySummary>& librarySummary() const { return librarySummary_; }
@@ -548,7 +550,7 @@ private:
     // Observable state, in the order the screens list it.
     AppSection section_ = AppSection::overview;
     SharedLibrary files_;
-    std::vector<LibraryRecord> results_;
+    SharedResults results_ = std::make_shared<const std::vector<LibraryRecord>>();
     quint64 filesRevision_ = 0;
     quint64 resultsRevision_ = 0;
     std::shared_ptr<const LibrarySummary> librarySummary_;

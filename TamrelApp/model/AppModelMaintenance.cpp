@@ -159,7 +159,7 @@ void AppModel::removeRoot(const FolderGrant& grant) {
     setLibrarySummary(std::shared_ptr<const LibrarySummary>(&LibrarySummary::empty(),
                                                             [](const LibrarySummary*) {}));
     std::vector<LibraryRecord> results;
-    for (const auto& record : results_)
+    for (const auto& record : *results_)
         if (!matches(record.rootPath))
             results.push_back(record);
     setResults(std::move(results));

@@ -40,8 +40,9 @@ void AppModel::setFiles(SharedLibrary files) {
 }
 
 void AppModel::setResults(std::vector<LibraryRecord> results) {
-    if (store(results_, std::move(results))) {
-        resultsModel_->set(results_);
+    if (results != *results_) {
+        results_ = std::make_shared<const std::vector<LibraryRecord>>(std::move(results));
+        resultsModel_->set(*results_);
         emit resultsChanged();
     }
     ++resultsRevision_;
@@ -50,8 +51,13 @@ void AppModel::setResults(std::vector<LibraryRecord> results) {
 
 void AppModel::appendResults(std::vector<LibraryRecord> page) {
     resultsModel_->append(page); // rows are inserted, never a reset
-    results_.insert(results_.end(), std::make_move_iterator(page.begin()),
-                    std::make_move_iterator(page.end()));
+    // The published list may be shown while the page arrives, so the longer list is a new one.
+    auto longer = std::make_shared<std::vector<LibraryRecord>>();
+    longer->reserve(results_->size() + page.size());
+    longer->insert(longer->end(), results_->begin(), results_->end());
+    longer->insert(longer->end(), std::make_move_iterator(page.begin()),
+                   std::make_move_iterator(page.end()));
+    results_ = std::move(longer);
     emit resultsChanged();
     ++resultsRevision_;
     emit resultsRevisionChanged();

@@ -61,7 +61,7 @@ QCoro::Task<> AppModel::search(std::stop_token stopToken) {
         setHasMoreSearchResults(more);
         activeSearchText_ = text;
         activeSearchQuery_ = parsed;
-        nextSearchOffset_ = static_cast<std::int64_t>(results_.size());
+        nextSearchOffset_ = static_cast<std::int64_t>(results_->size());
     } catch (const Cancelled&) {
     } catch (const std::exception& error) {
         if (generationsHold()) {
@@ -104,8 +104,8 @@ QCoro::Task<> AppModel::loadMoreSearchResults() {
         if (more)
             answer.resize(kPageSize);
         std::unordered_set<std::string> shown;
-        shown.reserve(results_.size() + answer.size());
-        for (const auto& record : results_)
+        shown.reserve(results_->size() + answer.size());
+        for (const auto& record : *results_)
             shown.insert(record.path);
         const auto pageLength = static_cast<std::int64_t>(answer.size());
         std::vector<LibraryRecord> kept;

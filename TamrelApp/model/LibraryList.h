@@ -94,5 +94,7 @@ private:
 };
 
 using SharedLibrary = std::shared_ptr<const LibraryList>;
+// Published search results: a page or a few, immutable once published.
+using SharedResults = std::shared_ptr<const std::vector<LibraryRecord>>;
 
 } // namespace tamrel

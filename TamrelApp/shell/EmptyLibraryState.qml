@@ -32,6 +32,7 @@ Item {
             }
         }
         Text {
+            objectName: "empty-state-title"
             width: content.width
             horizontalAlignment: Text.AlignHCenter
             text: empty.title

@@ -24,10 +24,12 @@ constexpr Symbols::Entry kTable[] = {
     {"bubble.left.and.bubble.right", 0xe0bf},            // forum
     {"camera", 0xe412},                                  // photo_camera
     {"camera.viewfinder", 0xe3b4},                       // center_focus_strong
+    {"checkmark.circle.fill", 0xe86c},                   // check_circle
     {"chevron.down", 0xe5cf},                            // expand_more
     {"chevron.left", 0xe5cb},                            // chevron_left
     {"chevron.left.forwardslash.chevron.right", 0xe86f}, // code
     {"chevron.right", 0xe5cc},                           // chevron_right
+    {"circle", 0xe836},                                  // radio_button_unchecked
     {"clock", 0xe8b5},                                   // schedule
     {"clock.arrow.circlepath", 0xe889},                  // history
     {"desktopcomputer", 0xe30a},                         // computer
@@ -45,6 +47,8 @@ constexpr Symbols::Entry kTable[] = {
     {"gearshape", 0xe8b8},                               // settings
     {"globe", 0xe80b},                                   // public
     {"house", 0xe88a},                                   // home
+    {"line.3.horizontal.decrease", 0xe152},              // filter_list
+    {"list.bullet", 0xe241},                             // format_list_bulleted
     {"lock.shield", 0xe32a},                             // security
     {"lock.shield.fill", 0xe897},                        // lock
     {"macwindow", 0xe069},                               // web_asset
@@ -60,6 +64,7 @@ constexpr Symbols::Entry kTable[] = {
     {"point.3.connected.trianglepath.dotted", 0xe9f4},   // hub
     {"power", 0xe8ac},                                   // power_settings_new
     {"rectangle.3.group", 0xe1a0},                       // workspaces
+    {"rectangle.split.3x1", 0xe8ec},                     // view_column
     {"shippingbox", 0xe179},                             // inventory
     {"sidebar.right", 0xf114},                           // view_sidebar
     {"sparkles", 0xe65f},                                // auto_awesome

@@ -6,6 +6,7 @@
 // so every launch sees the same index.
 
 #include "BenchCommand.h"
+#include "ChildLaunch.h"
 #include "FixtureLibrary.h"
 #include "common/Date.h"
 #include "model/AppModel.h"
@@ -20,8 +21,6 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tamrel::bench {
 
@@ -55,27 +54,7 @@ int runOnce(const std::vector<std::string>& args) {
 
 // Starts this program again for one launch and answers its first frame's monotonic time.
 double launch(const std::string& dataDirectory) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        throw std::runtime_error("could not open a pipe");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        const char* arguments[] = {"tamrel-bench", "first-frame-launch", "--data-dir",
-                                   dataDirectory.c_str(), nullptr};
-        ::execv("/proc/self/exe", const_cast<char* const*>(arguments));
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const std::string output = launchChild("first-frame-launch", dataDirectory);
     const auto line = output.find("{\"first_frame\"");
     if (line == std::string::npos)
         throw std::runtime_error("a launch drew no frame");

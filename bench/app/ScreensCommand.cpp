@@ -5,6 +5,7 @@
 //   {"scene": …, "file": …, "width": W, "height": H}
 
 #include "BenchCommand.h"
+#include "ChildLaunch.h"
 #include "FixtureLibrary.h"
 #include "ScreenScene.h"
 #include "common/Cancelled.h"
@@ -33,13 +34,7 @@ std::vector<ScreenScene>& screenScenes() {
 }
 
 bool SceneContext::waitFor(const std::function<bool()>& done, double seconds) const {
-    QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000));
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return waitForEvents(done, seconds);
 }
 
 namespace {

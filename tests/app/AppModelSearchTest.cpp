@@ -54,6 +54,23 @@ TEST(AppModelSearch, PagesOfOneThousandLearnMoreFromTheNextRecord) {
     }
 }
 
+// Views keep the published results while they show them: a further page publishes a new list and
+// leaves the one a view holds as it was.
+TEST(AppModelSearch, AFurtherPageLeavesTheSharedResultsAViewHoldsAlone) {
+    SearchHarness h;
+    h.fill(1001, h.docs);
+    h.search();
+    const SharedResults shown = h.model->sharedResults();
+    ASSERT_EQ(shown->size(), 1000u);
+    EXPECT_EQ(&h.model->results(), shown.get()); // one list, not a copy per reader
+    h.model->loadMoreSearchResults();
+    h.settle();
+    EXPECT_EQ(shown->size(), 1000u);
+    ASSERT_EQ(h.model->sharedResults()->size(), 1001u);
+    EXPECT_NE(h.model->sharedResults(), shown);
+    EXPECT_EQ((*h.model->sharedResults())[999].path, (*shown)[999].path);
+}
+
 TEST(AppModelSearch, APageOfRecordsAlreadyShownStillAdvances) {
     SearchHarness h;
     h.fill(1001, h.docs);

@@ -128,6 +128,27 @@ TEST_F(LibraryControllerTest, ANewRevisionKeepsTheOldListUsable) {
     EXPECT_EQ(controller->files()->rowCount(), 6);
 }
 
+// The screen keeps what it learnt about a snapshot for the next presentation of it, and never
+// for another snapshot: every ordering of a new library lists the new records.
+TEST_F(LibraryControllerTest, EachSnapshotIsPresentedFromItsOwnRecords) {
+    source.filesList = asLibrary(numberedFiles(4, "/old"));
+    open();
+    for (const FileOrdering ordering : kAllFileOrderings) {
+        controller->setOrdering(QString::fromUtf8(title(ordering)));
+        settle(*executor);
+    }
+    source.publishFiles(numberedFiles(3, "/new"));
+    settle(*executor);
+    for (const FileOrdering ordering : kAllFileOrderings) {
+        controller->setOrdering(QString::fromUtf8(title(ordering)));
+        settle(*executor);
+        ASSERT_EQ(controller->files()->rowCount(), 3) << title(ordering);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_TRUE(controller->files()->record(row)->path.starts_with("/new/"));
+        EXPECT_EQ(controller->folders()->rowCount(), 1);
+    }
+}
+
 TEST_F(LibraryControllerTest, LoadMoreMatchesGrowsThePageOnlyForTheSameFilters) {
     source.filesList = asLibrary(numberedFiles(10));
     source.queryText = QStringLiteral("file");

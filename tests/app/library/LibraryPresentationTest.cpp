@@ -1,6 +1,7 @@
 #include "library/LibraryPresentation.h"
 
 #include "index/FileRecord.h"
+#include "library/PresentedRecords.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -208,6 +209,80 @@ TEST(LibraryPresentationTest, StopsWhenCancelled) {
     EXPECT_THROW(LibraryPresentation::make(source, std::nullopt, "all", FileOrdering::name,
                                            stop.get_token()),
                  Cancelled);
+}
+
+// Many records with ties in every key: equal dates, sizes and names in several folders, names
+// and folders that differ only in composition, numbers in names, folders beside files.
+std::vector<LibraryRecord> tiedRecords(std::size_t count) {
+    static const char* folders[] = {"/home/u/a",           "/home/u/a/b",
+                                    "/home/u/caf\xc3\xa9", "/home/u/cafe\xcc\x81",
+                                    "/home/u/a-b",         "/srv"};
+    static const char* stems[] = {
+        "file", "File", "\xc3\xa9t\xc3\xa9", "e\xcc\x81t\xc3\xa9", "Screenshot ", "zeta", "Alpha"};
+    static const FileKind kinds[] = {FileKind::document, FileKind::pdf, FileKind::image,
+                                     FileKind::folder, FileKind::other};
+    std::mt19937 random(3);
+    std::vector<LibraryRecord> records;
+    for (std::size_t index = 0; index < count; ++index) {
+        LibraryRecord record;
+        record.name = std::string(stems[random() % std::size(stems)]) +
+                      std::to_string(random() % 12) + (random() % 2 ? ".txt" : "");
+        record.path = std::string(folders[random() % std::size(folders)]) + "/" +
+                      std::to_string(index % 40) + "/" + record.name;
+        record.kind = kinds[random() % std::size(kinds)];
+        record.size = static_cast<std::int64_t>(random() % 4) * 100'000'000 - 1;
+        record.modifiedAt = static_cast<double>(random() % 5);
+        records.push_back(std::move(record));
+    }
+    // Paths are unique in a library.
+    std::sort(records.begin(), records.end(),
+              [](const auto& a, const auto& b) { return a.path < b.path; });
+    records.erase(std::unique(records.begin(), records.end(),
+                              [](const auto& a, const auto& b) { return a.path == b.path; }),
+                  records.end());
+    std::sort(records.begin(), records.end(),
+              [](const auto& a, const auto& b) { return inLibraryOrder(a, b); });
+    return records;
+}
+
+// A snapshot reuses its orders and folders across presentations; every presentation of it must
+// equal the one made from scratch, whatever was built before it.
+TEST(LibraryPresentationTest, ASnapshotPresentsExactlyWhatAPresentationFromScratchDoes) {
+    // Long enough for the name keys to be computed on several threads.
+    std::vector<LibraryRecord> records = tiedRecords(20'000);
+    const auto library = std::make_shared<const LibraryList>(records);
+    const PresentedRecords snapshot(library);
+    const std::vector<std::optional<FileKind>> kinds = {std::nullopt, FileKind::document,
+                                                        FileKind::image};
+    const std::vector<std::string> presets = {"all", "large", "screenshots", "folder:/home/u/a",
+                                              "folder:/home/u/caf\xc3\xa9"};
+    for (const FileOrdering ordering : kAllFileOrderings)
+        for (const auto& kind : kinds)
+            for (const std::string& preset : presets) {
+                const auto expected = LibraryPresentation::make(records, kind, preset, ordering);
+                const auto actual = LibraryPresentation::make(snapshot, kind, preset, ordering);
+                const std::string where = std::string(title(ordering)) + " " + preset;
+                ASSERT_EQ(actual.files, expected.files) << where;
+                EXPECT_EQ(actual.totalBytes, expected.totalBytes) << where;
+                EXPECT_EQ(actual.parentPaths, expected.parentPaths) << where;
+                EXPECT_EQ(actual.filesByParent, expected.filesByParent) << where;
+            }
+}
+
+TEST(LibraryPresentationTest, ACancelledSnapshotRunPresentsNothingAndTheSnapshotStaysUsable) {
+    const auto library = std::make_shared<const LibraryList>(tiedRecords(3'000));
+    const PresentedRecords snapshot(library);
+    std::stop_source stop;
+    stop.request_stop();
+    for (const FileOrdering ordering : kAllFileOrderings)
+        EXPECT_THROW(LibraryPresentation::make(snapshot, std::nullopt, "screenshots", ordering,
+                                               stop.get_token()),
+                     Cancelled);
+    const auto fresh = LibraryPresentation::make(snapshot, std::nullopt, "all", FileOrdering::name);
+    EXPECT_EQ(fresh.files.size(), library->size());
+    std::vector<LibraryRecord> copy = library->toVector();
+    EXPECT_EQ(fresh.files,
+              LibraryPresentation::make(copy, std::nullopt, "all", FileOrdering::name).files);
 }
 
 TEST(LibraryPresentationTest, ParentOfAPath) {

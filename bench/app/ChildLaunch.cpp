@@ -1,0 +1,46 @@
+#include "ChildLaunch.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tamrel::bench {
+
+std::string launchChild(const char* command, const std::string& dataDirectory) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        throw std::runtime_error("could not open a pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        const char* arguments[] = {"tamrel-bench", command, "--data-dir", dataDirectory.c_str(),
+                                   nullptr};
+        ::execv("/proc/self/exe", const_cast<char* const*>(arguments));
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return output;
+}
+
+bool waitForEvents(const std::function<bool()>& done, double seconds) {
+    QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000));
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+} // namespace tamrel::bench

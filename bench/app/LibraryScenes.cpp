@@ -1,0 +1,102 @@
+// The library screen's scenes: the three layouts, select mode, a search with its phrases, the
+// filter sheet, the save sheet and a search without matches.
+
+#include "ScreenScene.h"
+#include "model/AppModel.h"
+
+#include <QQuickItem>
+
+namespace tamrel::bench {
+
+namespace {
+
+QObject* libraryScreen(SceneContext& context) {
+    return context.window.contentItem()->findChild<QObject*>(QStringLiteral("library-controller"));
+}
+
+// Opens the files section and waits for its first presentation.
+QObject* openLibrary(SceneContext& context) {
+    context.model.setSection(AppSection::files);
+    QObject* screen = nullptr;
+    context.waitFor([&] {
+        screen = libraryScreen(context);
+        return screen && screen->property("contentState").toString() != u"loading";
+    });
+    return screen;
+}
+
+void settle(SceneContext& context, QObject* screen) {
+    context.waitFor([&] { return screen->property("hasCurrentFilters").toBool(); });
+}
+
+void inLayout(SceneContext& context, const char* layout) {
+    QObject* screen = openLibrary(context);
+    if (!screen)
+        return;
+    screen->setProperty("layout", QString::fromUtf8(layout));
+    settle(context, screen);
+}
+
+void searchFor(SceneContext& context, const QString& query) {
+    QObject* screen = openLibrary(context);
+    if (!screen)
+        return;
+    const quint64 before = context.model.resultsRevision();
+    context.model.setQuery(query);
+    context.waitFor([&] { return context.model.resultsRevision() != before; });
+    settle(context, screen);
+}
+
+void leave(SceneContext& context) {
+    context.model.setQuery(QString());
+    context.model.setSelectedIDs({});
+    context.model.setSection(AppSection::overview);
+}
+
+const SceneRegistration libraryScenes{{
+    {"library-grid", [](SceneContext& context) { inLayout(context, "grid"); }, leave},
+    {"library-table", [](SceneContext& context) { inLayout(context, "list"); }, leave},
+    {"library-columns", [](SceneContext& context) { inLayout(context, "columns"); }, leave},
+    {"library-select",
+     [](SceneContext& context) {
+         inLayout(context, "grid");
+         QObject* screen = libraryScreen(context);
+         if (!screen)
+             return;
+         QMetaObject::invokeMethod(screen, "toggleSelectMode");
+         std::set<std::string> chosen;
+         for (const LibraryRecord& file : *context.model.files()) {
+             if (chosen.size() == 2)
+                 break;
+             chosen.insert(file.path);
+         }
+         context.model.setSelectedIDs(chosen);
+         context.waitFor([] { return false; }, 0.3);
+     },
+     leave},
+    {"library-search",
+     [](SceneContext& context) { searchFor(context, QStringLiteral("notes type:document")); },
+     leave},
+    {"library-filter-editor",
+     [](SceneContext& context) {
+         searchFor(context, QStringLiteral("budget at least 1 KB after 2020-01-01"));
+         if (QObject* screen = libraryScreen(context))
+             screen->setProperty("editingFilters", true);
+         context.waitFor([] { return false; }, 0.4);
+     },
+     leave},
+    {"library-save-search",
+     [](SceneContext& context) {
+         searchFor(context, QStringLiteral("notes"));
+         if (QObject* screen = libraryScreen(context))
+             QMetaObject::invokeMethod(screen, "beginSaveSearch");
+         context.waitFor([] { return false; }, 0.4);
+     },
+     leave},
+    {"library-no-matches",
+     [](SceneContext& context) { searchFor(context, QStringLiteral("qqqzzzxxy")); }, leave},
+}};
+
+} // namespace
+
+} // namespace tamrel::bench
