@@ -4,28 +4,19 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 
-// A table of the first page of files: click, Ctrl-click, Shift-click and the arrow keys write
-// the selection.
-ListView {
-    id: table
+// A table of the first page of files under fixed column titles: click, Ctrl-click, Shift-click
+// and the arrow keys write the selection.
+ColumnLayout {
+    id: frame
     objectName: "library-table"
     required property LibraryController library
+    spacing: 0
 
-    clip: true
-    focus: true
-    activeFocusOnTab: true
-    model: visible ? library.files : null
-    headerPositioning: ListView.OverlayHeader
-    ScrollBar.vertical: ScrollBar {}
-
-    Keys.onUpPressed: event => table.library.tableMove(-1, (event.modifiers & Qt.ShiftModifier) !== 0)
-    Keys.onDownPressed: event => table.library.tableMove(1, (event.modifiers & Qt.ShiftModifier) !== 0)
-
-    header: Rectangle {
-        z: 2
-        width: table.width
-        height: 28
-        color: table.palette.window
+    // Above the rows rather than a view header, which scrolls away with the first row.
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 28
+        color: AppPalette.background
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 12
@@ -45,78 +36,92 @@ ListView {
         }
     }
 
-    delegate: Rectangle {
-        id: row
-        required property int index
-        required property string path
-        required property string name
-        required property string kindTitle
-        required property string symbol
-        required property string sizeText
-        required property string modifiedText
-        required property real size
-        required property real modifiedAt
-        required property bool selected
-        width: table.width
-        height: 38
-        color: selected ? table.palette.highlight
-                        : index % 2 ? table.palette.alternateBase : table.palette.base
-        Accessible.name: name
+    ListView {
+        id: table
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        clip: true
+        focus: true
+        activeFocusOnTab: true
+        model: frame.visible ? frame.library.files : null
+        ScrollBar.vertical: ScrollBar {}
 
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 12
-            anchors.rightMargin: 12
-            spacing: 8
+        Keys.onUpPressed: event => frame.library.tableMove(-1, (event.modifiers & Qt.ShiftModifier) !== 0)
+        Keys.onDownPressed: event => frame.library.tableMove(1, (event.modifiers & Qt.ShiftModifier) !== 0)
+
+        delegate: Rectangle {
+            id: row
+            required property int index
+            required property string path
+            required property string name
+            required property string kindTitle
+            required property string symbol
+            required property string sizeText
+            required property string modifiedText
+            required property real size
+            required property real modifiedAt
+            required property bool selected
+            width: table.width
+            height: 38
+            color: selected ? table.palette.highlight
+                            : index % 2 ? table.palette.alternateBase : table.palette.base
+            Accessible.name: name
+
             RowLayout {
-                spacing: 10
-                Layout.fillWidth: true
-                Layout.minimumWidth: 170
-                FileThumbnail {
-                    path: row.path
-                    modifiedAt: row.modifiedAt
-                    byteCount: row.size
-                    symbol: row.symbol
-                    size: 30
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                spacing: 8
+                RowLayout {
+                    spacing: 10
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 170
+                    FileThumbnail {
+                        path: row.path
+                        modifiedAt: row.modifiedAt
+                        byteCount: row.size
+                        symbol: row.symbol
+                        size: 30
+                    }
+                    Label {
+                        text: row.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: row.selected ? table.palette.highlightedText : table.palette.text
+                        Layout.fillWidth: true
+                    }
                 }
                 Label {
-                    text: row.name
+                    text: row.kindTitle
                     textFormat: Text.PlainText
-                    elide: Text.ElideRight
+                    opacity: 0.7
                     color: row.selected ? table.palette.highlightedText : table.palette.text
-                    Layout.fillWidth: true
+                    Layout.preferredWidth: 80
+                }
+                Label {
+                    text: row.sizeText
+                    textFormat: Text.PlainText
+                    opacity: 0.7
+                    color: row.selected ? table.palette.highlightedText : table.palette.text
+                    Layout.preferredWidth: 80
+                }
+                Label {
+                    text: row.modifiedText
+                    textFormat: Text.PlainText
+                    opacity: 0.7
+                    color: row.selected ? table.palette.highlightedText : table.palette.text
+                    Layout.preferredWidth: 110
                 }
             }
-            Label {
-                text: row.kindTitle
-                textFormat: Text.PlainText
-                opacity: 0.7
-                color: row.selected ? table.palette.highlightedText : table.palette.text
-                Layout.preferredWidth: 80
-            }
-            Label {
-                text: row.sizeText
-                textFormat: Text.PlainText
-                opacity: 0.7
-                color: row.selected ? table.palette.highlightedText : table.palette.text
-                Layout.preferredWidth: 80
-            }
-            Label {
-                text: row.modifiedText
-                textFormat: Text.PlainText
-                opacity: 0.7
-                color: row.selected ? table.palette.highlightedText : table.palette.text
-                Layout.preferredWidth: 110
-            }
-        }
 
-        MouseArea {
-            anchors.fill: parent
-            onDoubleClicked: FileOpener.open(row.path)
-            onClicked: mouse => {
-                table.forceActiveFocus();
-                table.library.tableClick(row.index, (mouse.modifiers & Qt.ControlModifier) !== 0,
-                                         (mouse.modifiers & Qt.ShiftModifier) !== 0);
+            MouseArea {
+                anchors.fill: parent
+                onDoubleClicked: FileOpener.open(row.path)
+                onClicked: mouse => {
+                    table.forceActiveFocus();
+                    frame.library.tableClick(row.index, (mouse.modifiers & Qt.ControlModifier) !== 0,
+                                             (mouse.modifiers & Qt.ShiftModifier) !== 0);
+                }
             }
         }
     }

@@ -60,8 +60,8 @@ int runOnce(const std::vector<std::string>& args) {
     model.setSection(AppSection::files);
     QObject* screen = nullptr;
     const auto presented = [&] {
-        screen = runtime.mainWindow()->contentItem()->findChild<QObject*>(
-            QStringLiteral("library-controller"));
+        screen =
+            findNamed(runtime.mainWindow()->contentItem(), QStringLiteral("library-controller"));
         return screen && screen->property("contentState").toString() == u"files" &&
                screen->property("hasCurrentFilters").toBool();
     };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QQuickItem>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,21 @@ std::string launchChild(const char* command, const std::string& dataDirectory) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return output;
+}
+
+QObject* findNamed(QObject* root, const QString& name) {
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    if (auto* item = qobject_cast<QQuickItem*>(root))
+        for (QQuickItem* child : item->childItems())
+            if (QObject* found = findNamed(child, name))
+                return found;
+    for (QObject* child : root->children())
+        if (QObject* found = findNamed(child, name))
+            return found;
+    return nullptr;
 }
 
 bool waitForEvents(const std::function<bool()>& done, double seconds) {

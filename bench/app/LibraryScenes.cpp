@@ -1,6 +1,7 @@
 // The library screen's scenes: the three layouts, select mode, a search with its phrases, the
 // filter sheet, the save sheet and a search without matches.
 
+#include "ChildLaunch.h"
 #include "ScreenScene.h"
 #include "model/AppModel.h"
 
@@ -11,7 +12,7 @@ namespace tamrel::bench {
 namespace {
 
 QObject* libraryScreen(SceneContext& context) {
-    return context.window.contentItem()->findChild<QObject*>(QStringLiteral("library-controller"));
+    return findNamed(context.window.contentItem(), QStringLiteral("library-controller"));
 }
 
 // Opens the files section and waits for its first presentation.
@@ -51,6 +52,8 @@ void leave(SceneContext& context) {
     context.model.setQuery(QString());
     context.model.setSelectedIDs({});
     context.model.setSection(AppSection::overview);
+    // The next scene must find its own screen, not this one on its way out.
+    context.waitFor([&] { return libraryScreen(context) == nullptr; });
 }
 
 const SceneRegistration libraryScenes{{
