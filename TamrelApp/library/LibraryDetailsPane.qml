@@ -1,22 +1,16 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Tamrel
 
-// Beside the list while a file is focused: the file inspector.
-Pane {
+// Beside the list while a file is focused: the file inspector, which follows the model's
+// selected file.
+Item {
     id: pane
     objectName: "library-inspector"
     required property LibraryController library
+    implicitWidth: details.implicitWidth
 
-    ColumnLayout {
+    FileDetailsPanel {
+        id: details
         anchors.fill: parent
-        Label {
-            text: pane.library.selectedFilePath
-            textFormat: Text.PlainText
-            wrapMode: Text.WrapAnywhere
-            Layout.fillWidth: true
-        }
-        Item { Layout.fillHeight: true }
     }
 }
