@@ -98,6 +98,7 @@ void InotifyEventSource::stop() {
     std::lock_guard lock(mutex_);
     folders_.clear();
     descriptors_.clear();
+    departures_.clear();
 }
 
 std::size_t InotifyEventSource::watchCount() const {
@@ -150,8 +151,10 @@ void InotifyEventSource::readEvents(std::vector<FolderEvent>& batch) {
     alignas(inotify_event) char buffer[64 * 1024];
     while (true) {
         ssize_t length = ::read(inotify_, buffer, sizeof buffer);
-        if (length <= 0)
-            return; // EAGAIN: drained
+        if (length <= 0) {
+            settleDepartures(); // EAGAIN: drained
+            return;
+        }
         for (char* at = buffer; at < buffer + length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(at);
             at += sizeof(inotify_event) + event->len;
@@ -193,14 +196,31 @@ void InotifyEventSource::readEvents(std::vector<FolderEvent>& batch) {
             if (isIgnored(path))
                 continue;
             if (event->mask & IN_ISDIR) {
-                if (event->mask & IN_MOVED_FROM)
-                    forgetTree(path);
-                if ((event->mask & (IN_CREATE | IN_MOVED_TO)) && watch_.descend(path))
+                if (event->mask & IN_MOVED_FROM) {
+                    departures_[event->cookie] = path;
+                } else if (event->mask & IN_MOVED_TO) {
+                    if (auto departed = departures_.find(event->cookie);
+                        departed != departures_.end()) {
+                        moveTree(departed->second, path, batch);
+                        departures_.erase(departed);
+                    } else {
+                        folderMovedIn(path, batch);
+                    }
+                } else if ((event->mask & IN_CREATE) && watch_.descend(path)) {
                     watchTree(path, batch);
+                }
             }
             batch.push_back({std::move(path), itemFlags(event->mask)});
         }
     }
+}
+
+void InotifyEventSource::settleDepartures() {
+    // The kernel queues both halves of a move together, so a departure still alone once the
+    // queue is drained went somewhere we do not watch (or somewhere we ignore).
+    for (const auto& [cookie, folder] : departures_)
+        forgetTree(folder);
+    departures_.clear();
 }
 
 void InotifyEventSource::watchTree(const std::string& folder, std::vector<FolderEvent>& batch) {
@@ -227,7 +247,11 @@ void InotifyEventSource::watchTree(const std::string& folder, std::vector<Folder
 bool InotifyEventSource::addWatch(const std::string& folder, std::vector<FolderEvent>& batch) {
     if (limitReached_)
         return false;
-    int descriptor = ::inotify_add_watch(inotify_, folder.c_str(), kWatchMask);
+    int descriptor = -1;
+    if (options_.watchLimit > 0 && folders_.size() >= options_.watchLimit)
+        errno = ENOSPC; // only this thread changes the maps, so reading the size needs no lock
+    else
+        descriptor = ::inotify_add_watch(inotify_, folder.c_str(), kWatchMask);
     if (descriptor < 0) {
         if (errno == ENOSPC) {
             limitReached_ = true;
@@ -263,6 +287,48 @@ void InotifyEventSource::forgetTree(const std::string& folder) {
     for (auto it = descriptors_.lower_bound(prefix);
          it != descriptors_.end() && it->first.starts_with(prefix);)
         it = forget(it);
+}
+
+void InotifyEventSource::moveTree(const std::string& from, const std::string& to,
+                                  std::vector<FolderEvent>& batch) {
+    if (from == to)
+        return;
+    if (!watch_.descend(to)) {
+        forgetTree(from); // moved to a name we leave alone, such as a hidden one
+        return;
+    }
+    bool watched;
+    {
+        std::lock_guard lock(mutex_);
+        watched = descriptors_.contains(from);
+    }
+    if (!watched) {
+        folderMovedIn(to, batch); // it was left alone under its old name
+        return;
+    }
+    forgetTree(to); // an empty folder the move replaced
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<std::string, int>> moved;
+    auto take = [&](std::map<std::string, int>::iterator it) {
+        moved.emplace_back(it->first.substr(from.size()), it->second);
+        return descriptors_.erase(it);
+    };
+    if (auto exact = descriptors_.find(from); exact != descriptors_.end())
+        take(exact);
+    const std::string prefix = paths::rootPrefix(from);
+    for (auto it = descriptors_.lower_bound(prefix);
+         it != descriptors_.end() && it->first.starts_with(prefix);)
+        it = take(it);
+    for (const auto& [rest, descriptor] : moved) {
+        std::string folder = to + rest;
+        folders_[descriptor] = folder;
+        descriptors_[std::move(folder)] = descriptor;
+    }
+}
+
+void InotifyEventSource::folderMovedIn(const std::string& to, std::vector<FolderEvent>& batch) {
+    if (watch_.descend(to))
+        watchTree(to, batch);
 }
 
 bool InotifyEventSource::isIgnored(const std::string& path) const {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -31,6 +32,9 @@ public:
         std::vector<std::string> ignored;
         double latencySeconds = 1.0;
         double fallbackRescanSeconds = 600.0;
+        // Most watches to hold, below the kernel's own limit (0: only the kernel's); meeting it
+        // counts as running out of watches.
+        std::size_t watchLimit = 0;
         std::function<void()> onWatchLimit;
     };
 
@@ -54,6 +58,11 @@ private:
     void watchTree(const std::string& folder, std::vector<FolderEvent>& batch);
     bool addWatch(const std::string& folder, std::vector<FolderEvent>& batch);
     void forgetTree(const std::string& folder);
+    // A folder moved within the watched tree keeps its watches (inotify watches folders, not
+    // paths); only the paths they stand for change, for the folder and everything below it.
+    void moveTree(const std::string& from, const std::string& to, std::vector<FolderEvent>& batch);
+    void folderMovedIn(const std::string& to, std::vector<FolderEvent>& batch);
+    void settleDepartures();
     bool isIgnored(const std::string& path) const;
     bool isRoot(const std::string& path) const;
 
@@ -67,6 +76,8 @@ private:
     mutable std::mutex mutex_;                     // guards the two maps for watchCount()
     std::unordered_map<int, std::string> folders_; // watch descriptor → folder
     std::map<std::string, int> descriptors_;       // folder → watch descriptor
+    // Folders moved away whose arrival has not been read yet, by the move's cookie.
+    std::unordered_map<std::uint32_t, std::string> departures_;
 };
 
 } // namespace tamrel

@@ -13,16 +13,18 @@ Item {
     required property int decorativeIndex
     required property string value
     required property string detail
+    required property string accessibleLabel
     signal activated
 
     implicitHeight: 119
     opacity: area.pressed ? 0.82 : (area.containsMouse ? 0.93 : 1)
     Accessible.role: Accessible.Button
-    Accessible.name: card.title + ", " + card.value + ", " + card.detail
+    Accessible.name: card.accessibleLabel
     Accessible.onPressAction: card.activated()
 
-    HomeCard {
+    CardBackground {
         anchors.fill: parent
+        radius: 18
     }
 
     ColumnLayout {

@@ -11,8 +11,8 @@ Item {
     required property string title
     required property string symbol
     required property int decorativeIndex
-    required property string sizeText
-    required property string countText
+    required property string value  // the size, or "—" without files
+    required property string detail // the number of files
     required property string accessibleLabel
     signal activated
 
@@ -24,14 +24,9 @@ Item {
     Accessible.name: card.accessibleLabel
     Accessible.onPressAction: card.activated()
 
-    // The glass surface.
-    Rectangle {
+    GlassBackground {
         anchors.fill: parent
         radius: 20
-        color: Qt.rgba(AppPalette.surface.r, AppPalette.surface.g, AppPalette.surface.b,
-                       AppPalette.dark ? 0.55 : 0.75)
-        border.width: 1
-        border.color: Qt.rgba(AppPalette.border.r, AppPalette.border.g, AppPalette.border.b, 0.8)
     }
 
     Item {
@@ -127,7 +122,7 @@ Item {
         y: 16 + 3
         width: Math.max(0, card.width - 32 - folder.width - 4)
         horizontalAlignment: Text.AlignRight
-        text: card.sizeText
+        text: card.value
         textFormat: Text.PlainText
         font.pixelSize: 10
         font.weight: Font.Medium
@@ -152,7 +147,7 @@ Item {
         }
         Text {
             width: parent.width
-            text: card.countText
+            text: card.detail
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: AppPalette.secondaryText

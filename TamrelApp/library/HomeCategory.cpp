@@ -1,5 +1,7 @@
 #include "library/HomeCategory.h"
 
+#include "shell/DisplayFormat.h"
+
 #include <algorithm>
 
 namespace tamrel {
@@ -28,6 +30,29 @@ int HomeCategory::decorativeIndex(const QString& title) {
         std::find_if(categories.begin(), categories.end(),
                      [&](const HomeCategory& category) { return category.title == title; });
     return found == categories.end() ? 0 : static_cast<int>(found - categories.begin());
+}
+
+std::vector<HomeCardFace> homeCategoryFaces(const LibrarySummary* summary) {
+    std::vector<HomeCardFace> faces;
+    for (const HomeCategory& category : HomeCategory::all()) {
+        LibraryCategorySummary figures = LibraryCategorySummary::empty();
+        if (summary)
+            if (const auto found = summary->categories.find(category.kind);
+                found != summary->categories.end())
+                figures = found->second;
+        faces.push_back({
+            .title = category.title,
+            .symbol = category.symbol,
+            .decorativeIndex = HomeCategory::decorativeIndex(category.title),
+            .value =
+                figures.count == 0 ? QStringLiteral("—") : DisplayFormat::byteCount(figures.bytes),
+            .detail = DisplayFormat::integer(figures.count) + QStringLiteral(" files"),
+            .accessibleLabel = category.title + QStringLiteral(", ") +
+                               QString::number(figures.count) + QStringLiteral(" files, ") +
+                               DisplayFormat::byteCount(figures.bytes),
+        });
+    }
+    return faces;
 }
 
 } // namespace tamrel

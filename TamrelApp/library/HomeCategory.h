@@ -1,6 +1,8 @@
 #pragma once
 
 #include "index/FileKind.h"
+#include "library/HomeCards.h"
+#include "library/LibrarySummary.h"
 
 #include <QColor>
 #include <QString>
@@ -22,5 +24,9 @@ struct HomeCategory {
     // its colour: its position in all(), else 0.
     static int decorativeIndex(const QString& title);
 };
+
+// The six folder cards with each category's size and file count from `summary` (none: an empty
+// library).
+std::vector<HomeCardFace> homeCategoryFaces(const LibrarySummary* summary);
 
 } // namespace tamrel

@@ -33,4 +33,24 @@ CleanupCardText cleanupCardText(std::optional<CleanupCategorySummary> summary, b
             DisplayFormat::integer(found.count) + home::texts::itemsToReviewSuffix()};
 }
 
+std::vector<HomeCardFace> homeCleanupFaces(const CleanupOverview* overview) {
+    std::vector<HomeCardFace> faces;
+    for (const HomeCleanupCard& card : HomeCleanupCard::all()) {
+        const CleanupCardText text =
+            overview ? cleanupCardText(overview->summary(card.category), overview->hasReport(),
+                                       overview->isScanning())
+                     : cleanupCardText(std::nullopt, false, false);
+        faces.push_back({
+            .title = card.title,
+            .symbol = card.symbol,
+            .decorativeIndex = card.decorativeIndex,
+            .value = text.value,
+            .detail = text.detail,
+            .accessibleLabel =
+                card.title + QStringLiteral(", ") + text.value + QStringLiteral(", ") + text.detail,
+        });
+    }
+    return faces;
+}
+
 } // namespace tamrel

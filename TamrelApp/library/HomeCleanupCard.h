@@ -2,10 +2,12 @@
 
 #include "cleanup/CleanupCategory.h"
 #include "cleanup/CleanupOverview.h"
+#include "library/HomeCards.h"
 
 #include <QString>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace tamrel {
 
@@ -33,5 +35,8 @@ struct CleanupCardText {
 // size and count.
 CleanupCardText cleanupCardText(std::optional<CleanupCategorySummary> summary, bool hasReport,
                                 bool isScanning);
+
+// The four cleanup cards with what `overview` last found (none: the workspace is not connected).
+std::vector<HomeCardFace> homeCleanupFaces(const CleanupOverview* overview);
 
 } // namespace tamrel

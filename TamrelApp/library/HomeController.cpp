@@ -18,11 +18,16 @@ namespace {
 // calls that group "unknown".
 constexpr const char* kOtherMetadataHost = "Other metadata";
 
+template <class Row> std::vector<Row> firstListed(const std::vector<Row>& rows) {
+    return {rows.begin(), rows.begin() + std::min(rows.size(), HomeController::kListed)};
+}
+
 } // namespace
 
 HomeController::HomeController(QObject* parent)
     : QObject(parent), categories_(this), cleanupCards_(this), recentFiles_(this), sources_(this) {
-    cleanupCards_.update(nullptr);
+    categories_.update(homeCategoryFaces(nullptr));
+    cleanupCards_.update(homeCleanupFaces(nullptr));
 }
 
 void HomeController::setModel(AppModel* model) {
@@ -70,9 +75,10 @@ void HomeController::readRoots() {
 
 void HomeController::readSummary() {
     const LibrarySummary* summary = model_ ? model_->librarySummary().get() : nullptr;
-    categories_.update(summary);
-    recentFiles_.update(summary ? summary->recentFiles : std::vector<LibraryRecord>{});
-    sources_.update(summary ? summary->sources : std::vector<DownloadSourceSummary>{});
+    categories_.update(homeCategoryFaces(summary));
+    recentFiles_.setRecords(summary ? firstListed(summary->recentFiles)
+                                    : std::vector<LibraryRecord>{});
+    sources_.update(summary ? firstListed(summary->sources) : std::vector<DownloadSourceSummary>{});
     const QString count = DisplayFormat::integer(summary ? summary->itemCount : 0);
     if (count != itemCountText_) {
         itemCountText_ = count;
@@ -81,7 +87,7 @@ void HomeController::readSummary() {
 }
 
 void HomeController::readCleanup() {
-    cleanupCards_.update(cleanup_);
+    cleanupCards_.update(homeCleanupFaces(cleanup_));
 }
 
 QString HomeController::greeting() const {

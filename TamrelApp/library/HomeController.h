@@ -2,11 +2,10 @@
 
 #include "cleanup/CleanupCategory.h"
 #include "index/FileKind.h"
-#include "library/HomeCategoryCards.h"
-#include "library/HomeCleanupCards.h"
+#include "library/HomeCards.h"
 #include "library/HomeLayout.h"
-#include "library/HomeRecentFiles.h"
 #include "library/HomeSourceRows.h"
+#include "shell/RecordListModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,12 +35,15 @@ class HomeController : public QObject {
     Q_PROPERTY(qreal sourcesWidth READ sourcesWidth NOTIFY layoutChanged)
     Q_PROPERTY(bool hasRoots READ hasRoots NOTIFY hasRootsChanged)
     Q_PROPERTY(QString itemCountText READ itemCountText NOTIFY itemCountTextChanged)
-    Q_PROPERTY(tamrel::HomeCategoryCards* categories READ categories CONSTANT)
-    Q_PROPERTY(tamrel::HomeCleanupCards* cleanupCards READ cleanupCards CONSTANT)
-    Q_PROPERTY(tamrel::HomeRecentFiles* recentFiles READ recentFiles CONSTANT)
+    Q_PROPERTY(tamrel::HomeCards* categories READ categories CONSTANT)
+    Q_PROPERTY(tamrel::HomeCards* cleanupCards READ cleanupCards CONSTANT)
+    Q_PROPERTY(tamrel::RecordListModel* recentFiles READ recentFiles CONSTANT)
     Q_PROPERTY(tamrel::HomeSourceRows* sources READ sources CONSTANT)
 
 public:
+    // How many recent files and download sources the screen lists.
+    static constexpr std::size_t kListed = 4;
+
     explicit HomeController(QObject* parent = nullptr);
 
     AppModel* model() const { return model_; }
@@ -56,9 +58,9 @@ public:
     qreal sourcesWidth() const { return layout_.sourcesWidth; }
     bool hasRoots() const { return hasRoots_; }
     QString itemCountText() const { return itemCountText_; }
-    HomeCategoryCards* categories() { return &categories_; }
-    HomeCleanupCards* cleanupCards() { return &cleanupCards_; }
-    HomeRecentFiles* recentFiles() { return &recentFiles_; }
+    HomeCards* categories() { return &categories_; }
+    HomeCards* cleanupCards() { return &cleanupCards_; }
+    RecordListModel* recentFiles() { return &recentFiles_; }
     HomeSourceRows* sources() { return &sources_; }
 
     // The greeting for the current local hour, read whenever the screen draws it.
@@ -97,9 +99,9 @@ private:
     HomeLayout layout_ = HomeLayout::forWidth(0);
     bool hasRoots_ = false;
     QString itemCountText_ = QStringLiteral("0");
-    HomeCategoryCards categories_;
-    HomeCleanupCards cleanupCards_;
-    HomeRecentFiles recentFiles_;
+    HomeCards categories_;
+    HomeCards cleanupCards_;
+    RecordListModel recentFiles_;
     HomeSourceRows sources_;
 };
 

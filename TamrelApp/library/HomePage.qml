@@ -82,8 +82,10 @@ Item {
                             spacing: 8
 
                             BusyIndicator {
-                                Layout.preferredWidth: 16
-                                Layout.preferredHeight: 16
+                                objectName: "home-indexing-spinner"
+                                implicitWidth: 14
+                                implicitHeight: 14
+                                padding: 0
                                 running: page.indexing
                                 Accessible.name: "Scanning files in the background"
                             }
@@ -93,10 +95,16 @@ Item {
                                 font.pixelSize: 13
                                 color: AppPalette.secondaryText
                             }
-                            HomeMoreButton {
+                            PressButton {
                                 objectName: "home-pause"
-                                title: "Pause"
-                                onActivated: home.pauseIndexing()
+                                text: "Pause"
+                                onClicked: home.pauseIndexing()
+                                contentItem: Text {
+                                    text: "Pause"
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: Kit.caption
+                                    color: AppPalette.accent
+                                }
                             }
                         }
                     }
@@ -124,27 +132,27 @@ Item {
                     }
                 }
 
-                RoundButton {
+                GlassButton {
+                    id: refresh
                     objectName: "home-refresh"
                     visible: home.hasRoots
                     enabled: !page.indexing
                     implicitWidth: 34
                     implicitHeight: 34
+                    padding: 10.5 // centres the 13-point symbol in the round control
                     radius: 17
-                    flat: false
-                    opacity: enabled ? (pressed ? 0.82 : 1) : 0.45
-                    font.family: Symbols.fontFamily
-                    font.pixelSize: 16
-                    text: Symbols.glyphFor("arrow.clockwise")
-                    Accessible.name: "Refresh your files"
-                    ToolTip.visible: hovered
+                    symbol: "arrow.clockwise"
+                    symbolSize: 13
+                    text: "Refresh your files"
+                    showsText: false
+                    ToolTip.visible: refresh.hovered
                     ToolTip.text: "Refresh your files"
                     onClicked: home.refresh()
                 }
             }
 
             // Shown until the first folder is connected.
-            HomeCard {
+            CardBackground {
                 objectName: "home-connection-card"
                 visible: !home.hasRoots
                 Layout.fillWidth: true
@@ -336,8 +344,9 @@ Item {
                             onActivated: home.showRecentFiles()
                         }
                     }
-                    HomeCard {
+                    CardBackground {
                         Layout.fillWidth: true
+                        radius: 18
                         Layout.preferredHeight: recentColumn.implicitHeight + 12
 
                         Column {
@@ -388,8 +397,9 @@ Item {
                             onActivated: home.showAllSources()
                         }
                     }
-                    HomeCard {
+                    CardBackground {
                         Layout.fillWidth: true
+                        radius: 18
                         Layout.preferredHeight: sourcesColumn.implicitHeight + 12
 
                         Column {

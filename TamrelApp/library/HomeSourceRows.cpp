@@ -4,21 +4,12 @@
 
 namespace tamrel {
 
-void HomeSourceRows::update(const std::vector<DownloadSourceSummary>& sources) {
-    std::vector<DownloadSourceSummary> shown(sources.begin(),
-                                             sources.begin() + std::min(sources.size(), kShown));
-    if (shown == sources_)
-        return;
-    const bool countChanges = shown.size() != sources_.size();
-    beginResetModel();
-    sources_ = std::move(shown);
-    endResetModel();
-    if (countChanges)
-        emit countChanged();
+void HomeSourceRows::update(std::vector<DownloadSourceSummary> sources) {
+    replaceRows(sources_, std::move(sources));
 }
 
 int HomeSourceRows::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : count();
+    return parent.isValid() ? 0 : static_cast<int>(sources_.size());
 }
 
 QVariant HomeSourceRows::data(const QModelIndex& index, int role) const {

@@ -44,11 +44,9 @@ Rectangle {
             Layout.margins: 16
             spacing: 12
 
-            Text {
-                text: Symbols.glyphFor("magnifyingglass")
-                textFormat: Text.PlainText
-                font.family: Symbols.fontFamily
-                font.pixelSize: 24
+            SymbolIcon {
+                symbol: "magnifyingglass"
+                size: 20
                 color: AppPalette.accent
             }
             TextField {
@@ -56,9 +54,10 @@ Rectangle {
                 objectName: "quick-search-field"
                 Layout.fillWidth: true
                 placeholderText: "Search files, try “resume” or “invoice”…"
+                text: view.state.query
                 placeholderTextColor: AppPalette.secondaryText
                 color: AppPalette.text
-                font.pixelSize: 18
+                font.pixelSize: Kit.title3
                 background: null
                 focus: true
                 Accessible.name: "Search files"
@@ -69,20 +68,20 @@ Rectangle {
                 objectName: "quick-search-progress"
                 visible: view.searching
                 running: view.searching
-                Layout.preferredWidth: 20
-                Layout.preferredHeight: 20
+                padding: 0
+                implicitWidth: 16
+                implicitHeight: 16
             }
-            ToolButton {
+            PressButton {
                 objectName: "quick-search-close"
-                flat: true
                 focusPolicy: Qt.NoFocus
+                text: "Close Quick Search"
                 contentItem: Text {
                     text: "esc"
                     textFormat: Text.PlainText
-                    font.pixelSize: 11
+                    font.pixelSize: Kit.caption
                     color: AppPalette.secondaryText
                 }
-                Accessible.name: "Close Quick Search"
                 onClicked: view.controller.dismiss()
             }
         }
@@ -133,7 +132,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     text: "Search couldn’t finish"
                     textFormat: Text.PlainText
-                    font.pixelSize: 14
+                    font.pixelSize: Kit.headline
                     font.weight: Font.DemiBold
                     color: AppPalette.text
                 }
@@ -172,7 +171,7 @@ Rectangle {
                                          : ((view.controller?.hasRoots ?? false) ? "No matching files"
                                                                      : "Connect your files to begin")
                     textFormat: Text.PlainText
-                    font.pixelSize: 14
+                    font.pixelSize: Kit.headline
                     font.weight: Font.DemiBold
                     color: AppPalette.text
                 }
@@ -247,18 +246,18 @@ Rectangle {
                 color: AppPalette.secondaryText
                 elide: Text.ElideRight
             }
-            Button {
+            PressButton {
+                id: allResults
                 objectName: "quick-search-all-results"
-                flat: true
                 focusPolicy: Qt.NoFocus
+                text: view.emptyQuery ? "Open Tamrel" : "All results"
                 contentItem: Text {
-                    text: view.emptyQuery ? "Open Tamrel" : "All results"
+                    text: allResults.text
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: Kit.callout
                     font.weight: Font.Medium
                     color: AppPalette.accent
                 }
-                Accessible.name: view.emptyQuery ? "Open Tamrel" : "All results"
                 onClicked: view.controller.showAllResults()
             }
         }

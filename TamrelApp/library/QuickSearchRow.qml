@@ -14,6 +14,7 @@ Item {
     required property string kind
     required property string symbol
     required property double modifiedAt
+    required property double byteCount
     property bool selected: false
     signal select
     signal open
@@ -39,28 +40,12 @@ Item {
         anchors.rightMargin: 12
         spacing: 10
 
-        Rectangle {
-            Layout.preferredWidth: 36
-            Layout.preferredHeight: 36
-            radius: 7
-            color: Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.08)
-            clip: true
-
-            Text {
-                anchors.centerIn: parent
-                visible: !thumbnail.hasImage
-                text: Symbols.glyphFor(row.symbol)
-                textFormat: Text.PlainText
-                font.family: Symbols.fontFamily
-                font.pixelSize: 20
-                color: AppPalette.accent
-            }
-            FileThumbnailImage {
-                id: thumbnail
-                anchors.fill: parent
-                path: row.path
-                modifiedAt: row.modifiedAt
-            }
+        FileThumbnail {
+            path: row.path
+            modifiedAt: row.modifiedAt
+            byteCount: row.byteCount
+            symbol: row.symbol
+            size: 36
         }
         ColumnLayout {
             Layout.fillWidth: true

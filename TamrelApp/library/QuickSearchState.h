@@ -1,8 +1,8 @@
 #pragma once
 
 #include "index/LibraryRecord.h"
-#include "library/QuickSearchMatches.h"
 #include "model/Clock.h"
+#include "shell/RecordListModel.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -26,7 +26,7 @@ class QuickSearchState : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The Quick Search panel creates its state.")
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
-    Q_PROPERTY(tamrel::QuickSearchMatches* matches READ matches CONSTANT)
+    Q_PROPERTY(tamrel::RecordListModel* matches READ matches CONSTANT)
     Q_PROPERTY(
         QString selectedID READ selectedIDText WRITE setSelectedIDText NOTIFY selectedIDChanged)
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
@@ -46,7 +46,7 @@ public:
     QString query() const { return query_; }
     // An edit of the text: makes the running search stale and clears what it showed first.
     void setQuery(const QString& query);
-    QuickSearchMatches* matches() { return &matches_; }
+    RecordListModel* matches() { return &matches_; }
     const std::vector<LibraryRecord>& matchList() const { return matches_.records(); }
     const std::optional<std::string>& selectedID() const { return selectedID_; }
     void setSelectedID(std::optional<std::string> id);
@@ -86,7 +86,7 @@ private:
 
     std::shared_ptr<Clock> clock_;
     QString query_;
-    QuickSearchMatches matches_;
+    RecordListModel matches_;
     std::optional<std::string> selectedID_;
     bool isSearching_ = false;
     std::optional<QString> errorMessage_;

@@ -60,7 +60,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 13
+                font.pixelSize: Kit.callout
                 font.weight: Font.Medium
                 color: AppPalette.text
             }
@@ -72,7 +72,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 11
+                font.pixelSize: Kit.caption
                 color: AppPalette.secondaryText
             }
         }
@@ -80,10 +80,11 @@ Item {
         Text {
             id: sizeText
             objectName: "compact-file-row-size"
-            Layout.leftMargin: 12
+            // A flexible gap of at least 12 between the layout's own spacing on either side.
+            Layout.leftMargin: 12 + layout.spacing
             text: DisplayFormat.bytes(row.size)
             textFormat: Text.PlainText
-            font.pixelSize: 11
+            font.pixelSize: Kit.caption
             color: AppPalette.secondaryText
         }
     }

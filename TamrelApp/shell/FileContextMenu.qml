@@ -11,6 +11,11 @@ Menu {
     required property string path
 
     objectName: "file-context-menu"
+    topPadding: 5
+    bottomPadding: 5
+    // The submenu's own entry ("Add to space").
+    delegate: FileMenuItem {}
+    background: FileMenuBackground {}
 
     function entry(action: string): var {
         for (const candidate of actions.menuEntries)
@@ -38,12 +43,14 @@ Menu {
         path: menu.path
     }
 
-    component EntryItem: MenuItem {
+    component EntryItem: FileMenuItem {
         id: item
         required property string entryAction
         readonly property var entryData: menu.entry(item.entryAction)
         objectName: "file-menu-" + item.entryAction
         text: item.entryData ? item.entryData.label : ""
+        symbol: item.entryData?.symbol ?? String()
+        destructive: item.entryData !== null && item.entryData.destructive
         visible: item.entryData !== null
         enabled: item.entryData !== null && item.entryData.enabled
         height: visible ? implicitHeight : 0
@@ -56,17 +63,28 @@ Menu {
     EntryItem { entryAction: "copyPath" }
     EntryItem { entryAction: "copyText" }
     EntryItem { entryAction: "copySelectedText" }
-    MenuSeparator { objectName: "file-menu-divider" }
+    MenuSeparator {
+        objectName: "file-menu-divider"
+        topPadding: 4
+        bottomPadding: 4
+        contentItem: Rectangle {
+            implicitHeight: 1
+            color: AppPalette.border
+        }
+    }
     EntryItem { entryAction: "reviewTrash" }
 
     property Menu spacesSubmenu: Menu {
         id: spacesMenu
         objectName: "file-menu-addToSpace"
         title: qsTr("Add to space")
+        topPadding: 5
+        bottomPadding: 5
+        background: FileMenuBackground {}
 
         Instantiator {
             model: menu.entry("addToSpace") ? menu.entry("addToSpace").submenu : []
-            delegate: MenuItem {
+            delegate: FileMenuItem {
                 required property string modelData
                 required property int index
                 text: modelData

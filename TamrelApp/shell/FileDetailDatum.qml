@@ -15,7 +15,7 @@ Column {
     Text {
         text: datum.label
         textFormat: Text.PlainText
-        font.pixelSize: 10
+        font.pixelSize: Kit.caption2
         font.weight: Font.Medium
         color: AppPalette.secondaryText
     }
@@ -27,7 +27,7 @@ Column {
         readOnly: true
         selectByMouse: true
         wrapMode: TextEdit.Wrap
-        font.pixelSize: 11
+        font.pixelSize: Kit.caption
         color: AppPalette.text
     }
 }

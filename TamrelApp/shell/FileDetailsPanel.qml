@@ -13,6 +13,9 @@ Rectangle {
     objectName: "file-inspector"
     color: AppPalette.surface
     implicitWidth: 300
+    Layout.minimumWidth: 260
+    Layout.preferredWidth: 300
+    Layout.maximumWidth: 360
 
     readonly property FileDetailsController controller: FileDetailsController {
         model: AppContext.model
@@ -23,8 +26,10 @@ Rectangle {
         anchors.fill: parent
         ScrollBar.vertical.policy: ScrollBar.AlwaysOn
         contentWidth: availableWidth
+        contentHeight: details.implicitHeight + 40
 
         ColumnLayout {
+            id: details
             width: scroll.availableWidth - 40
             x: 20
             y: 20
@@ -35,19 +40,22 @@ Rectangle {
                 Text {
                     text: qsTr("FILE DETAILS")
                     textFormat: Text.PlainText
-                    font.pixelSize: 11
+                    font.pixelSize: Kit.caption
                     font.weight: Font.DemiBold
                     color: AppPalette.secondaryText
                 }
                 Item { Layout.fillWidth: true }
-                ToolButton {
+                PressButton {
+                    id: closeButton
                     objectName: "close-inspector"
-                    text: Symbols.glyphFor("xmark")
-                    font.family: Symbols.fontFamily
-                    flat: true
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTr("Close inspector")
-                    Accessible.name: qsTr("Close inspector")
+                    text: qsTr("Close inspector")
+                    contentItem: SymbolIcon {
+                        symbol: "xmark"
+                        size: Kit.body
+                        color: AppPalette.secondaryText
+                    }
+                    ToolTip.visible: closeButton.hovered
+                    ToolTip.text: closeButton.text
                     onClicked: inspector.controller.close()
                 }
             }
@@ -74,7 +82,7 @@ Rectangle {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
-                    font.pixelSize: 15
+                    font.pixelSize: Kit.title3
                     font.weight: Font.DemiBold
                     color: AppPalette.text
                 }
@@ -88,7 +96,7 @@ Rectangle {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.WrapAnywhere
-                    font.pixelSize: 11
+                    font.pixelSize: Kit.caption
                     color: AppPalette.secondaryText
                 }
             }
@@ -96,24 +104,24 @@ Rectangle {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Button {
+                BorderedButton {
                     objectName: "inspector-open"
                     text: qsTr("Open")
-                    highlighted: true
+                    prominent: true
                     onClicked: inspector.controller.open()
                 }
-                Button {
+                BorderedButton {
                     objectName: "inspector-reveal"
                     text: qsTr("Show in Files")
                     onClicked: inspector.controller.reveal()
                 }
-                ToolButton {
+                BorderedButton {
+                    id: renameButton
                     objectName: "inspector-rename"
-                    text: Symbols.glyphFor("pencil")
-                    font.family: Symbols.fontFamily
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTr("Rename file")
-                    Accessible.name: qsTr("Rename file")
+                    text: qsTr("Rename file")
+                    symbol: "pencil"
+                    ToolTip.visible: renameButton.hovered
+                    ToolTip.text: renameButton.text
                     onClicked: inspector.controller.startRename()
                 }
             }
@@ -160,13 +168,27 @@ Rectangle {
                     label: qsTr("Downloaded or added")
                     value: inspector.controller.downloadedAtText
                 }
-                Button {
+                PressButton {
                     id: moreToggle
                     objectName: "inspector-more-details"
                     checkable: true
-                    flat: true
-                    text: (checked ? "\u25be " : "\u25b8 ") + qsTr("More details")
-                    font.pixelSize: 11
+                    text: qsTr("More details")
+                    Accessible.role: Accessible.ButtonDropDown
+                    contentItem: Row {
+                        spacing: 4
+                        SymbolIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: moreToggle.checked ? "chevron.down" : "chevron.right"
+                            size: Kit.caption
+                            color: AppPalette.secondaryText
+                        }
+                        Text {
+                            text: moreToggle.text
+                            textFormat: Text.PlainText
+                            font.pixelSize: Kit.caption
+                            color: AppPalette.text
+                        }
+                    }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -205,13 +227,13 @@ Rectangle {
                         text: Symbols.glyphFor("text.alignleft")
                         textFormat: Text.PlainText
                         font.family: Symbols.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: Kit.callout
                         color: AppPalette.text
                     }
                     Text {
                         text: qsTr("Text in this file")
                         textFormat: Text.PlainText
-                        font.pixelSize: 13
+                        font.pixelSize: Kit.callout
                         font.weight: Font.Medium
                         color: AppPalette.text
                     }
@@ -220,7 +242,7 @@ Rectangle {
                         objectName: "inspector-copy-text"
                         text: qsTr("Copy text")
                         textFormat: Text.PlainText
-                        font.pixelSize: 11
+                        font.pixelSize: Kit.caption
                         color: AppPalette.accent
                         Accessible.role: Accessible.Link
                         Accessible.name: text
@@ -240,7 +262,7 @@ Rectangle {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
-                    font.pixelSize: 11
+                    font.pixelSize: Kit.caption
                     color: AppPalette.text
                 }
                 Text {
@@ -248,7 +270,7 @@ Rectangle {
                     visible: inspector.controller.isTextCut
                     text: qsTr("Preview shows the first 6,000 characters.")
                     textFormat: Text.PlainText
-                    font.pixelSize: 10
+                    font.pixelSize: Kit.caption2
                     color: AppPalette.secondaryText
                 }
                 Text {
@@ -258,12 +280,11 @@ Rectangle {
                     text: inspector.controller.copyTextMessage
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 11
+                    font.pixelSize: Kit.caption
                     color: AppPalette.accent
                 }
             }
 
-            Item { implicitHeight: 20 }
         }
     }
 

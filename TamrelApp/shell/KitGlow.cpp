@@ -5,7 +5,7 @@
 
 namespace tamrel {
 
-KitGlow::KitGlow(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+KitGlow::KitGlow(QQuickItem* parent) : KitPaintedItem(parent) {}
 
 void KitGlow::paint(QPainter* painter) {
     if (color_.alpha() == 0 || radius_ <= 0)

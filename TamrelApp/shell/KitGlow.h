@@ -1,14 +1,15 @@
 #pragma once
 
+#include "shell/KitPaintedItem.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace tamrel {
 
 // A radial glow over the item: `color` at the centre fading to clear at `radius`. The centre is
 // given as fractions of the item's size, so (1, 0) is the top-right corner.
-class KitGlow : public QQuickPaintedItem {
+class KitGlow : public tamrel::KitPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color MEMBER color_ WRITE setColor NOTIFY appearanceChanged)
@@ -21,23 +22,12 @@ public:
 
     void paint(QPainter* painter) override;
 
-    void setColor(const QColor& value) { update(color_, value); }
-    void setCenterX(qreal value) { update(centerX_, value); }
-    void setCenterY(qreal value) { update(centerY_, value); }
-    void setRadius(qreal value) { update(radius_, value); }
-
-signals:
-    void appearanceChanged();
+    void setColor(const QColor& value) { change(color_, value); }
+    void setCenterX(qreal value) { change(centerX_, value); }
+    void setCenterY(qreal value) { change(centerY_, value); }
+    void setRadius(qreal value) { change(radius_, value); }
 
 private:
-    template <typename T> void update(T& field, const T& value) {
-        if (field == value)
-            return;
-        field = value;
-        QQuickPaintedItem::update();
-        emit appearanceChanged();
-    }
-
     QColor color_ = Qt::transparent;
     qreal centerX_ = 0;
     qreal centerY_ = 0;

@@ -30,7 +30,7 @@ QBrush diagonal(const QRectF& rect, const QColor& start, const QColor& end) {
 
 } // namespace
 
-KitShape::KitShape(QQuickItem* parent) : QQuickPaintedItem(parent) {
+KitShape::KitShape(QQuickItem* parent) : KitPaintedItem(parent) {
     setAntialiasing(true);
 }
 

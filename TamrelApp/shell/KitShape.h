@@ -1,7 +1,8 @@
 #pragma once
 
+#include "shell/KitPaintedItem.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace tamrel {
@@ -10,7 +11,7 @@ namespace tamrel {
 // diagonal-gradient fill, an inner border (plain or diagonal gradient) and a soft drop shadow.
 // Painted, because the renderers Tamrel runs on draw no shader effects. The shadow needs room
 // outside the shape: place the item `shadowMargin` beyond the shape on every side.
-class KitShape : public QQuickPaintedItem {
+class KitShape : public tamrel::KitPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal radius MEMBER radius_ WRITE setRadius NOTIFY appearanceChanged)
@@ -34,28 +35,17 @@ public:
     void paint(QPainter* painter) override;
     qreal shadowMargin() const;
 
-    void setRadius(qreal value) { update(radius_, value); }
-    void setFill(const QColor& value) { update(fill_, value); }
-    void setFillEnd(const QColor& value) { update(fillEnd_, value); }
-    void setStroke(const QColor& value) { update(stroke_, value); }
-    void setStrokeEnd(const QColor& value) { update(strokeEnd_, value); }
-    void setStrokeWidth(qreal value) { update(strokeWidth_, value); }
-    void setShadowColor(const QColor& value) { update(shadowColor_, value); }
-    void setShadowRadius(qreal value) { update(shadowRadius_, value); }
-    void setShadowOffsetY(qreal value) { update(shadowOffsetY_, value); }
-
-signals:
-    void appearanceChanged();
+    void setRadius(qreal value) { change(radius_, value); }
+    void setFill(const QColor& value) { change(fill_, value); }
+    void setFillEnd(const QColor& value) { change(fillEnd_, value); }
+    void setStroke(const QColor& value) { change(stroke_, value); }
+    void setStrokeEnd(const QColor& value) { change(strokeEnd_, value); }
+    void setStrokeWidth(qreal value) { change(strokeWidth_, value); }
+    void setShadowColor(const QColor& value) { change(shadowColor_, value); }
+    void setShadowRadius(qreal value) { change(shadowRadius_, value); }
+    void setShadowOffsetY(qreal value) { change(shadowOffsetY_, value); }
 
 private:
-    template <typename T> void update(T& field, const T& value) {
-        if (field == value)
-            return;
-        field = value;
-        QQuickPaintedItem::update();
-        emit appearanceChanged();
-    }
-
     qreal radius_ = 0;
     QColor fill_ = Qt::transparent;
     QColor fillEnd_;

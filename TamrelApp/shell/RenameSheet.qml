@@ -18,6 +18,7 @@ Popup {
     visible: sheet.controller.renaming
     closePolicy: Popup.CloseOnEscape
     onClosed: sheet.controller.cancelRename()
+    onOpened: field.forceActiveFocus()
 
     background: Rectangle {
         color: AppPalette.surface
@@ -32,7 +33,7 @@ Popup {
         Text {
             text: qsTr("Rename file")
             textFormat: Text.PlainText
-            font.pixelSize: 20
+            font.pixelSize: Kit.title2
             font.weight: Font.DemiBold
             color: AppPalette.text
         }
@@ -43,8 +44,8 @@ Popup {
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.WrapAnywhere
-            font.pixelSize: 11
-            color: AppPalette.secondaryText
+            font.pixelSize: Kit.caption
+            color: AppPalette.text
         }
         TextField {
             id: field
@@ -52,21 +53,29 @@ Popup {
             Layout.fillWidth: true
             placeholderText: qsTr("New filename")
             text: sheet.controller.newName
+            color: AppPalette.text
+            placeholderTextColor: AppPalette.secondaryText
             onTextEdited: sheet.controller.newName = field.text
+            background: Rectangle {
+                implicitHeight: 30
+                radius: 6
+                color: AppPalette.surface
+                border.color: field.activeFocus ? AppPalette.accent : AppPalette.border
+            }
             // Return does nothing: only the button asks for a plan.
         }
         RowLayout {
             Layout.fillWidth: true
-            Button {
+            BorderedButton {
                 objectName: "rename-cancel"
                 text: qsTr("Cancel")
                 onClicked: sheet.controller.cancelRename()
             }
             Item { Layout.fillWidth: true }
-            Button {
+            BorderedButton {
                 objectName: "rename-review"
                 text: qsTr("Review rename")
-                highlighted: true
+                prominent: true
                 enabled: sheet.controller.canReviewRename
                 onClicked: sheet.controller.reviewRename()
             }

@@ -1,8 +1,10 @@
 import QtQuick
+import QtQuick.Layouts
 import Tamrel
 
-// A page's title and subtitle, read by accessibility as one text.
-Column {
+// A page's title and subtitle, read by accessibility as one text. As wide as its texts unless
+// given a width, in which they wrap.
+ColumnLayout {
     id: heading
     property string title
     property string subtitle
@@ -12,7 +14,8 @@ Column {
     Accessible.name: heading.title + ", " + heading.subtitle
 
     Text {
-        width: heading.width
+        objectName: "section-heading-title"
+        Layout.fillWidth: true
         text: heading.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -23,7 +26,8 @@ Column {
         Accessible.ignored: true
     }
     Text {
-        width: heading.width
+        objectName: "section-heading-subtitle"
+        Layout.fillWidth: true
         text: heading.subtitle
         textFormat: Text.PlainText
         wrapMode: Text.Wrap

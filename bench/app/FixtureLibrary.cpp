@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <vector>
 
 namespace tamrel::bench {
@@ -39,6 +40,12 @@ void writeText(const std::string& path, const std::string& text, double ageSecon
     age(path, ageSeconds);
 }
 
+// Records where a download came from, as browsers do; a file system without user attributes
+// leaves the file without a source.
+void markDownloaded(const std::string& path, const std::string& address) {
+    ::setxattr(path.c_str(), "user.xdg.origin.url", address.data(), address.size(), 0);
+}
+
 void writeImage(const std::string& path, QColor colour, double ageSeconds) {
     QImage image(640, 400, QImage::Format_RGB32);
     image.fill(colour);
@@ -51,12 +58,9 @@ void writeImage(const std::string& path, QColor colour, double ageSeconds) {
     age(path, ageSeconds);
 }
 
-void connectFolder(const FixtureLibrary& library) {
-    PosixFolderAccess access;
-    const Json grant{{"path", library.folder},
-                     {"available", true},
-                     {"bookmark", base64Encode(access.makeBookmark(library.folder))}};
-    const Json json{{"roots", Json::array({grant})},
+// Settings with `roots` as the connected folders.
+void writePreferences(const FixtureLibrary& library, const Json& roots) {
+    const Json json{{"roots", roots},
                     {"spaces", Json::array()},
                     {"searches", Json::array()},
                     {"exclusions", ""},
@@ -66,6 +70,14 @@ void connectFolder(const FixtureLibrary& library) {
                     // The home folder offer is not part of any picture.
                     {"homeAccessOffered", true}};
     writeFileAtomically(paths::join(library.dataDirectory, "preferences.json"), json.dump(), 0600);
+}
+
+void connectFolder(const FixtureLibrary& library) {
+    PosixFolderAccess access;
+    const Json grant{{"path", library.folder},
+                     {"available", true},
+                     {"bookmark", base64Encode(access.makeBookmark(library.folder))}};
+    writePreferences(library, Json::array({grant}));
 }
 
 FixtureLibrary prepare(const std::string& root) {
@@ -111,6 +123,18 @@ FixtureLibrary makeFixtureLibrary(const std::string& root) {
         writeText(paths::join(base, name), "Invoice 0423: 3 hours of consulting.\n", 40 * kDay);
     writeText(paths::join(base, "Downloads/tool-installer.deb"), std::string(4096, 'x'), 60 * kDay);
     writeText(paths::join(base, "Downloads/photos-backup.zip"), std::string(8192, 'z'), 45 * kDay);
+    writeImage(paths::join(base, "Downloads/Poster draft.png"), QColor(0xd99ab7), 9 * kDay);
+    writeText(paths::join(base, "Downloads/Chat summary.txt"),
+              "Summary of the planning chat: three options for the kitchen.\n", 12 * kDay);
+    const std::vector<std::pair<std::string, std::string>> sources = {
+        {"Downloads/invoice-0423.txt", "https://mail.google.com/mail/u/0/#inbox"},
+        {"Downloads/tool-installer.deb", "https://github.com/example/tool/releases"},
+        {"Downloads/photos-backup.zip", "https://drive.google.com/file/d/1"},
+        {"Downloads/Poster draft.png", "https://www.canva.com/design/poster"},
+        {"Downloads/Chat summary.txt", "https://chatgpt.com/c/planning"},
+    };
+    for (const auto& [name, address] : sources)
+        markDownloaded(paths::join(base, name), address);
 
     IndexStore store(paths::join(library.dataDirectory, "index.sqlite"));
     const FileIndexerOptions options;
@@ -120,6 +144,12 @@ FixtureLibrary makeFixtureLibrary(const std::string& root) {
     if (report.indexed == 0)
         throw std::runtime_error("the fixture library could not be indexed");
     connectFolder(library);
+    return library;
+}
+
+FixtureLibrary makeEmptyLibrary(const std::string& root) {
+    FixtureLibrary library = prepare(root);
+    writePreferences(library, Json::array());
     return library;
 }
 

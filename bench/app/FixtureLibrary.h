@@ -16,6 +16,9 @@ struct FixtureLibrary {
 // archive) with fixed contents and ages, and indexes them as the application would.
 FixtureLibrary makeFixtureLibrary(const std::string& root);
 
+// A data directory with no folder connected and nothing indexed: the first launch.
+FixtureLibrary makeEmptyLibrary(const std::string& root);
+
 // Fills the index with `count` generated records under a connected folder, without writing the
 // files themselves: for measuring how the window copes with a large library.
 FixtureLibrary makeSyntheticLibrary(const std::string& root, std::int64_t count);

@@ -3,6 +3,7 @@
 #include "FixtureLibrary.h"
 
 #include <QQuickWindow>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,11 +15,18 @@ class TamrelRuntime;
 
 namespace tamrel::bench {
 
+// Holds the model's folder scans while set, so a picture can show indexing in progress; a held
+// scan ends, reading nothing, as soon as it is cleared (or when the model stops it).
+struct ScanGate {
+    std::atomic<bool> hold{false};
+};
+
 struct SceneContext {
     TamrelRuntime& runtime;
     AppModel& model;
     QQuickWindow& window;
     const FixtureLibrary& library;
+    ScanGate& scans;
 
     // Runs the event loop until `done` holds or `seconds` pass; answers whether it held.
     bool waitFor(const std::function<bool()>& done, double seconds = 10) const;
@@ -26,11 +34,15 @@ struct SceneContext {
 
 // One picture of the main window. `prepare` puts the window into the state to show (it starts on
 // the home page with nothing open); `finish`, when set, undoes what must not leak into the next
-// scene.
+// scene. `width` and `height`, when not 0, size the main window for this picture only; `capture`,
+// when set, names another window to draw (a panel, or the window of a second library).
 struct ScreenScene {
     std::string name;
     std::function<void(SceneContext&)> prepare;
-    std::function<void(SceneContext&)> finish;
+    std::function<void(SceneContext&)> finish = {};
+    int width = 0;
+    int height = 0;
+    std::function<QQuickWindow*(SceneContext&)> capture = {};
 };
 
 // Every scene, in the order they are drawn. A screen adds its own from its own file:

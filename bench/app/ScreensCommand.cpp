@@ -1,12 +1,15 @@
-// tamrel-bench screens --out DIR [--theme minimal|lilac|midnight] [--dark] [--scene NAME]...:
+// tamrel-bench screens --out DIR [--theme minimal|lilac|midnight] [--dark] [--scene NAME]...
+//                      [--width W]:
 // draws every scene of the real main window offscreen over a generated library and writes
-// DIR/<scene>.png, one line per picture:
+// DIR/<scene>.png, one line per picture (W: the window's width for scenes that set none):
 //   {"scene": …, "file": …, "width": W, "height": H}
 
 #include "BenchCommand.h"
 #include "FixtureLibrary.h"
 #include "ScreenScene.h"
+#include "common/Cancelled.h"
 #include "model/AppModel.h"
+#include "model/FolderScan.h"
 #include "shell/SystemColorScheme.h"
 #include "shell/TamrelApplication.h"
 #include "shell/TamrelRuntime.h"
@@ -20,6 +23,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace tamrel::bench {
 
@@ -63,10 +67,38 @@ struct OffscreenApplication {
     }
 };
 
+constexpr int kDefaultWidth = 1400;
+constexpr int kDefaultHeight = 880;
+
+// The file indexer; while the gate holds scans, a scan waits and then reads nothing, so the
+// pictures after it show the same library.
+FolderScan gatedScan(ScanGate& gate) {
+    return [&gate, scan = fileIndexerScan()](const std::string& root, IndexStore& store,
+                                             const std::vector<std::string>& exclusions,
+                                             bool includeCodeContent, const ScanProgress& progress,
+                                             std::stop_token stop) {
+        if (!gate.hold.load())
+            return scan(root, store, exclusions, includeCodeContent, progress, stop);
+        while (gate.hold.load() && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (stop.stop_requested())
+            throw Cancelled();
+        return ScanReport{};
+    };
+}
+
+int parseWidth(const std::string& text) {
+    const int width = std::stoi(text);
+    if (width < 900 || width > 4000)
+        throw std::invalid_argument("--width takes a whole number from 900 to 4000");
+    return width;
+}
+
 int runScreens(const std::vector<std::string>& args) {
     std::string out;
     std::string theme = "minimal";
     bool dark = false;
+    int defaultWidth = kDefaultWidth;
     std::set<std::string> only;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--out" && i + 1 < args.size())
@@ -77,19 +109,24 @@ int runScreens(const std::vector<std::string>& args) {
             dark = true;
         else if (args[i] == "--scene" && i + 1 < args.size())
             only.insert(args[++i]);
+        else if (args[i] == "--width" && i + 1 < args.size())
+            defaultWidth = parseWidth(args[++i]);
         else
             throw std::invalid_argument("unknown argument " + args[i]);
     }
     if (out.empty() || (theme != "minimal" && theme != "lilac" && theme != "midnight"))
         throw std::invalid_argument(
-            "usage: screens --out DIR [--theme minimal|lilac|midnight] [--dark] [--scene NAME]...");
+            "usage: screens --out DIR [--theme minimal|lilac|midnight] [--dark] [--scene NAME]... "
+            "[--width W]");
 
     OffscreenApplication offscreen;
     QDir().mkpath(QString::fromStdString(out));
     QTemporaryDir root;
     const FixtureLibrary library = makeFixtureLibrary(root.path().toStdString());
 
+    ScanGate scans;
     TamrelRuntime::Options options;
+    options.platform.scanFolder = gatedScan(scans);
     options.model.dataDirectory = library.dataDirectory;
     options.model.automaticallyScan = false;
     options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
@@ -103,7 +140,8 @@ int runScreens(const std::vector<std::string>& args) {
     if (!runtime.openMainWindow())
         throw std::runtime_error("the main window did not load");
     QQuickWindow& window = *runtime.mainWindow();
-    SceneContext context{runtime, model, window, library};
+    window.resize(defaultWidth, kDefaultHeight);
+    SceneContext context{runtime, model, window, library, scans};
     if (!context.waitFor([&] { return model.files() && !model.files()->empty(); }))
         std::cerr << "screens: the fixture library did not load; pictures show an empty one\n";
 
@@ -113,10 +151,13 @@ int runScreens(const std::vector<std::string>& args) {
             continue;
         model.setSection(AppSection::overview);
         model.dismissError();
+        window.resize(scene.width > 0 ? scene.width : defaultWidth,
+                      scene.height > 0 ? scene.height : kDefaultHeight);
         settle(context);
         scene.prepare(context);
         settle(context);
-        const QImage picture = window.grabWindow();
+        QQuickWindow* drawn = scene.capture ? scene.capture(context) : &window;
+        const QImage picture = drawn ? drawn->grabWindow() : QImage();
         const std::string file = out + "/" + scene.name + ".png";
         nlohmann::json line{{"scene", scene.name}, {"file", file}};
         if (picture.isNull() || !picture.save(QString::fromStdString(file))) {
@@ -135,7 +176,8 @@ int runScreens(const std::vector<std::string>& args) {
 
 const BenchRegistration registration{
     "screens",
-    {"--out DIR [--theme minimal|lilac|midnight] [--dark] [--scene NAME]...", &runScreens}};
+    {"--out DIR [--theme minimal|lilac|midnight] [--dark] [--scene NAME]... [--width W]",
+     &runScreens}};
 
 } // namespace
 

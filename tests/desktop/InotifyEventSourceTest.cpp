@@ -1,10 +1,12 @@
 #include "desktop/InotifyEventSource.h"
 
+#include "common/Paths.h"
 #include "desktop/FolderChangeMonitor.h"
 #include "desktop/ThreadSerialQueue.h"
 #include "index/FileEventPolicy.h"
 #include "support/TempDir.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -45,6 +47,17 @@ public:
                 if (event.path == path)
                     return true;
             return false;
+        });
+    }
+
+    // Waits until `count` events asked for a full rescan; false after two seconds.
+    bool waitForRescans(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 2s, [&] {
+            std::size_t rescans = 0;
+            for (const auto& event : events_)
+                rescans += (event.flags & Flag::mustScanSubDirs) != 0;
+            return rescans >= count;
         });
     }
 
@@ -101,10 +114,7 @@ TEST(InotifyEventSourceTest, WatchesEveryFolderBelowTheRootButNotIgnoredOrLinked
         EXPECT_TRUE(event.path.starts_with(dir / "root/a")) << event.path;
 }
 
-// Disabled: a folder moved inside a watched tree loses the watches of its subfolders (they are
-// removed on the move's first half and the second half re-adds only what the walk finds again
-// before the queue is read). Known fault, to be mended by re-keying the watches on the move.
-TEST(InotifyEventSourceTest, DISABLED_ANewSubfolderIsWatchedAndAMovedOneFollowsItsNewPath) {
+TEST(InotifyEventSourceTest, ANewSubfolderIsWatchedAndAMovedOneFollowsItsNewPath) {
     TempDir dir;
     dir.createFolder("root");
     InotifyEventSource source(fastOptions());
@@ -125,6 +135,66 @@ TEST(InotifyEventSourceTest, DISABLED_ANewSubfolderIsWatchedAndAMovedOneFollowsI
         EXPECT_NE(event.path, dir / "root/new/inner/after.txt");
 }
 
+// Waits until the source watches exactly `count` folders; false after two seconds.
+bool waitForWatchCount(const InotifyEventSource& source, std::size_t count) {
+    for (int i = 0; i < 200 && source.watchCount() != count; ++i)
+        std::this_thread::sleep_for(10ms);
+    return source.watchCount() == count;
+}
+
+struct FolderMove {
+    const char* name;
+    const char* from;
+    const char* to;
+    std::size_t watchesAfter;
+    const char* touched; // a file created after the move, below its new place
+    bool reported;
+};
+
+void PrintTo(const FolderMove& move, std::ostream* out) {
+    *out << move.from << " -> " << move.to;
+}
+
+class InotifyFolderMoveTest : public testing::TestWithParam<FolderMove> {};
+
+// A moved folder keeps (or loses, or gains) the watches of its whole subtree, so a change deep
+// below its new place is reported under its new path, and nothing under its old one.
+TEST_P(InotifyFolderMoveTest, WatchesFollowTheMovedSubtree) {
+    const FolderMove& move = GetParam();
+    TempDir dir;
+    dir.createFolder("root/a/b/c");
+    dir.createFolder("root/d");
+    dir.createFolder("outside/m/n");
+    InotifyEventSource source(fastOptions());
+    Collector collector;
+    ASSERT_TRUE(source.start(collector.watch({dir / "root"})));
+    ASSERT_TRUE(waitForWatchCount(source, 5)) << "root, a, b, c and d";
+
+    std::filesystem::rename(dir / move.from, dir / move.to);
+    ASSERT_TRUE(waitForWatchCount(source, move.watchesAfter)) << source.watchCount();
+    touch(dir / move.touched);
+    touch(dir / "root/d/fence"); // events arrive in order: once this is in, the other is too
+    ASSERT_TRUE(collector.waitFor(dir / "root/d/fence"));
+    bool reported = false;
+    const std::string oldPlace = paths::rootPrefix(dir / move.from);
+    for (const auto& event : collector.events()) {
+        reported |= event.path == dir / move.touched;
+        EXPECT_FALSE(event.path.starts_with(oldPlace)) << event.path;
+    }
+    EXPECT_EQ(reported, move.reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, InotifyFolderMoveTest,
+    testing::Values(
+        FolderMove{"RenamedInPlace", "root/a", "root/z", 5, "root/z/b/c/after.txt", true},
+        FolderMove{"IntoASiblingFolder", "root/a", "root/d/a", 5, "root/d/a/b/c/after.txt", true},
+        FolderMove{"NestedFolderUpwards", "root/a/b", "root/b", 5, "root/b/c/after.txt", true},
+        FolderMove{"OutOfTheTree", "root/a", "outside/a", 2, "outside/a/b/c/after.txt", false},
+        FolderMove{"InFromOutside", "outside/m", "root/m", 7, "root/m/n/after.txt", true},
+        FolderMove{"ToAHiddenName", "root/a", "root/.a", 2, "root/.a/b/c/after.txt", false}),
+    [](const testing::TestParamInfo<FolderMove>& info) { return std::string(info.param.name); });
+
 TEST(InotifyEventSourceTest, ARemovedRootAndAMissingRootAskForARescan) {
     TempDir dir;
     dir.createFolder("root");
@@ -139,6 +209,31 @@ TEST(InotifyEventSourceTest, ARemovedRootAndAMissingRootAskForARescan) {
     for (const auto& event : collector.events())
         rootChanged |= event.path == dir / "root" && (event.flags & Flag::rootChanged) != 0;
     EXPECT_TRUE(rootChanged);
+}
+
+TEST(InotifyEventSourceTest, RunningOutOfWatchesSaysSoOnceAndFallsBackToRescans) {
+    TempDir dir;
+    dir.createFolder("root/a/b/c");
+    std::atomic<int> notices = 0;
+    InotifyEventSource::Options options = fastOptions();
+    options.watchLimit = 2;
+    options.fallbackRescanSeconds = 0.2;
+    options.onWatchLimit = [&] { ++notices; };
+    InotifyEventSource source(options);
+    Collector collector;
+    ASSERT_TRUE(source.start(collector.watch({dir / "root"})));
+    // One rescan for the folders left unwatched, then one every fallback period.
+    ASSERT_TRUE(collector.waitForRescans(3));
+    EXPECT_TRUE(source.reachedWatchLimit());
+    EXPECT_EQ(source.watchCount(), 2u);
+    EXPECT_EQ(notices.load(), 1);
+
+    // A folder made later cannot be watched either, and says nothing new.
+    std::filesystem::create_directories(dir / "root/a/later");
+    touch(dir / "root/a/poke");
+    ASSERT_TRUE(collector.waitFor(dir / "root/a/poke"));
+    EXPECT_EQ(source.watchCount(), 2u);
+    EXPECT_EQ(notices.load(), 1);
 }
 
 TEST(InotifyEventSourceTest, StopReleasesEveryWatch) {

@@ -1,4 +1,7 @@
 #include "shell/FileDetailsController.h"
+#include "shell/ViewHost.h"
+#include "support/AppModelTestAccess.h"
+#include "support/ModelHarness.h"
 #include "view_support/QmlHarness.h"
 
 #include <QQuickItem>
@@ -119,6 +122,45 @@ TEST(FileDetailsPanelTest, TheRenameSheetNeedsAnotherName) {
     EXPECT_FALSE(view.controller->renaming()) << "another file starts afresh";
     EXPECT_TRUE(view.controller->newName().isEmpty());
 }
+
+// The panel over a real model: the file's text comes from the index, read off the GUI thread.
+class FileDetailsTextLengthTest : public testing::TestWithParam<int> {};
+
+TEST_P(FileDetailsTextLengthTest, ShowsAtMostSixThousandCharactersAndSaysSoWhenCut) {
+    const int length = GetParam();
+    ModelHarness h;
+    const std::string docs = h.connect({"Docs"}).front();
+    h.open();
+    // Two-byte characters: the limit counts characters, not bytes.
+    std::string content;
+    for (int i = 0; i < length; ++i)
+        content += "\u00e9";
+    const FileRecord file = tamrel::test::record(docs, "Long.txt", 1, content);
+    AppModelTestAccess::store(*h.model)->upsert(file);
+    h.model->refresh();
+    h.settle();
+    ViewHost host(h.model.get());
+    QQuickWindow* window = host.show(R"(
+import QtQuick
+import Tamrel
+Window { width: 320; height: 800; FileDetailsPanel { anchors.fill: parent } }
+)");
+    ASSERT_NE(window, nullptr);
+    h.model->setSelectedFile(file);
+    QObject* text = host.find("inspector-text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            h.settle();
+            return !text->property("text").toString().isEmpty();
+        },
+        3000));
+    EXPECT_EQ(text->property("text").toString().size(), std::min(length, 6000));
+    EXPECT_EQ(host.find("inspector-text-note")->property("visible").toBool(), length > 6000);
+    EXPECT_TRUE(host.find("inspector-text-section")->property("visible").toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, FileDetailsTextLengthTest, testing::Values(6000, 6001));
 
 } // namespace
 } // namespace tamrel::test

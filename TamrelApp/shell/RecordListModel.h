@@ -1,46 +1,44 @@
 #pragma once
 
 #include "index/LibraryRecord.h"
+#include "shell/RowListModel.h"
 
-#include <QAbstractListModel>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <vector>
 
 namespace tamrel {
 
-// The few most recently added files the Home screen lists.
-class HomeRecentFiles : public QAbstractListModel {
+// Files as a short list shows them (Home's recent files, Quick Search's matches): name, folder,
+// kind, size and what a thumbnail needs.
+class RecordListModel : public tamrel::RowListModel {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("The Home screen's controller owns its lists.")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    QML_UNCREATABLE("Screens own their lists of files.")
 
 public:
     enum Role {
         PathRole = Qt::UserRole + 1,
         NameRole,
         FolderRole,
+        KindRole,
         SizeTextRole,
         SymbolRole,
         ModifiedAtRole,
         ByteCountRole,
     };
 
-    static constexpr std::size_t kShown = 4;
+    using RowListModel::RowListModel;
 
-    using QAbstractListModel::QAbstractListModel;
-
-    // Shows the first kShown of `recent`.
-    void update(const std::vector<LibraryRecord>& recent);
     const std::vector<LibraryRecord>& records() const { return records_; }
-    int count() const { return static_cast<int>(records_.size()); }
+    // Replaces every row; returns whether anything changed.
+    bool setRecords(std::vector<LibraryRecord> records);
+    // The row of the file at `path`, or -1.
+    Q_INVOKABLE int rowOf(const QString& path) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-signals:
-    void countChanged();
 
 private:
     std::vector<LibraryRecord> records_;

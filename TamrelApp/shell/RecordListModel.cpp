@@ -1,22 +1,15 @@
-#include "library/QuickSearchMatches.h"
+#include "shell/RecordListModel.h"
 
 #include "common/Paths.h"
+#include "shell/DisplayFormat.h"
 
 namespace tamrel {
 
-bool QuickSearchMatches::setRecords(std::vector<LibraryRecord> records) {
-    if (records == records_)
-        return false;
-    const bool countChanges = records.size() != records_.size();
-    beginResetModel();
-    records_ = std::move(records);
-    endResetModel();
-    if (countChanges)
-        emit countChanged();
-    return true;
+bool RecordListModel::setRecords(std::vector<LibraryRecord> records) {
+    return replaceRows(records_, std::move(records));
 }
 
-int QuickSearchMatches::rowOf(const QString& path) const {
+int RecordListModel::rowOf(const QString& path) const {
     const std::string wanted = path.toStdString();
     for (std::size_t row = 0; row < records_.size(); ++row)
         if (records_[row].path == wanted)
@@ -24,11 +17,11 @@ int QuickSearchMatches::rowOf(const QString& path) const {
     return -1;
 }
 
-int QuickSearchMatches::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : count();
+int RecordListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(records_.size());
 }
 
-QVariant QuickSearchMatches::data(const QModelIndex& index, int role) const {
+QVariant RecordListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const LibraryRecord& record = records_[static_cast<std::size_t>(index.row())];
@@ -42,6 +35,8 @@ QVariant QuickSearchMatches::data(const QModelIndex& index, int role) const {
         return QString::fromStdString(paths::lastComponent(paths::parent(record.path)));
     case KindRole:
         return QString::fromStdString(title(record.kind));
+    case SizeTextRole:
+        return DisplayFormat::byteCount(record.size);
     case SymbolRole:
         return QString::fromUtf8(symbol(record.kind));
     case ModifiedAtRole:
@@ -53,9 +48,14 @@ QVariant QuickSearchMatches::data(const QModelIndex& index, int role) const {
     }
 }
 
-QHash<int, QByteArray> QuickSearchMatches::roleNames() const {
-    return {{PathRole, "path"},          {NameRole, "name"},     {FolderRole, "folder"},
-            {KindRole, "kind"},          {SymbolRole, "symbol"}, {ModifiedAtRole, "modifiedAt"},
+QHash<int, QByteArray> RecordListModel::roleNames() const {
+    return {{PathRole, "path"},
+            {NameRole, "name"},
+            {FolderRole, "folder"},
+            {KindRole, "kind"},
+            {SizeTextRole, "sizeText"},
+            {SymbolRole, "symbol"},
+            {ModifiedAtRole, "modifiedAt"},
             {ByteCountRole, "byteCount"}};
 }
 

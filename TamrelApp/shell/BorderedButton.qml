@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tamrel
+
+// A push button with its own chrome, for panels and sheets: a bordered capsule of the surface
+// colour, or filled with the accent colour when `prominent` (the action a view offers first).
+// With a `symbol` it shows that symbol instead of its text (the text still names it).
+T.Button {
+    id: button
+
+    property bool prominent: false
+    property string symbol
+
+    readonly property color foreground: button.prominent ? AppPalette.onAccent : AppPalette.text
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    leftPadding: button.symbol.length > 0 ? 8 : 14
+    rightPadding: button.leftPadding
+    topPadding: 5
+    bottomPadding: 5
+    hoverEnabled: true
+    font.pixelSize: Kit.body
+    opacity: button.enabled ? 1.0 : 0.45
+    Accessible.role: Accessible.Button
+    Accessible.name: button.text
+
+    contentItem: Text {
+        readonly property bool showsSymbol: button.symbol.length > 0
+        text: showsSymbol ? Symbols.glyphFor(button.symbol) : button.text
+        textFormat: Text.PlainText
+        font.family: showsSymbol ? Symbols.fontFamily : button.font.family
+        font.pixelSize: showsSymbol ? Math.round(Kit.body * 1.15) : button.font.pixelSize
+        color: button.foreground
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    background: Rectangle {
+        implicitWidth: 28
+        implicitHeight: 28
+        radius: 7
+        color: button.prominent ? (button.down ? Qt.darker(AppPalette.accent, 1.15)
+                                               : AppPalette.accent)
+                                : (button.down ? Kit.quaternary : AppPalette.surface)
+        border.width: button.prominent ? 0 : 1
+        border.color: AppPalette.border
+    }
+}

@@ -1,0 +1,10 @@
+import QtQuick
+import Tamrel
+
+// The plate behind the file menu and its submenu.
+Rectangle {
+    implicitWidth: 260
+    color: AppPalette.surface
+    border.color: AppPalette.border
+    radius: 8
+}

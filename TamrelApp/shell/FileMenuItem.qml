@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// One entry of the file menu on the theme's colours: its symbol and label, and a chevron when it
+// opens a submenu. A destructive entry reads in red.
+MenuItem {
+    id: item
+
+    property string symbol
+    property bool destructive: false
+
+    readonly property color foreground: item.highlighted
+                                        ? AppPalette.onAccent
+                                        : item.destructive
+                                          ? (AppPalette.dark ? "#ff453a" : "#ff3b30")
+                                          : AppPalette.text
+
+    implicitHeight: 28
+    leftPadding: 10
+    rightPadding: 10
+    font.pixelSize: Kit.body
+    indicator: null
+    arrow: null
+
+    contentItem: RowLayout {
+        spacing: 8
+        opacity: item.enabled ? 1.0 : 0.45
+
+        SymbolIcon {
+            Layout.preferredWidth: 18
+            symbol: item.symbol
+            size: Kit.body
+            color: item.foreground
+        }
+        Text {
+            Layout.fillWidth: true
+            text: item.text
+            textFormat: Text.PlainText
+            font: item.font
+            color: item.foreground
+            elide: Text.ElideRight
+        }
+        SymbolIcon {
+            visible: item.subMenu !== null
+            symbol: "chevron.right"
+            size: Kit.body
+            color: item.foreground
+        }
+    }
+
+    background: Rectangle {
+        implicitWidth: 260
+        x: 4
+        width: item.width - 8
+        radius: 5
+        color: item.highlighted && item.enabled ? AppPalette.accent : "transparent"
+    }
+}
