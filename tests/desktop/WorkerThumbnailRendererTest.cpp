@@ -4,8 +4,10 @@
 #include "platform/TestPdf.h"
 #include "support/TempDir.h"
 
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace tamrel::test {
 namespace {
@@ -94,6 +96,21 @@ TEST(WorkerThumbnailRendererTest, ASymbolicLinkIsNeverRendered) {
     const std::string link = dir.createSymlink("link.png", path);
     WorkerThumbnailRenderer renderer;
     EXPECT_FALSE(renderer.render(keyFor(link, 68), {}).has_value());
+}
+
+// The worker gets a descriptor this process opened: a pipe named like a picture is refused at
+// once instead of holding a render slot until its time runs out.
+TEST(WorkerThumbnailRendererTest, APipeNamedLikeAPictureIsRefusedAtOnce) {
+    TempDir dir;
+    const std::string path = dir / "pipe.png";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    WorkerThumbnailRenderer renderer;
+    const auto start = std::chrono::steady_clock::now();
+    auto result = renderer.render(keyFor(path, 68), {});
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::duration<double>(WorkerThumbnailRenderer::kRenderSeconds / 2));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, nullptr);
 }
 
 } // namespace
