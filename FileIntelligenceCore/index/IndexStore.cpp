@@ -175,7 +175,7 @@ IndexStore::IndexStore(const std::string& path, int searchCandidateLimit) : Inde
     candidateLimit_ = searchCandidateLimit;
 }
 
-IndexStore::IndexStore(const std::string& path) {
+IndexStore::IndexStore(const std::string& path) : path_(path) {
     createDirectories(paths::parent(paths::standardize(path)), 0700);
 
     sqlite3* handle = nullptr;
@@ -254,7 +254,7 @@ IndexStore::IndexStore(const std::string& path) {
     guard.released = true;
 }
 
-IndexStore::IndexStore(const std::string& path, ReadOnly) {
+IndexStore::IndexStore(const std::string& path, ReadOnly) : path_(path) {
     sqlite3* handle = nullptr;
     int opened = sqlite3_open_v2(path.c_str(), &handle,
                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
@@ -285,6 +285,8 @@ IndexStore::IndexStore(const std::string& path, ReadOnly) {
 IndexStore::~IndexStore() {
     upsert_.reset();
     matcher_.reset();
+    for (sqlite3* reader : libraryReaders_)
+        sqlite3_close(reader);
     if (db_ != nullptr)
         sqlite3_close(db_);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
-#include "model/LibraryList.h"
 
 #include <memory>
 #include <vector>
