@@ -1,7 +1,8 @@
-// tamrel-bench library --records N [--database PATH]: fills an index with N synthetic records
-// (or reuses the one at PATH), then times the application model's library reads: the full read
-// into a published snapshot, the check when nothing changed, and the read of one changed record;
-// and measures the resident memory of the published library.
+// tamrel-bench library --records N [--database PATH] [--read-parts K]: fills an index with N
+// synthetic records (or reuses the one at PATH), then times the application model's library
+// reads: the full read into a published snapshot (over K connections; the store's choice when
+// absent), the check when nothing changed, and the read of one changed record; and measures the
+// resident memory of the published library and the page faults of the full read.
 
 #include "BenchCommand.h"
 
@@ -19,6 +20,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -43,6 +45,12 @@ double residentBytes() {
     long resident = 0;
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 // Paths and names shaped like a home folder's: a few top folders, project folders, dated names.
@@ -80,11 +88,14 @@ FileRecord syntheticRecord(std::size_t index) {
 int runLibrary(const std::vector<std::string>& args) {
     std::size_t count = 100000;
     std::string database;
+    int readParts = 0;
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == "--records")
             count = std::stoul(args[i + 1]);
         else if (args[i] == "--database")
             database = args[i + 1];
+        else if (args[i] == "--read-parts")
+            readParts = std::stoi(args[i + 1]);
         else
             return 2;
     }
@@ -108,15 +119,19 @@ int runLibrary(const std::vector<std::string>& args) {
         }
     }
     IndexStore reader(database, IndexStore::ReadOnly{});
+    if (readParts > 0)
+        reader.setLibraryReadSplit(readParts, 1);
     const std::vector<std::string> roots{"/home/user"};
     reader.changeRevision();
     const double baseline = residentBytes();
 
+    const long faultsBefore = minorFaults();
     auto start = std::chrono::steady_clock::now();
     auto read = reader.libraryRecords();
     const double readOnly = milliseconds(start);
-    auto snapshot = LibraryReadSnapshot::make(std::move(read.records), roots, read.stamp);
+    auto snapshot = LibraryReadSnapshot::make(std::move(read), roots);
     const double refresh = milliseconds(start);
+    const long faults = minorFaults() - faultsBefore;
     const double resident = residentBytes();
     const std::size_t records = snapshot.files->size();
 
@@ -147,7 +162,8 @@ int runLibrary(const std::vector<std::string>& args) {
     line["baseline_mb"] = baseline / 1e6;
     line["bytes_per_record"] = records ? (resident - baseline) / static_cast<double>(records) : 0;
     line["refresh_ms"] = refresh;
-    line["refresh_read_ms"] = readOnly; // the index read alone; the rest builds the snapshot
+    line["refresh_read_ms"] = readOnly;   // the index read alone; the rest builds the snapshot
+    line["refresh_page_faults"] = faults; // each one maps a fresh page of memory
     line["unchanged_refresh_ms"] = unchanged;
     line["one_change_refresh_ms"] = oneChange;
     std::cout << line.dump() << std::endl;
@@ -156,8 +172,8 @@ int runLibrary(const std::vector<std::string>& args) {
     return 0;
 }
 
-const tamrel::bench::BenchRegistration registration{"library",
-                                                    {"--records N [--database PATH]", &runLibrary}};
+const tamrel::bench::BenchRegistration registration{
+    "library", {"--records N [--database PATH] [--read-parts K]", &runLibrary}};
 
 } // namespace
 

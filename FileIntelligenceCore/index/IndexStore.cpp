@@ -234,7 +234,7 @@ IndexStore::IndexStore(const std::string& path, int searchCandidateLimit) : Inde
     candidateLimit_ = searchCandidateLimit;
 }
 
-IndexStore::IndexStore(const std::string& path) {
+IndexStore::IndexStore(const std::string& path) : path_(path) {
     if (!mayWriteBeside(path)) {
         // An index in a folder this process cannot write to can still be searched, as long as
         // it needs no update.
@@ -334,7 +334,7 @@ IndexStore::IndexStore(const std::string& path) {
     guard.released = true;
 }
 
-IndexStore::IndexStore(const std::string& path, ReadOnly) {
+IndexStore::IndexStore(const std::string& path, ReadOnly) : path_(path) {
     openForReading(path, "Unable to read an index that was not brought up to date");
 }
 
@@ -362,6 +362,8 @@ void IndexStore::openForReading(const std::string& path, const std::string& stal
 IndexStore::~IndexStore() {
     upsert_.reset();
     matcher_.reset();
+    for (sqlite3* reader : libraryReaders_)
+        sqlite3_close(reader);
     if (db_ != nullptr)
         sqlite3_close(db_);
 }

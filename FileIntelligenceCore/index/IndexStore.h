@@ -3,6 +3,7 @@
 #include "common/Date.h"
 #include "index/FileRecord.h"
 #include "index/IndexSearch.h"
+#include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
 
 #include <cstdint>
@@ -105,8 +106,10 @@ public:
     // row; a removed row leaves a stamp behind, so a reader learns what changed since a stamp
     // without reading the rest.
     struct LibraryRead {
-        std::vector<LibraryRecord> records; // library order, without text
-        std::int64_t stamp = 0;             // the highest stamp the read saw
+        LibraryList records; // library order, without text
+        // (row id, modification date) of every record, in row order
+        std::vector<std::pair<std::int64_t, Date>> rows;
+        std::int64_t stamp = 0; // the highest stamp the read saw
     };
     struct LibraryChanges {
         std::vector<LibraryRecord> changed; // rows inserted or updated since the stamp
@@ -115,8 +118,14 @@ public:
     };
 
     // Every row without its text, in library order (newest modification first, path ascending),
-    // and the stamp of the read; one read transaction.
+    // and the stamp of the read. Everything read comes from one state of the index: a large
+    // table is read over a few connections at once, each reading its own range of rows, and
+    // only when all of them see the same state.
     LibraryRead libraryRecords(std::stop_token stop = {});
+
+    // Splits the full library read of a table of at least `fromRows` rows over `parts`
+    // connections (a tuning knob; results never depend on it).
+    void setLibraryReadSplit(int parts, std::int64_t fromRows);
 
     // The rows stamped after `stamp`, in stamp order.
     LibraryChanges libraryChangesSince(std::int64_t stamp, std::stop_token stop = {});
@@ -156,6 +165,10 @@ private:
     std::vector<FileRecord> searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit,
                                               std::int64_t offset, const std::stop_token& stop);
     void execute(const std::string& script);
+    // The connections of a split library read besides this one, each inside a read transaction
+    // that sees the same stamp as this connection's; none when they cannot be had.
+    class SplitReaders;
+    std::vector<sqlite3*> splitReaders(std::int64_t stamp, SplitReaders& transactions);
     void refuseNewerLayout();
     // Opens the connection read-only; a layout older than the current one throws
     // `staleLayoutMessage`.
@@ -173,6 +186,10 @@ private:
     std::unique_ptr<IndexWordMatcher> matcher_;
     std::unique_ptr<Statement> upsert_;
     int candidateLimit_ = 20000;
+    std::string path_;
+    std::vector<sqlite3*> libraryReaders_; // read-only, opened for the first split read
+    int libraryReadParts_ = 4;
+    std::int64_t librarySplitRows_ = 100000;
 };
 
 } // namespace tamrel

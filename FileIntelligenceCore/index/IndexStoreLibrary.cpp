@@ -1,9 +1,10 @@
-// The layout version and its migrations, the change stamps and the light library reads.
+// The layout version and its migrations, the change stamps and the light reads of changed rows.
 
 #include "common/Cancelled.h"
 #include "index/IndexStore.h"
 #include "index/IndexStoreStatement.h"
 #include "index/IntelligenceError.h"
+#include "index/LibraryRowDecoder.h"
 
 #include <algorithm>
 #include <array>
@@ -48,38 +49,6 @@ constexpr const char* kChangesScript =
     "END;\n"
     "INSERT OR REPLACE INTO file_changes SELECT rowid, rowid, 0, length(content), status, source,\n"
     "  checksum, root, downloaded FROM files;";
-
-// The light columns, in the order decodeLight reads them from `first` on.
-constexpr const char* kLightColumns =
-    "f.rowid, f.path, f.name, f.kind, f.size, f.created, f.modified, f.indexed, c.status, "
-    "c.source, c.checksum, c.root, c.downloaded, c.text_length";
-
-// Interning takes a lock; the few distinct roots and statuses of a read are found here first.
-class InternCache {
-public:
-    InternedText get(sqlite3_stmt* statement, int column) {
-        const auto* bytes = sqlite3_column_text(statement, column);
-        std::string_view text =
-            bytes == nullptr ? std::string_view()
-                             : std::string_view(reinterpret_cast<const char*>(bytes),
-                                                static_cast<std::size_t>(
-                                                    sqlite3_column_bytes(statement, column)));
-        for (const auto& entry : entries_)
-            if (entry.str() == text)
-                return entry;
-        InternedText interned(text);
-        if (entries_.size() < kSize)
-            entries_.push_back(interned);
-        else
-            entries_[next_++ % kSize] = interned;
-        return interned;
-    }
-
-private:
-    static constexpr std::size_t kSize = 16;
-    std::vector<InternedText> entries_;
-    std::size_t next_ = 0;
-};
 
 FileKind kindOf(sqlite3_stmt* statement, int column) {
     const auto* bytes = sqlite3_column_text(statement, column);
@@ -127,105 +96,17 @@ void IndexStore::migrateLayout() {
     }
 }
 
-namespace {
-
-LibraryRecord decodeLight(sqlite3_stmt* s, int first, InternCache& interned) {
-    auto text = [&](int column) {
-        const auto* bytes = sqlite3_column_text(s, column);
-        return bytes == nullptr
-                   ? std::string()
-                   : std::string(reinterpret_cast<const char*>(bytes),
-                                 static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
-    };
-    auto optionalText = [&](int column) -> std::optional<std::string> {
-        if (sqlite3_column_type(s, column) == SQLITE_NULL)
-            return std::nullopt;
-        return text(column);
-    };
-    LibraryRecord record;
-    record.rowid = sqlite3_column_int64(s, first);
-    record.path = text(first + 1);
-    record.name = text(first + 2);
-    record.kind = kindOf(s, first + 3);
-    record.size = sqlite3_column_int64(s, first + 4);
-    record.createdAt = sqlite3_column_double(s, first + 5);
-    record.modifiedAt = sqlite3_column_double(s, first + 6);
-    record.indexedAt = sqlite3_column_double(s, first + 7);
-    record.contentStatus = interned.get(s, first + 8);
-    std::optional<std::string> source = optionalText(first + 9);
-    std::optional<std::string> checksum = optionalText(first + 10);
-    record.rootPath = interned.get(s, first + 11);
-    std::optional<Date> downloaded;
-    if (sqlite3_column_type(s, first + 12) != SQLITE_NULL)
-        downloaded = sqlite3_column_double(s, first + 12);
-    if (source || checksum || downloaded)
-        record.setExtras(std::move(source), downloaded, std::move(checksum));
-    record.textLength = static_cast<std::uint32_t>(sqlite3_column_int64(s, first + 13));
-    return record;
-}
-
-// Runs `body` inside one read transaction, so every statement of it sees the same snapshot.
-template <typename Body> auto inReadTransaction(sqlite3* db, Body body) {
-    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw IntelligenceError::database(sqlite3_errmsg(db));
-    try {
-        auto value = body();
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        return value;
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-}
-
-} // namespace
-
-IndexStore::LibraryRead IndexStore::libraryRecords(std::stop_token stop) {
-    std::lock_guard lock(mutex_);
-    throwIfCancelled(stop);
-    return inReadTransaction(db_, [&] {
-        LibraryRead read;
-        {
-            Statement highest = statement("SELECT coalesce(max(stamp), 0) FROM file_changes");
-            if (sqlite3_step(highest.get()) != SQLITE_ROW)
-                fail();
-            read.stamp = sqlite3_column_int64(highest.get(), 0);
-        }
-        // Read in row order, which walks the table's pages one after the other, then sorted here:
-        // reading through the date index would visit the pages in random order.
-        Statement all = statement(std::string("SELECT ") + kLightColumns +
-                                  " FROM files AS f JOIN file_changes AS c ON c.file = f.rowid "
-                                  "ORDER BY f.rowid");
-        ProgressGuard progress(db_, stop);
-        InternCache interned;
-        int result;
-        std::size_t count = 0;
-        while ((result = sqlite3_step(all.get())) == SQLITE_ROW) {
-            if (++count % 1024 == 0)
-                throwIfCancelled(stop);
-            read.records.push_back(decodeLight(all.get(), 0, interned));
-        }
-        throwIfCancelled(stop);
-        if (result != SQLITE_DONE)
-            fail();
-        std::sort(
-            read.records.begin(), read.records.end(),
-            [](const LibraryRecord& a, const LibraryRecord& b) { return inLibraryOrder(a, b); });
-        return read;
-    });
-}
-
 IndexStore::LibraryChanges IndexStore::libraryChangesSince(std::int64_t stamp,
                                                            std::stop_token stop) {
     std::lock_guard lock(mutex_);
     throwIfCancelled(stop);
     Statement changed = statement(
-        std::string("SELECT c.stamp, c.removed, c.file, ") + kLightColumns +
+        std::string("SELECT c.stamp, c.removed, c.file, ") + LibraryRowDecoder::kColumns +
         " FROM file_changes AS c LEFT JOIN files AS f ON f.rowid = c.file WHERE c.stamp > ? "
         "ORDER BY c.stamp");
     changed.bindInt64(1, stamp);
     ProgressGuard progress(db_, stop);
-    InternCache interned;
+    LibraryRowDecoder decoder;
     LibraryChanges changes;
     changes.stamp = stamp;
     int result;
@@ -236,7 +117,7 @@ IndexStore::LibraryChanges IndexStore::libraryChangesSince(std::int64_t stamp,
         if (sqlite3_column_int(s, 1) != 0 || sqlite3_column_type(s, 3) == SQLITE_NULL)
             changes.removed.push_back(sqlite3_column_int64(s, 2));
         else
-            changes.changed.push_back(decodeLight(s, 3, interned));
+            changes.changed.push_back(decoder.decode(s, 3));
     }
     throwIfCancelled(stop);
     if (result != SQLITE_DONE)

@@ -1,9 +1,11 @@
 #pragma once
 
-// Internal to the index store: a prepared statement that is finalized on every path, and the
-// progress handler that interrupts a long read when its stop token is triggered.
+// Internal to the index store: a prepared statement that is finalized on every path, the
+// progress handler that interrupts a long read when its stop token is triggered, and read
+// transactions.
 
 #include "index/IndexStore.h"
+#include "index/IntelligenceError.h"
 
 #include <optional>
 #include <sqlite3.h>
@@ -93,5 +95,20 @@ private:
     sqlite3* db_;
     std::stop_token stop_;
 };
+
+// Runs `body` inside one read transaction on `db`, so every statement of it sees the same
+// snapshot of the index.
+template <typename Body> auto inReadTransaction(sqlite3* db, Body body) {
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw IntelligenceError::database(sqlite3_errmsg(db));
+    try {
+        auto value = body();
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return value;
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
 
 } // namespace tamrel

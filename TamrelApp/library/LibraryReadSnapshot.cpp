@@ -54,26 +54,7 @@ bool admit(LibraryRecord& record, RootForms& roots, LibraryReadSnapshot& snapsho
     return true;
 }
 
-bool byRow(const std::pair<std::int64_t, const LibraryRecord*>& a,
-           const std::pair<std::int64_t, const LibraryRecord*>& b) {
-    return a.first < b.first;
-}
-
-std::shared_ptr<const LibraryRowIndex> indexRows(const LibraryList& files) {
-    auto index = std::make_shared<LibraryRowIndex>();
-    index->rows.reserve(files.size());
-    for (const auto& record : files)
-        index->rows.emplace_back(record.rowid, &record);
-    std::sort(index->rows.begin(), index->rows.end(), byRow);
-    return index;
-}
-
 } // namespace
-
-const LibraryRecord* LibraryRowIndex::find(std::int64_t rowid) const {
-    auto found = std::lower_bound(rows.begin(), rows.end(), std::make_pair(rowid, nullptr), byRow);
-    return found != rows.end() && found->first == rowid ? found->second : nullptr;
-}
 
 std::string standardFolderPath(std::string_view path) {
     return paths::standardize(path);
@@ -82,26 +63,51 @@ std::string standardFolderPath(std::string_view path) {
 LibraryReadSnapshot LibraryReadSnapshot::make(std::vector<LibraryRecord> records,
                                               const std::vector<std::string>& approvedPaths,
                                               std::int64_t stamp, std::stop_token stop) {
+    IndexStore::LibraryRead read;
+    read.records = LibraryList(std::move(records));
+    read.stamp = stamp;
+    return make(std::move(read), approvedPaths, stop);
+}
+
+LibraryReadSnapshot LibraryReadSnapshot::make(IndexStore::LibraryRead read,
+                                              const std::vector<std::string>& approvedPaths,
+                                              std::stop_token stop) {
+    throwIfCancelled(stop);
     RootForms roots(approvedPaths);
     LibraryReadSnapshot snapshot;
-    std::size_t kept = 0;
-    for (std::size_t index = 0; index < records.size(); ++index) {
-        if (index % kCancellationStride == 0)
+    // Records of one root follow each other often; their form is looked up once per run.
+    bool allKept = true;
+    const InternedText* previousRoot = nullptr;
+    std::size_t index = 0;
+    for (const auto& record : read.records) {
+        if (++index % kCancellationStride == 0)
             throwIfCancelled(stop);
-        if (!admit(records[index], roots, snapshot))
+        if (previousRoot != nullptr && *previousRoot == record.rootPath)
             continue;
-        if (kept != index)
-            records[kept] = std::move(records[index]);
-        ++kept;
+        previousRoot = &record.rootPath;
+        const RootForms::Form& form = roots.of(record.rootPath, snapshot.orphanRoots);
+        allKept = allKept && form.approved && form.standard == record.rootPath;
     }
-    if (records.empty())
-        throwIfCancelled(stop);
-    records.resize(kept);
-    auto files = std::make_shared<const LibraryList>(std::move(records));
-    snapshot.rows = indexRows(*files);
+    SharedLibrary files;
+    if (allKept) {
+        files = std::make_shared<const LibraryList>(std::move(read.records));
+    } else {
+        std::vector<LibraryRecord> kept; // the orphan roots are known from the pass above
+        for (const auto& each : read.records) {
+            LibraryRecord record = each;
+            if (admit(record, roots, snapshot))
+                kept.push_back(std::move(record));
+        }
+        files = std::make_shared<const LibraryList>(std::move(kept));
+        read.rows.clear();
+    }
+    // A full read lists its rows in row order; otherwise the index finds them in the list.
+    snapshot.rows = std::make_shared<const LibraryRowIndex>(
+        read.rows.size() == files->size() ? LibraryRowIndex(files, std::move(read.rows))
+                                          : LibraryRowIndex(files));
     snapshot.summary = std::make_shared<const LibrarySummary>(LibrarySummary::of(*files));
     snapshot.files = std::move(files);
-    snapshot.stamp = stamp;
+    snapshot.stamp = read.stamp;
     return snapshot;
 }
 
@@ -124,53 +130,30 @@ LibraryReadSnapshot LibraryReadSnapshot::update(const LibraryReadSnapshot& previ
     goneRows.erase(std::unique(goneRows.begin(), goneRows.end()), goneRows.end());
     std::vector<std::size_t> removed;
     std::vector<const LibraryRecord*> removedRecords;
+    std::vector<std::int64_t> removedRows;
     for (std::int64_t rowid : goneRows)
-        if (const LibraryRecord* old = rows.find(rowid))
-            if (auto index = before.find(old->modifiedAt, old->path)) {
+        if (const auto date = rows.dateOf(rowid))
+            if (auto index = before.findRow(*date, rowid)) {
                 removed.push_back(*index);
-                removedRecords.push_back(old);
+                removedRecords.push_back(&before[*index]);
+                removedRows.push_back(rowid);
             }
     std::vector<LibraryRecord> inserted;
+    std::vector<LibraryRowIndex::Entry> insertedRows;
     for (std::size_t index = 0; index < changes.changed.size(); ++index) {
         if (index % kCancellationStride == 0)
             throwIfCancelled(stop);
         LibraryRecord record = changes.changed[index];
-        if (admit(record, roots, snapshot))
+        if (admit(record, roots, snapshot)) {
+            if (record.rowid > 0)
+                insertedRows.emplace_back(record.rowid, record.modifiedAt);
             inserted.push_back(std::move(record));
+        }
     }
     auto files = std::make_shared<const LibraryList>(before.edited(removed, inserted));
     throwIfCancelled(stop);
-
-    // The row index: the gone rows leave, and every record of a rebuilt chunk is pointed at anew.
-    auto index = std::make_shared<LibraryRowIndex>();
-    index->rows.reserve(rows.rows.size() + changes.changed.size());
-    for (const auto& entry : rows.rows)
-        if (!std::binary_search(goneRows.begin(), goneRows.end(), entry.first))
-            index->rows.push_back(entry);
-    std::unordered_set<const LibraryList::Chunk*> shared;
-    for (const auto& chunk : before.chunks())
-        shared.insert(chunk.get());
-    std::vector<std::pair<std::int64_t, const LibraryRecord*>> added;
-    for (const auto& chunk : files->chunks()) {
-        if (shared.contains(chunk.get()))
-            continue;
-        for (const LibraryRecord& record : *chunk) {
-            auto found = std::lower_bound(index->rows.begin(), index->rows.end(),
-                                          std::make_pair(record.rowid, nullptr), byRow);
-            if (found != index->rows.end() && found->first == record.rowid)
-                found->second = &record;
-            else
-                added.emplace_back(record.rowid, &record);
-        }
-    }
-    if (!added.empty()) {
-        std::sort(added.begin(), added.end(), byRow);
-        const auto middle = static_cast<std::ptrdiff_t>(index->rows.size());
-        index->rows.insert(index->rows.end(), added.begin(), added.end());
-        std::inplace_merge(index->rows.begin(), index->rows.begin() + middle, index->rows.end(),
-                           byRow);
-    }
-    snapshot.rows = std::move(index);
+    snapshot.rows = std::make_shared<const LibraryRowIndex>(
+        rows.updated(files, std::move(removedRows), std::move(insertedRows)));
     snapshot.summary = std::make_shared<const LibrarySummary>(
         LibrarySummary::updated(*previous.summary, removedRecords, inserted, *files));
     snapshot.files = std::move(files);

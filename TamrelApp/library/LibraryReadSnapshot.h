@@ -2,9 +2,10 @@
 
 #include "index/FileRecord.h"
 #include "index/IndexStore.h"
+#include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
+#include "library/LibraryRowIndex.h"
 #include "library/LibrarySummary.h"
-#include "model/LibraryList.h"
 
 #include <memory>
 #include <stop_token>
@@ -14,14 +15,6 @@
 namespace tamrel {
 
 using SharedRecords = std::shared_ptr<const std::vector<FileRecord>>;
-
-// The index row of every published record, by row id, so a change stamp that names a row finds
-// the record it replaces. Points into the snapshot's own list.
-struct LibraryRowIndex {
-    std::vector<std::pair<std::int64_t, const LibraryRecord*>> rows; // ascending row id
-
-    const LibraryRecord* find(std::int64_t rowid) const;
-};
 
 // The library as published: the records of the connected folders, with the repairs the index
 // needs (roots no longer connected, roots stored in a non-standard form), and what the next read
@@ -44,6 +37,11 @@ struct LibraryReadSnapshot {
     static LibraryReadSnapshot make(std::vector<LibraryRecord> records,
                                     const std::vector<std::string>& approvedPaths,
                                     std::int64_t stamp = 0, std::stop_token stop = {});
+    // The same for a full read of the index; its list is shared as it is when every record
+    // stays under its stored root.
+    static LibraryReadSnapshot make(IndexStore::LibraryRead read,
+                                    const std::vector<std::string>& approvedPaths,
+                                    std::stop_token stop = {});
 
     // `previous` (made for the same `approvedPaths`) with `changes` applied: changed rows replace
     // the records of their row ids, removed rows go. Only the chunks of the list that changed are

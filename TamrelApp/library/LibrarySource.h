@@ -1,9 +1,9 @@
 #pragma once
 
 #include "index/FileKind.h"
+#include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
 #include "library/PresentedRecords.h"
-#include "model/LibraryList.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "common/Unicode.h"
 #include "index/DownloadOrigin.h"
-#include "model/LibraryList.h"
+#include "index/LibraryList.h"
 
 #include <algorithm>
 #include <limits>

@@ -74,20 +74,23 @@ QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
             co_return;
         }
 
-        // The selection follows the published library.
-        std::unordered_set<std::string_view> published;
-        for (const auto& record : *files_)
-            published.insert(record.path);
+        // The selection follows the published library. The library is walked only when the
+        // selected file moved in its order or files are selected: most refreshes walk nothing.
         if (selectedFile_) {
-            std::optional<LibraryRecord> current;
-            for (const auto& record : *files_)
-                if (record.path == selectedFile_->path) {
-                    current = record;
-                    break;
-                }
-            setSelectedFile(std::move(current));
+            const LibraryRecord* current =
+                files_->findRecord(selectedFile_->modifiedAt, selectedFile_->path);
+            if (current == nullptr)
+                for (const auto& record : *files_)
+                    if (record.path == selectedFile_->path) {
+                        current = &record;
+                        break;
+                    }
+            setSelectedFile(current ? std::optional<LibraryRecord>(*current) : std::nullopt);
         }
         if (!selectedIDs_.empty()) {
+            std::unordered_set<std::string_view> published;
+            for (const auto& record : *files_)
+                published.insert(record.path);
             std::set<std::string> kept;
             for (const auto& id : selectedIDs_)
                 if (published.contains(id))
@@ -119,8 +122,7 @@ AppModel::prepareLibrary(BackgroundExecutor& executor, std::shared_ptr<IndexStor
                 const auto changes = reader->libraryChangesSince(previous->stamp, stop);
                 return LibraryReadSnapshot::update(*previous, changes, rootPaths, stop);
             }
-            auto read = reader->libraryRecords(stop);
-            return LibraryReadSnapshot::make(std::move(read.records), rootPaths, read.stamp, stop);
+            return LibraryReadSnapshot::make(reader->libraryRecords(stop), rootPaths, stop);
         });
 }
 

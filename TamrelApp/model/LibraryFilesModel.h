@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/LibraryList.h"
+#include "index/LibraryList.h"
 #include "model/ValueListModel.h"
 
 namespace tamrel {

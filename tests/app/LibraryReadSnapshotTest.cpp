@@ -79,7 +79,7 @@ TEST_P(SnapshotUpdate, EqualsAFullReadAfterInsertsUpdatesAndRemovals) {
         initial.push_back(file(i, 1000 + random() % 500, roots[i % 2]));
     store.upsert(initial);
     auto read = store.libraryRecords();
-    auto snapshot = LibraryReadSnapshot::make(std::move(read.records), roots, read.stamp);
+    auto snapshot = LibraryReadSnapshot::make(std::move(read), roots);
 
     for (int round = 0; round < 4; ++round) {
         const int edits = 1 + static_cast<int>(random() % (round == 3 ? 2000 : 40));
@@ -101,13 +101,13 @@ TEST_P(SnapshotUpdate, EqualsAFullReadAfterInsertsUpdatesAndRemovals) {
         snapshot =
             LibraryReadSnapshot::update(previous, store.libraryChangesSince(previous.stamp), roots);
         auto full = store.libraryRecords();
-        const auto expected = LibraryReadSnapshot::make(std::move(full.records), roots, full.stamp);
+        const auto expected = LibraryReadSnapshot::make(std::move(full), roots);
         ASSERT_EQ(snapshot.files->toVector(), expected.files->toVector()) << "round " << round;
         EXPECT_EQ(*snapshot.summary, *expected.summary);
         EXPECT_EQ(snapshot.stamp, expected.stamp);
         for (const auto& record : *snapshot.files)
             ASSERT_EQ(snapshot.rows->find(record.rowid), &record) << record.path;
-        EXPECT_EQ(snapshot.rows->rows.size(), snapshot.files->size());
+        EXPECT_EQ(snapshot.rows->size(), snapshot.files->size());
         // Nothing changed since: nothing is read and the list is shared as it is.
         const auto unchanged = store.libraryChangesSince(snapshot.stamp);
         EXPECT_TRUE(unchanged.changed.empty() && unchanged.removed.empty());
@@ -124,7 +124,7 @@ TEST(LibraryReadSnapshot, AnUpdateSharesTheChunksItDidNotTouch) {
         records.push_back(record("/u/a", "f" + std::to_string(i), 1000 + i));
     store.upsert(records);
     auto read = store.libraryRecords();
-    const auto before = LibraryReadSnapshot::make(std::move(read.records), {"/u/a"}, read.stamp);
+    const auto before = LibraryReadSnapshot::make(std::move(read), {"/u/a"});
     store.upsert(record("/u/a", "f10", 1010, "changed"));
     const auto after =
         LibraryReadSnapshot::update(before, store.libraryChangesSince(before.stamp), {"/u/a"});

@@ -2,7 +2,9 @@
 #include "index/IntelligenceError.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 #include <sqlite3.h>
 
 using namespace tamrel;
@@ -16,7 +18,7 @@ FileRecord record(const std::string& path, Date modified, const std::string& con
                             std::nullopt);
 }
 
-std::vector<std::string> pathsOf(const std::vector<LibraryRecord>& records) {
+template <typename Records> std::vector<std::string> pathsOf(const Records& records) {
     std::vector<std::string> paths;
     for (const auto& record : records)
         paths.push_back(record.path);
@@ -192,3 +194,98 @@ TEST_F(LibraryReadTest, AnOlderIndexGetsStampsForItsRowsOnce) {
     EXPECT_EQ(pathsOf(store.libraryChangesSince(read.stamp).changed),
               std::vector<std::string>{"/r/a.txt"});
 }
+
+namespace {
+
+// Parts of a split read, and whether some row ids lie far beyond the rest.
+struct SplitCase {
+    int parts;
+    bool farRowIds;
+};
+
+class LibraryReadSplit : public LibraryReadTest, public ::testing::WithParamInterface<SplitCase> {
+protected:
+    // What a read must give: every row, newest first, ties by path.
+    static std::vector<LibraryRecord> expected(IndexStore& store) {
+        std::vector<LibraryRecord> records;
+        for (const auto& each : store.allFiles())
+            records.push_back(LibraryRecord::from(each));
+        return records;
+    }
+
+    static void expectRead(IndexStore& reader, IndexStore& writer) {
+        const auto read = reader.libraryRecords();
+        const auto want = expected(writer);
+        ASSERT_EQ(read.records.size(), want.size());
+        EXPECT_EQ(pathsOf(read.records), pathsOf(want));
+        EXPECT_EQ(read.records.toVector(), want);
+        std::vector<std::pair<std::int64_t, Date>> rows;
+        for (const auto& record : read.records)
+            rows.emplace_back(record.rowid, record.modifiedAt);
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(read.rows, rows);
+    }
+};
+
+// Every part reads its own range of rows on its own connection; the merged result is exactly the
+// single read's, ties of one date across ranges included.
+TEST_P(LibraryReadSplit, GivesEveryRowInLibraryOrder) {
+    IndexStore writer(path);
+    std::mt19937 random(7);
+    std::vector<FileRecord> records;
+    for (int i = 0; i < 2500; ++i)
+        records.push_back(record("/r/f" + std::to_string(random() % 100000) + ".txt",
+                                 1000 + random() % 40, i % 3 == 0 ? "text" : ""));
+    writer.upsert(records);
+    std::vector<std::string> gone;
+    for (int i = 0; i < 400; ++i)
+        gone.push_back(records[random() % records.size()].path);
+    writer.remove(gone);
+    if (GetParam().farRowIds) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        // The index's download-group expression needs its function; the row has no address.
+        sqlite3_create_function(
+            db, "kelm_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+            [](sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_null(context); },
+            nullptr, nullptr);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "INSERT INTO files(rowid, path, name, kind, size, created, "
+                               "modified, indexed, content, status, root) VALUES "
+                               "(900000000000, '/r/far.txt', 'far.txt', 'document', 1, 1, 1020, 1, "
+                               "'far text', 'Text indexed', '/r')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    IndexStore reader(path, IndexStore::ReadOnly{});
+    reader.setLibraryReadSplit(GetParam().parts, 1);
+    expectRead(reader, writer);
+
+    // The connections of the split stay open and follow the writer's commits.
+    records.clear();
+    for (int i = 0; i < 300; ++i)
+        records.push_back(record("/r/g" + std::to_string(i) + ".txt", 1000 + random() % 40));
+    writer.upsert(records);
+    writer.remove({records[5].path, records[9].path});
+    expectRead(reader, writer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, LibraryReadSplit,
+                         ::testing::Values(SplitCase{1, false}, SplitCase{2, false},
+                                           SplitCase{3, true}, SplitCase{4, false},
+                                           SplitCase{7, true}),
+                         [](const ::testing::TestParamInfo<SplitCase>& info) {
+                             return std::to_string(info.param.parts) + "Parts" +
+                                    (info.param.farRowIds ? "WithFarRowIds" : "");
+                         });
+
+TEST_F(LibraryReadTest, ASplitReadOfAnEmptyIndexIsEmpty) {
+    IndexStore store(path);
+    store.setLibraryReadSplit(4, 1);
+    const auto read = store.libraryRecords();
+    EXPECT_TRUE(read.records.empty());
+    EXPECT_TRUE(read.rows.empty());
+}
+
+} // namespace

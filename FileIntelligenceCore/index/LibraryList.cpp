@@ -1,7 +1,8 @@
-#include "model/LibraryList.h"
+#include "index/LibraryList.h"
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace tamrel {
 
@@ -12,6 +13,13 @@ LibraryList::LibraryList(std::vector<LibraryRecord> records) {
             std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(start)),
             std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(end))));
     }
+}
+
+LibraryList LibraryList::ofChunks(std::vector<Chunk> chunks) {
+    LibraryList list;
+    for (auto& chunk : chunks)
+        list.append(std::make_shared<const Chunk>(std::move(chunk)));
+    return list;
 }
 
 void LibraryList::append(std::shared_ptr<const Chunk> chunk) {
@@ -60,6 +68,31 @@ std::optional<std::size_t> LibraryList::find(Date modifiedAt, const std::string&
 const LibraryRecord* LibraryList::findRecord(Date modifiedAt, const std::string& path) const {
     const auto index = find(modifiedAt, path);
     return index ? &(*this)[*index] : nullptr;
+}
+
+std::optional<std::size_t> LibraryList::findRow(Date modifiedAt, std::int64_t rowid) const {
+    // The records of one date sit together; the first chunk that ends at or after the date
+    // holds the first of them.
+    auto chunk = static_cast<std::size_t>(
+        std::partition_point(chunks_.begin(), chunks_.end(),
+                             [&](const std::shared_ptr<const Chunk>& each) {
+                                 return each->back().modifiedAt > modifiedAt;
+                             }) -
+        chunks_.begin());
+    for (; chunk < chunks_.size(); ++chunk) {
+        const Chunk& records = *chunks_[chunk];
+        auto record =
+            std::partition_point(records.begin(), records.end(), [&](const LibraryRecord& each) {
+                return each.modifiedAt > modifiedAt;
+            });
+        for (; record != records.end() && record->modifiedAt == modifiedAt; ++record)
+            if (record->rowid == rowid)
+                return (chunk == 0 ? 0 : ends_[chunk - 1]) +
+                       static_cast<std::size_t>(record - records.begin());
+        if (record != records.end())
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 LibraryList LibraryList::edited(std::vector<std::size_t> removed,
@@ -130,9 +163,26 @@ std::vector<LibraryRecord> LibraryList::toVector() const {
 bool LibraryList::operator==(const LibraryList& other) const {
     if (size() != other.size())
         return false;
-    if (chunks_ == other.chunks_)
-        return true;
-    return std::equal(begin(), end(), other.begin());
+    // A chunk both lists share at the same place is equal without looking at its records.
+    std::size_t chunk = 0;
+    std::size_t otherChunk = 0;
+    std::size_t index = 0;
+    while (index < size()) {
+        const std::size_t start = chunk == 0 ? 0 : ends_[chunk - 1];
+        const std::size_t otherStart = otherChunk == 0 ? 0 : other.ends_[otherChunk - 1];
+        if (start == index && otherStart == index && chunks_[chunk] == other.chunks_[otherChunk]) {
+            index = ends_[chunk];
+        } else if ((*this)[index] == other[index]) {
+            ++index;
+        } else {
+            return false;
+        }
+        while (chunk < ends_.size() && ends_[chunk] <= index)
+            ++chunk;
+        while (otherChunk < other.ends_.size() && other.ends_[otherChunk] <= index)
+            ++otherChunk;
+    }
+    return true;
 }
 
 } // namespace tamrel

@@ -3,6 +3,7 @@
 #include "index/LibraryRecord.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -59,6 +60,8 @@ public:
     LibraryList() = default;
     // `records` must be in library order.
     explicit LibraryList(std::vector<LibraryRecord> records);
+    // The list of `chunks` (in library order, one after the other) as they are.
+    static LibraryList ofChunks(std::vector<Chunk> chunks);
 
     std::size_t size() const { return ends_.empty() ? 0 : ends_.back(); }
     bool empty() const { return size() == 0; }
@@ -72,6 +75,8 @@ public:
     // The index of the record with this modification date and path, if the list holds it.
     std::optional<std::size_t> find(Date modifiedAt, const std::string& path) const;
     const LibraryRecord* findRecord(Date modifiedAt, const std::string& path) const;
+    // The index of the record of index row `rowid` among the records modified at `modifiedAt`.
+    std::optional<std::size_t> findRow(Date modifiedAt, std::int64_t rowid) const;
 
     // The list with the records at `removed` (indexes into this list) taken out and `inserted`
     // put in their library-order places. Untouched chunks are shared with this list.
