@@ -6,9 +6,9 @@
 // threads (steadier on a busy machine).
 
 #include "BenchCommand.h"
+#include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
 #include "library/LibraryPresentation.h"
-#include "model/LibraryList.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,11 +2,7 @@
 
 #include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
-<<<<<<< HEAD
 #include "library/FileOrdering.h"
-#include "model/LibraryList.h"
-=======
->>>>>>> h13
 
 #include <array>
 #include <cstdint>
