@@ -18,9 +18,10 @@ inline constexpr int kRecognitionMaxPixelSize = 2400;
 // Lines Tesseract is less sure of than this (0 to 100) are dropped.
 inline constexpr float kRecognitionConfidenceFloor = 50.0f;
 
-// Decodes the image open at descriptor `fd` with libvips (untrusted loaders blocked), shrunk on
-// load so its longer side is at most 2,400 pixels (never enlarged) and turned upright by its EXIF
-// orientation, then recognises its text with Tesseract's LSTM engine in English plus every
+// Decodes the image open at descriptor `fd` with libvips (untrusted loaders blocked); one whose
+// header claims more than 30,000 pixels on a side or 100,000,000 in all is not decoded. It is
+// shrunk on load so its longer side is at most 2,400 pixels (never enlarged) and turned upright by
+// its EXIF orientation, then recognises its text with Tesseract's LSTM engine in English plus every
 // installed language. Runs inside the parser worker. Throws std::runtime_error when the
 // recognition engine cannot be set up.
 ImageText recognizeImageText(int fd);

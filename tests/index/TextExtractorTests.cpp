@@ -1,5 +1,6 @@
 #include "common/Cancelled.h"
 #include "common/Unicode.h"
+#include "desktop/TestPng.h"
 #include "index/IntelligenceError.h"
 #include "index/TextExtractor.h"
 #include "parsers/PdfText.h"
@@ -147,6 +148,29 @@ TEST(TextExtractorTest, ImagesAreRecognisedInTheWorker) {
     try {
         extractor.extract(junk, FileKind::image, 12);
         FAIL() << "an undecodable image must throw";
+    } catch (const IntelligenceError& error) {
+        EXPECT_STREQ(error.what(), "Folder is unavailable: Invalid image");
+    }
+}
+
+// A small file whose header claims 100,000 × 100,000 pixels is refused as an invalid image at
+// once, not decoded until the worker's time runs out.
+TEST(TextExtractorTest, AnImageThatClaimsAnAbsurdSizeIsInvalid) {
+    TempDir dir;
+    ParserWorkerOptions options = testWorker();
+    options.timeoutSeconds = 30;
+    TextExtractor extractor(options);
+    std::string header;
+    test::putBigEndian(header, 100'000);
+    test::putBigEndian(header, 100'000);
+    header += std::string("\x08\x02\x00\x00\x00", 5);
+    const std::string bomb = dir.createFile(
+        "bomb.png", "\x89PNG\r\n\x1a\n" + test::pngChunk("IHDR", header) +
+                        test::pngChunk("IDAT", std::string("\x78\x01\x01\x00\x00\xff\xff", 7)) +
+                        test::pngChunk("IEND", ""));
+    try {
+        extractor.extract(bomb, FileKind::image, 100);
+        FAIL() << "an image of that size must be refused";
     } catch (const IntelligenceError& error) {
         EXPECT_STREQ(error.what(), "Folder is unavailable: Invalid image");
     }
