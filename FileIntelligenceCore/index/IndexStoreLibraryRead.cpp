@@ -209,8 +209,11 @@ public:
 
     void add(sqlite3* db) { open_.push_back(db); }
     void end() {
-        for (sqlite3* db : open_)
+        // The extra readers stay open for the next full read; their page caches need not.
+        for (sqlite3* db : open_) {
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_db_release_memory(db);
+        }
         open_.clear();
     }
 
