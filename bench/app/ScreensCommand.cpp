@@ -68,18 +68,20 @@ constexpr int kDefaultHeight = 880;
 // The file indexer, until the gate stands in for it: then a scan waits while the gate holds and
 // reads nothing, so the pictures after it show the same library.
 FolderScan gatedScan(ScanGate& gate) {
-    return [&gate, scan = fileIndexerScan()](const std::string& root, IndexStore& store,
-                                             const std::vector<std::string>& exclusions,
-                                             bool includeCodeContent, const ScanProgress& progress,
-                                             std::stop_token stop) {
-        if (!gate.standIn.load())
-            return scan(root, store, exclusions, includeCodeContent, progress, stop);
-        while (gate.hold.load() && !stop.stop_requested())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (stop.stop_requested())
-            throw Cancelled();
-        return ScanReport{};
-    };
+    // A named options object: GCC 12 at -O3 misreads the destruction of a defaulted temporary.
+    const FileIndexerOptions indexerOptions;
+    return
+        [&gate, scan = fileIndexerScan(indexerOptions)](
+            const std::string& root, IndexStore& store, const std::vector<std::string>& exclusions,
+            bool includeCodeContent, const ScanProgress& progress, std::stop_token stop) {
+            if (!gate.standIn.load())
+                return scan(root, store, exclusions, includeCodeContent, progress, stop);
+            while (gate.hold.load() && !stop.stop_requested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (stop.stop_requested())
+                throw Cancelled();
+            return ScanReport{};
+        };
 }
 
 int parseWidth(const std::string& text) {
