@@ -2,7 +2,6 @@
 
 #include "common/Unicode.h"
 #include "parsers/VipsRuntime.h"
-#include "platform/PhotoRaster.h"
 #include "platform/TextLimits.h"
 
 #include <memory>
@@ -51,15 +50,7 @@ std::optional<vips::VImage> loadForRecognition(int fd) {
     if (fd < 0)
         return std::nullopt;
     try {
-        // The header alone first: a picture that claims an absurd size is refused before any of
-        // it is decoded, instead of keeping the worker busy until its time runs out.
-        vips::VImage header = vips::VImage::new_from_source(
-            vips::VSource::new_from_descriptor(fd), "",
-            vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
-        const std::int64_t width = header.width();
-        const std::int64_t height = header.height();
-        if (width < 1 || height < 1 || width > kPhotoMaxSide || height > kPhotoMaxSide ||
-            width * height > kPhotoMaxPixels)
+        if (!hasDecodableImageSize(fd))
             return std::nullopt;
         vips::VSource source = vips::VSource::new_from_descriptor(fd);
         vips::VImage image =

@@ -9,10 +9,6 @@
 namespace tamrel {
 namespace {
 
-bool setUpVips() {
-    return startVipsForUntrustedInput();
-}
-
 // Stretches `image` to exactly `width` by `height` pixels.
 vips::VImage stretched(const vips::VImage& image, int width, int height) {
     vips::VImage result = image.resize(
@@ -36,17 +32,14 @@ std::vector<std::uint8_t> pixels(const vips::VImage& image) {
 } // namespace
 
 std::optional<PhotoRaster> decodePhoto(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty() || !setUpVips())
+    if (bytes.empty() || !startVipsForUntrustedInput())
         return std::nullopt;
     try {
         // The header alone: no pixel is decoded before the size is known to be acceptable.
         vips::VImage header = vips::VImage::new_from_buffer(
             bytes.data(), bytes.size(), "",
             vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
-        const std::int64_t width = header.width();
-        const std::int64_t height = header.height();
-        if (width < 1 || height < 1 || width > kPhotoMaxSide || height > kPhotoMaxSide ||
-            width * height > kPhotoMaxPixels)
+        if (!isDecodableImageSize(header.width(), header.height()))
             return std::nullopt;
 
         // The blob borrows the caller's bytes; it is released before they are.

@@ -3,7 +3,6 @@
 #include "parsers/DescriptorBytes.h"
 #include "parsers/PdfText.h"
 #include "parsers/VipsRuntime.h"
-#include "platform/PhotoRaster.h"
 
 #include <algorithm>
 #include <climits>
@@ -27,14 +26,7 @@ std::optional<ThumbnailPixels> decodeImageThumbnail(int fd, int side) {
     if (fd < 0 || !startVipsForUntrustedInput())
         return std::nullopt;
     try {
-        // The header alone first: nothing is decoded before the size is known to be acceptable.
-        vips::VImage header = vips::VImage::new_from_source(
-            vips::VSource::new_from_descriptor(fd), "",
-            vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
-        const std::int64_t width = header.width();
-        const std::int64_t height = header.height();
-        if (width < 1 || height < 1 || width > kPhotoMaxSide || height > kPhotoMaxSide ||
-            width * height > kPhotoMaxPixels)
+        if (!hasDecodableImageSize(fd))
             return std::nullopt;
         // Shrinks on load where the format allows, and turns the picture upright by its EXIF
         // orientation.

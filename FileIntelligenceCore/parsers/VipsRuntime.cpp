@@ -1,5 +1,7 @@
 #include "parsers/VipsRuntime.h"
 
+#include "platform/PhotoRaster.h"
+
 #include <mutex>
 // clang-format off
 #include <vips/vips8>
@@ -21,6 +23,18 @@ bool startVipsForUntrustedInput() {
         ready = true;
     });
     return ready;
+}
+
+bool isDecodableImageSize(std::int64_t width, std::int64_t height) {
+    return width >= 1 && height >= 1 && width <= kPhotoMaxSide && height <= kPhotoMaxSide &&
+           width * height <= kPhotoMaxPixels;
+}
+
+bool hasDecodableImageSize(int fd) {
+    const vips::VImage header = vips::VImage::new_from_source(
+        vips::VSource::new_from_descriptor(fd), "",
+        vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    return isDecodableImageSize(header.width(), header.height());
 }
 
 } // namespace tamrel
