@@ -9,11 +9,7 @@
 #include "ChildLaunch.h"
 #include "FixtureLibrary.h"
 #include "model/AppModel.h"
-#include "shell/SystemColorScheme.h"
-#include "shell/TamrelApplication.h"
-#include "shell/TamrelRuntime.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -37,23 +33,8 @@ double statusMegabytes(const QByteArray& field) {
 }
 
 int runOnce(const std::vector<std::string>& args) {
-    if (args.size() != 2 || args[0] != "--data-dir")
-        throw std::invalid_argument("usage: app-memory-launch --data-dir DIR");
-    int argc = 1;
-    char name[13] = "tamrel-bench";
-    char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    QApplication application(argc, argv);
-    prepareTamrelApplication();
-    TamrelRuntime::Options options;
-    options.model.dataDirectory = args[1];
-    options.model.automaticallyScan = false;
-    options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
-    TamrelRuntime runtime(std::move(options));
-    auto loading = runtime.model().refresh();
-    if (!runtime.openMainWindow())
-        throw std::runtime_error("the main window did not load");
+    ChildApplication child(args, "usage: app-memory-launch --data-dir DIR");
+    TamrelRuntime& runtime = child.runtime();
     AppModel& model = runtime.model();
     if (!waitForEvents([&] { return model.files() && !model.files()->empty(); }, 120))
         throw std::runtime_error("the library did not load");

@@ -1,5 +1,9 @@
 #include "ChildLaunch.h"
 
+#include "model/AppModel.h"
+#include "shell/SystemColorScheme.h"
+#include "shell/TamrelApplication.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QQuickItem>
@@ -32,6 +36,32 @@ std::string launchChild(const char* command, const std::string& dataDirectory) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return output;
+}
+
+namespace {
+
+std::string dataDirectoryArgument(const std::vector<std::string>& args, const char* usage) {
+    if (args.size() != 2 || args[0] != "--data-dir")
+        throw std::invalid_argument(usage);
+    return args[1];
+}
+
+} // namespace
+
+ChildApplication::ChildApplication(const std::vector<std::string>& args, const char* usage) {
+    const std::string dataDirectory = dataDirectoryArgument(args, usage);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    application_ = std::make_unique<QApplication>(argc_, argv_);
+    prepareTamrelApplication();
+    TamrelRuntime::Options options;
+    options.model.dataDirectory = dataDirectory;
+    options.model.automaticallyScan = false;
+    options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
+    runtime_ = std::make_unique<TamrelRuntime>(std::move(options));
+    loading_ = runtime_->model().refresh();
+    if (!runtime_->openMainWindow())
+        throw std::runtime_error("the main window did not load");
 }
 
 QObject* findNamed(QObject* root, const QString& name) {

@@ -10,11 +10,7 @@
 #include "FixtureLibrary.h"
 #include "common/Date.h"
 #include "model/AppModel.h"
-#include "shell/SystemColorScheme.h"
-#include "shell/TamrelApplication.h"
-#include "shell/TamrelRuntime.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -28,28 +24,13 @@ namespace {
 
 // One launch, in this process: prints the monotonic time of the first frame.
 int runOnce(const std::vector<std::string>& args) {
-    if (args.size() != 2 || args[0] != "--data-dir")
-        throw std::invalid_argument("usage: first-frame-launch --data-dir DIR");
-    int argc = 1;
-    char name[13] = "tamrel-bench";
-    char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    QApplication application(argc, argv);
-    prepareTamrelApplication();
-    TamrelRuntime::Options options;
-    options.model.dataDirectory = args[1];
-    options.model.automaticallyScan = false;
-    options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
-    TamrelRuntime runtime(std::move(options));
-    auto loading = runtime.model().refresh();
-    if (!runtime.openMainWindow())
-        throw std::runtime_error("the main window did not load");
-    QObject::connect(runtime.mainWindow(), &QQuickWindow::frameSwapped, &application, [] {
-        std::cout << nlohmann::json{{"first_frame", monotonicSeconds()}}.dump() << std::endl;
-        QCoreApplication::exit(0);
-    });
-    return application.exec();
+    ChildApplication child(args, "usage: first-frame-launch --data-dir DIR");
+    QObject::connect(
+        child.runtime().mainWindow(), &QQuickWindow::frameSwapped, &child.application(), [] {
+            std::cout << nlohmann::json{{"first_frame", monotonicSeconds()}}.dump() << std::endl;
+            QCoreApplication::exit(0);
+        });
+    return child.application().exec();
 }
 
 // Starts this program again for one launch and answers its first frame's monotonic time.
