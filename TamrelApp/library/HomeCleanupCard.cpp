@@ -1,6 +1,5 @@
 #include "library/HomeCleanupCard.h"
 
-#include "library/HomeTexts.h"
 #include "shell/DisplayFormat.h"
 
 namespace tamrel {
@@ -23,14 +22,14 @@ CleanupCardText cleanupCardText(std::optional<CleanupCategorySummary> summary, b
                                 bool isScanning) {
     if (!hasReport) {
         if (isScanning)
-            return {home::texts::scanning(), home::texts::resultsAppearHere()};
-        return {home::texts::notConnected(), home::texts::connectToStart()};
+            return {QStringLiteral("Scanning…"), QStringLiteral("Results appear here")};
+        return {QStringLiteral("Not connected"), QStringLiteral("Connect your computer to start")};
     }
     const CleanupCategorySummary found = summary.value_or(CleanupCategorySummary{});
     if (found.count == 0)
-        return {home::texts::allClear(), home::texts::nothingToReview()};
+        return {QStringLiteral("All clear"), QStringLiteral("Nothing to review")};
     return {DisplayFormat::byteCount(found.bytes),
-            DisplayFormat::integer(found.count) + home::texts::itemsToReviewSuffix()};
+            DisplayFormat::integer(found.count) + QStringLiteral(" items to review")};
 }
 
 std::vector<HomeCardFace> homeCleanupFaces(const CleanupOverview* overview) {
