@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -85,11 +86,21 @@ InotifyEventSource::Options fastOptions(std::vector<std::string> ignored = {}) {
     return options;
 }
 
-// Waits until the source's reader has set up its watches.
-void waitForWatches(const InotifyEventSource& source, std::size_t count) {
-    for (int i = 0; i < 200 && source.watchCount() < count; ++i)
+// Polls `holds` for up to two seconds; answers whether it held.
+bool eventually(const std::function<bool()>& holds) {
+    for (int i = 0; i < 200 && !holds(); ++i)
         std::this_thread::sleep_for(10ms);
-    ASSERT_GE(source.watchCount(), count);
+    return holds();
+}
+
+// Waits until the source's reader has set up at least `count` watches.
+void waitForWatches(const InotifyEventSource& source, std::size_t count) {
+    ASSERT_TRUE(eventually([&] { return source.watchCount() >= count; })) << source.watchCount();
+}
+
+// Waits until the source watches exactly `count` folders.
+bool waitForWatchCount(const InotifyEventSource& source, std::size_t count) {
+    return eventually([&] { return source.watchCount() == count; });
 }
 
 TEST(InotifyEventSourceTest, WatchesEveryFolderBelowTheRootButNotIgnoredOrLinkedOnes) {
@@ -133,13 +144,6 @@ TEST(InotifyEventSourceTest, ANewSubfolderIsWatchedAndAMovedOneFollowsItsNewPath
     ASSERT_TRUE(collector.waitFor(dir / "root/renamed/inner/after.txt"));
     for (const auto& event : collector.events())
         EXPECT_NE(event.path, dir / "root/new/inner/after.txt");
-}
-
-// Waits until the source watches exactly `count` folders; false after two seconds.
-bool waitForWatchCount(const InotifyEventSource& source, std::size_t count) {
-    for (int i = 0; i < 200 && source.watchCount() != count; ++i)
-        std::this_thread::sleep_for(10ms);
-    return source.watchCount() == count;
 }
 
 struct FolderMove {
