@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tamrel
 
 // A day typed as yyyy-MM-dd, or picked from a month.
 RowLayout {
@@ -29,8 +30,11 @@ RowLayout {
 
     Button {
         objectName: field.objectName + "-month"
-        text: "\u25be"
         Accessible.name: "Choose a day"
+        contentItem: SymbolIcon {
+            symbol: "calendar"
+            size: 14
+        }
         onClicked: month.open()
 
         Popup {
@@ -47,7 +51,10 @@ RowLayout {
             ColumnLayout {
                 RowLayout {
                     Button {
-                        text: "‹"
+                        Accessible.name: "Previous month"
+                        contentItem: SymbolIcon {
+                            symbol: "chevron.left"
+                        }
                         onClicked: {
                             if (month.shownMonth === 0) {
                                 month.shownMonth = 11;
@@ -63,7 +70,10 @@ RowLayout {
                         Layout.fillWidth: true
                     }
                     Button {
-                        text: "›"
+                        Accessible.name: "Next month"
+                        contentItem: SymbolIcon {
+                            symbol: "chevron.right"
+                        }
                         onClicked: {
                             if (month.shownMonth === 11) {
                                 month.shownMonth = 0;

@@ -22,6 +22,7 @@ constexpr Symbols::Entry kTable[] = {
     {"bookmark", 0xe867},                                // bookmark_border
     {"bubble.left", 0xe0cb},                             // chat_bubble_outline
     {"bubble.left.and.bubble.right", 0xe0bf},            // forum
+    {"calendar", 0xe878},                                // event
     {"camera", 0xe412},                                  // photo_camera
     {"camera.viewfinder", 0xe3b4},                       // center_focus_strong
     {"checkmark.circle.fill", 0xe86c},                   // check_circle
