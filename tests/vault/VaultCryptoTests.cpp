@@ -99,7 +99,7 @@ TEST(VaultItemFile, UnverifiedPlaintextNeverReachesTheOutput) {
 
     const auto memoryFile = [](const std::string& data) {
         UniqueFd fd(::memfd_create("vault-test", MFD_CLOEXEC));
-        ::write(fd.get(), data.data(), data.size());
+        EXPECT_EQ(::write(fd.get(), data.data(), data.size()), static_cast<ssize_t>(data.size()));
         ::lseek(fd.get(), 0, SEEK_SET);
         return fd;
     };
@@ -108,7 +108,8 @@ TEST(VaultItemFile, UnverifiedPlaintextNeverReachesTheOutput) {
     item.sha256 = itemfile::encode(source.get(), encoded.get(), item.id, item.size, *itemKey, {});
     EXPECT_EQ(item.sha256, hex(Sha256::of(content)));
     std::string sealed(static_cast<std::size_t>(::lseek(encoded.get(), 0, SEEK_END)), '\0');
-    ::pread(encoded.get(), sealed.data(), sealed.size(), 0);
+    ASSERT_EQ(::pread(encoded.get(), sealed.data(), sealed.size(), 0),
+              static_cast<ssize_t>(sealed.size()));
     ASSERT_EQ(sealed.size(), 3 * (4 + 28) + content.size());
 
     const std::size_t record = 4 + 1'048'576 + 28;

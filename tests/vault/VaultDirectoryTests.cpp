@@ -59,7 +59,8 @@ TEST(VaultDirectory, RefusesAStrangeLockFile) {
         return vaultErrorOf([&] { LockedDirectory(vault, false); });
     };
     EXPECT_EQ(refused([&](const std::string& v) {
-                  ::symlink((temp / "elsewhere").c_str(), (v + "/.vault-lock").c_str());
+                  ASSERT_EQ(::symlink((temp / "elsewhere").c_str(), (v + "/.vault-lock").c_str()),
+                            0);
               }),
               Kind::unsafePath);
     EXPECT_FALSE(temp.exists("elsewhere")) << "a link is never followed to create its target";
@@ -67,7 +68,7 @@ TEST(VaultDirectory, RefusesAStrangeLockFile) {
               Kind::unsafePath);
     EXPECT_EQ(refused([&](const std::string& v) {
                   test::writeWhole(v + "/other", "");
-                  ::link((v + "/other").c_str(), (v + "/.vault-lock").c_str());
+                  ASSERT_EQ(::link((v + "/other").c_str(), (v + "/.vault-lock").c_str()), 0);
               }),
               Kind::unsafePath);
 }
@@ -111,10 +112,10 @@ TEST(VaultDirectory, AnotherProcessHoldingTheLockMakesOperationsBusy) {
     if (child == 0) {
         const int fd = ::open((vault + "/.vault-lock").c_str(), O_RDWR | O_CREAT, 0600);
         const char byte = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-        (void)::write(ready[1], &byte, 1);
         char ignored;
-        (void)::read(release[0], &ignored, 1);
-        ::_exit(0);
+        const bool talked =
+            ::write(ready[1], &byte, 1) == 1 && ::read(release[0], &ignored, 1) == 1;
+        ::_exit(talked ? 0 : 1);
     }
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
@@ -122,7 +123,7 @@ TEST(VaultDirectory, AnotherProcessHoldingTheLockMakesOperationsBusy) {
     test::TestVaultStore store(vault);
     EXPECT_EQ(vaultErrorOf([&] { store.status(); }), Kind::busy);
     EXPECT_EQ(vaultErrorOf([&] { store.create(test::kPassword); }), Kind::busy);
-    (void)::write(release[1], "x", 1);
+    EXPECT_EQ(::write(release[1], "x", 1), 1);
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_EQ(store.status(), VaultStatus::notCreated);
@@ -152,9 +153,9 @@ TEST(VaultDirectory, OpensOnlyPlainSingleLinkFiles) {
     const std::string vault = temp.createFolder("vault");
     test::writeWhole(vault + "/plain", "x");
     test::writeWhole(vault + "/linked", "x");
-    ::link((vault + "/linked").c_str(), (temp / "second-link").c_str());
+    ASSERT_EQ(::link((vault + "/linked").c_str(), (temp / "second-link").c_str()), 0);
     ::mkdir((vault + "/folder").c_str(), 0700);
-    ::symlink((vault + "/plain").c_str(), (vault + "/symlink").c_str());
+    ASSERT_EQ(::symlink((vault + "/plain").c_str(), (vault + "/symlink").c_str()), 0);
     LockedDirectory directory(vault, false);
     EXPECT_TRUE(vaultfiles::openRegular(directory.fd(), "plain").valid());
     const std::pair<const char*, Kind> table[] = {

@@ -268,7 +268,8 @@ TEST_F(VaultStoreTest, SourceChangedDuringImport) {
     const std::string content = test::sampleContent(2 * 1'048'576 + 10);
     const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> table = {
         {"appended", [](const std::string& path) { std::ofstream(path, std::ios::app) << "more"; }},
-        {"truncated", [](const std::string& path) { ::truncate(path.c_str(), 1'048'576 + 5); }},
+        {"truncated",
+         [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 1'048'576 + 5), 0); }},
         {"rewritten in place",
          [](const std::string& path) {
              std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -384,7 +385,7 @@ TEST_F(VaultStoreTest, ExportOfUnknownOrMissingItems) {
     std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
     EXPECT_NO_THROW(store.exportFile(lower, temp / "by-lower-case-id"));
 
-    ::link(itemPath(item).c_str(), (temp / "second-link").c_str());
+    ASSERT_EQ(::link(itemPath(item).c_str(), (temp / "second-link").c_str()), 0);
     EXPECT_EQ(vaultErrorOf([&] { store.exportFile(item.id, temp / "x"); }), Kind::unsafePath);
     ::unlink(itemPath(item).c_str());
     EXPECT_EQ(vaultErrorOf([&] { store.exportFile(item.id, temp / "x"); }), Kind::invalidFormat);

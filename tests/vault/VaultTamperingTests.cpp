@@ -169,11 +169,11 @@ TEST_F(VaultTamperingTest, DamagedManifestFiles) {
     EXPECT_EQ(vaultErrorOf([&] { store.status(); }), Kind::invalidFormat) << "above 32 MiB";
 
     ::unlink(path.c_str());
-    ::symlink((temp / "elsewhere").c_str(), path.c_str());
+    ASSERT_EQ(::symlink((temp / "elsewhere").c_str(), path.c_str()), 0);
     EXPECT_EQ(vaultErrorOf([&] { store.unlock(test::kPassword); }), Kind::invalidFormat);
     ::unlink(path.c_str());
     test::writeWhole(path, original);
-    ::link(path.c_str(), (temp / "manifest-link").c_str());
+    ASSERT_EQ(::link(path.c_str(), (temp / "manifest-link").c_str()), 0);
     EXPECT_EQ(vaultErrorOf([&] { store.unlock(test::kPassword); }), Kind::unsafePath);
     ::unlink(path.c_str());
     ::mkdir(path.c_str(), 0700);
