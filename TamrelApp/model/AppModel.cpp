@@ -5,6 +5,7 @@
 #include "common/Paths.h"
 #include "common/SystemError.h"
 #include "model/AppModelPrivate.h"
+#include "model/MainThread.h"
 #include "model/ModelTexts.h"
 #include "model/Preferences.h"
 
@@ -90,13 +91,10 @@ void AppModel::start() {
     if (platform_.makeFolderMonitor) {
         auto self = std::make_shared<const QPointer<AppModel>>(this);
         monitor_ = platform_.makeFolderMonitor([self] {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self] {
-                    if (*self)
-                        (*self)->filesDidChange();
-                },
-                Qt::QueuedConnection);
+            postToMainThread([self] {
+                if (*self)
+                    (*self)->filesDidChange();
+            });
         });
     }
     updateMonitor();

@@ -3,6 +3,7 @@
 #include "common/Cancelled.h"
 #include "common/Paths.h"
 #include "model/AppModelPrivate.h"
+#include "model/MainThread.h"
 #include "model/ModelTexts.h"
 
 #include <QCoreApplication>
@@ -236,22 +237,19 @@ ScanProgress AppModel::progressReporter(std::int64_t offset, std::uint64_t gener
                     return;
                 mailbox->waiting = true;
             }
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [mailbox, self, offset, generation, library] {
-                    std::int64_t latestCount = 0;
-                    std::string latestPath;
-                    {
-                        std::lock_guard lock(mailbox->mutex);
-                        latestCount = mailbox->count;
-                        latestPath = mailbox->path;
-                        mailbox->waiting = false;
-                    }
-                    if (*self)
-                        (*self)->publishScanProgress(latestCount + offset, std::move(latestPath),
-                                                     generation, library);
-                },
-                Qt::QueuedConnection);
+            postToMainThread([mailbox, self, offset, generation, library] {
+                std::int64_t latestCount = 0;
+                std::string latestPath;
+                {
+                    std::lock_guard lock(mailbox->mutex);
+                    latestCount = mailbox->count;
+                    latestPath = mailbox->path;
+                    mailbox->waiting = false;
+                }
+                if (*self)
+                    (*self)->publishScanProgress(latestCount + offset, std::move(latestPath),
+                                                 generation, library);
+            });
         };
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include "model/MainThread.h"
+
 #include <coroutine>
 #include <memory>
 
@@ -16,19 +16,16 @@ public:
 
     // Resumes the waiting coroutine once; later calls do nothing.
     void wake() const {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [state = state_] {
-                if (state->resumed)
-                    return;
-                if (!state->waiter) {
-                    state->wokenEarly = true; // the coroutine has not suspended yet
-                    return;
-                }
-                state->resumed = true;
-                state->waiter.resume();
-            },
-            Qt::QueuedConnection);
+        postToMainThread([state = state_] {
+            if (state->resumed)
+                return;
+            if (!state->waiter) {
+                state->wokenEarly = true; // the coroutine has not suspended yet
+                return;
+            }
+            state->resumed = true;
+            state->waiter.resume();
+        });
     }
 
 private:

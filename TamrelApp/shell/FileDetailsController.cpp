@@ -1,6 +1,7 @@
 #include "shell/FileDetailsController.h"
 
 #include "index/IndexingPolicy.h"
+#include "model/MainThread.h"
 #include "shell/DisplayFormat.h"
 #include "shell/FileDetailsTexts.h"
 
@@ -88,13 +89,10 @@ void FileDetailsController::testAvailability() {
     const std::string path = file_->path;
     QThreadPool::globalInstance()->start([self, generation, path] {
         const bool local = IndexingPolicy::isAvailableLocally(path);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, generation, local] {
-                if (self && self->generation_ == generation)
-                    self->setIsLocal(local);
-            },
-            Qt::QueuedConnection);
+        postToMainThread([self, generation, local] {
+            if (self && self->generation_ == generation)
+                self->setIsLocal(local);
+        });
     });
 }
 

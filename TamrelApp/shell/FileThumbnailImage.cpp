@@ -1,5 +1,6 @@
 #include "shell/FileThumbnailImage.h"
 
+#include "model/MainThread.h"
 #include "shell/ThumbnailService.h"
 
 #include <QPainter>
@@ -101,20 +102,17 @@ void FileThumbnailImage::restart() {
     std::shared_ptr<ThumbnailLoader> loader = loader_;
     QThreadPool::globalInstance()->start([self, loader, key, generation] {
         SharedThumbnail cached = loader->cachedImage(key);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, generation, cached] {
-                if (!self || self->generation_ != generation)
-                    return;
-                if (cached) {
-                    self->apply(generation, cached);
-                    return;
-                }
-                connect(&self->delay_, &QTimer::timeout, self,
-                        [self = self.data(), generation] { self->requestRender(generation); });
-                self->delay_.start();
-            },
-            Qt::QueuedConnection);
+        postToMainThread([self, generation, cached] {
+            if (!self || self->generation_ != generation)
+                return;
+            if (cached) {
+                self->apply(generation, cached);
+                return;
+            }
+            connect(&self->delay_, &QTimer::timeout, self,
+                    [self = self.data(), generation] { self->requestRender(generation); });
+            self->delay_.start();
+        });
     });
 }
 
@@ -125,13 +123,10 @@ void FileThumbnailImage::requestRender(quint64 generation) {
     QPointer<FileThumbnailImage> self(this);
     const FileThumbnailKey key{path_.toStdString(), modifiedAt_, byteCount_, pixels_};
     ticket_ = loader_->image(key, [self, generation](SharedThumbnail thumbnail) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, generation, thumbnail] {
-                if (self && self->generation_ == generation)
-                    self->apply(generation, thumbnail);
-            },
-            Qt::QueuedConnection);
+        postToMainThread([self, generation, thumbnail] {
+            if (self && self->generation_ == generation)
+                self->apply(generation, thumbnail);
+        });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/Cancelled.h"
 #include "model/BackgroundExecutor.h"
+#include "model/MainThread.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -61,23 +62,18 @@ public:
                 } catch (...) {
                     error = std::current_exception();
                 }
-                QCoreApplication* application = QCoreApplication::instance();
-                if (!application)
-                    return; // the application is shutting down
-                QMetaObject::invokeMethod(
-                    application,
-                    [state, generation, source, value = std::move(value), error,
-                     apply = std::move(apply), fail = std::move(fail)]() mutable {
-                        if (!state->alive || state->generation != generation ||
-                            source->stop_requested())
-                            return;
-                        state->running = false;
-                        if (value)
-                            apply(std::move(*value));
-                        else if (error && fail)
-                            fail(error);
-                    },
-                    Qt::QueuedConnection);
+                // Nothing is applied once the application is shutting down.
+                postToMainThread([state, generation, source, value = std::move(value), error,
+                                  apply = std::move(apply), fail = std::move(fail)]() mutable {
+                    if (!state->alive || state->generation != generation ||
+                        source->stop_requested())
+                        return;
+                    state->running = false;
+                    if (value)
+                        apply(std::move(*value));
+                    else if (error && fail)
+                        fail(error);
+                });
             },
             priority_);
         return true;

@@ -426,8 +426,10 @@ TEST(AppModelIndexing, ClosingTheModelStopsAScanOnAWorkerThread) {
     for (int round = 0; round < 20000 && !started; ++round)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_TRUE(started);
-    for (int round = 0; round < 50; ++round)
-        QCoreApplication::processEvents(); // progress reaches the model meanwhile
+    // Progress reaches the model through the main event loop, however slow the workers run.
+    for (int round = 0; round < 2000 && !model->statusMessage().startsWith("Indexing \u00b7 ");
+         ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_TRUE(model->statusMessage().startsWith("Indexing \u00b7 "));
     model.reset(); // joins the workers
     EXPECT_TRUE(stopped);
