@@ -47,8 +47,8 @@ PdfText readPdfText(int fd) {
         std::unique_ptr<poppler::page> page(document->create_page(i - 1));
         std::string pageText;
         if (page) {
-            poppler::byte_array bytes = page->text().to_utf8();
-            pageText.assign(bytes.begin(), bytes.end());
+            poppler::byte_array utf8 = page->text().to_utf8();
+            pageText.assign(utf8.begin(), utf8.end());
         }
         gathered += pageText;
         gathered += '\n';

@@ -37,8 +37,8 @@ bool GlobalHotKey::registerChoice(const QString& choice, std::function<void()> a
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [current] {
-                if (auto action = current.lock(); action && *action)
-                    (*action)();
+                if (auto pressed = current.lock(); pressed && *pressed)
+                    (*pressed)();
             },
             Qt::QueuedConnection);
     });

@@ -16,8 +16,8 @@ constexpr const char* servicesProperty = "tamrelTaskServices";
 // Owned by the engine it is attached to, which holds it as a child.
 class ServicesHolder final : public QObject {
 public:
-    ServicesHolder(TaskServices services, QObject* parent)
-        : QObject(parent), services(std::move(services)) {}
+    ServicesHolder(TaskServices held, QObject* parent)
+        : QObject(parent), services(std::move(held)) {}
     TaskServices services;
 };
 

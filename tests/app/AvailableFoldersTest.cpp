@@ -52,7 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
                   stored("/home/ada/Docs/../Offline/c.txt", "/home/ada/Docs"), false},
         AdmitCase{"SiblingWithTheRootAsPrefix", stored("/home/ada/Docs2/f.txt", "/home/ada/Docs"),
                   false}),
-    [](const testing::TestParamInfo<AdmitCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<AdmitCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST(AvailableFolders, NoConnectedFolderAdmitsNothing) {
     EXPECT_FALSE(isUnderAvailableFolder(stored("/a/b", "/a"), {}));

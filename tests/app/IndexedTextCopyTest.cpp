@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {file("/x/a.txt", "\U0001F469\u200D\U0001F4BB")},
                  1,
                  {"\U0001F469\u200D\U0001F4BB", 1, 0, false}}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& testCase) {
+        std::string name = testCase.param.name;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';

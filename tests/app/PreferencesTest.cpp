@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
             "grant_without_available",
             R"({"roots":[{"path":"/a"}],"spaces":[],"searches":[],)"
             R"("exclusions":"","appearance":"","developerMode":false,"shortcutChoice":""})"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace tamrel

@@ -140,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
                     EventCase{"GitIgnoreAtRoot", "/w/.gitignore", kFileChange, true},
                     EventCase{"GitIgnoreBelow", "/w/src/.gitignore", kFileChange, true},
                     EventCase{"OutsideTheFolders", "/other/x", kFileChange, false}),
-    [](const testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<EventCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST(FolderChangeMonitorTest, OnePassingEventInABatchIsEnough) {
     MonitorHarness harness;

@@ -197,7 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
         FolderMove{"OutOfTheTree", "root/a", "outside/a", 2, "outside/a/b/c/after.txt", false},
         FolderMove{"InFromOutside", "outside/m", "root/m", 7, "root/m/n/after.txt", true},
         FolderMove{"ToAHiddenName", "root/a", "root/.a", 2, "root/.a/b/c/after.txt", false}),
-    [](const testing::TestParamInfo<FolderMove>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FolderMove>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST(InotifyEventSourceTest, ARemovedRootAndAMissingRootAskForARescan) {
     TempDir dir;

@@ -76,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FailureCase{"BrokenPng", "broken.png", "\x89PNG\r\n\x1a\nnot really"},
                     FailureCase{"BrokenPdf", "broken.pdf", "%PDF-1.4 nothing else"},
                     FailureCase{"TextFile", "notes.txt", "plain words"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FailureCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST(WorkerThumbnailRendererTest, AMissingFileOrAStoppedRenderGivesNothing) {
     TempDir dir;

@@ -275,9 +275,9 @@ INSTANTIATE_TEST_SUITE_P(Parts, LibraryReadSplit,
                          ::testing::Values(SplitCase{1, false}, SplitCase{2, false},
                                            SplitCase{3, true}, SplitCase{4, false},
                                            SplitCase{7, true}),
-                         [](const ::testing::TestParamInfo<SplitCase>& info) {
-                             return std::to_string(info.param.parts) + "Parts" +
-                                    (info.param.farRowIds ? "WithFarRowIds" : "");
+                         [](const ::testing::TestParamInfo<SplitCase>& testCase) {
+                             return std::to_string(testCase.param.parts) + "Parts" +
+                                    (testCase.param.farRowIds ? "WithFarRowIds" : "");
                          });
 
 TEST_F(LibraryReadTest, ASplitReadOfAnEmptyIndexIsEmpty) {

@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Places, ReadOnlyPlaceTest,
                          ::testing::Values(Permissions{"ReadOnlyFolder", 0555, 0644},
                                            Permissions{"ReadOnlyFile", 0777, 0444},
                                            Permissions{"BothReadOnly", 0555, 0444}),
-                         [](const ::testing::TestParamInfo<Permissions>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Permissions>& testCase) {
+                             return std::string(testCase.param.name);
                          });
 
 TEST(ReadOnlyStaleStoreTest, AnIndexThatNeedsUpdatingInAReadOnlyFolderIsRefusedClearly) {

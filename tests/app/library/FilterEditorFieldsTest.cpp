@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"KindAndSize", makeFields("", "video", "1500.0", "", {}, {})},
         RoundTripCase{"WebSource",
                       makeFields("notes", "", "", "example.org", {}, QDate(2024, 12, 31))}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace tamrel::test

@@ -102,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  false,
                  {"3 GB", "1,204 items to review"}}),
-    [](const testing::TestParamInfo<CardCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CardCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST(HomeCleanupCard, ShowsFourCategoriesInOrder) {
     const auto& cards = HomeCleanupCard::all();

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "screenshots",
                    {"/a/Screenshot 2024.png", "/a/My SCREEN SHOT.png", "/a/Écran-Scréenshot.png"}},
         FilterCase{"KindAndPresetTogether", FileKind::video, "large", {"/a/big.mov"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(LibraryPresentationTest, PresetsThatNameNoFilterKeepEverything) {
     for (const char* preset : {"all", "recent", ""})
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                   FileOrdering::size,
                   {file("/cafe\xcc\x81"), file("/caf\xc3\xa9"), file("/cafz")},
                   {"/cafz", "/cafe\xcc\x81", "/caf\xc3\xa9"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(LibraryPresentationTest, GroupsByParentInPlainOrderAndTotalsFilesOnly) {
     const std::vector<FileRecord> source = {

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Paths{"/r1", "/r2", "/r3"}},
         TableCase{"ArrowWithNothingFocusedStartsAtTheTop", TableSelection{},
                   [](auto& s) { return tableMove(rows, s, 1, false); }, Paths{"/r0"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace tamrel::test

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"Apps", false, "all", FileKind::application, "Apps"},
                       TitleCase{"Pdf", false, "all", FileKind::pdf, "Pdf"},
                       TitleCase{"Code", false, "", FileKind::code, "Code"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(LibraryTextsTest, CountsMatchesAndItems) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);

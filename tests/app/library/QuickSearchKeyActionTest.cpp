@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"TabGoesToTheField", Qt::Key_Tab, kNone, true, A::passThrough},
         KeyCase{"BackspaceGoesToTheField", Qt::Key_Backspace, kCtrl, true, A::passThrough},
         KeyCase{"SpaceGoesToTheField", Qt::Key_Space, kNone, true, A::passThrough}),
-    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<KeyCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 } // namespace
 } // namespace tamrel

@@ -147,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
                     MoveCase{"Up", "b", -1, "a"}, MoveCase{"DownOnTheLast", "c", 1, "c"},
                     MoveCase{"UpOnTheFirst", "a", -1, "a"}, MoveCase{"FarDown", "a", 7, "c"},
                     MoveCase{"FarUp", "c", -7, "a"}),
-    [](const testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MoveCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST(QuickSearchState, MovingInAnEmptyListClearsTheSelection) {
     StateHarness h;

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShowInLibraryCase{"nothing", false, "", AppSection::overview},
                       ShowInLibraryCase{"query", false, "tax", AppSection::files},
                       ShowInLibraryCase{"file", true, "", AppSection::files}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace tamrel::test

@@ -25,7 +25,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, ThemeInForceTest,
                                            ChoiceCase{"capitalised", "Midnight", AppTheme::minimal},
                                            ChoiceCase{"padded", " lilac", AppTheme::minimal},
                                            ChoiceCase{"appearanceWord", "dark", AppTheme::minimal}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(AppThemeTest, RawValuesRoundTripAndUnknownTextGivesNoTheme) {
     for (AppTheme theme : kAllThemes)
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  ColorScheme::light},
                       SchemeCase{"capitalisedFollowsSystem", AppTheme::minimal, "Dark",
                                  ColorScheme::light, ColorScheme::light}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(AppThemeTest, AdaptiveRolesPickTheSchemesValueAndMidnightIsFixed) {
     EXPECT_EQ(themeRoles(AppTheme::minimal, ColorScheme::light).accent, QColor("#0861f2"));

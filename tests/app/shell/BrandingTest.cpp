@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolveCase{"unknown_is_minimal", "Midnight", false,
                                   BrandArtwork::minimalLight},
                       ResolveCase{"empty_is_minimal", "", false, BrandArtwork::minimalLight}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(BrandArtworkTest, EveryArtworkIsBundledAndLoads) {
     for (BrandArtwork artwork : kAllBrandArtworks) {

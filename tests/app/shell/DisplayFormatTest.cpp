@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ByteCase{"negative", -1500, "-2 KB", "-2 KB"},
                       ByteCase{"most_negative", std::numeric_limits<std::int64_t>::min(),
                                "-9.22 EB", "-9,22 EB"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(DisplayFormatTest, GroupsIntegersInTheLocaleAndInTheCLocale) {
     EXPECT_EQ(DisplayFormat::integer(1'234'567, english), QStringLiteral("1,234,567"));

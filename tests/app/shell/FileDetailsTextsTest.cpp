@@ -34,7 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
                                "ftp-ish text"},
                     SourceCase{"OtherHost", "https://www.example.org/a.zip", "example.org",
                                "https://www.example.org/a.zip"}),
-    [](const testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SourceCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 struct PreviewCase {
     const char* name;
@@ -61,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PreviewCase{"EmojiCountOnce", std::string(5999, 'a') + kFamily, 5999 + 5,
                                 false},
                     PreviewCase{"EmojiPastTheLimit", std::string(6000, 'a') + kFamily, 6000, true}),
-    [](const testing::TestParamInfo<PreviewCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PreviewCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST(FileDetailsTextsTest, RenameNeedsAnyOtherNameComparedExactly) {
     EXPECT_FALSE(canReviewRename("", "Plan.pdf"));

@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {.hasText = true, .spaceNames = {"Taxes", "Trip"}},
                  with({Action::copyText, Action::addToSpace}),
                  true}),
-    [](const testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MenuCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST(FileMenuEntriesLabelsTest, NamesTheFileManagerFilesAndListsProjectsVerbatim) {
     auto entries = fileMenuEntries({.spaceNames = {"Q3 <b>report</b>", "Trip"}});

@@ -65,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenCase{"DesktopLauncher", "app.desktop", 0644, true},
                     OpenCase{"AppImage", "Editor.AppImage", 0644, true},
                     OpenCase{"AppImageLowerCase", "editor.appimage", 0644, true}),
-    [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<OpenCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST(FileOpenerRevealTest, WithoutAFileManagerTheParentFolderOpens) {
     DesktopLog log;

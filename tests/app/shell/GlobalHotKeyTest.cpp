@@ -84,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ModifierCase{"Empty", "", GlobalHotKey::kControlShift},
                     ModifierCase{"Unknown", "hyperSpace", GlobalHotKey::kControlShift},
                     ModifierCase{"WrongCase", "ControlOptionSpace", GlobalHotKey::kControlShift}),
-    [](const testing::TestParamInfo<ModifierCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ModifierCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST(GlobalHotKeyTest, XModifierMasksAreControlWithShiftOrAlt) {
     EXPECT_EQ(GlobalHotKey::kControlShift, 0x05);
@@ -161,7 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
                               {{"commandShiftSpace", false}, {"commandShiftSpace", true}},
                               1},
                     AlertCase{"DisabledNeverFails", {{"disabled", true}, {"disabled", true}}, 0}),
-    [](const testing::TestParamInfo<AlertCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<AlertCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST(GlobalHotKeyTest, WithoutAHotKeyDesktopRegistrationFailsSilently) {
     HotKeyHarness harness;

@@ -105,8 +105,8 @@ TEST_P(KitPixelTest, ReduceTransparencyMakesEverythingOpaqueAndDropsTheGlows) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, KitPixelTest,
                          ::testing::Values(ColorScheme::light, ColorScheme::dark),
-                         [](const auto& info) {
-                             return info.param == ColorScheme::dark ? "dark" : "light";
+                         [](const auto& testCase) {
+                             return testCase.param == ColorScheme::dark ? "dark" : "light";
                          });
 
 } // namespace

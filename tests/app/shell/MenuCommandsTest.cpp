@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NavigateCase{"navigate-spaces", "Ctrl+3", AppSection::spaces, false},
                       NavigateCase{"navigate-timeline", "Ctrl+4", AppSection::timeline, false},
                       NavigateCase{"navigate-vault", "Ctrl+5", AppSection::vault, true}),
-    [](const auto& info) { return std::string(info.param.action).substr(9); });
+    [](const auto& testCase) { return std::string(testCase.param.action).substr(9); });
 
 TEST(MenuCommandsTest, SettingsSelectsItsSectionAndOpensTheWindow) {
     MainWindowFixture fixture;

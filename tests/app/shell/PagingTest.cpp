@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A page of 0 (or less) still shows entries and still widens.
                       LoadMoreCase{"zeroPage", 0, 3, {2, 3}},
                       LoadMoreCase{"negativePage", -10, 2, {2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(FilePageWindowTest, ShrunkCollectionShowsAllAndOffersNothingMore) {
     FilePageWindow window = FilePageWindow::ofPageSize(200);

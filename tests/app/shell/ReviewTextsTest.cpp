@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "2 files selected",
                  "Apply changes"},
         KindCase{"empty", {}, ReviewKind::general, "0 files selected", "Apply changes"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ReviewTextsTest, NameTamrelAndFilesRatherThanAnotherPlatform) {
     for (ReviewKind kind : {ReviewKind::trash, ReviewKind::rename, ReviewKind::general}) {

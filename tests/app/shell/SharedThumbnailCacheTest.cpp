@@ -60,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CacheCase{"TooSmall", "normal", 128, true, "1700000000", 200, false},
                     CacheCase{"Outdated", "normal", 128, true, "1699999999", 68, false},
                     CacheCase{"OtherFile", "normal", 128, false, "1700000000", 68, false}),
-    [](const testing::TestParamInfo<CacheCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CacheCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST(SharedThumbnailCacheNameTest, IsTheMd5OfTheFileUri) {
     // md5("file:///home/jens/photos/me.png"), the example of the freedesktop.org specification.

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"vault_clears_only_the_search",
                    "navigation-vault",
                    {AppSection::vault, none, FileKind::image, large, true}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SidebarModelTest, FolderRowShowsTheLibraryOfThatFolder) {
     leaveHome();

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         ActiveCase{"connections", AppSection::graph, std::nullopt, "all", {"navigation-graph"}},
         ActiveCase{"vault", AppSection::vault, FileKind::image, "all", {"navigation-vault"}},
         ActiveCase{"section_without_entry", AppSection::search, std::nullopt, "all", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SidebarRowsTest, CountsAreGroupedAndMissingCategoriesReadZero) {
     SidebarInput input;

@@ -45,9 +45,9 @@ private:
 class FakeFolderPicker final : public FolderPicker {
 public:
     void present(const Request& request,
-                 std::function<void(std::optional<std::vector<std::string>>)> completion) override {
+                 std::function<void(std::optional<std::vector<std::string>>)> done) override {
         requests.push_back(request);
-        this->completion = std::move(completion);
+        completion = std::move(done);
     }
     std::vector<Request> requests;
     std::function<void(std::optional<std::vector<std::string>>)> completion;
