@@ -2,7 +2,8 @@
 // synthetic records (or reuses the one at PATH), then times the application model's library
 // reads: the full read into a published snapshot (over K connections; the store's choice when
 // absent), the check when nothing changed, and the read of one changed record; and measures the
-// resident memory of the published library and the page faults of the full read.
+// resident memory of the published library (all of it, and its anonymous part, which leaves out
+// the index pages SQLite maps from the file) and the page faults of the full read.
 
 #include "BenchCommand.h"
 
@@ -45,6 +46,16 @@ double residentBytes() {
     long resident = 0;
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// The anonymous part of the resident memory in bytes: the process's own heap and stacks, without
+// the pages of the index file that SQLite's memory map shares with the kernel's page cache.
+double anonymousResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("RssAnon:"))
+            return std::stod(line.substr(8)) * 1024;
+    return 0;
 }
 
 long minorFaults() {
@@ -124,6 +135,7 @@ int runLibrary(const std::vector<std::string>& args) {
     const std::vector<std::string> roots{"/home/user"};
     reader.changeRevision();
     const double baseline = residentBytes();
+    const double anonymousBaseline = anonymousResidentBytes();
 
     const long faultsBefore = minorFaults();
     auto start = std::chrono::steady_clock::now();
@@ -133,6 +145,7 @@ int runLibrary(const std::vector<std::string>& args) {
     const double refresh = milliseconds(start);
     const long faults = minorFaults() - faultsBefore;
     const double resident = residentBytes();
+    const double anonymous = anonymousResidentBytes();
     const std::size_t records = snapshot.files->size();
 
     // Nothing changed: the revision check and the (empty) read of changed rows.
@@ -161,6 +174,9 @@ int runLibrary(const std::vector<std::string>& args) {
     line["rss_mb"] = resident / 1e6;
     line["baseline_mb"] = baseline / 1e6;
     line["bytes_per_record"] = records ? (resident - baseline) / static_cast<double>(records) : 0;
+    line["rss_anon_mb"] = anonymous / 1e6;
+    line["anon_bytes_per_record"] =
+        records ? (anonymous - anonymousBaseline) / static_cast<double>(records) : 0;
     line["refresh_ms"] = refresh;
     line["refresh_read_ms"] = readOnly;   // the index read alone; the rest builds the snapshot
     line["refresh_page_faults"] = faults; // each one maps a fresh page of memory

@@ -334,6 +334,11 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
     guard.released = true;
 }
 
+void IndexStore::mapFileAfresh() {
+    execute("PRAGMA mmap_size=0;");
+    execute(kMemoryMapScript);
+}
+
 IndexStore::IndexStore(const std::string& path, ReadOnly) : path_(path) {
     openForReading(path, "Unable to read an index that was not brought up to date");
 }

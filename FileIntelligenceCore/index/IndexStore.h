@@ -165,6 +165,9 @@ private:
     std::vector<FileRecord> searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit,
                                               std::int64_t offset, const std::stop_token& stop);
     void execute(const std::string& script);
+    // Drops the memory map of the file, and with it every mapped page that stayed resident, then
+    // maps it again: later reads bring in only the pages they touch.
+    void mapFileAfresh();
     // The connections of a split library read besides this one, each inside a read transaction
     // that sees the same stamp as this connection's; none when they cannot be had.
     class SplitReaders;

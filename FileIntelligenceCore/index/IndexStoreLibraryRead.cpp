@@ -264,7 +264,7 @@ std::vector<sqlite3*> IndexStore::splitReaders(std::int64_t stamp, SplitReaders&
 IndexStore::LibraryRead IndexStore::libraryRecords(std::stop_token stop) {
     std::lock_guard lock(mutex_);
     throwIfCancelled(stop);
-    return inReadTransaction(db_, [&] {
+    LibraryRead full = inReadTransaction(db_, [&] {
         LibraryRead read;
         read.stamp = highestStamp(db_);
         const auto byDate = rowsByDate(db_, stop);
@@ -329,6 +329,9 @@ IndexStore::LibraryRead IndexStore::libraryRecords(std::stop_token stop) {
         read.records = LibraryList::ofChunks(std::move(chunks));
         return read;
     });
+    // The read touched every page of the table through the memory map; they need not stay.
+    mapFileAfresh();
+    return full;
 }
 
 } // namespace tamrel

@@ -138,6 +138,22 @@ TEST_F(LibraryReadTest, TheReadOnlyStoreSeesTheWritersCommitsAndCannotWrite) {
     EXPECT_THROW(reader.upsert(record("/r/b.txt", 1)), IntelligenceError);
 }
 
+// A full read gives back the pages it mapped; the reader keeps answering from the file after it.
+TEST_F(LibraryReadTest, TheReaderStillSearchesAndReadsAfterAFullRead) {
+    IndexStore writer(path);
+    writer.upsert({record("/r/alpha.txt", 1, "alpha words"), record("/r/beta.txt", 2, "beta")});
+    IndexStore reader(path, IndexStore::ReadOnly{});
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(pathsOf(reader.libraryRecords().records),
+                  (std::vector<std::string>{"/r/beta.txt", "/r/alpha.txt"}));
+        EXPECT_EQ(pathsOf(reader.search({.text = "alpha"}, 10, 0)),
+                  std::vector<std::string>{"/r/alpha.txt"});
+        EXPECT_EQ(reader.text("/r/beta.txt"), "beta");
+        writer.upsert(record("/r/gamma.txt", 0, "gamma"));
+        writer.remove({"/r/gamma.txt"});
+    }
+}
+
 TEST_F(LibraryReadTest, AnIndexOfANewerLayoutIsRefusedAndLeftAsItIs) {
     { IndexStore store(path); }
     sqlite3* db = nullptr;
