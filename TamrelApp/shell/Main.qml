@@ -32,6 +32,20 @@ ApplicationWindow {
     palette.dark: AppPalette.accent
     palette.brightText: AppPalette.onAccent
     palette.placeholderText: AppPalette.secondaryText
+    // The rest of the roles the controls draw with, from the theme too: alternate table rows,
+    // switch tracks, pressed handles and tool tips never fall back to the desktop's light colours.
+    palette.alternateBase: window.surfaceTinted(0.04)
+    palette.light: window.surfaceTinted(0.08)
+    palette.midlight: window.surfaceTinted(0.2)
+    palette.toolTipBase: AppPalette.surface
+    palette.toolTipText: AppPalette.text
+    palette.link: AppPalette.accent
+
+    // The surface with a little of the text colour mixed in: the same contrast in light and dark.
+    function surfaceTinted(amount: real): color {
+        return Qt.tint(AppPalette.surface,
+                       Qt.rgba(AppPalette.text.r, AppPalette.text.g, AppPalette.text.b, amount));
+    }
 
     SplitView {
         id: split

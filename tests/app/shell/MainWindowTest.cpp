@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
@@ -68,6 +69,34 @@ TEST(MainWindowTest, SectionsWithoutAScreenShowAPlaceholderNamedAfterThem) {
         QmlHarness::find(loadedPage(window), QStringLiteral("section-placeholder-title"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Memory timeline"));
+}
+
+// Every colour role the controls draw with comes from the theme: in dark appearances no role is
+// left at the desktop's light default (a light table row under light text could not be read).
+TEST(MainWindowTest, ControlsDrawWithTheThemesColoursInLightAndDark) {
+    for (const char* theme : {"minimal", "lilac", "midnight"}) {
+        for (const char* appearance : {"light", "dark"}) {
+            ModelHarness models;
+            AppModel& model = models.open();
+            model.setThemeChoice(QString::fromLatin1(theme));
+            model.setAppearance(QString::fromLatin1(appearance));
+            QmlHarness harness;
+            AppContext::attach(harness.engine(), &model);
+            QObject* window = harness.create(QStringLiteral("shell/Main.qml"));
+            ASSERT_NE(window, nullptr);
+            const auto role = [&](const char* name) {
+                return QQmlProperty::read(window, QStringLiteral("palette.") + QLatin1String(name))
+                    .value<QColor>();
+            };
+            const bool darkSurface = role("base").lightnessF() < 0.5;
+            const bool lightText = role("text").lightnessF() > 0.5;
+            EXPECT_NE(darkSurface, !lightText) << theme << ' ' << appearance;
+            for (const char* name :
+                 {"window", "button", "alternateBase", "light", "midlight", "toolTipBase"})
+                EXPECT_EQ(role(name).lightnessF() < 0.5, darkSurface)
+                    << theme << ' ' << appearance << ' ' << name;
+        }
+    }
 }
 
 TEST(SectionPagesTest, RawValuesRoundTripAndNearMissesNameNoSection) {
