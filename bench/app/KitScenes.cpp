@@ -53,6 +53,8 @@ Window {
             Surface {
                 Layout.preferredWidth: 380
                 Text {
+                    width: parent.width
+                    wrapMode: Text.Wrap
                     text: "A surface: 24 points of padding on a card of radius 20."
                     textFormat: Text.PlainText
                     color: AppPalette.text
