@@ -4,6 +4,7 @@
 #include "common/Paths.h"
 
 #include <algorithm>
+#include <future>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -101,11 +102,14 @@ LibraryReadSnapshot LibraryReadSnapshot::make(IndexStore::LibraryRead read,
         files = std::make_shared<const LibraryList>(std::move(kept));
         read.rows.clear();
     }
+    // The summary and the row index read the same immutable list: they are built side by side.
+    std::future<LibrarySummary> summary =
+        std::async(std::launch::async, [&list = *files] { return LibrarySummary::of(list); });
     // A full read lists its rows in row order; otherwise the index finds them in the list.
     snapshot.rows = std::make_shared<const LibraryRowIndex>(
         read.rows.size() == files->size() ? LibraryRowIndex(files, std::move(read.rows))
                                           : LibraryRowIndex(files));
-    snapshot.summary = std::make_shared<const LibrarySummary>(LibrarySummary::of(*files));
+    snapshot.summary = std::make_shared<const LibrarySummary>(summary.get());
     snapshot.files = std::move(files);
     snapshot.stamp = read.stamp;
     return snapshot;
