@@ -1,6 +1,7 @@
 #include "index/TextExtractor.h"
 
 #include "common/Cancelled.h"
+#include "common/OpenedFile.h"
 #include "common/Paths.h"
 #include "common/SystemError.h"
 #include "common/Unicode.h"
@@ -22,19 +23,14 @@ namespace {
 
 // Reads the whole file; large files are mapped rather than copied twice.
 std::string readWholeFile(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (!fd)
-        throwErrno(path);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        throwErrno(path);
-    if (!S_ISREG(info.st_mode))
+    const OpenedFile file = openWithoutFollowing(path);
+    if (!file.isRegular())
         throwSystemError(path, EINVAL);
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
+    bytes.reserve(static_cast<std::size_t>(std::max<off_t>(file.info.st_size, 0)));
     char buffer[65536];
     while (true) {
-        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        ssize_t got = ::read(file.fd.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
