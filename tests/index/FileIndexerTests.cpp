@@ -6,6 +6,7 @@
 #include "platform/ExtendedAttributes.h"
 #include "platform/TestPdf.h"
 #include "support/AsNobody.h"
+#include "TestParserWorker.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>
@@ -29,8 +30,7 @@ protected:
 
     FileIndexerOptions options() const {
         FileIndexerOptions result;
-        result.worker.executable = TAMREL_PARSER_WORKER_PATH;
-        result.worker.enableTestHooks = true;
+        result.worker = test::testParserWorker();
         result.homeDirectory = home;
         result.mountTable = data / "fstab";
         return result;

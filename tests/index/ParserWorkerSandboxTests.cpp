@@ -2,6 +2,7 @@
 #include "index/TextExtractor.h"
 #include "platform/ParserWorker.h"
 #include "platform/TestPdf.h"
+#include "TestParserWorker.h"
 #include "support/TempDir.h"
 
 #include <chrono>
@@ -17,13 +18,6 @@ namespace tamrel {
 namespace {
 
 using test::TempDir;
-
-ParserWorkerOptions testWorker() {
-    ParserWorkerOptions options;
-    options.executable = TAMREL_PARSER_WORKER_PATH;
-    options.enableTestHooks = true;
-    return options;
-}
 
 bool kernelHasLandlock() {
     return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) >= 1;
@@ -55,7 +49,7 @@ int niceValue(pid_t pid) {
 TEST(ParserWorkerSandboxTest, WhatAParserTakenOverWouldTryIsRefused) {
     TempDir dir;
     const std::string secret = dir.createFile("secret.txt", "private");
-    ParserWorker worker(testWorker());
+    ParserWorker worker(test::testParserWorker());
     worker::Response response = worker.run(
         {"sandbox-probe", "probe", {{"outside", dir / "written.txt"}, {"secret", secret}}});
     ASSERT_EQ(response.status, "probed") << response.payload;
@@ -72,7 +66,7 @@ TEST(ParserWorkerSandboxTest, WhatAParserTakenOverWouldTryIsRefused) {
 }
 
 TEST(ParserWorkerSandboxTest, RunningWorkerHasNoPrivilegesAndALowerPriority) {
-    ParserWorker worker(testWorker());
+    ParserWorker worker(test::testParserWorker());
     ASSERT_EQ(worker.run({"no-such-operation", "x", {}}).status, worker::kStatusError);
     ASSERT_GT(worker.pid(), 0);
     EXPECT_EQ(statusField(worker.pid(), "NoNewPrivs"), "1");
@@ -90,7 +84,7 @@ TEST(ParserWorkerSandboxTest, MalformedLimitRefusesToParseRatherThanRunUnlimited
         std::uint64_t addressSpaceBytes;
     };
     for (const Case& c : {Case{0, 4ull << 30}, Case{60, 1}, Case{100'000, 4ull << 30}}) {
-        ParserWorkerOptions options = testWorker();
+        ParserWorkerOptions options = test::testParserWorker();
         options.cpuSeconds = c.cpuSeconds;
         options.addressSpaceBytes = c.addressSpaceBytes;
         TextExtractor extractor(options);
@@ -114,7 +108,7 @@ TEST(ParserWorkerSandboxTest, OnlyTheRegularFileTheWalkSawIsHandedOver) {
     struct stat info {};
     ASSERT_EQ(::stat(pdf.c_str(), &info), 0);
 
-    TextExtractor extractor(testWorker());
+    TextExtractor extractor(test::testParserWorker());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(extractor.extract(fifo, FileKind::pdf, 10), ParserWorkerError);
     EXPECT_THROW(extractor.extract(link, FileKind::pdf, 10), std::system_error);

@@ -7,6 +7,7 @@
 #include "platform/TestImage.h"
 #include "platform/TestPdf.h"
 #include "support/AsNobody.h"
+#include "TestParserWorker.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,8 @@ namespace {
 
 using test::TempDir;
 
-ParserWorkerOptions testWorker() {
-    ParserWorkerOptions options;
-    options.executable = TAMREL_PARSER_WORKER_PATH;
-    options.enableTestHooks = true;
-    return options;
-}
-
 TEST(TextExtractorTest, KindsWithoutTextAreNeverOpened) {
-    TextExtractor extractor(testWorker());
+    TextExtractor extractor(test::testParserWorker());
     for (FileKind kind : {FileKind::video, FileKind::audio, FileKind::archive,
                           FileKind::application, FileKind::folder, FileKind::other})
         EXPECT_EQ(extractor.extract("/nonexistent/file", kind, 10),
@@ -56,7 +50,7 @@ TEST(TextExtractorTest, PlainTextFormatsAndLimits) {
         {"latin1.csv", "caf\xE9", -1, {"", ContentStatus::notUtf8}},
         {"accents.md", "café ✓", -1, {"café ✓", ContentStatus::textIndexed}},
     };
-    TextExtractor extractor(testWorker());
+    TextExtractor extractor(test::testParserWorker());
     for (const Case& c : cases) {
         const std::string path = dir.createFile(c.name, c.data);
         const std::int64_t size = c.size < 0 ? static_cast<std::int64_t>(c.data.size()) : c.size;
@@ -76,7 +70,7 @@ TEST(TextExtractorTest, CharacterLimitCountsUserPerceivedCharacters) {
         accented += "e\xCC\x81";
     const std::string whole = dir.createFile("whole.txt", accented);
     const std::string longer = dir.createFile("longer.txt", accented + "x");
-    TextExtractor extractor(testWorker());
+    TextExtractor extractor(test::testParserWorker());
     ExtractedText first = extractor.extract(whole, FileKind::document, 1000);
     EXPECT_EQ(first.status, ContentStatus::textIndexed);
     EXPECT_EQ(first.content, accented);
@@ -93,13 +87,13 @@ TEST(TextExtractorTest, UnreadableTextFileThrows) {
     test::AsNobody nobody;
     if (!nobody.possible())
         GTEST_SKIP() << "cannot drop privileges";
-    TextExtractor extractor(testWorker());
+    TextExtractor extractor(test::testParserWorker());
     EXPECT_THROW(extractor.extract(path, FileKind::document, 11), std::system_error);
 }
 
 TEST(TextExtractorTest, PdfsAreReadInTheWorker) {
     TempDir dir;
-    TextExtractor extractor(testWorker());
+    TextExtractor extractor(test::testParserWorker());
     const std::string pdf = dir.createFile("a.pdf", test::makePdf({{"Lease agreement"}}));
     ExtractedText text = extractor.extract(pdf, FileKind::pdf, 100);
     EXPECT_EQ(text.status, ContentStatus::pdfIndexed);
@@ -129,7 +123,7 @@ TEST(TextExtractorTest, PdfsAreReadInTheWorker) {
 
 TEST(TextExtractorTest, ImagesAreRecognisedInTheWorker) {
     TempDir dir;
-    TextExtractor extractor(testWorker());
+    TextExtractor extractor(test::testParserWorker());
     const std::string image = dir / "sign.png";
     test::writeTextImage(image, "Boarding pass");
     ExtractedText text = extractor.extract(image, FileKind::image, 1000);
@@ -157,7 +151,7 @@ TEST(TextExtractorTest, ImagesAreRecognisedInTheWorker) {
 // once, not decoded until the worker's time runs out.
 TEST(TextExtractorTest, AnImageThatClaimsAnAbsurdSizeIsInvalid) {
     TempDir dir;
-    ParserWorkerOptions options = testWorker();
+    ParserWorkerOptions options = test::testParserWorker();
     options.timeoutSeconds = 30;
     TextExtractor extractor(options);
     std::string header;
@@ -178,7 +172,7 @@ TEST(TextExtractorTest, AnImageThatClaimsAnAbsurdSizeIsInvalid) {
 
 TEST(ParserWorkerRecoveryTest, CrashAndTimeoutFailOnlyThatFileAndTheWorkerRestarts) {
     TempDir dir;
-    ParserWorkerOptions options = testWorker();
+    ParserWorkerOptions options = test::testParserWorker();
     // Long enough for a worker at its lower priority to start on a busy machine.
     options.timeoutSeconds = 5;
     TextExtractor extractor(options);
@@ -210,7 +204,7 @@ TEST(ParserWorkerRecoveryTest, CrashAndTimeoutFailOnlyThatFileAndTheWorkerRestar
 
 TEST(ParserWorkerRecoveryTest, ProcessorTimeLimitStopsASpinningParser) {
     TempDir dir;
-    ParserWorkerOptions options = testWorker();
+    ParserWorkerOptions options = test::testParserWorker();
     options.cpuSeconds = 1;
     TextExtractor extractor(options);
     const std::string spin = dir.createFile("spin.pdf", "TAMREL-WORKER-TEST:spin");
@@ -225,7 +219,7 @@ TEST(ParserWorkerRecoveryTest, ProcessorTimeLimitStopsASpinningParser) {
 
 TEST(ParserWorkerRecoveryTest, StopRequestEndsAWaitWithCancelled) {
     TempDir dir;
-    TextExtractor extractor(testWorker());
+    TextExtractor extractor(test::testParserWorker());
     const std::string hang = dir.createFile("hang.pdf", "TAMREL-WORKER-TEST:hang");
     std::stop_source source;
     std::thread stopper([&] {
@@ -238,7 +232,7 @@ TEST(ParserWorkerRecoveryTest, StopRequestEndsAWaitWithCancelled) {
 }
 
 TEST(ParserWorkerRecoveryTest, UnknownOperationIsAnErrorResponseAndTheWorkerStays) {
-    ParserWorker worker(testWorker());
+    ParserWorker worker(test::testParserWorker());
     worker::Response response = worker.run({"no-such-operation", "/x", {}});
     EXPECT_EQ(response.status, worker::kStatusError);
     EXPECT_EQ(response.payload,
