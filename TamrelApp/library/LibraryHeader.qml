@@ -148,7 +148,7 @@ ColumnLayout {
         ComboBox {
             objectName: "library-ordering"
             Accessible.name: "Sort"
-            Layout.preferredWidth: 180
+            Layout.preferredWidth: 160
             model: header.library.orderings
             currentIndex: header.library.orderingIndex
             onActivated: index => header.library.orderingIndex = index
