@@ -57,7 +57,14 @@ void leave(SceneContext& context) {
 }
 
 const SceneRegistration libraryScenes{{
-    {"library-grid", [](SceneContext& context) { inLayout(context, "grid"); }, leave},
+    {"library-grid",
+     [](SceneContext& context) {
+         inLayout(context, "grid");
+         // The tiles ask the parser worker for pictures; its first answers take a few seconds
+         // while it starts, longer in sanitizer builds.
+         context.waitFor([] { return false; }, 5);
+     },
+     leave},
     {"library-table", [](SceneContext& context) { inLayout(context, "list"); }, leave},
     {"library-columns", [](SceneContext& context) { inLayout(context, "columns"); }, leave},
     {"library-select",
