@@ -76,10 +76,10 @@ int runTamrel(QApplication& application) {
                      &AppShell::showSearch);
     AppShell& shell = runtime.shell();
     shell.hooks().configureShortcut = [&hotKey, &model] {
-        hotKey.configure(model.shortcutChoice());
+        hotKey.configure(model.settings()->shortcutChoice());
     };
-    QObject::connect(&model, &AppModel::shortcutChoiceChanged, &hotKey,
-                     [&hotKey, &model] { hotKey.configure(model.shortcutChoice()); });
+    QObject::connect(model.settings(), &AppSettings::shortcutChoiceChanged, &hotKey,
+                     [&hotKey, &model] { hotKey.configure(model.settings()->shortcutChoice()); });
 
     // Quick Search: a panel from the same engine, summoned by the hot key, the menu and Ctrl+K.
     FileOpener opener;
