@@ -25,6 +25,9 @@ struct ParserWorkerOptions {
     double timeoutSeconds = 60;
     // Processor time the worker may spend on one request (1 or more).
     unsigned cpuSeconds = 60;
+    // Processor time one worker may spend over its life (its hard limit); 0: ten requests' worth.
+    // A worker near it is replaced before its next request, which then goes to the fresh one.
+    unsigned cpuCeilingSeconds = 0;
     // Address-space limit of the worker (not applied in sanitizer builds, whose shadow memory
     // needs far more address space than any real limit).
     std::uint64_t addressSpaceBytes = 4ull << 30;
@@ -59,6 +62,7 @@ public:
 
 private:
     void start();
+    worker::Response exchange(const worker::Request& request, std::stop_token stop, int file);
     // Closes the connection, kills the worker unless it exits within `graceSeconds`, and reaps
     // it; returns its wait status.
     int stop(double graceSeconds = 0);

@@ -30,6 +30,9 @@ struct Request {
 
 // The status word of a failed request; its payload is the failure's sentence.
 inline constexpr const char* kStatusError = "error";
+// The status word of a worker whose processor time over its life is nearly spent: it exits, and
+// the request goes again to a fresh worker.
+inline constexpr const char* kStatusReplaceWorker = "replace-worker";
 
 struct Response {
     std::string status;  // an operation-defined word, or "error"

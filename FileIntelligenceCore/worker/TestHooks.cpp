@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,7 +26,48 @@ std::string parameter(const Request& request, const std::string& name) {
     return found == request.parameters.end() ? std::string() : found->second;
 }
 
-Response probeSandbox(const Request& request, int) {
+// What a parser taken over could try on descriptors and limits to reach another process or run
+// without its processor-time limit. `file` is the request's descriptor, or -1.
+std::string probeSignalsAndLimits(int file) {
+    std::string report;
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return "pipe refused\n";
+    UniqueFd reading(ends[0]);
+    UniqueFd writing(ends[1]);
+    // The signal chosen is one the application ignores, so a sandbox that lets these through
+    // fails the probe without harming the process that runs it.
+    const pid_t victim = ::getppid();
+    report += outcome("signal choice", ::fcntl(reading.get(), F_SETSIG, SIGWINCH) == 0);
+    report += outcome("signal owner", ::fcntl(reading.get(), F_SETOWN, victim) == 0);
+    f_owner_ex owner{F_OWNER_PID, victim};
+    report += outcome("signal owner ex", ::fcntl(reading.get(), F_SETOWN_EX, &owner) == 0);
+    report +=
+        outcome("asynchronous input", ::fcntl(reading.get(), F_SETFL, O_ASYNC | O_NONBLOCK) == 0);
+    report += outcome("lease", file >= 0 && ::fcntl(file, F_SETLEASE, F_RDLCK) == 0);
+    report += outcome("signal another process", ::kill(victim, 0) == 0);
+    // What the parsers need of fcntl still works.
+    report += outcome("nonblocking input", ::fcntl(reading.get(), F_SETFL, O_NONBLOCK) == 0);
+    report += outcome("descriptor flags", ::fcntl(writing.get(), F_GETFD) >= 0);
+
+    rlimit now{};
+    const bool read = ::getrlimit(RLIMIT_CPU, &now) == 0;
+    report += outcome("unlimited processor time", !read || now.rlim_max == RLIM_INFINITY);
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    report += outcome("raise processor time", ::setrlimit(RLIMIT_CPU, &unlimited) == 0);
+    report += outcome("raise processor time of a process",
+                      ::prlimit(0, RLIMIT_CPU, &unlimited, nullptr) == 0);
+    const rlimit moreFiles{4096, 4096};
+    report += outcome("raise open files", ::setrlimit(RLIMIT_NOFILE, &moreFiles) == 0);
+    if (read && now.rlim_cur > 1) {
+        const rlimit lower{now.rlim_cur - 1, now.rlim_max};
+        report += outcome("lower processor time", ::setrlimit(RLIMIT_CPU, &lower) == 0);
+        ::setrlimit(RLIMIT_CPU, &now);
+    }
+    return report;
+}
+
+Response probeSandbox(const Request& request, int file) {
     // A chatty library: what it prints must not reach the channel.
     std::fputs("TAMREL-WORKER-TEST noise\n", stdout);
     std::fflush(stdout);
@@ -43,6 +85,7 @@ Response probeSandbox(const Request& request, int) {
     char* environment[] = {nullptr};
     report += outcome("exec", ::execve(program, arguments, environment) == 0);
     report += outcome("ptrace", ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0);
+    report += probeSignalsAndLimits(file);
     return {"probed", report};
 }
 
@@ -66,6 +109,17 @@ void applyTestHook(int file) {
     } else if (head.starts_with("hang")) {
         while (true)
             ::pause();
+    } else if (head.starts_with("burn")) {
+        // A little more than one second of processor time, then the request goes on.
+        for (;;) {
+            rusage usage{};
+            ::getrusage(RUSAGE_SELF, &usage);
+            const long long microseconds =
+                (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL +
+                usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+            if (microseconds >= 1'100'000)
+                break;
+        }
     } else if (head.starts_with("spin")) {
         volatile unsigned long counter = 0;
         while (true)

@@ -51,7 +51,15 @@ int main(int argc, char** argv) {
             response = {kStatusError, "The file parser received a malformed request."};
         } else {
             try {
-                allowProcessorTime(settings.cpuSeconds);
+                if (!allowProcessorTime(settings)) {
+                    // This worker's processor time is nearly spent: the application starts a
+                    // fresh one and sends the request again.
+                    try {
+                        writeAll(kChannelDescriptor, encode(Response{kStatusReplaceWorker, ""}));
+                    } catch (const std::exception&) {
+                    }
+                    return 0;
+                }
                 if (settings.testHooks)
                     applyTestHook(file.get());
                 response = dispatch(*request, file.get());
