@@ -196,14 +196,14 @@ std::string ParserWorker::describeExit(int waitStatus) const {
 }
 
 worker::Response ParserWorker::run(const worker::Request& request, std::stop_token stopToken,
-                                   int file) {
+                                   int file, std::uint32_t maxPayloadBytes) {
     // A worker whose processor time over its life is nearly spent asks to be replaced before it
     // starts on the request: a fresh one gets it. A fresh one never asks, so once is enough.
-    worker::Response response = exchange(request, stopToken, file);
+    worker::Response response = exchange(request, stopToken, file, maxPayloadBytes);
     if (response.status != worker::kStatusReplaceWorker)
         return response;
     stop(1.0);
-    response = exchange(request, stopToken, file);
+    response = exchange(request, stopToken, file, maxPayloadBytes);
     if (response.status == worker::kStatusReplaceWorker) {
         stop(1.0);
         throw ParserWorkerError("The file parser could not be restarted.");
@@ -212,7 +212,7 @@ worker::Response ParserWorker::run(const worker::Request& request, std::stop_tok
 }
 
 worker::Response ParserWorker::exchange(const worker::Request& request, std::stop_token stopToken,
-                                        int file) {
+                                        int file, std::uint32_t maxPayloadBytes) {
     throwIfCancelled(stopToken);
     if (pid_ < 0)
         start();
@@ -241,12 +241,9 @@ worker::Response ParserWorker::exchange(const worker::Request& request, std::sto
                 continue;
             }
             try {
-                auto fields = worker::readFields(socket_.get(), deadline);
-                if (!fields)
-                    throw std::system_error(EPIPE, std::generic_category());
-                auto response = worker::decodeResponse(*fields);
+                auto response = worker::readResponse(socket_.get(), deadline, maxPayloadBytes);
                 if (!response)
-                    throw std::system_error(EBADMSG, std::generic_category());
+                    throw std::system_error(EPIPE, std::generic_category());
                 return *response;
             } catch (const worker::TimedOut&) {
                 // Part of an answer is lost with the time: the connection cannot be reused.
@@ -255,7 +252,12 @@ worker::Response ParserWorker::exchange(const worker::Request& request, std::sto
                                         formatSeconds(options_.timeoutSeconds) + " seconds.");
             }
         }
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
+        if (error.code() == std::errc::bad_message) {
+            // A worker that answers outside the bounds is not trusted with another request.
+            stop();
+            throw ParserWorkerError("The file parser sent an answer Tamrel does not accept.");
+        }
         // The exchange broke: most often the worker died on this file.
         int status = stop(1.0);
         throw ParserWorkerError(describeExit(status));

@@ -51,7 +51,10 @@ public:
     // for its response. A crash, a time-out or a broken exchange throws ParserWorkerError (the
     // worker is then stopped and the next request starts a fresh one); a stop request kills the
     // worker and throws Cancelled; a worker that cannot be started throws ParserWorkerError too.
-    worker::Response run(const worker::Request& request, std::stop_token stop = {}, int file = -1);
+    // A response outside the reader's bounds (see worker::readResponse; `maxPayloadBytes` bounds
+    // a payload that is not an error sentence) stops the worker and throws ParserWorkerError.
+    worker::Response run(const worker::Request& request, std::stop_token stop = {}, int file = -1,
+                         std::uint32_t maxPayloadBytes = worker::kMaxFieldBytes);
 
     // The process id of the running worker, or -1 (for tests).
     pid_t pid() const { return pid_; }
@@ -62,7 +65,8 @@ public:
 
 private:
     void start();
-    worker::Response exchange(const worker::Request& request, std::stop_token stop, int file);
+    worker::Response exchange(const worker::Request& request, std::stop_token stop, int file,
+                              std::uint32_t maxPayloadBytes);
     // Closes the connection, kills the worker unless it exits within `graceSeconds`, and reaps
     // it; returns its wait status.
     int stop(double graceSeconds = 0);

@@ -91,18 +91,26 @@ Response probeSandbox(const Request& request, int file) {
 
 } // namespace
 
-void applyTestHook(int file) {
+std::optional<Response> applyTestHook(int file) {
     if (file < 0)
-        return;
+        return std::nullopt;
     char buffer[32] = {};
     ssize_t got = ::pread(file, buffer, sizeof buffer, 0);
     if (got <= 0)
-        return;
+        return std::nullopt;
     std::string_view head(buffer, static_cast<std::size_t>(got));
     constexpr std::string_view prefix = "TAMREL-WORKER-TEST:";
     if (!head.starts_with(prefix))
-        return;
+        return std::nullopt;
     head.remove_prefix(prefix.size());
+    if (head.starts_with("flood-text"))
+        return Response{"complete", std::string(250'000, 'a')};
+    if (head.starts_with("bad-error"))
+        return Response{kStatusError, "The file \xff\xfe is damaged."};
+    if (head.starts_with("long-status"))
+        return Response{std::string(65, 's'), ""};
+    if (head.starts_with("odd-status"))
+        return Response{"surprise", std::string(100'000, 'x')};
     if (head.starts_with("crash")) {
         ::signal(SIGSEGV, SIG_DFL);
         ::raise(SIGSEGV);
@@ -125,6 +133,7 @@ void applyTestHook(int file) {
         while (true)
             counter = counter + 1;
     }
+    return std::nullopt;
 }
 
 void registerTestOperations() {

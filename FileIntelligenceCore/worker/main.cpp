@@ -60,9 +60,10 @@ int main(int argc, char** argv) {
                     }
                     return 0;
                 }
+                std::optional<Response> hooked;
                 if (settings.testHooks)
-                    applyTestHook(file.get());
-                response = dispatch(*request, file.get());
+                    hooked = applyTestHook(file.get());
+                response = hooked ? std::move(*hooked) : dispatch(*request, file.get());
             } catch (const std::exception& error) {
                 response = {kStatusError, error.what()};
             }

@@ -1,3 +1,4 @@
+#include "TestParserWorker.h"
 #include "common/Cancelled.h"
 #include "common/Unicode.h"
 #include "desktop/TestPng.h"
@@ -7,7 +8,6 @@
 #include "platform/TestImage.h"
 #include "platform/TestPdf.h"
 #include "support/AsNobody.h"
-#include "TestParserWorker.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +200,36 @@ TEST(ParserWorkerRecoveryTest, CrashAndTimeoutFailOnlyThatFileAndTheWorkerRestar
         EXPECT_STREQ(error.what(), "The file parser did not finish within 5 seconds.");
     }
     EXPECT_EQ(extractor.extract(good, FileKind::pdf, 10).status, ContentStatus::pdfIndexed);
+}
+
+// A worker taken over answers as it likes: the application bounds and checks what it accepts, and
+// the next file is read by a worker as usual.
+TEST(ParserWorkerRecoveryTest, AnswersOutsideTheApplicationsBoundsAreRefusedOrCut) {
+    TempDir dir;
+    TextExtractor extractor(test::testParserWorker());
+    const std::string good = dir.createFile("good.pdf", test::makePdf({{"Still readable"}}));
+    const ExtractedText flooded = extractor.extract(
+        dir.createFile("flood.pdf", "TAMREL-WORKER-TEST:flood-text"), FileKind::pdf, 10);
+    EXPECT_EQ(flooded.content.size(), 200'000u);
+    struct Case {
+        const char* hook;
+        const char* sentence;
+    };
+    for (const Case& c :
+         {Case{"bad-error", "The file parser sent an answer Tamrel does not accept."},
+          Case{"long-status", "The file parser sent an answer Tamrel does not accept."},
+          Case{"odd-status", "The file parser gave an answer Tamrel does not know."}}) {
+        SCOPED_TRACE(c.hook);
+        const std::string file = dir.createFile(std::string(c.hook) + ".pdf",
+                                                std::string("TAMREL-WORKER-TEST:") + c.hook);
+        try {
+            extractor.extract(file, FileKind::pdf, 10);
+            ADD_FAILURE() << "accepted";
+        } catch (const ParserWorkerError& error) {
+            EXPECT_STREQ(error.what(), c.sentence);
+        }
+        EXPECT_EQ(extractor.extract(good, FileKind::pdf, 10).status, ContentStatus::pdfIndexed);
+    }
 }
 
 TEST(ParserWorkerRecoveryTest, ProcessorTimeLimitStopsASpinningParser) {
