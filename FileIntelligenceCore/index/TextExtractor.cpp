@@ -137,6 +137,8 @@ ExtractedText TextExtractor::extract(const std::string& path, FileKind kind, std
             return {checkedText(std::move(response.payload)), ContentStatus::ocrText};
         if (response.status == "text")
             return {{}, ContentStatus::ocrNoText};
+        if (response.status == "unsupported")
+            return {{}, ContentStatus::imageUnsupported};
         if (response.status == "invalid")
             throw IntelligenceError::inaccessible("Invalid image");
         failWith(response);
