@@ -120,6 +120,19 @@ TEST(AppModelStartUp, ACorruptSettingsFileIsShownAndNeverOverwritten) {
     }
 }
 
+// A number too large to hold gives the damaged-settings sentence like any other JSON fault, and
+// never the file's bytes.
+TEST(AppModelStartUp, ANumberOverflowInTheSettingsGivesTheDamagedSentence) {
+    ModelHarness h;
+    h.writePreferences(R"({"roots":[],"spaces":[],"searches":[],"secret":1e999999})");
+    auto& model = h.open();
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_EQ(*model.errorMessage(),
+              QStringLiteral("Could not open the local library: The settings "
+                             "file preferences.json is damaged: it is not "
+                             "valid JSON."));
+}
+
 TEST(AppModelStartUp, AnUnreadableActionJournalKeepsTheSettingsButStopsThere) {
     ModelHarness h;
     const std::string docs = h.home.createFolder("Docs");
