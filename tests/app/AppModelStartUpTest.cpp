@@ -133,6 +133,21 @@ TEST(AppModelStartUp, ANumberOverflowInTheSettingsGivesTheDamagedSentence) {
                              "valid JSON."));
 }
 
+// Entries the folder chooser would refuse are left out when the settings are read.
+TEST(AppModelStartUp, SettingsThatNameRefusedFoldersLeaveThemOut) {
+    ModelHarness h;
+    const std::string docs = h.home.createFolder("Docs");
+    PosixFolderAccess access;
+    Json json = Json::parse(grantJson(docs, access.makeBookmark(docs)));
+    for (const char* path : {"/", "/proc", "/etc", "/etc/ssh", "", "relative/folder"})
+        json["roots"].push_back({{"path", path}, {"available", true}});
+    h.writePreferences(json.dump());
+    auto& model = h.open();
+    ASSERT_EQ(model.roots().size(), 1u);
+    EXPECT_EQ(model.roots()[0].path, docs);
+    EXPECT_EQ(Json::parse(h.readPreferences())["roots"].size(), 1u);
+}
+
 TEST(AppModelStartUp, AnUnreadableActionJournalKeepsTheSettingsButStopsThere) {
     ModelHarness h;
     const std::string docs = h.home.createFolder("Docs");
