@@ -1,6 +1,5 @@
 import QtQml
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 

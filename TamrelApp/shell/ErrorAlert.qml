@@ -58,19 +58,17 @@ Dialog {
         }
 
         ScrollView {
-            id: messageScroll
             objectName: "error-alert-scroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.preferredHeight: message.implicitHeight
-            Layout.minimumHeight: Math.min(message.implicitHeight, 40)
+            Layout.preferredHeight: contentHeight
+            Layout.minimumHeight: Math.min(contentHeight, 40)
             contentWidth: availableWidth
             clip: true
 
             Text {
-                id: message
                 objectName: "error-alert-message"
-                width: messageScroll.availableWidth
+                width: parent.width
                 text: alert.alertState.message
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
