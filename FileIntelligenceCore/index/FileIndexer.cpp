@@ -351,7 +351,7 @@ struct Scan {
             // A parser's refusal ("Invalid PDF") is about the file, not about its folder.
             return failed(index, error.message());
         } catch (const std::exception& error) {
-            return failed(index, error.what());
+            return failed(index, describeItemFailure(error));
         }
     }
 
@@ -391,7 +391,7 @@ struct Scan {
         } catch (const Cancelled&) {
             throw;
         } catch (const std::exception& error) {
-            addWalkLine(entry.path + ": " + error.what());
+            addWalkLine(entry.path + ": " + describeItemFailure(error));
             walkInDoubt = true;
             return entry.isDirectory() ? WalkAction::skipChildren : WalkAction::proceed;
         }
