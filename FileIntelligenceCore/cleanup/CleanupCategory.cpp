@@ -1,5 +1,7 @@
 #include "cleanup/CleanupCategory.h"
 
+#include "common/Json.h"
+
 namespace tamrel {
 
 namespace {
