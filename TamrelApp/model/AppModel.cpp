@@ -217,3 +217,5 @@ void AppModel::dismissError() {
 }
 
 } // namespace tamrel
+
+#include "moc_AppModel.cpp"

@@ -45,3 +45,5 @@ AppContext* AppContext::create(QQmlEngine* engine, QJSEngine*) {
 }
 
 } // namespace tamrel
+
+#include "moc_AppContext.cpp"

@@ -73,3 +73,5 @@ void AppShell::commandPaletteRequested() {
 }
 
 } // namespace tamrel
+
+#include "moc_AppShell.cpp"

@@ -102,3 +102,5 @@ void TrayIcon::quit() {
 }
 
 } // namespace tamrel
+
+#include "moc_TrayIcon.cpp"
