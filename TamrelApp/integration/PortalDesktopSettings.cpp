@@ -70,3 +70,5 @@ void PortalDesktopSettings::apply(const QString& group, const QString& key, cons
 }
 
 } // namespace tamrel
+
+#include "moc_PortalDesktopSettings.cpp"

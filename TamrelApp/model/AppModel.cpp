@@ -216,3 +216,5 @@ void AppModel::dismissError() {
 }
 
 } // namespace tamrel
+
+#include "moc_AppModel.cpp"

@@ -87,3 +87,5 @@ void AppShell::commandPaletteRequested() {
 }
 
 } // namespace tamrel
+
+#include "moc_AppShell.cpp"
