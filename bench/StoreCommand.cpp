@@ -391,7 +391,7 @@ int runStore(const std::vector<std::string>& args) {
         for (int run = 0; run < 7; ++run) {
             double t = seconds();
             double cpu = threadCpuSeconds();
-            results = searcher.search(c.query, 1000, 0).size();
+            results = searcher.searchLibrary(c.query, 1000, 0).size();
             cpuTimes.push_back((threadCpuSeconds() - cpu) * 1000);
             times.push_back((seconds() - t) * 1000);
         }
