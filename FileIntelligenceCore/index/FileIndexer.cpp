@@ -15,6 +15,7 @@
 #include "platform/FileTimes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <fcntl.h>
@@ -198,6 +199,7 @@ struct Scan {
     // Full records waiting to be written in one transaction, with the waiting items they are of.
     std::vector<FileRecord> batch;
     std::vector<std::size_t> batchItems;
+    double batchStarted = 0; // when the first record of the batch was read
     ScanReport report;
 
     // Folders whose contents the walk could not see: their stored rows are kept.
@@ -466,6 +468,10 @@ struct Scan {
                 if (isParsedInWorker(pending[i].kind)) {
                     submitAhead();
                     std::future<ExtractedText>& result = results[consumed];
+                    // The records read so far are written before waiting on a parse, so a slow
+                    // one holds none of them back.
+                    if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                        writeBatch();
                     text = contentsOf(i, [&] { return result.get(); });
                     ++consumed;
                     submitAhead();
@@ -508,13 +514,25 @@ struct Scan {
         full.contentStatus = std::move(text.status);
         full.sourceURL = item.provenance.sourceURL;
         full.downloadedAt = item.provenance.downloadedAt;
+        if (batch.empty())
+            batchStarted = monotonicSeconds();
         batch.push_back(std::move(full));
         batchItems.push_back(index);
-        // Written before the record that earns a progress call is counted, so progress never
-        // reports a record the store does not hold yet.
-        if (isProgressCount(report.indexed + static_cast<std::int64_t>(batch.size())))
+        // Progress is reported once the records it counts are written, so it never counts a
+        // record the store does not hold yet. The first records are written at every progress
+        // count, so a new folder's first files show at once; after that every commit carries
+        // many records (each commit rewrites the word index's newest pages), but never waits
+        // long.
+        const std::int64_t count = report.indexed + static_cast<std::int64_t>(batch.size());
+        if (count <= kEagerRecords ? isProgressCount(count)
+                                   : batch.size() >= kBatchRecords ||
+                                         monotonicSeconds() - batchStarted >= kBatchSeconds)
             writeBatch();
     }
+
+    static constexpr std::int64_t kEagerRecords = 100;
+    static constexpr std::size_t kBatchRecords = 2000;
+    static constexpr double kBatchSeconds = 0.25;
 
     static bool isProgressCount(std::int64_t indexed) { return indexed == 1 || indexed % 10 == 0; }
 
