@@ -345,11 +345,12 @@ std::vector<std::int64_t> IndexStore::searchPage(const SearchQuery& query, int l
                 return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
             std::string anchor = matcher_->anchorExpression();
             if (!phrase) {
-                // Names that merely contain a short text have no index: the compiled query
-                // reads them, unless so many rows match the anchor that the newest come first.
-                if (!few(wordQuery, anchor))
-                    return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
-                return searchCompiled(compiled, clampedLimit, clampedOffset, stop);
+                // Names that merely contain a short text have no index: the files are walked
+                // newest first, each tested against the word index's answer (found once), or
+                // row by row when so many rows match that the newest come first anyway.
+                if (auto matched = few(wordQuery, compiled.values[0]))
+                    return searchWalking(compiled, *matched, clampedLimit, clampedOffset, stop);
+                return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
             }
             auto names = few(nameQuery, *phrase);
             if (!names)
@@ -361,7 +362,10 @@ std::vector<std::int64_t> IndexStore::searchPage(const SearchQuery& query, int l
                     return searchCandidates(compiled, unionOf(*anchored, *names), std::nullopt,
                                             clampedLimit, clampedOffset, stop);
                 // No more rows match the words than the anchor, so the word index's answer is
-                // few too.
+                // few too (and, for one word of one token, the anchor's).
+                if (matcher_->anchorIsWhole())
+                    return searchCandidates(compiled, unionOf(*anchored, *names), *anchored,
+                                            clampedLimit, clampedOffset, stop);
                 if (auto matched = few(wordQuery, compiled.values[0]))
                     return searchCandidates(compiled, unionOf(*matched, *names), *matched,
                                             clampedLimit, clampedOffset, stop);
@@ -449,6 +453,15 @@ IndexStore::searchCandidates(const CompiledSearch& compiled,
                              const std::vector<std::int64_t>& candidates,
                              const std::optional<std::vector<std::int64_t>>& wordMatches,
                              std::int64_t limit, std::int64_t offset, const std::stop_token& stop) {
+    // When the words match many rows, walking the files newest first reads fewer of them than
+    // sorting every candidate: about (limit + offset) · rows / matches instead of candidates.
+    if (wordMatches && !wordMatches->empty()) {
+        const double walked = static_cast<double>(limit + offset) *
+                              static_cast<double>(highestRowid()) /
+                              static_cast<double>(wordMatches->size());
+        if (walked < static_cast<double>(candidates.size()))
+            return searchWalking(compiled, *wordMatches, limit, offset, stop);
+    }
     // The page's row ids in order, reading only what the clauses need of each candidate. The
     // search's read transaction keeps the page's rows on the snapshot in which the candidates
     // were found.
@@ -480,6 +493,32 @@ IndexStore::searchCandidates(const CompiledSearch& compiled,
     page.bindInt64(parameter++, limit);
     page.bindInt64(parameter, offset);
     return rowids(page, stop);
+}
+
+std::vector<std::int64_t> IndexStore::searchWalking(const CompiledSearch& compiled,
+                                                    const std::vector<std::int64_t>& wordMatches,
+                                                    std::int64_t limit, std::int64_t offset,
+                                                    const std::stop_token& stop) {
+    // The compiled query with the word index's answer, found before, in place of asking it again.
+    std::string sql = selectingRowids(compiled.sql);
+    replaceTextClause(sql, compiled,
+                      "(files.rowid IN (SELECT value FROM json_each(?)) OR " + compiled.nameTest +
+                          ")");
+    Statement select = statement(sql);
+    int parameter = 1;
+    select.bindText(parameter++, jsonArray(wordMatches));
+    for (std::size_t i = 1; i < compiled.values.size(); ++i)
+        select.bindText(parameter++, compiled.values[i]);
+    select.bindInt64(parameter++, limit);
+    select.bindInt64(parameter, offset);
+    return rowids(select, stop);
+}
+
+std::int64_t IndexStore::highestRowid() {
+    Statement highest = statement("SELECT coalesce(max(rowid), 0) FROM files");
+    if (sqlite3_step(highest.get()) != SQLITE_ROW)
+        fail();
+    return sqlite3_column_int64(highest.get(), 0);
 }
 
 std::vector<std::int64_t> IndexStore::rowids(Statement& statement, const std::stop_token& stop) {

@@ -171,6 +171,14 @@ private:
     searchCandidates(const CompiledSearch& compiled, const std::vector<std::int64_t>& candidates,
                      const std::optional<std::vector<std::int64_t>>& wordMatches,
                      std::int64_t limit, std::int64_t offset, const std::stop_token& stop);
+    // The compiled query walked newest first, its word test the set `wordMatches` (every row the
+    // word index matches).
+    std::vector<std::int64_t> searchWalking(const CompiledSearch& compiled,
+                                            const std::vector<std::int64_t>& wordMatches,
+                                            std::int64_t limit, std::int64_t offset,
+                                            const std::stop_token& stop);
+    // The highest row id of `files` (about as many as it has rows); 0 when empty.
+    std::int64_t highestRowid();
     std::vector<std::int64_t> searchCompiled(const CompiledSearch& compiled, std::int64_t limit,
                                              std::int64_t offset, const std::stop_token& stop);
     std::vector<std::int64_t> searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit,
