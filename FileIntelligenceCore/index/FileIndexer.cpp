@@ -442,12 +442,22 @@ struct Scan {
         std::vector<std::future<ExtractedText>> results(parsed.size());
         std::size_t submitted = 0;
         std::size_t consumed = 0;
-        // Worker n uses parser n mod K; it starts only once worker n − K was consumed, so no
-        // parser is ever used by two threads.
+        // Parses run at most `window` at a time, each on an idle parser, the lowest first: a
+        // parser's worker process starts on its first use, so one starts at first and another
+        // only when the scan had to wait for a parse while more were queued.
+        std::size_t window = 1;
+        std::vector<bool> busy(parsers.size(), false);
+        std::vector<std::size_t> parserOf(parsed.size(), 0);
         auto submitAhead = [&] {
-            while (submitted < parsed.size() && submitted < consumed + parsers.size()) {
+            while (submitted < parsed.size() && submitted < consumed + window) {
+                const auto idle = static_cast<std::size_t>(
+                    std::find(busy.begin(), busy.end(), false) - busy.begin());
+                if (idle == busy.size())
+                    return;
+                busy[idle] = true;
+                parserOf[submitted] = idle;
                 const Pending& item = pending[parsed[submitted]];
-                TextExtractor& parser = *parsers[submitted % parsers.size()];
+                TextExtractor& parser = *parsers[idle];
                 results[submitted] =
                     std::async(std::launch::async, [&parser, &item, token = ahead.get_token()] {
                         return parser.extract(item.entry.path, item.kind, item.size, token,
@@ -470,9 +480,18 @@ struct Scan {
                     std::future<ExtractedText>& result = results[consumed];
                     // The records read so far are written before waiting on a parse, so a slow
                     // one holds none of them back.
-                    if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                    if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
                         writeBatch();
+                        // A parse that takes longer than a quick one leaves the queued ones
+                        // waiting: another parser takes them.
+                        if (window < parsers.size() && submitted < parsed.size() &&
+                            result.wait_for(kQuickParse) != std::future_status::ready) {
+                            ++window;
+                            submitAhead();
+                        }
+                    }
                     text = contentsOf(i, [&] { return result.get(); });
+                    busy[parserOf[consumed]] = false;
                     ++consumed;
                     submitAhead();
                 } else {
@@ -530,6 +549,7 @@ struct Scan {
             writeBatch();
     }
 
+    static constexpr std::chrono::milliseconds kQuickParse{100};
     static constexpr std::int64_t kEagerRecords = 100;
     static constexpr std::size_t kBatchRecords = 2000;
     static constexpr double kBatchSeconds = 0.25;
@@ -644,7 +664,8 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
     if (IndexingPolicy::isRefusedScanRoot(walkRoot, home))
         throw IntelligenceError::inaccessible(kRefusedLocation);
 
-    // Worker processes live for one scan: an idle application keeps no parser memory.
+    // Worker processes live for one scan, each started by the first parse it is given: an idle
+    // application keeps no parser memory, and a scan with nothing to parse starts none.
     std::vector<std::unique_ptr<TextExtractor>> parsers;
     unsigned count = options_.parallelParsers;
     if (count == 0)

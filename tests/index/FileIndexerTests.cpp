@@ -458,6 +458,27 @@ TEST_F(FileIndexerTest, ProgressNeverCountsARecordTheIndexDoesNotHold) {
     EXPECT_EQ(committedRows(data / "index.sqlite", tree.path()), 35);
 }
 
+// Images the worker always refuses are answered without one, on every scan: with no worker to
+// start, each still reads as the worker's refusal, never as a worker failure, and is looked at
+// again on the next scan.
+TEST_F(FileIndexerTest, ImagesTheWorkerRefusesNeedNoWorkerAndAreCheckedOnEveryScan) {
+    tree.createFile("logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    tree.createFile("arrow.xbm", "#define arrow_width 8\n#define arrow_height 1\n");
+    tree.createFile("notes.txt", "notes");
+    FileIndexerOptions withoutWorker = options();
+    withoutWorker.worker.executable = data / "no-such-worker";
+    FileIndexer indexerWithoutWorker(withoutWorker);
+    for (int round = 0; round < 2; ++round) {
+        ScanReport report = indexerWithoutWorker.scan(tree.path(), store, {}, false,
+                                                      [](std::int64_t, const std::string&) {});
+        EXPECT_EQ(report.indexed, round == 0 ? 3 : 2) << "round " << round;
+        EXPECT_EQ(report.errors,
+                  (std::vector<std::string>{"arrow.xbm: Invalid image", "logo.svg: Invalid image"}))
+            << "round " << round;
+        EXPECT_EQ(rows().at("logo.svg").contentStatus, "Extraction failed: Invalid image");
+    }
+}
+
 // Past its first records a scan writes many records per commit; every tenth is still reported,
 // in order, and only once it is written.
 TEST_F(FileIndexerTest, ProgressOfALargeScanCountsEveryTenthWrittenRecordInOrder) {
