@@ -79,6 +79,12 @@ constexpr const char* kNameIndexScript =
 constexpr const char* kKindIndexScript =
     "CREATE INDEX IF NOT EXISTS files_kind_modified ON files(kind, modified);";
 
+// Everything a rescan compares, by root: a row keeps its status and address after its text, so
+// reading them from the table would walk every text's overflow pages.
+constexpr const char* kScanIndexScript =
+    "CREATE INDEX IF NOT EXISTS files_scan ON files(root, path, size, modified, status, source, "
+    "downloaded);";
+
 constexpr const char* kUpsertSql =
     "INSERT INTO files(path,name,kind,size,created,modified,indexed,content,status,source,"
     "checksum,root,downloaded) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)\n"
@@ -380,6 +386,7 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
         fail();
 
     execute(kKindIndexScript);
+    execute(kScanIndexScript);
     migrateLayout();
     ensureSearchIndexes(db_);
 

@@ -223,3 +223,5 @@ void AppModel::dismissError() {
 }
 
 } // namespace tamrel
+
+#include "moc_AppModel.cpp"

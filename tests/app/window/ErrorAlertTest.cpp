@@ -1,0 +1,72 @@
+#include "view_support/MainWindowFixture.h"
+
+#include <QQuickItem>
+
+namespace tamrel::test {
+namespace {
+
+bool alertOpen(MainWindowFixture& fixture) {
+    QObject* alert = fixture.find("error-alert");
+    return alert && alert->property("opened").toBool();
+}
+
+class ErrorAlertTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ErrorAlertTest, ShowsTheMessageAsItStandsUntilOk) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    const QString message = QString::fromUtf8(GetParam());
+    AppModelTestAccess::setErrorMessage(fixture.model, message);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alertOpen(fixture); }));
+    EXPECT_EQ(fixture.find("error-alert-title")->property("text").toString(),
+              QStringLiteral("Tamrel needs your attention"));
+    EXPECT_EQ(fixture.find("error-alert-message")->property("text").toString(), message);
+    EXPECT_EQ(fixture.find("error-alert-message")->property("textFormat").toInt(), Qt::PlainText);
+
+    QMetaObject::invokeMethod(fixture.find("error-alert-ok"), "clicked");
+    EXPECT_FALSE(fixture.model.errorMessage().has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alertOpen(fixture); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, ErrorAlertTest,
+                         ::testing::Values("Could not open the local library: disk full", "",
+                                           "<b>not bold</b> & <a href=\"x\">no link</a>"));
+
+// A message of many lines (a damaged file's text, say) scrolls inside an alert that stays within
+// the window, with its OK button in reach.
+TEST(ErrorAlertHeightTest, ALongMessageScrollsInsideTheWindow) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    QString message;
+    for (int line = 0; line < 400; ++line)
+        message += QStringLiteral("Line %1 of a very long message\n").arg(line);
+    AppModelTestAccess::setErrorMessage(fixture.model, message);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alertOpen(fixture); }));
+    auto* alert = qobject_cast<QQuickItem*>(
+        fixture.find("error-alert")->property("contentItem").value<QQuickItem*>());
+    ASSERT_NE(alert, nullptr);
+    auto* ok = qobject_cast<QQuickItem*>(fixture.find("error-alert-ok"));
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fixture.find("error-alert")->property("height").toReal() > 0; }));
+    EXPECT_LE(fixture.find("error-alert")->property("height").toReal(), fixture.window->height());
+    const QPointF okInWindow = ok->mapToScene(QPointF(0, ok->height()));
+    EXPECT_LE(okInWindow.y(), fixture.window->height());
+    EXPECT_GE(okInWindow.y(), 0);
+    auto* text = qobject_cast<QQuickItem*>(fixture.find("error-alert-message"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(text->height(), fixture.window->height()) << "the whole message is there to scroll";
+}
+
+TEST(ErrorAlertEscapeTest, AnyOtherDismissalClearsTheMessageToo) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    AppModelTestAccess::setErrorMessage(fixture.model,
+                                        QStringLiteral("Settings could not be saved"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alertOpen(fixture); }));
+    QTest::keyClick(fixture.window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.model.errorMessage().has_value(); }));
+}
+
+} // namespace
+} // namespace tamrel::test
