@@ -8,6 +8,7 @@
 #include "common/Paths.h"
 #include "index/FileRecord.h"
 #include "index/IndexStore.h"
+#include "index/LibraryRecord.h"
 #include "index/QueryParser.h"
 
 #include <charconv>
@@ -39,15 +40,15 @@ nlohmann::json queryJson(const SearchQuery& query) {
     };
 }
 
-nlohmann::json recordJson(const FileRecord& record) {
+nlohmann::json recordJson(const LibraryRecord& record) {
     return {
         {"path", record.path},
         {"name", record.name},
         {"kind", std::string(rawValue(record.kind))},
         {"size", record.size},
         {"modifiedAt", iso8601(record.modifiedAt)},
-        {"contentStatus", record.contentStatus},
-        {"sourceURL", record.sourceURL ? nlohmann::json(*record.sourceURL) : nullptr},
+        {"contentStatus", record.contentStatus.str()},
+        {"sourceURL", record.sourceURL() ? nlohmann::json(*record.sourceURL()) : nullptr},
     };
 }
 
@@ -99,7 +100,7 @@ int runSearch(const std::vector<std::string>& args) {
     const SearchQuery query = QueryParser::parse(phrase, now);
     const double start = monotonicSeconds();
     // One record more than asked tells whether another page exists, as the library does.
-    std::vector<FileRecord> records = store.search(query, limit + 1, offset);
+    std::vector<LibraryRecord> records = store.searchLibrary(query, limit + 1, offset);
     const double seconds = monotonicSeconds() - start;
     const bool hasMore = records.size() > static_cast<std::size_t>(limit);
     if (hasMore)
@@ -108,7 +109,7 @@ int runSearch(const std::vector<std::string>& args) {
            {"count", records.size()},
            {"hasMore", hasMore},
            {"seconds", seconds}});
-    for (const FileRecord& record : records)
+    for (const LibraryRecord& record : records)
         print(recordJson(record));
     return 0;
 }
