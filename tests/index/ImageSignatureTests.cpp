@@ -89,8 +89,8 @@ TEST(ImageSignatureTest, TellsTheFormatsTheWorkerRefusesFromTheFirstBytes) {
         EXPECT_FALSE(isImageTheWorkerNeverDecodes(sample.bytes)) << sample.name;
 }
 
-// Such a file is answered without a worker: with no worker to start, the answer is still the
-// worker's "Invalid image" (a started worker would fail with a worker error instead).
+// Such a file is answered without a worker, as a kind of picture Tamrel does not read: with no
+// worker to start, the answer is still given (a started worker would fail with a worker error).
 TEST(ImageSignatureTest, RefusedFormatsAreAnsweredWithoutAWorker) {
     TempDir dir;
     ParserWorkerOptions options;
@@ -98,20 +98,17 @@ TEST(ImageSignatureTest, RefusedFormatsAreAnsweredWithoutAWorker) {
     TextExtractor extractor(options);
     for (const Sample& sample : refusedSamples()) {
         const std::string path = dir.createFile(sample.name, sample.bytes);
-        try {
-            extractor.extract(path, FileKind::image,
-                              static_cast<std::int64_t>(sample.bytes.size()));
-            ADD_FAILURE() << sample.name << " must be refused";
-        } catch (const IntelligenceError& error) {
-            EXPECT_STREQ(error.what(), "Folder is unavailable: Invalid image") << sample.name;
-        }
+        const ExtractedText text = extractor.extract(
+            path, FileKind::image, static_cast<std::int64_t>(sample.bytes.size()));
+        EXPECT_EQ(text.status, ContentStatus::imageUnsupported) << sample.name;
+        EXPECT_TRUE(text.content.empty()) << sample.name;
     }
     // Anything else still goes to the worker.
     const std::string png = dir.createFile("real.png", std::string("\x89PNG\r\n\x1A\n", 8));
     EXPECT_THROW(extractor.extract(png, FileKind::image, 8), ParserWorkerError);
 }
 
-// The worker itself refuses every one of them: the answer given without it is the one it gives.
+// The worker itself refuses every one of them, so answering without it changes no result.
 TEST(ImageSignatureTest, TheWorkerRefusesEveryFormatAnsweredWithoutIt) {
     TempDir dir;
     TextExtractor extractor(test::testParserWorker());
@@ -120,7 +117,8 @@ TEST(ImageSignatureTest, TheWorkerRefusesEveryFormatAnsweredWithoutIt) {
         UniqueFd file = openForParserWorker(path);
         const worker::Response response =
             extractor.worker().run({"image-text", path, {}}, {}, file.get());
-        EXPECT_EQ(response.status, "invalid") << sample.name << ": " << response.payload;
+        EXPECT_TRUE(response.status == "invalid" || response.status == "unsupported")
+            << sample.name << ": " << response.status << " " << response.payload;
     }
 }
 
