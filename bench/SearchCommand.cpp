@@ -1,7 +1,7 @@
 // tamrel-bench search --data-dir DIR [--limit N] [--offset N] [--now ISO-8601] PHRASE: parses the
 // phrase as the library search does and answers it from DIR/index.sqlite. The first line holds
-// the parsed query, the number of records, whether more follow and the time taken; then one line
-// per record, newest first.
+// the parsed query, the number of records, whether more follow and the time taken (and the
+// processor time, which a busy machine lengthens less); then one line per record, newest first.
 
 #include "BenchCommand.h"
 #include "common/Date.h"
@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -99,16 +100,23 @@ int runSearch(const std::vector<std::string>& args) {
     IndexStore store(paths::join(paths::standardize(dataDir), "index.sqlite"));
     const SearchQuery query = QueryParser::parse(phrase, now);
     const double start = monotonicSeconds();
+    timespec cpuStart{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuStart);
     // One record more than asked tells whether another page exists, as the library does.
     std::vector<LibraryRecord> records = store.searchLibrary(query, limit + 1, offset);
     const double seconds = monotonicSeconds() - start;
+    timespec cpuEnd{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
+    const double cpuSeconds = static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) +
+                              static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) * 1e-9;
     const bool hasMore = records.size() > static_cast<std::size_t>(limit);
     if (hasMore)
         records.resize(static_cast<std::size_t>(limit));
     print({{"query", queryJson(query)},
            {"count", records.size()},
            {"hasMore", hasMore},
-           {"seconds", seconds}});
+           {"seconds", seconds},
+           {"cpu_seconds", cpuSeconds}});
     for (const LibraryRecord& record : records)
         print(recordJson(record));
     return 0;

@@ -85,6 +85,11 @@ constexpr const char* kScanIndexScript =
     "CREATE INDEX IF NOT EXISTS files_scan ON files(root, path, size, modified, status, source, "
     "downloaded);";
 
+// What a search walking the files newest first reads of each (its date, path and name), so the
+// walk never touches a row, whose text may fill several pages.
+constexpr const char* kNewestIndexScript =
+    "CREATE INDEX IF NOT EXISTS files_newest ON files(modified, path, name);";
+
 constexpr const char* kUpsertSql =
     "INSERT INTO files(path,name,kind,size,created,modified,indexed,content,status,source,"
     "checksum,root,downloaded) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)\n"
@@ -387,6 +392,7 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
 
     execute(kKindIndexScript);
     execute(kScanIndexScript);
+    execute(kNewestIndexScript);
     migrateLayout();
     ensureSearchIndexes(db_);
 
