@@ -5,6 +5,7 @@
 #include "common/Paths.h"
 #include "common/SystemError.h"
 #include "common/Unicode.h"
+#include "common/UniqueFd.h"
 #include "index/DownloadMetadata.h"
 #include "index/FileKind.h"
 #include "index/GitIgnore.h"
@@ -15,8 +16,10 @@
 #include "platform/FileTimes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -34,6 +37,9 @@ namespace tamrel {
 namespace {
 
 constexpr const char* kRefusedLocation = "System, hidden, and cache folders cannot be indexed";
+// The report line's reason when a disk's mount point is empty and the disk's rows are kept.
+constexpr const char* kDiskAbsentReason =
+    ": the disk that belongs here is not connected; its files stay in the index until it is back";
 constexpr const char* kChangedWhileReading = ": changed during indexing; will retry";
 constexpr const char* kNotUtf8 = ": skipped, the name is not valid UTF-8";
 constexpr const char* kPathTooLong = ": skipped, the path is longer than the system allows";
@@ -142,8 +148,31 @@ std::optional<std::string> expectedMountPoint(const std::string& walkRoot,
     return std::nullopt;
 }
 
-// True when `mountPoint` is not currently a mount point: it is missing or on the same device as
-// the folder that holds it, so whatever is below it is not the disk the index knew.
+// Whether the folder holds nothing at all (an unreadable folder counts as not empty).
+bool isEmptyFolder(const std::string& folder) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd)
+        return false;
+    DIR* stream = ::fdopendir(fd.get());
+    if (stream == nullptr)
+        return false;
+    fd.release();
+    bool empty = true;
+    while (const dirent* entry = ::readdir(stream)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(stream);
+    return empty;
+}
+
+// True when the disk that belongs at `mountPoint` is not there: the folder is missing, or it is
+// an empty folder on the same device as the folder that holds it (a mount point with nothing
+// mounted). A folder with contents on its parent's device is an ordinary folder, whatever its
+// name or the mount table say, and its deleted files leave the index as anywhere else.
 bool fileSystemIsGone(const std::string& mountPoint) {
     struct stat own {
     }, above{};
@@ -151,7 +180,7 @@ bool fileSystemIsGone(const std::string& mountPoint) {
         return true;
     if (::stat(paths::parent(mountPoint).c_str(), &above) != 0)
         return false;
-    return own.st_dev == above.st_dev && own.st_ino != above.st_ino;
+    return own.st_dev == above.st_dev && own.st_ino != above.st_ino && isEmptyFolder(mountPoint);
 }
 
 // An item whose contents are read after the walk, with the facts the walk gathered.
@@ -198,6 +227,7 @@ struct Scan {
     // Full records waiting to be written in one transaction, with the waiting items they are of.
     std::vector<FileRecord> batch;
     std::vector<std::size_t> batchItems;
+    double batchStarted = 0; // when the first record of the batch was read
     ScanReport report;
 
     // Folders whose contents the walk could not see: their stored rows are kept.
@@ -323,7 +353,7 @@ struct Scan {
             // A parser's refusal ("Invalid PDF") is about the file, not about its folder.
             return failed(index, error.message());
         } catch (const std::exception& error) {
-            return failed(index, error.what());
+            return failed(index, describeItemFailure(error));
         }
     }
 
@@ -363,7 +393,7 @@ struct Scan {
         } catch (const Cancelled&) {
             throw;
         } catch (const std::exception& error) {
-            addWalkLine(entry.path + ": " + error.what());
+            addWalkLine(entry.path + ": " + describeItemFailure(error));
             walkInDoubt = true;
             return entry.isDirectory() ? WalkAction::skipChildren : WalkAction::proceed;
         }
@@ -440,12 +470,22 @@ struct Scan {
         std::vector<std::future<ExtractedText>> results(parsed.size());
         std::size_t submitted = 0;
         std::size_t consumed = 0;
-        // Worker n uses parser n mod K; it starts only once worker n − K was consumed, so no
-        // parser is ever used by two threads.
+        // Parses run at most `window` at a time, each on an idle parser, the lowest first: a
+        // parser's worker process starts on its first use, so one starts at first and another
+        // only when the scan had to wait for a parse while more were queued.
+        std::size_t window = 1;
+        std::vector<bool> busy(parsers.size(), false);
+        std::vector<std::size_t> parserOf(parsed.size(), 0);
         auto submitAhead = [&] {
-            while (submitted < parsed.size() && submitted < consumed + parsers.size()) {
+            while (submitted < parsed.size() && submitted < consumed + window) {
+                const auto idle = static_cast<std::size_t>(
+                    std::find(busy.begin(), busy.end(), false) - busy.begin());
+                if (idle == busy.size())
+                    return;
+                busy[idle] = true;
+                parserOf[submitted] = idle;
                 const Pending& item = pending[parsed[submitted]];
-                TextExtractor& parser = *parsers[submitted % parsers.size()];
+                TextExtractor& parser = *parsers[idle];
                 results[submitted] =
                     std::async(std::launch::async, [&parser, &item, token = ahead.get_token()] {
                         return parser.extract(item.entry.path, item.kind, item.size, token,
@@ -466,7 +506,20 @@ struct Scan {
                 if (isParsedInWorker(pending[i].kind)) {
                     submitAhead();
                     std::future<ExtractedText>& result = results[consumed];
+                    // The records read so far are written before waiting on a parse, so a slow
+                    // one holds none of them back.
+                    if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                        writeBatch();
+                        // A parse that takes longer than a quick one leaves the queued ones
+                        // waiting: another parser takes them.
+                        if (window < parsers.size() && submitted < parsed.size() &&
+                            result.wait_for(kQuickParse) != std::future_status::ready) {
+                            ++window;
+                            submitAhead();
+                        }
+                    }
                     text = contentsOf(i, [&] { return result.get(); });
+                    busy[parserOf[consumed]] = false;
                     ++consumed;
                     submitAhead();
                 } else {
@@ -508,13 +561,26 @@ struct Scan {
         full.contentStatus = std::move(text.status);
         full.sourceURL = item.provenance.sourceURL;
         full.downloadedAt = item.provenance.downloadedAt;
+        if (batch.empty())
+            batchStarted = monotonicSeconds();
         batch.push_back(std::move(full));
         batchItems.push_back(index);
-        // Written before the record that earns a progress call is counted, so progress never
-        // reports a record the store does not hold yet.
-        if (isProgressCount(report.indexed + static_cast<std::int64_t>(batch.size())))
+        // Progress is reported once the records it counts are written, so it never counts a
+        // record the store does not hold yet. The first records are written at every progress
+        // count, so a new folder's first files show at once; after that every commit carries
+        // many records (each commit rewrites the word index's newest pages), but never waits
+        // long.
+        const std::int64_t count = report.indexed + static_cast<std::int64_t>(batch.size());
+        if (count <= kEagerRecords ? isProgressCount(count)
+                                   : batch.size() >= kBatchRecords ||
+                                         monotonicSeconds() - batchStarted >= kBatchSeconds)
             writeBatch();
     }
+
+    static constexpr std::chrono::milliseconds kQuickParse{100};
+    static constexpr std::int64_t kEagerRecords = 100;
+    static constexpr std::size_t kBatchRecords = 2000;
+    static constexpr double kBatchSeconds = 0.25;
 
     static bool isProgressCount(std::int64_t indexed) { return indexed == 1 || indexed % 10 == 0; }
 
@@ -626,7 +692,8 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
     if (IndexingPolicy::isRefusedScanRoot(walkRoot, home))
         throw IntelligenceError::inaccessible(kRefusedLocation);
 
-    // Worker processes live for one scan: an idle application keeps no parser memory.
+    // Worker processes live for one scan, each started by the first parse it is given: an idle
+    // application keeps no parser memory, and a scan with nothing to parse starts none.
     std::vector<std::unique_ptr<TextExtractor>> parsers;
     unsigned count = options_.parallelParsers;
     if (count == 0)
@@ -672,6 +739,8 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
     // nothing is removed until that disk is back (or the indexer starts afresh).
     if (!diskGone && !deviceChanged)
         rootDevices_[rootPath] = walkRootInfo.st_dev;
+    if (diskGone && !scan.stored.empty())
+        scan.report.errors.push_back(*mountPoint + kDiskAbsentReason);
 
     progress(scan.report.indexed, "Finished");
     return std::move(scan.report);

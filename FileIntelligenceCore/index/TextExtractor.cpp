@@ -6,6 +6,7 @@
 #include "common/SystemError.h"
 #include "common/Unicode.h"
 #include "common/UniqueFd.h"
+#include "index/ImageSignature.h"
 #include "index/IntelligenceError.h"
 #include "platform/ParserInput.h"
 #include "platform/TextLimits.h"
@@ -98,11 +99,39 @@ ParserWorker& TextExtractor::worker() {
 
 namespace {
 
-// Text from the worker is checked like any other untrusted input before it reaches the index.
+// The most bytes of text the application reads from the worker: room for the character limit
+// even in characters of many bytes each (the worker cuts to the limit before it answers).
+constexpr std::uint32_t kMaxTextReplyBytes = kTextCharacterLimit * 32;
+
+// The first bytes of an open file, read without moving its offset; nothing when they cannot be
+// read (the worker then finds out for itself).
+std::string headOf(int fd) {
+    std::string head(kImageSignatureBytes, '\0');
+    ssize_t got;
+    do
+        got = ::pread(fd, head.data(), head.size(), 0);
+    while (got < 0 && errno == EINTR);
+    head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return head;
+}
+
+// Text from the worker is checked like any other untrusted input before it reaches the index,
+// and cut to the character limit here as well.
 std::string checkedText(std::string text) {
     if (!unicode::isValidUtf8(text))
         throw ParserWorkerError("The file parser returned text that is not valid UTF-8.");
+    const std::string_view prefix = unicode::graphemePrefix(text, kTextCharacterLimit);
+    if (prefix.size() != text.size())
+        text.resize(prefix.size());
     return text;
+}
+
+// The failure of a response no operation gives: its own sentence when it is an error (the reader
+// bounded it and checked it is UTF-8), never a payload of another kind.
+[[noreturn]] void failWith(const worker::Response& response) {
+    if (response.status == worker::kStatusError)
+        throw ParserWorkerError(response.payload);
+    throw ParserWorkerError("The file parser gave an answer Tamrel does not know.");
 }
 
 } // namespace
@@ -115,21 +144,29 @@ ExtractedText TextExtractor::extract(const std::string& path, FileKind kind, std
         if (size > kMaxImageFileSize)
             return {{}, ContentStatus::imageTooLarge};
         UniqueFd file = openForParserWorker(path, expected);
-        worker::Response response = worker().run({"image-text", path, {}}, stop, file.get());
+        // Answered here, so no worker starts for a file it would only refuse; the file is
+        // still looked at again on every scan.
+        if (isImageTheWorkerNeverDecodes(headOf(file.get())))
+            return {{}, ContentStatus::imageUnsupported};
+        worker::Response response =
+            worker().run({"image-text", path, {}}, stop, file.get(), kMaxTextReplyBytes);
         if (response.status == "text" && !response.payload.empty())
             return {checkedText(std::move(response.payload)), ContentStatus::ocrText};
         if (response.status == "text")
             return {{}, ContentStatus::ocrNoText};
+        if (response.status == "unsupported")
+            return {{}, ContentStatus::imageUnsupported};
         if (response.status == "invalid")
             throw IntelligenceError::inaccessible("Invalid image");
-        throw ParserWorkerError(response.payload);
+        failWith(response);
     }
     case FileKind::pdf: {
         if (size > kMaxPdfFileSize)
             return {{}, ContentStatus::pdfTooLarge};
         throwIfCancelled(stop);
         UniqueFd file = openForParserWorker(path, expected);
-        worker::Response response = worker().run({"pdf-text", path, {}}, stop, file.get());
+        worker::Response response =
+            worker().run({"pdf-text", path, {}}, stop, file.get(), kMaxTextReplyBytes);
         if (response.status == "complete")
             return {checkedText(std::move(response.payload)), ContentStatus::pdfIndexed};
         if (response.status == "partial")
@@ -140,7 +177,7 @@ ExtractedText TextExtractor::extract(const std::string& path, FileKind kind, std
             return {{}, ContentStatus::pdfEncrypted};
         if (response.status == "invalid")
             throw IntelligenceError::inaccessible("Invalid PDF");
-        throw ParserWorkerError(response.payload);
+        failWith(response);
     }
     case FileKind::document:
     case FileKind::code:

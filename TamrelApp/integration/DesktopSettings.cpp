@@ -41,3 +41,5 @@ void DesktopSettings::setReduceTransparency(bool reduce) {
 }
 
 } // namespace tamrel
+
+#include "moc_DesktopSettings.cpp"

@@ -82,3 +82,5 @@ void FileOpener::reveal(const QString& path) {
 }
 
 } // namespace tamrel
+
+#include "moc_FileOpener.cpp"

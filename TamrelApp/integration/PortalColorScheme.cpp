@@ -56,3 +56,5 @@ void PortalColorScheme::apply(std::optional<ColorScheme> scheme) {
 }
 
 } // namespace tamrel
+
+#include "moc_PortalColorScheme.cpp"

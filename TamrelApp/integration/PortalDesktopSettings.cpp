@@ -44,3 +44,5 @@ void PortalDesktopSettings::apply(const QString& group, const QString& key, cons
 }
 
 } // namespace tamrel
+
+#include "moc_PortalDesktopSettings.cpp"

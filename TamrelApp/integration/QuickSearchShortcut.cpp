@@ -21,3 +21,5 @@ bool QuickSearchShortcut::configure(const QString& choice) {
 }
 
 } // namespace tamrel
+
+#include "moc_QuickSearchShortcut.cpp"

@@ -103,3 +103,5 @@ void TrayIcon::quit() {
 }
 
 } // namespace tamrel
+
+#include "moc_TrayIcon.cpp"

@@ -67,3 +67,5 @@ QVariantMap AppPalette::preview(const QString& theme) const {
 }
 
 } // namespace tamrel
+
+#include "moc_AppPalette.cpp"

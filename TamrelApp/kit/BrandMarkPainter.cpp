@@ -35,3 +35,5 @@ void BrandMarkPainter::setDark(bool dark) {
 }
 
 } // namespace tamrel
+
+#include "moc_BrandMarkPainter.cpp"

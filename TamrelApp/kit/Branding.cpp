@@ -10,3 +10,5 @@ QUrl Branding::markSource(const QString& theme, bool dark) const {
 }
 
 } // namespace tamrel
+
+#include "moc_Branding.cpp"

@@ -122,3 +122,5 @@ QString DisplayFormat::date(double seconds) const {
 }
 
 } // namespace tamrel
+
+#include "moc_DisplayFormat.cpp"

@@ -20,3 +20,5 @@ void KitGlow::paint(QPainter* painter) {
 }
 
 } // namespace tamrel
+
+#include "moc_KitGlow.cpp"

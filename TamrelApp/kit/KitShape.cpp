@@ -78,3 +78,5 @@ void KitShape::paint(QPainter* painter) {
 }
 
 } // namespace tamrel
+
+#include "moc_KitShape.cpp"

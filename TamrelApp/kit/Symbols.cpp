@@ -111,3 +111,5 @@ QString Symbols::glyphFor(const QString& name) const {
 }
 
 } // namespace tamrel
+
+#include "moc_Symbols.cpp"

@@ -35,3 +35,5 @@ AppContext* AppContext::create(QQmlEngine* engine, QJSEngine*) {
 }
 
 } // namespace tamrel
+
+#include "moc_AppContext.cpp"

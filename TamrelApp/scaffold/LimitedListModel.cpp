@@ -31,3 +31,5 @@ void LimitedListModel::setLimit(std::int64_t limit) {
 }
 
 } // namespace tamrel
+
+#include "moc_LimitedListModel.cpp"

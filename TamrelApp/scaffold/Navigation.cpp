@@ -85,3 +85,5 @@ void Navigation::goToLibrary(AppModel* model, const QString& kind, const QString
 }
 
 } // namespace tamrel
+
+#include "moc_Navigation.cpp"

@@ -149,3 +149,5 @@ void FileActions::reveal() {
 }
 
 } // namespace tamrel
+
+#include "moc_FileActions.cpp"

@@ -214,3 +214,5 @@ void FileDetailsController::reviewRename() {
 }
 
 } // namespace tamrel
+
+#include "moc_FileDetailsController.cpp"

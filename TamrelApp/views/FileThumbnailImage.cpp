@@ -153,3 +153,5 @@ void FileThumbnailImage::paint(QPainter* painter) {
 }
 
 } // namespace tamrel
+
+#include "moc_FileThumbnailImage.cpp"

@@ -52,3 +52,5 @@ void PageWindow::update(FilePageWindow window, qint64 total) {
 }
 
 } // namespace tamrel
+
+#include "moc_PageWindow.cpp"

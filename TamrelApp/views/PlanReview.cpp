@@ -109,3 +109,5 @@ void PlanReview::setConfirming(bool confirming) {
 }
 
 } // namespace tamrel
+
+#include "moc_PlanReview.cpp"

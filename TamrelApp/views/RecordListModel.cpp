@@ -60,3 +60,5 @@ QHash<int, QByteArray> RecordListModel::roleNames() const {
 }
 
 } // namespace tamrel
+
+#include "moc_RecordListModel.cpp"

@@ -56,3 +56,5 @@ QHash<int, QByteArray> ReviewRowsModel::roleNames() const {
 }
 
 } // namespace tamrel
+
+#include "moc_ReviewRowsModel.cpp"

@@ -88,3 +88,5 @@ void AppShell::commandPaletteRequested() {
 }
 
 } // namespace tamrel
+
+#include "moc_AppShell.cpp"

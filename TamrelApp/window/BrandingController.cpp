@@ -49,3 +49,5 @@ void BrandingController::applyIcon() {
 }
 
 } // namespace tamrel
+
+#include "moc_BrandingController.cpp"

@@ -30,3 +30,5 @@ void ErrorAlertState::dismiss() {
 }
 
 } // namespace tamrel
+
+#include "moc_ErrorAlertState.cpp"

@@ -65,3 +65,5 @@ void HeaderController::queryChanged() {
 }
 
 } // namespace tamrel
+
+#include "moc_HeaderController.cpp"

@@ -29,3 +29,5 @@ QNetworkAccessManager* LocalOnlyNetworkAccessFactory::create(QObject* parent) {
 }
 
 } // namespace tamrel
+
+#include "moc_LocalOnlyNetworkAccess.cpp"

@@ -91,3 +91,5 @@ int SectionPages::valueOf(const QString& raw) const {
 }
 
 } // namespace tamrel
+
+#include "moc_SectionPages.cpp"

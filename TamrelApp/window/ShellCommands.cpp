@@ -71,3 +71,5 @@ void ShellCommands::quit() {
 }
 
 } // namespace tamrel
+
+#include "moc_ShellCommands.cpp"

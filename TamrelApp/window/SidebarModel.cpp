@@ -245,3 +245,5 @@ void SidebarModel::connectFolder() {
 }
 
 } // namespace tamrel
+
+#include "moc_SidebarModel.cpp"

@@ -1,12 +1,13 @@
+#include "TestParserWorker.h"
 #include "common/Cancelled.h"
 #include "common/UniqueFd.h"
 #include "index/FileIndexer.h"
 #include "index/IndexStore.h"
 #include "index/IntelligenceError.h"
+#include "index/TextExtractor.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/TestPdf.h"
 #include "support/AsNobody.h"
-#include "TestParserWorker.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>
@@ -400,13 +401,36 @@ TEST_F(FileIndexerTest, EmptyMountPointOfAnAbsentDiskKeepsTheRows) {
     EXPECT_EQ(scanDisk().indexed, 2);
     ::unlink((tree / "disk/a.jpg.txt").c_str());
     ::unlink((tree / "disk/b.txt").c_str());
-    scanDisk(); // the folder is not a mount point now: its disk is not there
+    // The folder is not a mount point now: its disk is not there, and the report says so.
+    EXPECT_EQ(scanDisk().errors,
+              std::vector<std::string>{disk + ": the disk that belongs here is not connected; its "
+                                              "files stay in the index until it is back"});
     EXPECT_EQ(store.scanRecords(disk).size(), 2u);
 
     std::ofstream(data / "fstab", std::ios::trunc) << "\n";
     FileIndexer plainIndexer(options());
     plainIndexer.scan(disk, store, {}, false, [](std::int64_t, const std::string&) {});
     EXPECT_TRUE(store.scanRecords(disk).empty());
+}
+
+// A mount point that is a plain folder with contents (a disk never mounted there, an fstab "noauto"
+// entry) is scanned as an ordinary folder: what is deleted from it leaves the index.
+TEST_F(FileIndexerTest, DeletedFilesLeaveAMountPointThatHoldsFiles) {
+    const std::string disk = tree.createFolder("disk");
+    std::ofstream(data / "fstab") << "LABEL=backup " << disk << " ext4 noauto,user 0 0\n";
+    tree.createFile("disk/keep.txt", "k");
+    tree.createFile("disk/sub/gone.txt", "g");
+    FileIndexer diskIndexer(options());
+    auto scanDisk = [&] {
+        return diskIndexer.scan(disk, store, {}, false, [](std::int64_t, const std::string&) {});
+    };
+    EXPECT_EQ(scanDisk().indexed, 3); // the two files and the folder "sub"
+    ::unlink((tree / "disk/sub/gone.txt").c_str());
+    EXPECT_TRUE(scanDisk().errors.empty());
+    std::vector<std::string> kept;
+    for (const IndexScanRecord& row : store.scanRecords(disk))
+        kept.push_back(row.path);
+    EXPECT_EQ(kept, (std::vector<std::string>{tree / "disk/keep.txt", tree / "disk/sub"}));
 }
 
 TEST_F(FileIndexerTest, CancellationStopsBetweenFilesWithoutFinished) {
@@ -456,6 +480,50 @@ TEST_F(FileIndexerTest, ProgressNeverCountsARecordTheIndexDoesNotHold) {
     ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen.back(), (std::pair<std::int64_t, std::string>{35, "Finished"}));
     EXPECT_EQ(committedRows(data / "index.sqlite", tree.path()), 35);
+}
+
+// Images of kinds the worker never reads are answered without one: no worker starts, no scan
+// error is counted, and the file reads as a kind of picture Tamrel does not read.
+TEST_F(FileIndexerTest, ImagesTheWorkerRefusesNeedNoWorkerAndAreNoError) {
+    tree.createFile("logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    tree.createFile("arrow.xbm", "#define arrow_width 8\n#define arrow_height 1\n");
+    tree.createFile("notes.txt", "notes");
+    FileIndexerOptions withoutWorker = options();
+    withoutWorker.worker.executable = data / "no-such-worker";
+    FileIndexer indexerWithoutWorker(withoutWorker);
+    ScanReport report = indexerWithoutWorker.scan(tree.path(), store, {}, false,
+                                                  [](std::int64_t, const std::string&) {});
+    EXPECT_EQ(report.indexed, 3);
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_EQ(rows().at("logo.svg").contentStatus, ContentStatus::imageUnsupported);
+    EXPECT_EQ(rows().at("arrow.xbm").contentStatus, ContentStatus::imageUnsupported);
+}
+
+// Past its first records a scan writes many records per commit; every tenth is still reported,
+// in order, and only once it is written.
+TEST_F(FileIndexerTest, ProgressOfALargeScanCountsEveryTenthWrittenRecordInOrder) {
+    constexpr int kFiles = 265;
+    for (int i = 0; i < kFiles; ++i)
+        tree.createFile("f" + std::to_string(1000 + i) + ".txt", "text " + std::to_string(i));
+    ProgressCalls seen;
+    ScanReport report = indexer.scan(
+        tree.path(), store, {}, false, [&](std::int64_t count, const std::string& text) {
+            seen.emplace_back(count, text);
+            EXPECT_GE(committedRows(data / "index.sqlite", tree.path()), count) << text;
+        });
+    EXPECT_EQ(report.indexed, kFiles);
+    std::vector<std::int64_t> counts;
+    for (const auto& [count, text] : seen)
+        counts.push_back(count);
+    std::vector<std::int64_t> expected{1};
+    for (std::int64_t count = 10; count <= kFiles; count += 10)
+        expected.push_back(count);
+    expected.push_back(kFiles);
+    EXPECT_EQ(counts, expected);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[seen.size() - 2].second, "f1259.txt") << "the name of the tenth record";
+    EXPECT_EQ(seen.back().second, "Finished");
+    EXPECT_EQ(committedRows(data / "index.sqlite", tree.path()), kFiles);
 }
 
 TEST_F(FileIndexerTest, RefusedWriteIsReportedForItsFileAloneAndKeepsVanishedRows) {

@@ -47,3 +47,5 @@ void DownloadSourceLogo::paint(QPainter* painter) {
 }
 
 } // namespace tamrel
+
+#include "moc_DownloadSourceLogo.cpp"

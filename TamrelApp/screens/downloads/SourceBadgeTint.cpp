@@ -9,3 +9,5 @@ int SourceBadgeTint::decorativeIndex(const QString& id) {
 }
 
 } // namespace tamrel
+
+#include "moc_SourceBadgeTint.cpp"

@@ -48,3 +48,5 @@ QHash<int, QByteArray> HomeCards::roleNames() const {
 }
 
 } // namespace tamrel
+
+#include "moc_HomeCards.cpp"

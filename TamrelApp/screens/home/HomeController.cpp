@@ -176,3 +176,5 @@ void HomeController::pauseIndexing() {
 }
 
 } // namespace tamrel
+
+#include "moc_HomeController.cpp"

@@ -39,3 +39,5 @@ QHash<int, QByteArray> HomeSourceRows::roleNames() const {
 }
 
 } // namespace tamrel
+
+#include "moc_HomeSourceRows.cpp"

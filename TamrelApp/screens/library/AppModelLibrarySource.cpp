@@ -141,3 +141,5 @@ void AppModelLibrarySource::saveSearch(const QString& name) {
 }
 
 } // namespace tamrel
+
+#include "moc_AppModelLibrarySource.cpp"

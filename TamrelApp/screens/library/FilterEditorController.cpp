@@ -138,3 +138,5 @@ QString FilterEditorController::query() const {
 }
 
 } // namespace tamrel
+
+#include "moc_FilterEditorController.cpp"

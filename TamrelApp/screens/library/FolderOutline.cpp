@@ -61,3 +61,5 @@ QString FolderOutline::svgPath(qreal width, qreal height) {
 }
 
 } // namespace tamrel
+
+#include "moc_FolderOutline.cpp"

@@ -32,9 +32,10 @@ RowLayout {
                 width: ListView.view.width
                 highlighted: columns.library.folder === path
                 text: name
-                ToolTip.text: path
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
+                PlainToolTip {
+                    text: folderRow.path
+                    visible: folderRow.hovered
+                }
                 Accessible.name: name
                 contentItem: Row {
                     spacing: 7

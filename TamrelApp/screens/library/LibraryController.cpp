@@ -543,3 +543,5 @@ void LibraryController::refresh() {
 }
 
 } // namespace tamrel
+
+#include "moc_LibraryController.cpp"

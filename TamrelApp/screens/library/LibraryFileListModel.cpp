@@ -111,3 +111,5 @@ void LibraryFolderListModel::setContent(Folders folders, std::int64_t limit) {
 }
 
 } // namespace tamrel
+
+#include "moc_LibraryFileListModel.cpp"

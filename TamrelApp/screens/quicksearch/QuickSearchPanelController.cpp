@@ -247,3 +247,5 @@ void QuickSearchPanelController::showAllResults() {
 }
 
 } // namespace tamrel
+
+#include "moc_QuickSearchPanelController.cpp"

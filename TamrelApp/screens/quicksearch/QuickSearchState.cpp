@@ -129,3 +129,5 @@ QCoro::Task<> QuickSearchState::load(bool debounce, SearchOperation searchArgume
 }
 
 } // namespace tamrel
+
+#include "moc_QuickSearchState.cpp"

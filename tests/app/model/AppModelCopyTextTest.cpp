@@ -1,3 +1,4 @@
+#include "common/Encoding.h"
 #include "model/PosixFolderAccess.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"

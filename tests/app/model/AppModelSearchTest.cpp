@@ -1,4 +1,5 @@
 #include "common/Cancelled.h"
+#include "common/Encoding.h"
 #include "model/PosixFolderAccess.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
