@@ -47,3 +47,5 @@ void AppSettings::setShortcutChoice(const QString& shortcutChoice) {
 }
 
 } // namespace tamrel
+
+#include "moc_AppSettings.cpp"
