@@ -145,7 +145,7 @@ ColumnLayout {
 
         Item { Layout.fillWidth: true }
 
-        ComboBox {
+        KitComboBox {
             objectName: "library-ordering"
             Accessible.name: "Sort"
             Layout.preferredWidth: 160
