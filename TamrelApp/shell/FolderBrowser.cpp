@@ -65,6 +65,15 @@ QString FolderBrowser::chosenFolder() const {
     return QString::fromStdString(paths::join(folder_.toStdString(), marked_.toStdString()));
 }
 
+int FolderBrowser::moveMark(int step) {
+    if (subfolders_.isEmpty())
+        return -1;
+    const qsizetype at = subfolders_.indexOf(marked_);
+    const qsizetype next = at < 0 ? 0 : std::clamp<qsizetype>(at + step, 0, subfolders_.size() - 1);
+    setMarked(subfolders_.at(next));
+    return static_cast<int>(next);
+}
+
 void FolderBrowser::enter(const QString& name) {
     if (subfolders_.contains(name))
         setFolder(QString::fromStdString(paths::join(folder_.toStdString(), name.toStdString())));

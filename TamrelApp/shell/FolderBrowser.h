@@ -34,6 +34,9 @@ public:
     void setMarked(const QString& name);
     QString chosenFolder() const;
 
+    // Moves the mark `step` rows (the first row when none is marked) and returns its row, or -1
+    // when there are no subfolders.
+    Q_INVOKABLE int moveMark(int step);
     Q_INVOKABLE void enter(const QString& name);
     Q_INVOKABLE void goUp();
 

@@ -150,12 +150,9 @@ Popup {
                 Keys.onDownPressed: list.moveMark(1)
 
                 function moveMark(step: int) {
-                    const at = browser.subfolders.indexOf(browser.marked);
-                    const next = Math.max(0, Math.min(list.count - 1, at < 0 ? 0 : at + step));
-                    if (list.count > 0) {
-                        browser.marked = browser.subfolders[next];
-                        list.positionViewAtIndex(next, ListView.Contain);
-                    }
+                    const row = browser.moveMark(step);
+                    if (row >= 0)
+                        list.positionViewAtIndex(row, ListView.Contain);
                 }
 
                 delegate: Rectangle {

@@ -121,6 +121,10 @@ TEST(FolderBrowserTest, ListsVisibleSubfoldersInNameOrderAndTheTrailDownToTheFol
     const QStringList trail = browser.trail();
     EXPECT_EQ(trail.first(), u"/");
     EXPECT_EQ(trail.last().toStdString(), fixture.home.path());
+    EXPECT_EQ(browser.moveMark(1), 0) << "the first row when none is marked";
+    EXPECT_EQ(browser.moveMark(1), 1);
+    EXPECT_EQ(browser.moveMark(1), 1) << "stays on the last row";
+    EXPECT_EQ(browser.chosenFolder().toStdString(), fixture.home / "Documents");
     browser.setFolder(QStringLiteral("relative/or/missing"));
     EXPECT_EQ(browser.folder().toStdString(), fixture.home.path()) << "a bad folder shows home";
     browser.setFolder(QStringLiteral("/"));
