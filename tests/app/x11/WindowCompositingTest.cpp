@@ -1,7 +1,7 @@
 // Whether windows are composited follows the owner of the screen's compositing-manager
 // selection: the window manager of these tests composites nothing, and a client that takes the
 // selection, as a compositing manager does, changes the answer until it goes.
-#include "shell/WindowCompositing.h"
+#include "integration/WindowCompositing.h"
 
 #include <QTest>
 #include <cstdlib>

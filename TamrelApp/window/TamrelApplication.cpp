@@ -1,0 +1,63 @@
+#include "window/TamrelApplication.h"
+
+#include "common/Paths.h"
+#include "integration/DesktopFolderMonitor.h"
+#include "integration/QtPasteboard.h"
+#include "window/LocalOnlyNetworkAccess.h"
+#include "window/TamrelRuntime.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TamrelPlugin)
+
+namespace tamrel {
+
+namespace {
+
+constexpr const char* kWatchLimitNotice =
+    "Too many folders to watch for changes: Tamrel checks them again from time to time instead.";
+
+} // namespace
+
+void registerTamrelQml(QQmlEngine& engine) {
+    // The module's files live at qrc:/Tamrel/…; nothing outside the resources is imported.
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    // Stateless and shared by every engine; an engine does not own its factory.
+    static LocalOnlyNetworkAccessFactory localOnly;
+    engine.setNetworkAccessManagerFactory(&localOnly);
+}
+
+void prepareTamrelApplication() {
+    QApplication::setApplicationName(QStringLiteral("Tamrel"));
+    QApplication::setOrganizationName(QStringLiteral("Tamrel"));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+}
+
+int runTamrel(QApplication& application) {
+    prepareTamrelApplication();
+    // The desktop's facilities: the clipboard, and a folder monitor that never watches Tamrel's
+    // own data. The watch-limit notice comes from the monitor's thread.
+    TamrelRuntime::Options options;
+    options.platform.pasteboard = std::make_shared<QtPasteboard>();
+    QPointer<AppModel> modelForNotices;
+    options.platform.makeFolderMonitor =
+        desktopFolderMonitorFactory(paths::dataDirectory(), [&modelForNotices] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [&modelForNotices] {
+                    if (modelForNotices)
+                        modelForNotices->reportStatus(QString::fromUtf8(kWatchLimitNotice));
+                },
+                Qt::QueuedConnection);
+        });
+    TamrelRuntime runtime(std::move(options));
+    modelForNotices = &runtime.model();
+    if (!runtime.openMainWindow())
+        return 1;
+    return application.exec();
+}
+
+} // namespace tamrel

@@ -1,0 +1,195 @@
+#include "screens/library/FakeLibrarySource.h"
+#include "screens/library/LibraryController.h"
+#include "support/ManualClock.h"
+#include "support/ManualExecutor.h"
+#include "view_support/QmlHarness.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace tamrel::test {
+namespace {
+
+std::vector<LibraryRecord> someFiles(int count) {
+    std::vector<LibraryRecord> records;
+    for (int index = 0; index < count; ++index) {
+        LibraryRecord record;
+        record.name = "note" + std::to_string(index) + ".txt";
+        record.path = "/home/me/notes/" + record.name;
+        record.kind = FileKind::document;
+        record.size = 2000;
+        records.push_back(record);
+    }
+    return records;
+}
+
+// The library page in a window, its controller running over a fake model.
+struct LibraryPageTest : ::testing::Test {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    FakeLibrarySource source;
+    QQuickWindow window;
+    QmlHarness harness;
+    QQuickItem* page = nullptr;
+
+    void open() {
+        page = qobject_cast<QQuickItem*>(
+            harness.create(QStringLiteral("screens/library/LibraryPage.qml")));
+        ASSERT_NE(page, nullptr);
+        window.resize(1100, 700);
+        page->setParentItem(window.contentItem());
+        page->setSize(QSizeF(1100, 700));
+        auto* controller =
+            qobject_cast<LibraryController*>(QmlHarness::find(page, "library-controller"));
+        ASSERT_NE(controller, nullptr);
+        controller->attach(&source, TaskServices{clock, executor});
+        settle(*executor);
+    }
+    void TearDown() override {
+        clock->wakeAll();
+        settle(*executor);
+    }
+
+    // The item `name` (under `within` when several share the name).
+    QObject* find(const char* name, const char* within = nullptr) {
+        QObject* root = within ? QmlHarness::find(page, QString::fromUtf8(within)) : page;
+        return QmlHarness::find(root, QString::fromUtf8(name));
+    }
+    bool shows(const char* name, const char* within = nullptr) {
+        auto* item = qobject_cast<QQuickItem*>(find(name, within));
+        return item && item->isVisible();
+    }
+    QString text(const char* name) {
+        QObject* item = QmlHarness::find(page, QString::fromUtf8(name));
+        return item ? item->property("text").toString() : QString();
+    }
+    void click(const char* name, const char* within = nullptr) {
+        QObject* button = find(name, within);
+        ASSERT_NE(button, nullptr) << name;
+        QMetaObject::invokeMethod(button, "clicked");
+    }
+};
+
+TEST_F(LibraryPageTest, AnEmptyLibraryInvitesAFolder) {
+    open();
+    EXPECT_TRUE(shows("library-empty-state"));
+    EXPECT_EQ(text("empty-state-title"), u"Your library starts here");
+    EXPECT_EQ(text("empty-state-message"), u"Connect a folder to see your files here.");
+    EXPECT_FALSE(shows("library-grid"));
+}
+
+TEST_F(LibraryPageTest, ASearchWithoutMatchesSaysSo) {
+    source.filesList = asLibrary(someFiles(3));
+    source.queryText = QStringLiteral(" ");
+    open();
+    EXPECT_EQ(text("empty-state-title"), u"No matching files");
+    EXPECT_EQ(text("library-title"), u"Search results");
+    EXPECT_TRUE(shows("library-understood-as"));
+}
+
+TEST_F(LibraryPageTest, PagesThroughLongListsWithTheBottomBarButton) {
+    source.filesList = asLibrary(someFiles(250));
+    open();
+    EXPECT_TRUE(shows("library-grid"));
+    EXPECT_TRUE(shows("library-load-more-files", "library-bottom-bar"));
+    EXPECT_FALSE(shows("library-load-more-matches"));
+    click("library-load-more-files", "library-bottom-bar");
+    EXPECT_FALSE(shows("library-load-more-files", "library-bottom-bar"));
+    EXPECT_TRUE(text("library-count").startsWith(u"Showing "));
+    // Switching layouts keeps the grown page; the columns browser counts its folder.
+    click("library-view-columns");
+    EXPECT_FALSE(shows("library-load-more-files", "library-columns"));
+    EXPECT_EQ(text("library-folder-footer"), u"Showing 250 of 250");
+}
+
+TEST_F(LibraryPageTest, OffersMoreMatchesWhileTheModelHasThem) {
+    source.filesList = asLibrary(someFiles(3));
+    source.queryText = QStringLiteral("note");
+    source.resultsList = asResults(someFiles(3));
+    source.moreResults = true;
+    open();
+    EXPECT_TRUE(shows("library-load-more-matches"));
+    EXPECT_EQ(text("library-load-more-matches"), u"Load more matches");
+    click("library-load-more-matches");
+    EXPECT_EQ(source.loadMoreCalls, 1);
+    source.pendingLoad->wake();
+    settle(*executor);
+}
+
+TEST_F(LibraryPageTest, SwitchesLayoutsAndShowsTheSelection) {
+    source.filesList = asLibrary(someFiles(3));
+    open();
+    click("library-view-list");
+    EXPECT_TRUE(shows("library-table"));
+    click("library-view-columns");
+    EXPECT_TRUE(shows("library-columns"));
+    EXPECT_EQ(text("library-folder-footer"), u"Showing 3 of 3");
+    source.setSelectedIDs({"/home/me/notes/note1.txt"});
+    EXPECT_TRUE(shows("library-inspector"));
+    EXPECT_TRUE(shows("library-copy-text"));
+    click("library-review-trash");
+    ASSERT_EQ(source.trashed.size(), 1u);
+    EXPECT_EQ(source.trashed.front().front().path, "/home/me/notes/note1.txt");
+}
+
+// The open file menus under `root`: popups hang off the items that declare them.
+void collectOpenFileMenus(QObject* root, std::set<QObject*>& open) {
+    if (root->objectName() == u"file-context-menu" && root->property("visible").toBool())
+        open.insert(root);
+    for (QObject* child : root->children())
+        collectOpenFileMenus(child, open);
+    if (auto* item = qobject_cast<QQuickItem*>(root))
+        for (QQuickItem* child : item->childItems())
+            collectOpenFileMenus(child, open);
+}
+
+std::vector<QObject*> openFileMenus(QObject* root) {
+    std::set<QObject*> open;
+    collectOpenFileMenus(root, open);
+    return {open.begin(), open.end()};
+}
+
+struct LayoutMenuCase {
+    const char* viewButton;
+    const char* rows; // the view that lists the files
+    QPointF firstRow; // a point inside its first row, in the view's coordinates
+};
+
+class LibraryLayoutMenuTest : public LibraryPageTest,
+                              public testing::WithParamInterface<LayoutMenuCase> {};
+
+// Every layout offers the file's menu on a secondary click, for the file under the pointer.
+TEST_P(LibraryLayoutMenuTest, SecondaryClickOpensTheMenuOfTheFileUnderThePointer) {
+    const LayoutMenuCase& c = GetParam();
+    source.filesList = asLibrary(someFiles(3));
+    open();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    click(c.viewButton);
+    auto* rows = qobject_cast<QQuickItem*>(find(c.rows));
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->isVisible() && rows->height() > 0; }));
+    QTest::qWait(0); // let the view build its rows
+    const QPoint point = rows->mapToScene(c.firstRow).toPoint();
+    QTest::mouseClick(&window, Qt::RightButton, {}, point);
+    std::vector<QObject*> menus;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        menus = openFileMenus(page);
+        return !menus.empty();
+    })) << c.viewButton;
+    ASSERT_EQ(menus.size(), 1u) << c.viewButton;
+    EXPECT_EQ(menus.front()->property("path").toString(), u"/home/me/notes/note0.txt");
+    EXPECT_EQ(source.selectedIDs(), std::set<std::string>{}) << "a menu is no selection";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LibraryLayoutMenuTest,
+    testing::Values(LayoutMenuCase{"library-view-grid", "library-grid", {60, 60}},
+                    LayoutMenuCase{"library-view-list", "library-table-rows", {60, 19}},
+                    LayoutMenuCase{"library-view-columns", "library-folder-files", {60, 12}}));
+
+} // namespace
+} // namespace tamrel::test
