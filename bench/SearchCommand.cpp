@@ -1,13 +1,14 @@
 // tamrel-bench search --data-dir DIR [--limit N] [--offset N] [--now ISO-8601] PHRASE: parses the
 // phrase as the library search does and answers it from DIR/index.sqlite. The first line holds
-// the parsed query, the number of records, whether more follow and the time taken; then one line
-// per record, newest first.
+// the parsed query, the number of records, whether more follow and the time taken (and the
+// processor time, which a busy machine lengthens less); then one line per record, newest first.
 
 #include "BenchCommand.h"
 #include "common/Date.h"
 #include "common/Paths.h"
 #include "index/FileRecord.h"
 #include "index/IndexStore.h"
+#include "index/LibraryRecord.h"
 #include "index/QueryParser.h"
 
 #include <charconv>
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -39,15 +41,15 @@ nlohmann::json queryJson(const SearchQuery& query) {
     };
 }
 
-nlohmann::json recordJson(const FileRecord& record) {
+nlohmann::json recordJson(const LibraryRecord& record) {
     return {
         {"path", record.path},
         {"name", record.name},
         {"kind", std::string(rawValue(record.kind))},
         {"size", record.size},
         {"modifiedAt", iso8601(record.modifiedAt)},
-        {"contentStatus", record.contentStatus},
-        {"sourceURL", record.sourceURL ? nlohmann::json(*record.sourceURL) : nullptr},
+        {"contentStatus", record.contentStatus.str()},
+        {"sourceURL", record.sourceURL() ? nlohmann::json(*record.sourceURL()) : nullptr},
     };
 }
 
@@ -98,17 +100,24 @@ int runSearch(const std::vector<std::string>& args) {
     IndexStore store(paths::join(paths::standardize(dataDir), "index.sqlite"));
     const SearchQuery query = QueryParser::parse(phrase, now);
     const double start = monotonicSeconds();
+    timespec cpuStart{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuStart);
     // One record more than asked tells whether another page exists, as the library does.
-    std::vector<FileRecord> records = store.search(query, limit + 1, offset);
+    std::vector<LibraryRecord> records = store.searchLibrary(query, limit + 1, offset);
     const double seconds = monotonicSeconds() - start;
+    timespec cpuEnd{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
+    const double cpuSeconds = static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) +
+                              static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) * 1e-9;
     const bool hasMore = records.size() > static_cast<std::size_t>(limit);
     if (hasMore)
         records.resize(static_cast<std::size_t>(limit));
     print({{"query", queryJson(query)},
            {"count", records.size()},
            {"hasMore", hasMore},
-           {"seconds", seconds}});
-    for (const FileRecord& record : records)
+           {"seconds", seconds},
+           {"cpu_seconds", cpuSeconds}});
+    for (const LibraryRecord& record : records)
         print(recordJson(record));
     return 0;
 }

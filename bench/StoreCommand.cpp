@@ -9,7 +9,9 @@
 // `grep -F -i -m 1000 TEXT LIST` ("grep_ms", "grep_cpu_ms"), run on the same paths. With --case
 // NAME only that search case runs. With --batch N it also fills a second index through the list
 // form of upsert, N records a call. With --read-only-searches the searches run on a read-only
-// connection of their own, as the application's do.
+// connection of their own, as the application's do. With --text-heavy every record carries a
+// text of a few KB to 200 KB (most of them short, a few long, as documents, manuals and source
+// files are), so the common-word cases show what a search costs on an index that holds much text.
 
 #include "BenchCommand.h"
 #include "common/Date.h"
@@ -51,7 +53,7 @@ constexpr double kSpan = 5 * 365 * 86400.0;
 // appear in nearly every text and most are rare.
 class Corpus {
 public:
-    Corpus() {
+    explicit Corpus(bool textHeavy = false) : textHeavy_(textHeavy) {
         const char* syllables[] = {"ka",  "lo",  "mi",  "ren", "sa", "tor", "vi",
                                    "del", "an",  "quo", "ber", "ta", "ni",  "pol",
                                    "res", "ul",  "gen", "ma",  "ti", "co",  "fa",
@@ -119,7 +121,11 @@ public:
         std::string path = "/home/user/" + folder + "/" + word() + "/" + name;
 
         std::string content;
-        int wordCount = 150 + static_cast<int>(random() % 200);
+        // About six bytes a word: 300 words is 2 KB, 30,000 words 200 KB; the cube keeps most
+        // texts near the short end.
+        int wordCount = textHeavy_
+                            ? static_cast<int>(300 * std::pow(100.0, std::pow(unit(random), 3)))
+                            : 150 + static_cast<int>(random() % 200);
         for (int i = 0; i < wordCount; ++i) {
             if (i)
                 content += i % 17 == 0 ? ". " : " ";
@@ -140,6 +146,7 @@ public:
     }
 
 private:
+    bool textHeavy_ = false;
     std::vector<std::string> words_;
     std::vector<double> cumulative_;
 };
@@ -268,6 +275,7 @@ int runStore(const std::vector<std::string>& args) {
     bool readOnlySearches = false;
     std::size_t batch = 0;
     bool plocate = false;
+    bool textHeavy = false;
     std::string only;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--records" && i + 1 < args.size())
@@ -286,10 +294,12 @@ int runStore(const std::vector<std::string>& args) {
             keptThroughUpsert = true;
         else if (args[i] == "--read-only-searches")
             readOnlySearches = true;
+        else if (args[i] == "--text-heavy")
+            textHeavy = true;
         else
             throw std::invalid_argument("usage: store --records N [--no-reference] [--database "
                                         "PATH [--kept-through-upsert]] [--batch N] [--plocate] "
-                                        "[--case NAME] [--read-only-searches]");
+                                        "[--case NAME] [--read-only-searches] [--text-heavy]");
     }
 
     std::string base = (std::filesystem::temp_directory_path() / "tamrel-bench-XXXXXX").string();
@@ -300,7 +310,7 @@ int runStore(const std::vector<std::string>& args) {
         ~Cleanup() { std::filesystem::remove_all(path); }
     } cleanup{base};
 
-    Corpus corpus;
+    Corpus corpus(textHeavy);
     double fill = 0;
     if (!keptDatabase.empty()) {
         // Tuning aid: a kept database is filled once, the fast way (or as the indexer writes,
@@ -381,7 +391,7 @@ int runStore(const std::vector<std::string>& args) {
         for (int run = 0; run < 7; ++run) {
             double t = seconds();
             double cpu = threadCpuSeconds();
-            results = searcher.search(c.query, 1000, 0).size();
+            results = searcher.searchLibrary(c.query, 1000, 0).size();
             cpuTimes.push_back((threadCpuSeconds() - cpu) * 1000);
             times.push_back((seconds() - t) * 1000);
         }
@@ -471,7 +481,7 @@ int runStore(const std::vector<std::string>& args) {
 const tamrel::bench::BenchRegistration reg{
     "store",
     {"--records N [--no-reference] [--database PATH [--kept-through-upsert]] [--batch N] "
-     "[--plocate] [--case NAME] [--read-only-searches]",
+     "[--plocate] [--case NAME] [--read-only-searches] [--text-heavy]",
      &runStore}};
 
 } // namespace

@@ -26,6 +26,10 @@ Date dateFromReferenceJson(const Json& value) {
 std::string jsonErrorText(const Json::exception& error) {
     if (const auto* syntax = dynamic_cast<const Json::parse_error*>(&error))
         return "not valid JSON (at byte " + std::to_string(syntax->byte) + ")";
+    // The library's range errors quote the file's bytes ("number overflow parsing '1e999999'"):
+    // a damaged file's contents are never repeated to the user.
+    if (dynamic_cast<const Json::out_of_range*>(&error) != nullptr)
+        return "a value is out of range";
     std::string message = error.what();
     if (auto end = message.find("] ");
         message.starts_with("[json.exception.") && end != std::string::npos)

@@ -11,6 +11,43 @@ std::string errorText(int errorNumber) {
     return ::strerror_r(errorNumber, buffer, sizeof buffer);
 }
 
+std::string itemErrorSentence(int errorNumber) {
+    switch (errorNumber) {
+    case ELOOP:
+        return "The item is a symbolic link, which Tamrel does not follow.";
+    case EINVAL:
+        return "The item is not a regular file.";
+    case ENOENT:
+        return "The item no longer exists.";
+    case EACCES:
+    case EPERM:
+        return "Tamrel is not allowed to read the item.";
+    case ENOSPC:
+        return "The disk is full.";
+    case EIO:
+        return "The disk could not read the item.";
+    case ENAMETOOLONG:
+        return "The path is longer than the system allows.";
+    case EFBIG:
+        return "The item is larger than Tamrel reads.";
+    default:
+        return errorText(errorNumber);
+    }
+}
+
+std::string describeItemFailure(const std::exception& error) {
+    const auto* system = dynamic_cast<const std::system_error*>(&error);
+    if (system == nullptr || system->code().category() != std::generic_category())
+        return error.what();
+    const std::string text = system->what();
+    // what() is "<context>: <platform text>"; the context is kept, the text becomes a sentence.
+    const std::string platformText = ": " + system->code().message();
+    std::string context;
+    if (text.size() > platformText.size() && text.ends_with(platformText))
+        context = text.substr(0, text.size() - platformText.size()) + ": ";
+    return context + itemErrorSentence(system->code().value());
+}
+
 void throwSystemError(const std::string& context, int errorNumber) {
     // std::system_error appends ": <reason>" to the text it is given, so it gets only the context.
     if (context.empty())

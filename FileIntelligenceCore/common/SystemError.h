@@ -15,4 +15,12 @@ namespace tamrel {
 // The platform's sentence for an errno value ("No such file or directory").
 std::string errorText(int errorNumber);
 
+// A sentence a person reads for the errors a scan meets on an item ("The item is a symbolic link,
+// which Tamrel does not follow."); the platform's text for any other.
+std::string itemErrorSentence(int errorNumber);
+
+// What an exception says about an item, for a report line: a system error as "<context>: " and
+// its itemErrorSentence, anything else as its what().
+std::string describeItemFailure(const std::exception& error);
+
 } // namespace tamrel

@@ -16,6 +16,7 @@
 #include "platform/FileTimes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <dirent.h>
@@ -226,6 +227,7 @@ struct Scan {
     // Full records waiting to be written in one transaction, with the waiting items they are of.
     std::vector<FileRecord> batch;
     std::vector<std::size_t> batchItems;
+    double batchStarted = 0; // when the first record of the batch was read
     ScanReport report;
 
     // Folders whose contents the walk could not see: their stored rows are kept.
@@ -351,7 +353,7 @@ struct Scan {
             // A parser's refusal ("Invalid PDF") is about the file, not about its folder.
             return failed(index, error.message());
         } catch (const std::exception& error) {
-            return failed(index, error.what());
+            return failed(index, describeItemFailure(error));
         }
     }
 
@@ -391,7 +393,7 @@ struct Scan {
         } catch (const Cancelled&) {
             throw;
         } catch (const std::exception& error) {
-            addWalkLine(entry.path + ": " + error.what());
+            addWalkLine(entry.path + ": " + describeItemFailure(error));
             walkInDoubt = true;
             return entry.isDirectory() ? WalkAction::skipChildren : WalkAction::proceed;
         }
@@ -468,12 +470,22 @@ struct Scan {
         std::vector<std::future<ExtractedText>> results(parsed.size());
         std::size_t submitted = 0;
         std::size_t consumed = 0;
-        // Worker n uses parser n mod K; it starts only once worker n − K was consumed, so no
-        // parser is ever used by two threads.
+        // Parses run at most `window` at a time, each on an idle parser, the lowest first: a
+        // parser's worker process starts on its first use, so one starts at first and another
+        // only when the scan had to wait for a parse while more were queued.
+        std::size_t window = 1;
+        std::vector<bool> busy(parsers.size(), false);
+        std::vector<std::size_t> parserOf(parsed.size(), 0);
         auto submitAhead = [&] {
-            while (submitted < parsed.size() && submitted < consumed + parsers.size()) {
+            while (submitted < parsed.size() && submitted < consumed + window) {
+                const auto idle = static_cast<std::size_t>(
+                    std::find(busy.begin(), busy.end(), false) - busy.begin());
+                if (idle == busy.size())
+                    return;
+                busy[idle] = true;
+                parserOf[submitted] = idle;
                 const Pending& item = pending[parsed[submitted]];
-                TextExtractor& parser = *parsers[submitted % parsers.size()];
+                TextExtractor& parser = *parsers[idle];
                 results[submitted] =
                     std::async(std::launch::async, [&parser, &item, token = ahead.get_token()] {
                         return parser.extract(item.entry.path, item.kind, item.size, token,
@@ -494,7 +506,20 @@ struct Scan {
                 if (isParsedInWorker(pending[i].kind)) {
                     submitAhead();
                     std::future<ExtractedText>& result = results[consumed];
+                    // The records read so far are written before waiting on a parse, so a slow
+                    // one holds none of them back.
+                    if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                        writeBatch();
+                        // A parse that takes longer than a quick one leaves the queued ones
+                        // waiting: another parser takes them.
+                        if (window < parsers.size() && submitted < parsed.size() &&
+                            result.wait_for(kQuickParse) != std::future_status::ready) {
+                            ++window;
+                            submitAhead();
+                        }
+                    }
                     text = contentsOf(i, [&] { return result.get(); });
+                    busy[parserOf[consumed]] = false;
                     ++consumed;
                     submitAhead();
                 } else {
@@ -536,13 +561,26 @@ struct Scan {
         full.contentStatus = std::move(text.status);
         full.sourceURL = item.provenance.sourceURL;
         full.downloadedAt = item.provenance.downloadedAt;
+        if (batch.empty())
+            batchStarted = monotonicSeconds();
         batch.push_back(std::move(full));
         batchItems.push_back(index);
-        // Written before the record that earns a progress call is counted, so progress never
-        // reports a record the store does not hold yet.
-        if (isProgressCount(report.indexed + static_cast<std::int64_t>(batch.size())))
+        // Progress is reported once the records it counts are written, so it never counts a
+        // record the store does not hold yet. The first records are written at every progress
+        // count, so a new folder's first files show at once; after that every commit carries
+        // many records (each commit rewrites the word index's newest pages), but never waits
+        // long.
+        const std::int64_t count = report.indexed + static_cast<std::int64_t>(batch.size());
+        if (count <= kEagerRecords ? isProgressCount(count)
+                                   : batch.size() >= kBatchRecords ||
+                                         monotonicSeconds() - batchStarted >= kBatchSeconds)
             writeBatch();
     }
+
+    static constexpr std::chrono::milliseconds kQuickParse{100};
+    static constexpr std::int64_t kEagerRecords = 100;
+    static constexpr std::size_t kBatchRecords = 2000;
+    static constexpr double kBatchSeconds = 0.25;
 
     static bool isProgressCount(std::int64_t indexed) { return indexed == 1 || indexed % 10 == 0; }
 
@@ -654,7 +692,8 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
     if (IndexingPolicy::isRefusedScanRoot(walkRoot, home))
         throw IntelligenceError::inaccessible(kRefusedLocation);
 
-    // Worker processes live for one scan: an idle application keeps no parser memory.
+    // Worker processes live for one scan, each started by the first parse it is given: an idle
+    // application keeps no parser memory, and a scan with nothing to parse starts none.
     std::vector<std::unique_ptr<TextExtractor>> parsers;
     unsigned count = options_.parallelParsers;
     if (count == 0)

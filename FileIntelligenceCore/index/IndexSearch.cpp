@@ -8,6 +8,7 @@
 #include "index/IndexStoreStatement.h"
 #include "index/IndexWordMatcher.h"
 #include "index/IntelligenceError.h"
+#include "index/LibraryRowDecoder.h"
 
 #include <algorithm>
 #include <charconv>
@@ -26,6 +27,10 @@ bool isWhitespaceOrNewline(UChar32 c) {
         return true;
     return c >= 0 && u_charType(c) == U_SPACE_SEPARATOR;
 }
+
+// The most rows a word search tests row by row, re-reading their texts, once the word index has
+// narrowed them down; beyond it the word index's own answer costs less than reading the texts.
+constexpr std::size_t kRowByRowCandidates = 256;
 
 std::string escapeLike(const std::string& text) {
     std::string escaped;
@@ -217,11 +222,22 @@ std::string rowByRowTextTest(const CompiledSearch& compiled) {
 
 } // namespace
 
-std::vector<FileRecord> IndexStore::searchNewestFirst(const CompiledSearch& compiled,
-                                                      std::int64_t limit, std::int64_t offset,
-                                                      const std::stop_token& stop) {
+namespace {
+
+// The compiled query made to yield only the row ids of its page: the page's rows are read
+// afterwards, only the columns a result needs.
+std::string selectingRowids(std::string sql) {
+    const std::string select = "SELECT * FROM files";
+    return sql.replace(0, select.size(), "SELECT files.rowid FROM files");
+}
+
+} // namespace
+
+std::vector<std::int64_t> IndexStore::searchNewestFirst(const CompiledSearch& compiled,
+                                                        std::int64_t limit, std::int64_t offset,
+                                                        const std::stop_token& stop) {
     // The row-by-row text test goes last, so the cheap filters spare it most rows.
-    std::string sql = compiled.sql;
+    std::string sql = selectingRowids(compiled.sql);
     replaceTextClause(sql, compiled, "1");
     sql.insert(sql.find(" ORDER BY "), " AND " + rowByRowTextTest(compiled));
     Statement select = statement(sql);
@@ -231,7 +247,7 @@ std::vector<FileRecord> IndexStore::searchNewestFirst(const CompiledSearch& comp
     select.bindText(parameter++, compiled.values[1]);
     select.bindInt64(parameter++, limit);
     select.bindInt64(parameter, offset);
-    return rows(select, stop);
+    return rowids(select, stop);
 }
 
 // Holds one read transaction for the life of a search (when asked to), so that the row ids
@@ -295,9 +311,8 @@ std::vector<std::int64_t> unionOf(std::vector<std::int64_t> a, const std::vector
 
 } // namespace
 
-std::vector<FileRecord> IndexStore::search(const SearchQuery& query, int limit, int offset,
-                                           std::stop_token stop) {
-    std::lock_guard lock(mutex_);
+std::vector<std::int64_t> IndexStore::searchPage(const SearchQuery& query, int limit, int offset,
+                                                 const std::stop_token& stop) {
     throwIfCancelled(stop);
     CompiledSearch compiled = compileSearch(query);
     compiled.sql = withIndexedSourceGroup(std::move(compiled.sql));
@@ -314,8 +329,6 @@ std::vector<FileRecord> IndexStore::search(const SearchQuery& query, int limit, 
     // - otherwise the compiled query itself.
     // Every full-text query runs at most once: the row ids it found are kept for the page query.
     auto words = searchWords(query.text);
-    // All of them read one snapshot.
-    ReadTransaction transaction(*this, !words.empty());
     if (!words.empty()) {
         struct Reset {
             IndexWordMatcher& matcher;
@@ -332,17 +345,30 @@ std::vector<FileRecord> IndexStore::search(const SearchQuery& query, int limit, 
                 return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
             std::string anchor = matcher_->anchorExpression();
             if (!phrase) {
-                // Names that merely contain a short text have no index: the compiled query
-                // reads them, unless so many rows match the anchor that the newest come first.
-                if (!few(wordQuery, anchor))
-                    return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
-                return searchCompiled(compiled, clampedLimit, clampedOffset, stop);
+                // Names that merely contain a short text have no index: the files are walked
+                // newest first, each tested against the word index's answer (found once), or
+                // row by row when so many rows match that the newest come first anyway.
+                if (auto matched = few(wordQuery, compiled.values[0]))
+                    return searchWalking(compiled, *matched, clampedLimit, clampedOffset, stop);
+                return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
             }
             auto names = few(nameQuery, *phrase);
             if (!names)
                 return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
             if (auto anchored = few(wordQuery, anchor)) {
-                // Rows the anchor finds are tested for the words row by row.
+                // Rows the anchor finds are tested for the words row by row, when they are few
+                // enough that reading their texts costs less than the word index's answer.
+                if (anchored->size() <= kRowByRowCandidates)
+                    return searchCandidates(compiled, unionOf(*anchored, *names), std::nullopt,
+                                            clampedLimit, clampedOffset, stop);
+                // No more rows match the words than the anchor, so the word index's answer is
+                // few too (and, for one word of one token, the anchor's).
+                if (matcher_->anchorIsWhole())
+                    return searchCandidates(compiled, unionOf(*anchored, *names), *anchored,
+                                            clampedLimit, clampedOffset, stop);
+                if (auto matched = few(wordQuery, compiled.values[0]))
+                    return searchCandidates(compiled, unionOf(*matched, *names), *matched,
+                                            clampedLimit, clampedOffset, stop);
                 return searchCandidates(compiled, unionOf(*anchored, *names), std::nullopt,
                                         clampedLimit, clampedOffset, stop);
             }
@@ -365,26 +391,80 @@ std::vector<FileRecord> IndexStore::search(const SearchQuery& query, int limit, 
     return searchCompiled(compiled, clampedLimit, clampedOffset, stop);
 }
 
-std::vector<FileRecord> IndexStore::searchCompiled(const CompiledSearch& compiled,
-                                                   std::int64_t limit, std::int64_t offset,
-                                                   const std::stop_token& stop) {
-    Statement select = statement(compiled.sql);
+std::vector<FileRecord> IndexStore::search(const SearchQuery& query, int limit, int offset,
+                                           std::stop_token stop) {
+    std::lock_guard lock(mutex_);
+    ReadTransaction transaction(*this, true);
+    const std::vector<std::int64_t> ids = searchPage(query, limit, offset, stop);
+    std::vector<FileRecord> records;
+    records.reserve(ids.size());
+    Statement row = statement("SELECT * FROM files WHERE rowid = ?");
+    for (std::int64_t id : ids) {
+        sqlite3_reset(row.get());
+        row.bindInt64(1, id);
+        for (auto& record : rows(row, stop))
+            records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::vector<LibraryRecord> IndexStore::searchLibrary(const SearchQuery& query, int limit,
+                                                     int offset, std::stop_token stop) {
+    std::lock_guard lock(mutex_);
+    ReadTransaction transaction(*this, true);
+    const std::vector<std::int64_t> ids = searchPage(query, limit, offset, stop);
+    std::vector<LibraryRecord> records;
+    records.reserve(ids.size());
+    Statement row = statement(std::string("SELECT ") + LibraryRowDecoder::kColumns +
+                              " FROM files AS f JOIN file_changes AS c ON c.file = f.rowid "
+                              "WHERE f.rowid = ?");
+    LibraryRowDecoder decoder;
+    ProgressGuard progress(db_, stop);
+    for (std::int64_t id : ids) {
+        throwIfCancelled(stop);
+        sqlite3_reset(row.get());
+        row.bindInt64(1, id);
+        const int result = sqlite3_step(row.get());
+        if (result == SQLITE_ROW)
+            records.push_back(decoder.decode(row.get(), 0));
+        else if (result != SQLITE_DONE) {
+            throwIfCancelled(stop);
+            fail();
+        }
+    }
+    throwIfCancelled(stop);
+    return records;
+}
+
+std::vector<std::int64_t> IndexStore::searchCompiled(const CompiledSearch& compiled,
+                                                     std::int64_t limit, std::int64_t offset,
+                                                     const std::stop_token& stop) {
+    Statement select = statement(selectingRowids(compiled.sql));
     int parameter = 1;
     for (const auto& value : compiled.values)
         select.bindText(parameter++, value);
     select.bindInt64(parameter++, limit);
     select.bindInt64(parameter, offset);
-    return rows(select, stop);
+    return rowids(select, stop);
 }
 
-std::vector<FileRecord>
+std::vector<std::int64_t>
 IndexStore::searchCandidates(const CompiledSearch& compiled,
                              const std::vector<std::int64_t>& candidates,
                              const std::optional<std::vector<std::int64_t>>& wordMatches,
                              std::int64_t limit, std::int64_t offset, const std::stop_token& stop) {
-    // First the page's row ids in order, reading only what the clauses need of each candidate;
-    // then the page's rows. The search's read transaction keeps both on the snapshot in which
-    // the candidates were found.
+    // When the words match many rows, walking the files newest first reads fewer of them than
+    // sorting every candidate: about (limit + offset) · rows / matches instead of candidates.
+    if (wordMatches && !wordMatches->empty()) {
+        const double walked = static_cast<double>(limit + offset) *
+                              static_cast<double>(highestRowid()) /
+                              static_cast<double>(wordMatches->size());
+        if (walked < static_cast<double>(candidates.size()))
+            return searchWalking(compiled, *wordMatches, limit, offset, stop);
+    }
+    // The page's row ids in order, reading only what the clauses need of each candidate. The
+    // search's read transaction keeps the page's rows on the snapshot in which the candidates
+    // were found.
     std::string sql = compiled.sql;
     std::vector<std::string> values;
     values.push_back(jsonArray(candidates));
@@ -406,32 +486,52 @@ IndexStore::searchCandidates(const CompiledSearch& compiled,
     const std::string order = " ORDER BY modified DESC";
     sql.replace(sql.find(order), order.size(), " ORDER BY +modified DESC");
 
+    Statement page = statement(sql);
+    int parameter = 1;
+    for (const auto& value : values)
+        page.bindText(parameter++, value);
+    page.bindInt64(parameter++, limit);
+    page.bindInt64(parameter, offset);
+    return rowids(page, stop);
+}
+
+std::vector<std::int64_t> IndexStore::searchWalking(const CompiledSearch& compiled,
+                                                    const std::vector<std::int64_t>& wordMatches,
+                                                    std::int64_t limit, std::int64_t offset,
+                                                    const std::stop_token& stop) {
+    // The compiled query with the word index's answer, found before, in place of asking it again.
+    std::string sql = selectingRowids(compiled.sql);
+    replaceTextClause(sql, compiled,
+                      "(files.rowid IN (SELECT value FROM json_each(?)) OR " + compiled.nameTest +
+                          ")");
+    Statement select = statement(sql);
+    int parameter = 1;
+    select.bindText(parameter++, jsonArray(wordMatches));
+    for (std::size_t i = 1; i < compiled.values.size(); ++i)
+        select.bindText(parameter++, compiled.values[i]);
+    select.bindInt64(parameter++, limit);
+    select.bindInt64(parameter, offset);
+    return rowids(select, stop);
+}
+
+std::int64_t IndexStore::highestRowid() {
+    Statement highest = statement("SELECT coalesce(max(rowid), 0) FROM files");
+    if (sqlite3_step(highest.get()) != SQLITE_ROW)
+        fail();
+    return sqlite3_column_int64(highest.get(), 0);
+}
+
+std::vector<std::int64_t> IndexStore::rowids(Statement& statement, const std::stop_token& stop) {
+    throwIfCancelled(stop);
+    ProgressGuard progress(db_, stop);
     std::vector<std::int64_t> ids;
-    {
-        Statement page = statement(sql);
-        int parameter = 1;
-        for (const auto& value : values)
-            page.bindText(parameter++, value);
-        page.bindInt64(parameter++, limit);
-        page.bindInt64(parameter, offset);
-        ProgressGuard progress(db_, stop);
-        int result;
-        while ((result = sqlite3_step(page.get())) == SQLITE_ROW)
-            ids.push_back(sqlite3_column_int64(page.get(), 0));
-        throwIfCancelled(stop);
-        if (result != SQLITE_DONE)
-            fail();
-    }
-    std::vector<FileRecord> records;
-    records.reserve(ids.size());
-    Statement row = statement("SELECT * FROM files WHERE rowid = ?");
-    for (std::int64_t id : ids) {
-        sqlite3_reset(row.get());
-        row.bindInt64(1, id);
-        for (auto& record : rows(row, stop))
-            records.push_back(std::move(record));
-    }
-    return records;
+    int result;
+    while ((result = sqlite3_step(statement.get())) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(statement.get(), 0));
+    throwIfCancelled(stop);
+    if (result != SQLITE_DONE)
+        fail();
+    return ids;
 }
 
 std::vector<FileRecord> IndexStore::rows(Statement& statement, const std::stop_token& stop) {

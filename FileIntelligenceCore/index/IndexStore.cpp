@@ -79,6 +79,17 @@ constexpr const char* kNameIndexScript =
 constexpr const char* kKindIndexScript =
     "CREATE INDEX IF NOT EXISTS files_kind_modified ON files(kind, modified);";
 
+// Everything a rescan compares, by root: a row keeps its status and address after its text, so
+// reading them from the table would walk every text's overflow pages.
+constexpr const char* kScanIndexScript =
+    "CREATE INDEX IF NOT EXISTS files_scan ON files(root, path, size, modified, status, source, "
+    "downloaded);";
+
+// What a search walking the files newest first reads of each (its date, path and name), so the
+// walk never touches a row, whose text may fill several pages.
+constexpr const char* kNewestIndexScript =
+    "CREATE INDEX IF NOT EXISTS files_newest ON files(modified, path, name);";
+
 constexpr const char* kUpsertSql =
     "INSERT INTO files(path,name,kind,size,created,modified,indexed,content,status,source,"
     "checksum,root,downloaded) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)\n"
@@ -380,6 +391,8 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
         fail();
 
     execute(kKindIndexScript);
+    execute(kScanIndexScript);
+    execute(kNewestIndexScript);
     migrateLayout();
     ensureSearchIndexes(db_);
 

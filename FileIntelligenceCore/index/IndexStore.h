@@ -86,6 +86,11 @@ public:
     std::vector<FileRecord> search(const SearchQuery& query, int limit, int offset,
                                    std::stop_token stop = {});
 
+    // The same page as `search`, each record without its text (the library's light columns and
+    // the text's length): what a list of results shows, read without walking any text.
+    std::vector<LibraryRecord> searchLibrary(const SearchQuery& query, int limit, int offset,
+                                             std::stop_token stop = {});
+
     // Deletes the rows of `paths` in one transaction; on failure the table is left as it was.
     void remove(const std::vector<std::string>& paths);
 
@@ -149,6 +154,12 @@ private:
     // triggers) costs as much as writing a small record.
     Statement& upsertStatement();
     std::vector<FileRecord> rows(Statement& statement, const std::stop_token& stop);
+    // The first column of every row `statement` yields.
+    std::vector<std::int64_t> rowids(Statement& statement, const std::stop_token& stop);
+    // The row ids of a search's page, in result order. Runs inside the caller's read
+    // transaction, so the page's rows are read from the same state.
+    std::vector<std::int64_t> searchPage(const SearchQuery& query, int limit, int offset,
+                                         const std::stop_token& stop);
     class ReadTransaction;
     // The row ids `sql` (with `value` bound) yields, or nothing when there are more than `limit`.
     std::optional<std::vector<std::int64_t>> rowidsUpTo(const std::string& sql,
@@ -156,14 +167,22 @@ private:
                                                         const std::stop_token& stop);
     // The page among `candidates` (row ids that include every row the text can match); the word
     // test is the set `wordMatches` when given, else each row is tested for the words.
-    std::vector<FileRecord>
+    std::vector<std::int64_t>
     searchCandidates(const CompiledSearch& compiled, const std::vector<std::int64_t>& candidates,
                      const std::optional<std::vector<std::int64_t>>& wordMatches,
                      std::int64_t limit, std::int64_t offset, const std::stop_token& stop);
-    std::vector<FileRecord> searchCompiled(const CompiledSearch& compiled, std::int64_t limit,
-                                           std::int64_t offset, const std::stop_token& stop);
-    std::vector<FileRecord> searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit,
-                                              std::int64_t offset, const std::stop_token& stop);
+    // The compiled query walked newest first, its word test the set `wordMatches` (every row the
+    // word index matches).
+    std::vector<std::int64_t> searchWalking(const CompiledSearch& compiled,
+                                            const std::vector<std::int64_t>& wordMatches,
+                                            std::int64_t limit, std::int64_t offset,
+                                            const std::stop_token& stop);
+    // The highest row id of `files` (about as many as it has rows); 0 when empty.
+    std::int64_t highestRowid();
+    std::vector<std::int64_t> searchCompiled(const CompiledSearch& compiled, std::int64_t limit,
+                                             std::int64_t offset, const std::stop_token& stop);
+    std::vector<std::int64_t> searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit,
+                                                std::int64_t offset, const std::stop_token& stop);
     void execute(const std::string& script);
     // Drops the memory map of the file, and with it every mapped page that stayed resident, then
     // maps it again: later reads bring in only the pages they touch.

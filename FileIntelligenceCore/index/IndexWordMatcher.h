@@ -31,6 +31,9 @@ public:
     // prefix is longest.
     std::string anchorExpression() const;
 
+    // True when the anchor matches exactly the rows the words match: one word of one token.
+    bool anchorIsWhole() const { return phrases_.size() == 1 && phrases_[0].size() == 1; }
+
     // True when every phrase occurs, as consecutive tokens, in `name` or in `content`.
     bool matches(std::string_view name, std::string_view content);
 

@@ -6,6 +6,7 @@
 #include "common/SystemError.h"
 #include "common/Unicode.h"
 #include "common/UniqueFd.h"
+#include "index/ImageSignature.h"
 #include "index/IntelligenceError.h"
 #include "platform/ParserInput.h"
 #include "platform/TextLimits.h"
@@ -102,6 +103,18 @@ namespace {
 // even in characters of many bytes each (the worker cuts to the limit before it answers).
 constexpr std::uint32_t kMaxTextReplyBytes = kTextCharacterLimit * 32;
 
+// The first bytes of an open file, read without moving its offset; nothing when they cannot be
+// read (the worker then finds out for itself).
+std::string headOf(int fd) {
+    std::string head(kImageSignatureBytes, '\0');
+    ssize_t got;
+    do
+        got = ::pread(fd, head.data(), head.size(), 0);
+    while (got < 0 && errno == EINTR);
+    head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return head;
+}
+
 // Text from the worker is checked like any other untrusted input before it reaches the index,
 // and cut to the character limit here as well.
 std::string checkedText(std::string text) {
@@ -131,6 +144,10 @@ ExtractedText TextExtractor::extract(const std::string& path, FileKind kind, std
         if (size > kMaxImageFileSize)
             return {{}, ContentStatus::imageTooLarge};
         UniqueFd file = openForParserWorker(path, expected);
+        // Answered here, so no worker starts for a file it would only refuse; the file is
+        // still looked at again on every scan.
+        if (isImageTheWorkerNeverDecodes(headOf(file.get())))
+            return {{}, ContentStatus::imageUnsupported};
         worker::Response response =
             worker().run({"image-text", path, {}}, stop, file.get(), kMaxTextReplyBytes);
         if (response.status == "text" && !response.payload.empty())

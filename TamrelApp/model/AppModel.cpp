@@ -103,9 +103,18 @@ void AppModel::start() {
 }
 
 void AppModel::applyPreferences(const Preferences& preferences) {
-    std::vector<FolderGrant> grants = preferences.roots;
-    for (auto& grant : grants)
+    // A settings file may name what the folder chooser never accepts: the root, a system folder,
+    // an empty or a relative path. Such an entry is left out, as it would be refused when chosen.
+    std::vector<FolderGrant> grants;
+    grants.reserve(preferences.roots.size());
+    for (const FolderGrant& saved : preferences.roots) {
+        if (saved.path.empty() || saved.path.front() != '/')
+            continue;
+        FolderGrant grant = saved;
         grant.path = paths::standardize(grant.path);
+        if (!isRefusedFolder(grant.path))
+            grants.push_back(std::move(grant));
+    }
     setRoots(std::move(grants));
     setSpaces(preferences.spaces);
     setSavedSearches(preferences.searches);
@@ -122,18 +131,17 @@ void AppModel::applyPreferences(const Preferences& preferences) {
 // readability. A folder that cannot be resolved stays listed, unavailable.
 void AppModel::resolveConnectedFolders() {
     FolderAccess& access = *platform_.folderAccess;
-    for (std::size_t index = 0; index < roots_.size(); ++index) {
-        std::vector<FolderGrant> grants = roots_;
-        FolderGrant& grant = grants[index];
+    // The list is resolved in one copy and published once: with thousands of folders, a copy and
+    // a published list per folder froze the start.
+    std::vector<FolderGrant> grants = roots_;
+    for (FolderGrant& grant : grants) {
         if (!grant.bookmark) {
             grant.available = false;
-            setRoots(std::move(grants));
             continue;
         }
         auto resolved = access.resolveBookmark(*grant.bookmark);
         if (!resolved) {
             grant.available = false;
-            setRoots(std::move(grants));
             continue;
         }
         if (access.startAccessing(resolved->path))
@@ -144,13 +152,12 @@ void AppModel::resolveConnectedFolders() {
                 grant.bookmark = access.makeBookmark(resolved->path);
             } catch (const std::exception&) {
                 grant.available = false;
-                setRoots(std::move(grants));
                 continue;
             }
         }
         grant.available = access.isReadable(resolved->path);
-        setRoots(std::move(grants));
     }
+    setRoots(std::move(grants));
 }
 
 // Writes preferences.json whole and atomically with mode 0600. Never writes before a successful

@@ -1,6 +1,7 @@
 // Connecting folders, and the entry points of indexing.
 
 #include "common/Paths.h"
+#include "index/IndexingPolicy.h"
 #include "model/AppModelPrivate.h"
 #include "model/ModelTexts.h"
 
@@ -93,27 +94,6 @@ void AppModel::requestInitialHomeAccess() {
 
 namespace tamrel {
 
-namespace {
-
-// System folders, hidden folders and anything inside a folder named Library are never connected.
-bool isRefusedFolder(const std::string& path) {
-    static const std::set<std::string> kRefused = {"/",    "/System", "/Library", "/usr",
-                                                   "/bin", "/sbin",   "/private"};
-    if (kRefused.contains(path))
-        return true;
-    std::size_t start = 1;
-    while (start < path.size()) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        const std::string_view component(path.data() + start, end - start);
-        if (component == "Library" || component.starts_with('.'))
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-} // namespace
-
 void AppModel::grantFolders(const std::vector<std::string>& chosen) {
     if (refuseFolderChangesWhileNotLoaded() || maintenanceCount_ > 0)
         return;
@@ -182,6 +162,22 @@ void AppModel::grantFolders(const std::vector<std::string>& chosen) {
     updateMonitor();
     announceLibraryAccessChanged();
     restartForConnectedFolders(newPaths);
+}
+
+bool isRefusedFolder(const std::string& path) {
+    static const std::set<std::string> kRefused = {"/",    "/System", "/Library", "/usr",
+                                                   "/bin", "/sbin",   "/private"};
+    if (kRefused.contains(path) || IndexingPolicy::isSystemFolder(path))
+        return true;
+    std::size_t start = 1;
+    while (start < path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view component(path.data() + start, end - start);
+        if (component == "Library" || component.starts_with('.'))
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 } // namespace tamrel

@@ -148,7 +148,9 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
             co_return;
         auto listed = std::find_if(roots_.begin(), roots_.end(),
                                    [&](const FolderGrant& grant) { return grant.path == folder; });
-        if (listed != roots_.end()) {
+        // The list, and the sidebar drawn from it, changes only when the folder's state does: a
+        // run over thousands of folders that are all there rebuilds nothing.
+        if (listed != roots_.end() && listed->available != readable) {
             std::vector<FolderGrant> grants = roots_;
             grants[static_cast<std::size_t>(listed - roots_.begin())].available = readable;
             setRoots(std::move(grants));

@@ -23,6 +23,10 @@ template <typename Work> auto AppModel::onReader(Work work) {
         [reader = reader_, work = std::move(work)]() mutable { return work(*reader); });
 }
 
+// Whether `path` (standardized) may never be a connected folder: the root, system folders, hidden
+// folders and anything inside a folder named Library.
+bool isRefusedFolder(const std::string& path);
+
 inline QString qstr(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }

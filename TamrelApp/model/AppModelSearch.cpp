@@ -17,15 +17,6 @@ constexpr int kPageSize = 1000;
 constexpr int kFetchSize = kPageSize + 1; // one more than a page tells whether another exists
 constexpr std::int64_t kQuickSearchMaximum = 100;
 
-// The index answers full records; the model keeps them without their text.
-std::vector<LibraryRecord> lightened(const std::vector<FileRecord>& records) {
-    std::vector<LibraryRecord> light;
-    light.reserve(records.size());
-    for (const auto& record : records)
-        light.push_back(LibraryRecord::from(record));
-    return light;
-}
-
 } // namespace
 
 QCoro::Task<> AppModel::search(std::stop_token stopToken) {
@@ -49,7 +40,7 @@ QCoro::Task<> AppModel::search(std::stop_token stopToken) {
     };
     try {
         auto asking = onReader([parsed, stop](IndexStore& store) {
-            return lightened(store.search(parsed, kFetchSize, 0, stop));
+            return store.searchLibrary(parsed, kFetchSize, 0, stop);
         });
         std::vector<LibraryRecord> answer = co_await asking;
         if (!generationsHold() || query_ != text)
@@ -95,7 +86,7 @@ QCoro::Task<> AppModel::loadMoreSearchResults() {
     };
     try {
         auto asking = onReader([parsed, offset](IndexStore& store) {
-            return lightened(store.search(parsed, kFetchSize, static_cast<int>(offset)));
+            return store.searchLibrary(parsed, kFetchSize, static_cast<int>(offset));
         });
         std::vector<LibraryRecord> answer = co_await asking;
         if (!generationsHold() || maintenanceCount_ > 0 || query_ != text)
@@ -138,7 +129,7 @@ AppModel::quickSearch(const QString& text, std::int64_t limit, std::stop_token s
     const int clamped = static_cast<int>(std::clamp<std::int64_t>(limit, 1, kQuickSearchMaximum));
 
     auto asking = onReader([parsed, clamped, stop](IndexStore& store) {
-        return lightened(store.search(parsed, clamped, 0, stop));
+        return store.searchLibrary(parsed, clamped, 0, stop);
     });
     std::vector<LibraryRecord> answer = co_await asking;
     throwIfCancelled(stop);

@@ -132,7 +132,9 @@ Preferences Preferences::decode(std::string_view text) {
     Json json;
     try {
         json = Json::parse(text);
-    } catch (const Json::parse_error&) {
+    } catch (const Json::exception&) {
+        // A number too large to hold is a range error, not a syntax error; either way the file's
+        // bytes are not repeated.
         refuse("it is not valid JSON.");
     }
     objectValue(json, "The settings");

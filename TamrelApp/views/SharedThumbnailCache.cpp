@@ -1,13 +1,18 @@
 #include "views/SharedThumbnailCache.h"
 
+#include "common/OpenedFile.h"
 #include "common/Paths.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
 #include <QImageReader>
 #include <QUrl>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <unistd.h>
 
 namespace tamrel {
 namespace {
@@ -21,6 +26,36 @@ constexpr CacheSize kSizes[] = {
 
 QByteArray fileUri(const QString& path) {
     return QUrl::fromLocalFile(path).toEncoded();
+}
+
+// Far more than a 1024-pixel PNG takes, compressed or not (1024 × 1024 × 4 bytes and a margin).
+constexpr qint64 kLargestEntry = 5 << 20;
+
+// The bytes of a cache entry, when it is a regular file of bounded size. The cache is written by
+// other programs: an entry is opened without following a link or blocking, so a pipe, device or
+// link planted there is skipped instead of holding the thread that asked (and Quit with it).
+std::optional<QByteArray> readEntry(const std::string& path) {
+    OpenedFile file;
+    try {
+        file = openWithoutFollowing(path);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+    if (!file.isRegular() || file.info.st_size > kLargestEntry)
+        return std::nullopt;
+    QByteArray bytes;
+    bytes.resize(static_cast<qsizetype>(file.info.st_size));
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t count = ::read(file.fd.get(), bytes.data() + filled,
+                                     static_cast<std::size_t>(bytes.size() - filled));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return std::nullopt; // unreadable, or shrunk while read
+        filled += count;
+    }
+    return bytes;
 }
 
 } // namespace
@@ -46,7 +81,14 @@ SharedThumbnailCache::find(const FileThumbnailKey& key) const {
     for (const CacheSize& size : kSizes) {
         if (size.side < key.pixels)
             continue;
-        QImageReader reader(root_ + '/' + QLatin1String(size.folder) + '/' + name, "png");
+        const auto bytes =
+            readEntry((root_ + '/' + QLatin1String(size.folder) + '/' + name).toStdString());
+        if (!bytes)
+            continue;
+        QBuffer buffer;
+        buffer.setData(*bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "png");
         // Written by other programs: nothing larger than the largest cache size is decoded.
         if (!reader.canRead() || reader.size().width() > 1024 || reader.size().height() > 1024)
             continue;

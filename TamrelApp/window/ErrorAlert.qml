@@ -14,6 +14,9 @@ Dialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     width: 420
+    // A long message scrolls inside the alert, which never grows taller than the window.
+    readonly property real windowHeight: Overlay.overlay ? Overlay.overlay.height : 600
+    height: Math.min(implicitHeight, Math.max(160, alert.windowHeight - 48))
     padding: 20
     closePolicy: Popup.CloseOnEscape
 
@@ -54,14 +57,24 @@ Dialog {
             color: AppPalette.text
         }
 
-        Text {
-            objectName: "error-alert-message"
+        ScrollView {
+            objectName: "error-alert-scroll"
             Layout.fillWidth: true
-            text: alert.alertState.message
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: 13
-            color: AppPalette.text
+            Layout.fillHeight: true
+            Layout.preferredHeight: contentHeight
+            Layout.minimumHeight: Math.min(contentHeight, 40)
+            contentWidth: availableWidth
+            clip: true
+
+            Text {
+                objectName: "error-alert-message"
+                width: parent.width
+                text: alert.alertState.message
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+                color: AppPalette.text
+            }
         }
 
         Button {

@@ -36,11 +36,11 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             model: SidebarModel {
-                id: rows
+                id: listRows
                 model: sidebar.model
             }
             delegate: SidebarItem {
-                rows: rows
+                rows: listRows
                 width: list.width - list.leftMargin - list.rightMargin
             }
         }

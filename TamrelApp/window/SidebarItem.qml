@@ -179,8 +179,12 @@ Item {
         text: row.title
         Accessible.name: row.title
         hoverEnabled: true
-        ToolTip.visible: hovered
-        ToolTip.text: row.path
+        PlainToolTip {
+            objectName: row.kind === "folder" ? "sidebar-folder-tooltip-" + row.index : ""
+            text: row.path
+            visible: folder.hovered
+            delay: 0
+        }
         leftPadding: 13
         rightPadding: 13
         topPadding: 7

@@ -162,6 +162,19 @@ TEST_F(JournalTest, ErrorTextNeverQuotesTheJournalsBytes) {
     }
 }
 
+// A number too large to hold is a range error of the JSON library, whose text quotes the bytes.
+TEST_F(JournalTest, NumberOverflowIsDescribedWithoutTheJournalsBytes) {
+    writeJournal("[{\"id\": 1e9999999999}]");
+    try {
+        makeService();
+        ADD_FAILURE() << "was read";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()).find("9999"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("a value is out of range"), std::string::npos)
+            << error.what();
+    }
+}
+
 TEST_F(JournalTest, WrittenJournalIsCompactPrivateAndReadsBackIdentically) {
     auto service = makeService();
     std::string a = file("a.txt", "alpha");

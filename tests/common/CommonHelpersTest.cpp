@@ -4,6 +4,7 @@
 #include "common/Digest.h"
 #include "common/Json.h"
 #include "common/OpenedFile.h"
+#include "common/SystemError.h"
 #include "common/Unicode.h"
 #include "common/UniqueFd.h"
 #include "support/TempDir.h"
@@ -148,6 +149,33 @@ TEST(OpenedFile, ModeIsSetOnlyOnARegularFileAndNeverThroughALink) {
     EXPECT_THROW(setRegularFileMode(dir / "missing", 0600), std::system_error);
     setRegularFileMode(target, 0600);
     EXPECT_EQ(modeOf(target), 0600u);
+}
+
+// The errors a scan meets on an item read as sentences, with the item's path kept; other errors
+// keep their own text.
+TEST(SystemError, ItemFailuresReadAsSentences) {
+    struct Case {
+        int errorNumber;
+        const char* sentence;
+    };
+    for (const Case& c : {Case{ELOOP, "The item is a symbolic link, which Tamrel does not follow."},
+                          Case{EINVAL, "The item is not a regular file."},
+                          Case{ENOENT, "The item no longer exists."},
+                          Case{EACCES, "Tamrel is not allowed to read the item."},
+                          Case{ENOSPC, "The disk is full."}}) {
+        try {
+            throwSystemError("/home/a/link.pdf", c.errorNumber);
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(describeItemFailure(error), std::string("/home/a/link.pdf: ") + c.sentence);
+        }
+    }
+    try {
+        throwSystemError("", ELOOP);
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(describeItemFailure(error),
+                  "The item is a symbolic link, which Tamrel does not follow.");
+    }
+    EXPECT_EQ(describeItemFailure(std::runtime_error("Invalid PDF")), "Invalid PDF");
 }
 
 TEST(Dates, Iso8601RoundTripsAndReferenceOffset) {

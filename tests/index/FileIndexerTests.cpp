@@ -4,6 +4,7 @@
 #include "index/FileIndexer.h"
 #include "index/IndexStore.h"
 #include "index/IntelligenceError.h"
+#include "index/TextExtractor.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/TestPdf.h"
 #include "support/AsNobody.h"
@@ -479,6 +480,50 @@ TEST_F(FileIndexerTest, ProgressNeverCountsARecordTheIndexDoesNotHold) {
     ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen.back(), (std::pair<std::int64_t, std::string>{35, "Finished"}));
     EXPECT_EQ(committedRows(data / "index.sqlite", tree.path()), 35);
+}
+
+// Images of kinds the worker never reads are answered without one: no worker starts, no scan
+// error is counted, and the file reads as a kind of picture Tamrel does not read.
+TEST_F(FileIndexerTest, ImagesTheWorkerRefusesNeedNoWorkerAndAreNoError) {
+    tree.createFile("logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    tree.createFile("arrow.xbm", "#define arrow_width 8\n#define arrow_height 1\n");
+    tree.createFile("notes.txt", "notes");
+    FileIndexerOptions withoutWorker = options();
+    withoutWorker.worker.executable = data / "no-such-worker";
+    FileIndexer indexerWithoutWorker(withoutWorker);
+    ScanReport report = indexerWithoutWorker.scan(tree.path(), store, {}, false,
+                                                  [](std::int64_t, const std::string&) {});
+    EXPECT_EQ(report.indexed, 3);
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_EQ(rows().at("logo.svg").contentStatus, ContentStatus::imageUnsupported);
+    EXPECT_EQ(rows().at("arrow.xbm").contentStatus, ContentStatus::imageUnsupported);
+}
+
+// Past its first records a scan writes many records per commit; every tenth is still reported,
+// in order, and only once it is written.
+TEST_F(FileIndexerTest, ProgressOfALargeScanCountsEveryTenthWrittenRecordInOrder) {
+    constexpr int kFiles = 265;
+    for (int i = 0; i < kFiles; ++i)
+        tree.createFile("f" + std::to_string(1000 + i) + ".txt", "text " + std::to_string(i));
+    ProgressCalls seen;
+    ScanReport report = indexer.scan(
+        tree.path(), store, {}, false, [&](std::int64_t count, const std::string& text) {
+            seen.emplace_back(count, text);
+            EXPECT_GE(committedRows(data / "index.sqlite", tree.path()), count) << text;
+        });
+    EXPECT_EQ(report.indexed, kFiles);
+    std::vector<std::int64_t> counts;
+    for (const auto& [count, text] : seen)
+        counts.push_back(count);
+    std::vector<std::int64_t> expected{1};
+    for (std::int64_t count = 10; count <= kFiles; count += 10)
+        expected.push_back(count);
+    expected.push_back(kFiles);
+    EXPECT_EQ(counts, expected);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[seen.size() - 2].second, "f1259.txt") << "the name of the tenth record";
+    EXPECT_EQ(seen.back().second, "Finished");
+    EXPECT_EQ(committedRows(data / "index.sqlite", tree.path()), kFiles);
 }
 
 TEST_F(FileIndexerTest, RefusedWriteIsReportedForItsFileAloneAndKeepsVanishedRows) {

@@ -337,3 +337,65 @@ TEST_F(SearchTest, longPhrasesAreAnswered) {
         EXPECT_EQ(direct, c.expected) << c.text.substr(0, 40);
     }
 }
+
+// On an index whose rows carry long texts (where a search that read them row by row would be
+// slow), every way of answering gives the compiled query's page, and the light answer holds the
+// same records as the full one without their texts.
+TEST_F(SearchTest, textHeavyIndexAnswersAsTheCompiledQuery) {
+    const char* words[] = {"license",  "licensed", "copyright", "gnu", "général", "permission",
+                           "software", "Free",     "warranty",  "the", "of",      "x11"};
+    std::mt19937 random(5);
+    for (int i = 0; i < 600; ++i) {
+        // Texts of 2 KB to about 60 KB; a few rows carry a common word only in their names.
+        std::string content;
+        const int count = 300 + static_cast<int>(random() % (i % 10 == 0 ? 9000 : 600));
+        for (int k = 0; k < count; ++k)
+            content += std::string(words[random() % std::size(words)]) + (k % 13 ? " " : ".\n");
+        if (i % 7 == 0)
+            content = "nothing in common here";
+        const std::string name =
+            (i % 11 == 0 ? "LICENSE-" : "file-") + std::to_string(i) + (i % 3 ? ".txt" : ".md");
+        add("/r/" + std::to_string(i % 17) + "/" + name, static_cast<Date>(random() % 200), content,
+            std::nullopt, 1000 + random() % 5000);
+    }
+    IndexStore newestFirst(dir / "index.sqlite", 0);
+    IndexStore fewCandidates(dir / "index.sqlite", 100);
+    const struct Case {
+        SearchQuery query;
+        int limit;
+        int offset;
+    } cases[] = {
+        {{.text = "license"}, 1000, 0},
+        {{.text = "license"}, 50, 20},
+        {{.text = "LICENSE"}, 1000, 0},
+        {{.text = "licen"}, 1000, 0},
+        {{.text = "copyright gnu"}, 1000, 0},
+        {{.text = "gnu copyright"}, 30, 400},
+        {{.text = "general"}, 1000, 0},
+        {{.text = "x11 the"}, 1000, 0},
+        {{.text = "license-1"}, 1000, 0},
+        {{.text = "common"}, 1000, 0},
+        {{.text = "warranty", .kind = FileKind::document, .minimumSize = 3000}, 1000, 0},
+        {{.text = "free", .modifiedAfter = 50.0, .modifiedBefore = 120.0}, 1000, 0},
+        {{.text = "nomatch"}, 1000, 0},
+        {{.kind = FileKind::document}, 100, 10},
+    };
+    std::size_t nonEmpty = 0;
+    for (const auto& c : cases) {
+        const auto expected =
+            pathsByCompiledQuery(dir / "index.sqlite", c.query, c.limit, c.offset);
+        nonEmpty += !expected.empty();
+        for (IndexStore* searcher : {&store, &newestFirst, &fewCandidates}) {
+            const auto full = searcher->search(c.query, c.limit, c.offset);
+            const auto light = searcher->searchLibrary(c.query, c.limit, c.offset);
+            std::vector<std::string> paths;
+            for (const auto& record : full)
+                paths.push_back(record.path);
+            EXPECT_EQ(paths, expected) << "text \"" << c.query.text << "\"";
+            ASSERT_EQ(light.size(), full.size()) << "text \"" << c.query.text << "\"";
+            for (std::size_t i = 0; i < full.size(); ++i)
+                EXPECT_EQ(light[i], LibraryRecord::from(full[i])) << full[i].path;
+        }
+    }
+    EXPECT_GE(nonEmpty, 12u);
+}

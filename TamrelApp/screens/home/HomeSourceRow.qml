@@ -1,6 +1,5 @@
 import QtQml
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 
@@ -21,9 +20,10 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: row.name
     Accessible.onPressAction: row.activated()
-    ToolTip.visible: area.containsMouse
-    ToolTip.delay: 600
-    ToolTip.text: row.host
+    PlainToolTip {
+        text: row.host
+        visible: area.containsMouse
+    }
 
     RowLayout {
         anchors.fill: parent

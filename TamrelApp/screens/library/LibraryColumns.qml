@@ -33,9 +33,10 @@ RowLayout {
                 highlighted: columns.library.folder === path
                 text: name
                 hoverEnabled: true
-                ToolTip.text: path
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
+                PlainToolTip {
+                    text: folderRow.path
+                    visible: folderRow.hovered
+                }
                 Accessible.name: name
                 contentItem: Row {
                     spacing: 7

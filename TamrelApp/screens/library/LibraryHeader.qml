@@ -78,9 +78,10 @@ ColumnLayout {
                         text: segment.modelData[1]
                         checkable: true
                         checked: segment.current
-                        ToolTip.text: segment.modelData[1]
-                        ToolTip.visible: segment.hovered
-                        ToolTip.delay: 600
+                        PlainToolTip {
+                            text: segment.modelData[1]
+                            visible: segment.hovered
+                        }
                         background: Rectangle {
                             radius: 5
                             color: segment.current ? Kit.alpha(AppPalette.accent, 0.16) : "transparent"

@@ -60,6 +60,31 @@ TEST(AppModelIndexing, ARunScansEachFolderAndWritesTheClosingLines) {
     EXPECT_EQ(filesTold, 1);
 }
 
+// A run over many folders that are all there leaves the folder list, and the sidebar drawn from it,
+// alone; only a folder whose state changed changes it.
+TEST(AppModelIndexing, ARunChangesTheFolderListOnlyWhereAFolderChanged) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("F" + std::to_string(i));
+    const auto roots = h.connect(names);
+    auto& model = h.open();
+    h.settle();
+    int listChanges = 0;
+    QObject::connect(&model, &AppModel::rootsChanged, [&] { ++listChanges; });
+    model.rescan();
+    h.settle();
+    EXPECT_EQ(script->roots(), roots);
+    EXPECT_EQ(listChanges, 0);
+
+    std::filesystem::remove_all(roots[7]);
+    model.rescan();
+    h.settle();
+    EXPECT_EQ(listChanges, 1);
+    EXPECT_FALSE(model.roots()[7].available);
+}
+
 TEST(AppModelIndexing, NoFoldersOnlyRefreshes) {
     ModelHarness h;
     auto script = ScriptedScan::install(h);

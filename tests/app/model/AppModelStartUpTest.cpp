@@ -120,6 +120,34 @@ TEST(AppModelStartUp, ACorruptSettingsFileIsShownAndNeverOverwritten) {
     }
 }
 
+// A number too large to hold gives the damaged-settings sentence like any other JSON fault, and
+// never the file's bytes.
+TEST(AppModelStartUp, ANumberOverflowInTheSettingsGivesTheDamagedSentence) {
+    ModelHarness h;
+    h.writePreferences(R"({"roots":[],"spaces":[],"searches":[],"secret":1e999999})");
+    auto& model = h.open();
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_EQ(*model.errorMessage(),
+              QStringLiteral("Could not open the local library: The settings "
+                             "file preferences.json is damaged: it is not "
+                             "valid JSON."));
+}
+
+// Entries the folder chooser would refuse are left out when the settings are read.
+TEST(AppModelStartUp, SettingsThatNameRefusedFoldersLeaveThemOut) {
+    ModelHarness h;
+    const std::string docs = h.home.createFolder("Docs");
+    PosixFolderAccess access;
+    Json json = Json::parse(grantJson(docs, access.makeBookmark(docs)));
+    for (const char* path : {"/", "/proc", "/etc", "/etc/ssh", "", "relative/folder"})
+        json["roots"].push_back({{"path", path}, {"available", true}});
+    h.writePreferences(json.dump());
+    auto& model = h.open();
+    ASSERT_EQ(model.roots().size(), 1u);
+    EXPECT_EQ(model.roots()[0].path, docs);
+    EXPECT_EQ(Json::parse(h.readPreferences())["roots"].size(), 1u);
+}
+
 TEST(AppModelStartUp, AnUnreadableActionJournalKeepsTheSettingsButStopsThere) {
     ModelHarness h;
     const std::string docs = h.home.createFolder("Docs");

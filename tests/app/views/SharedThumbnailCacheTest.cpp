@@ -6,7 +6,12 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tamrel::test {
 namespace {
@@ -63,6 +68,50 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CacheCase>& testCase) {
         return std::string(testCase.param.name);
     });
+
+// Entries other programs could plant: each is skipped at once (a pipe never blocks the thread), and
+// the next size's good entry is still found.
+TEST(SharedThumbnailCacheHostileTest, SkipsEntriesThatAreNotBoundedRegularFiles) {
+    const QString file = "/home/user/Pictures/Beach day.jpg";
+    const QString uri = QString::fromLatin1(QUrl::fromLocalFile(file).toEncoded());
+    const std::string name = SharedThumbnailCache::fileNameFor(file).toStdString();
+    struct Plant {
+        const char* name;
+        std::function<int(const std::string& at, const std::string& good)> make; // 0 when made
+    };
+    const std::vector<Plant> plants = {
+        {"pipe",
+         [](const std::string& at, const std::string&) { return ::mkfifo(at.c_str(), 0600); }},
+        {"link to a good entry",
+         [](const std::string& at, const std::string& good) {
+             return ::symlink(good.c_str(), at.c_str());
+         }},
+        {"link to a device", [](const std::string& at,
+                                const std::string&) { return ::symlink("/dev/zero", at.c_str()); }},
+        {"huge file",
+         [](const std::string& at, const std::string&) {
+             std::ofstream(at).put('x');
+             std::filesystem::resize_file(at, 64 << 20);
+             return 0;
+         }},
+        {"folder",
+         [](const std::string& at, const std::string&) { return ::mkdir(at.c_str(), 0700); }},
+    };
+    for (const Plant& plant : plants) {
+        SCOPED_TRACE(plant.name);
+        TempDir dir;
+        const QString root = QString::fromStdString(dir.path());
+        writeEntry(root, "large", file, 256, uri, "1700000000");
+        dir.createFolder("normal");
+        const std::string good = dir / ("large/" + name);
+        ASSERT_EQ(plant.make(dir / ("normal/" + name), good), 0);
+        SharedThumbnailCache cache(root);
+        auto pixels = cache.find({file.toStdString(), 1700000000.75, 10, 68});
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(pixels->width, 68);
+        EXPECT_EQ(cache.find({file.toStdString(), 1700000000.75, 10, 512}), nullptr);
+    }
+}
 
 TEST(SharedThumbnailCacheNameTest, IsTheMd5OfTheFileUri) {
     // md5("file:///home/jens/photos/me.png"), the example of the freedesktop.org specification.

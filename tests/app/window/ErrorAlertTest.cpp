@@ -1,5 +1,7 @@
 #include "view_support/MainWindowFixture.h"
 
+#include <QQuickItem>
+
 namespace tamrel::test {
 namespace {
 
@@ -29,6 +31,32 @@ TEST_P(ErrorAlertTest, ShowsTheMessageAsItStandsUntilOk) {
 INSTANTIATE_TEST_SUITE_P(Messages, ErrorAlertTest,
                          ::testing::Values("Could not open the local library: disk full", "",
                                            "<b>not bold</b> & <a href=\"x\">no link</a>"));
+
+// A message of many lines (a damaged file's text, say) scrolls inside an alert that stays within
+// the window, with its OK button in reach.
+TEST(ErrorAlertHeightTest, ALongMessageScrollsInsideTheWindow) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    QString message;
+    for (int line = 0; line < 400; ++line)
+        message += QStringLiteral("Line %1 of a very long message\n").arg(line);
+    AppModelTestAccess::setErrorMessage(fixture.model, message);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alertOpen(fixture); }));
+    auto* alert = qobject_cast<QQuickItem*>(
+        fixture.find("error-alert")->property("contentItem").value<QQuickItem*>());
+    ASSERT_NE(alert, nullptr);
+    auto* ok = qobject_cast<QQuickItem*>(fixture.find("error-alert-ok"));
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fixture.find("error-alert")->property("height").toReal() > 0; }));
+    EXPECT_LE(fixture.find("error-alert")->property("height").toReal(), fixture.window->height());
+    const QPointF okInWindow = ok->mapToScene(QPointF(0, ok->height()));
+    EXPECT_LE(okInWindow.y(), fixture.window->height());
+    EXPECT_GE(okInWindow.y(), 0);
+    auto* text = qobject_cast<QQuickItem*>(fixture.find("error-alert-message"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(text->height(), fixture.window->height()) << "the whole message is there to scroll";
+}
 
 TEST(ErrorAlertEscapeTest, AnyOtherDismissalClearsTheMessageToo) {
     MainWindowFixture fixture;

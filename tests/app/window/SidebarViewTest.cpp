@@ -1,7 +1,9 @@
 #include "support/ModelHarness.h"
 #include "view_support/ViewHost.h"
 
+#include <QFontMetricsF>
 #include <QQuickItem>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -74,6 +76,28 @@ TEST_F(SidebarViewTest, FolderRowsShowTheLastComponentAndChooseTheirFolder) {
     EXPECT_EQ(h.model->libraryPreset(),
               QStringLiteral("folder:") + QString::fromStdString(folders[1]));
     EXPECT_EQ(h.model->section(), AppSection::files);
+}
+
+// The toolkit's tooltip guesses rich text: a folder named like markup must show its path as it is.
+TEST(SidebarToolTipTest, AFolderNamedLikeMarkupShowsItsPathAsText) {
+    ModelHarness h;
+    const std::vector<std::string> folders = h.connect({"<u>U<img src=x>root"});
+    h.open();
+    h.settle();
+    ViewHost host(h.model.get());
+    ASSERT_NE(host.show(kSidebar), nullptr);
+    QObject* tip = host.find("sidebar-folder-tooltip-17");
+    ASSERT_NE(tip, nullptr);
+    tip->setProperty("visible", true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->property("opened").toBool(); }));
+    QObject* text = host.find("sidebar-folder-tooltip-17-text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("text").toString(), QString::fromStdString(folders[0]));
+    EXPECT_EQ(text->property("textFormat").toInt(), Qt::PlainText);
+    // Drawn as text: the whole path takes room on its line, markup and all.
+    const QFontMetricsF metrics(text->property("font").value<QFont>());
+    EXPECT_GE(text->property("implicitWidth").toReal(),
+              metrics.horizontalAdvance(QStringLiteral("<u>U<img src=x>root")));
 }
 
 TEST_F(SidebarViewTest, StatusLineShowsTheIndexState) {
