@@ -60,13 +60,22 @@ Popup {
                 width: holder.width
                 spacing: 20
 
-                Text {
-                    objectName: "review-heading"
-                    text: sheet.review.heading
-                    textFormat: Text.PlainText
-                    font.pixelSize: 20
-                    font.weight: Font.DemiBold
-                    color: AppPalette.text
+                RowLayout {
+                    spacing: 8
+                    SymbolIcon {
+                        objectName: "review-heading-symbol"
+                        symbol: "checkmark.shield"
+                        size: Kit.title2
+                        color: AppPalette.accent
+                    }
+                    Text {
+                        objectName: "review-heading"
+                        text: sheet.review.heading
+                        textFormat: Text.PlainText
+                        font.pixelSize: Kit.title2
+                        font.weight: Font.DemiBold
+                        color: AppPalette.text
+                    }
                 }
 
                 Text {
@@ -90,15 +99,26 @@ Popup {
                     color: AppPalette.secondaryText
                 }
 
-                Text {
-                    objectName: "review-vault-note"
+                RowLayout {
                     Layout.fillWidth: true
                     visible: sheet.review.vaultOriginalReview
-                    text: sheet.review.vaultNote
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: 12
-                    color: AppPalette.secondaryText
+                    spacing: 6
+                    SymbolIcon {
+                        objectName: "review-vault-note-symbol"
+                        Layout.alignment: Qt.AlignTop
+                        symbol: "info.circle"
+                        size: 12
+                        color: AppPalette.secondaryText
+                    }
+                    Text {
+                        objectName: "review-vault-note"
+                        Layout.fillWidth: true
+                        text: sheet.review.vaultNote
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 12
+                        color: AppPalette.secondaryText
+                    }
                 }
 
                 Text {
@@ -130,18 +150,28 @@ Popup {
                         required property string label
                         required property string path
                         required property string destination
+                        required property string symbol
 
                         objectName: "review-row-" + row.index
                         width: ListView.view.width - 12
                         spacing: row.kind === "keep" ? 5 : 6
 
-                        Text {
-                            objectName: "review-row-label"
-                            text: row.label
-                            textFormat: Text.PlainText
-                            font.pixelSize: 12
-                            font.weight: row.kind === "keep" ? Font.Normal : Font.Medium
-                            color: row.kind === "keep" ? AppPalette.accent : AppPalette.text
+                        RowLayout {
+                            spacing: 6
+                            SymbolIcon {
+                                objectName: "review-row-symbol"
+                                symbol: row.symbol
+                                size: 12
+                                color: row.kind === "keep" ? AppPalette.accent : AppPalette.text
+                            }
+                            Text {
+                                objectName: "review-row-label"
+                                text: row.label
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                font.weight: row.kind === "keep" ? Font.Normal : Font.Medium
+                                color: row.kind === "keep" ? AppPalette.accent : AppPalette.text
+                            }
                         }
 
                         TextEdit {

@@ -100,32 +100,44 @@ Item {
                     }
                     onAccepted: controller.submitSearch()
                 }
-                Rectangle {
-                    objectName: "search-key-hint"
-                    visible: header.query.length === 0
-                    implicitWidth: hint.implicitWidth + 12
-                    implicitHeight: hint.implicitHeight + 8
-                    radius: 4
-                    color: Kit.alpha(Kit.quaternary, 0.6)
-                    Text {
-                        id: hint
+                // The key hint and the clear button share one place of the larger one's size, so
+                // the field keeps its height when typing starts.
+                Item {
+                    objectName: "search-trailing"
+                    implicitWidth: Math.max(keyHint.implicitWidth, clear.implicitWidth)
+                    implicitHeight: Math.max(keyHint.implicitHeight, clear.implicitHeight)
+
+                    Rectangle {
+                        id: keyHint
+                        objectName: "search-key-hint"
                         anchors.centerIn: parent
-                        text: "Ctrl+K"
-                        textFormat: Text.PlainText
-                        font.pixelSize: Kit.caption2
-                        font.family: "monospace"
-                        color: AppPalette.secondaryText
+                        visible: header.query.length === 0
+                        implicitWidth: hint.implicitWidth + 12
+                        implicitHeight: hint.implicitHeight + 8
+                        radius: 4
+                        color: Kit.alpha(Kit.quaternary, 0.6)
+                        Text {
+                            id: hint
+                            anchors.centerIn: parent
+                            text: "Ctrl+K"
+                            textFormat: Text.PlainText
+                            font.pixelSize: Kit.caption2
+                            font.family: "monospace"
+                            color: AppPalette.secondaryText
+                        }
                     }
-                }
-                PressButton {
-                    objectName: "clear-search"
-                    visible: header.query.length > 0
-                    text: "Clear search"
-                    onClicked: controller.clearSearch()
-                    contentItem: SymbolIcon {
-                        symbol: "xmark.circle.fill"
-                        size: 14
-                        color: Kit.tertiary
+                    PressButton {
+                        id: clear
+                        objectName: "clear-search"
+                        anchors.centerIn: parent
+                        visible: header.query.length > 0
+                        text: "Clear search"
+                        onClicked: controller.clearSearch()
+                        contentItem: SymbolIcon {
+                            symbol: "xmark.circle.fill"
+                            size: 14
+                            color: Kit.tertiary
+                        }
                     }
                 }
             }

@@ -107,57 +107,65 @@ ApplicationWindow {
     // Linux has no application menu: settings and quitting live in File.
     menuBar: MenuBar {
         objectName: "menu-bar"
+        delegate: MenuBarEntry {}
 
         Menu {
             objectName: "file-menu"
             title: "File"
+            delegate: MenuCommandItem {}
 
-            Action {
+            MenuCommand {
                 objectName: "connect-computer"
                 text: "Connect Your Computer\u2026"
                 onTriggered: ShellCommands.connectComputer()
             }
-            Action {
+            MenuCommand {
                 objectName: "add-folder"
                 text: "Add Folder\u2026"
-                shortcut: "Ctrl+Shift+O"
+                keys: "Ctrl+Shift+O"
+                shortcut: keys
                 onTriggered: ShellCommands.addFolder()
             }
             MenuSeparator {}
             // Their shortcuts are application-wide (below), so they also work over Quick Search.
-            Action {
+            MenuCommand {
                 objectName: "quick-search"
                 text: "Quick Search"
+                keys: "Ctrl+K"
                 onTriggered: ShellCommands.quickSearch()
             }
-            Action {
+            MenuCommand {
                 objectName: "search-library"
                 text: "Search Library"
+                keys: "Ctrl+F"
                 onTriggered: ShellCommands.quickSearch()
             }
             MenuSeparator {}
-            Action {
+            MenuCommand {
                 objectName: "refresh-index"
                 text: "Refresh Index"
-                shortcut: "Ctrl+Shift+R"
+                keys: "Ctrl+Shift+R"
+                shortcut: keys
                 onTriggered: ShellCommands.refreshIndex()
             }
-            Action {
+            MenuCommand {
                 objectName: "pause-indexing"
                 text: ShellCommands.pauseLabel
                 onTriggered: ShellCommands.togglePause()
             }
             MenuSeparator {}
-            Action {
+            MenuCommand {
                 objectName: "open-settings"
                 text: "Settings\u2026"
-                shortcut: "Ctrl+,"
+                keys: "Ctrl+,"
+                shortcut: keys
                 onTriggered: ShellCommands.openSettings()
             }
-            Action {
+            MenuCommand {
                 objectName: "quit"
                 text: "Quit"
-                shortcut: "Ctrl+Q"
+                keys: "Ctrl+Q"
+                shortcut: keys
                 onTriggered: ShellCommands.quit()
             }
         }
@@ -165,35 +173,41 @@ ApplicationWindow {
         Menu {
             objectName: "navigate-menu"
             title: "Navigate"
+            delegate: MenuCommandItem {}
 
-            Action {
+            MenuCommand {
                 objectName: "navigate-overview"
                 text: "Overview"
-                shortcut: "Ctrl+1"
+                keys: "Ctrl+1"
+                shortcut: keys
                 onTriggered: ShellCommands.navigate(SectionPages.valueOf("overview"))
             }
-            Action {
+            MenuCommand {
                 objectName: "navigate-files"
                 text: "All Files"
-                shortcut: "Ctrl+2"
+                keys: "Ctrl+2"
+                shortcut: keys
                 onTriggered: ShellCommands.navigate(SectionPages.valueOf("files"))
             }
-            Action {
+            MenuCommand {
                 objectName: "navigate-spaces"
                 text: "Project Spaces"
-                shortcut: "Ctrl+3"
+                keys: "Ctrl+3"
+                shortcut: keys
                 onTriggered: ShellCommands.navigate(SectionPages.valueOf("spaces"))
             }
-            Action {
+            MenuCommand {
                 objectName: "navigate-timeline"
                 text: "Timeline"
-                shortcut: "Ctrl+4"
+                keys: "Ctrl+4"
+                shortcut: keys
                 onTriggered: ShellCommands.navigate(SectionPages.valueOf("timeline"))
             }
-            Action {
+            MenuCommand {
                 objectName: "navigate-vault"
                 text: "Vault"
-                shortcut: "Ctrl+5"
+                keys: "Ctrl+5"
+                shortcut: keys
                 onTriggered: ShellCommands.navigate(SectionPages.valueOf("vault"))
             }
         }

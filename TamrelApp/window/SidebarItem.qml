@@ -87,6 +87,7 @@ Item {
                 color: row.active ? AppPalette.accent : AppPalette.secondaryText
             }
             Text {
+                objectName: "sidebar-row-title"
                 Layout.fillWidth: true
                 text: row.title
                 textFormat: Text.PlainText
@@ -272,20 +273,23 @@ Item {
         objectName: row.kind === "search" ? "sidebar-saved-search-" + row.index : ""
         text: row.title
         Accessible.name: row.title
-        leftPadding: 13
-        rightPadding: 13
-        topPadding: 8
-        bottomPadding: 8
+        // The same insets, symbol column and gap as the entries above, so the titles line up.
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 7
+        bottomPadding: 7
         onClicked: row.rows.activate(row.index)
 
         contentItem: RowLayout {
-            spacing: 6
+            spacing: 12
             SymbolIcon {
+                Layout.preferredWidth: 19
                 symbol: row.symbol
                 size: Kit.callout
                 color: AppPalette.secondaryText
             }
             Text {
+                objectName: "sidebar-row-title"
                 Layout.fillWidth: true
                 text: row.title
                 textFormat: Text.PlainText

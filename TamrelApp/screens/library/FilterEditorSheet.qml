@@ -60,7 +60,7 @@ Popup {
             }
 
             Label { text: "File type" }
-            ComboBox {
+            KitComboBox {
                 objectName: "filter-kind"
                 model: fields.kindLabels
                 currentIndex: fields.kindIndex
@@ -77,7 +77,7 @@ Popup {
                     onTextEdited: fields.minimum = text
                     Layout.fillWidth: true
                 }
-                ComboBox {
+                KitComboBox {
                     objectName: "filter-size-unit"
                     Accessible.name: "Size unit"
                     model: ["KB", "MB", "GB"]
@@ -97,7 +97,7 @@ Popup {
                 Layout.fillWidth: true
             }
 
-            Switch {
+            KitSwitch {
                 objectName: "filter-use-after"
                 text: "Changed on or after"
                 checked: fields.useAfter
@@ -111,7 +111,7 @@ Popup {
                 onPicked: newDay => fields.after = newDay
             }
 
-            Switch {
+            KitSwitch {
                 objectName: "filter-use-before"
                 text: "Changed before"
                 checked: fields.useBefore

@@ -32,6 +32,7 @@ RowLayout {
                 width: ListView.view.width
                 highlighted: columns.library.folder === path
                 text: name
+                hoverEnabled: true
                 PlainToolTip {
                     text: folderRow.path
                     visible: folderRow.hovered
@@ -46,6 +47,7 @@ RowLayout {
                         color: folderRow.highlighted ? AppPalette.onAccent : AppPalette.accent
                     }
                     Text {
+                        objectName: "library-folder-row-text"
                         anchors.verticalCenter: parent.verticalCenter
                         width: folderRow.availableWidth - 21
                         text: folderRow.text
@@ -54,6 +56,14 @@ RowLayout {
                         font.pixelSize: Kit.body
                         color: folderRow.highlighted ? AppPalette.onAccent : AppPalette.text
                     }
+                }
+                // The theme's accent under the text colour made for it, in light and dark.
+                background: Rectangle {
+                    objectName: "library-folder-row-background"
+                    implicitHeight: 36
+                    color: folderRow.highlighted ? AppPalette.accent
+                                                 : folderRow.hovered ? Kit.alpha(AppPalette.text, 0.06)
+                                                                     : "transparent"
                 }
                 onClicked: columns.library.folder = path
             }

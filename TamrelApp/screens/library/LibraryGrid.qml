@@ -20,6 +20,17 @@ GridView {
     model: visible ? library.files : null
     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
 
+    // One menu for every tile, pointed at the file clicked: a page of tiles needs no menus up front.
+    function showMenu(path: string) {
+        fileMenu.path = path;
+        fileMenu.popup();
+    }
+
+    FileContextMenu {
+        id: fileMenu
+        path: ""
+    }
+
     delegate: Item {
         id: cell
         required property string path
@@ -97,21 +108,10 @@ GridView {
                 anchors.fill: parent
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onClicked: mouse => {
-                    if (mouse.button === Qt.RightButton) {
-                        menu.active = true;
-                        (menu.item as FileContextMenu).popup();
-                    } else {
+                    if (mouse.button === Qt.RightButton)
+                        grid.showMenu(cell.path);
+                    else
                         grid.library.select(cell.path, (mouse.modifiers & Qt.ControlModifier) !== 0);
-                    }
-                }
-            }
-
-            // Built on the first secondary click: a page of tiles needs no menus up front.
-            Loader {
-                id: menu
-                active: false
-                sourceComponent: FileContextMenu {
-                    path: cell.path
                 }
             }
         }

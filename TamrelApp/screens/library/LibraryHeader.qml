@@ -146,7 +146,7 @@ ColumnLayout {
 
         Item { Layout.fillWidth: true }
 
-        ComboBox {
+        KitComboBox {
             objectName: "library-ordering"
             Accessible.name: "Sort"
             Layout.preferredWidth: 160
@@ -169,28 +169,35 @@ ColumnLayout {
             color: AppPalette.secondaryText
         }
 
-        Repeater {
-            model: header.library.chips
-            delegate: AbstractButton {
-                id: chip
-                required property string modelData
-                objectName: "library-chip-" + modelData
-                Accessible.name: modelData
-                leftPadding: 9
-                rightPadding: 9
-                topPadding: 5
-                bottomPadding: 5
-                contentItem: Label {
-                    text: chip.modelData
-                    textFormat: Text.PlainText
-                    font.pixelSize: Kit.caption
-                    color: AppPalette.text
+        // The chips come and go with every search: a positioner holds them, so the layout never
+        // keeps an item that the repeater already destroyed.
+        Row {
+            objectName: "library-chips"
+            spacing: 7
+
+            Repeater {
+                model: header.library.chips
+                delegate: AbstractButton {
+                    id: chip
+                    required property string modelData
+                    objectName: "library-chip-" + modelData
+                    Accessible.name: modelData
+                    leftPadding: 9
+                    rightPadding: 9
+                    topPadding: 5
+                    bottomPadding: 5
+                    contentItem: Label {
+                        text: chip.modelData
+                        textFormat: Text.PlainText
+                        font.pixelSize: Kit.caption
+                        color: AppPalette.text
+                    }
+                    background: Rectangle {
+                        radius: height / 2
+                        color: Kit.alpha(AppPalette.accent, 0.08)
+                    }
+                    onClicked: header.library.editingFilters = true
                 }
-                background: Rectangle {
-                    radius: height / 2
-                    color: Kit.alpha(AppPalette.accent, 0.08)
-                }
-                onClicked: header.library.editingFilters = true
             }
         }
 

@@ -38,6 +38,7 @@ ColumnLayout {
 
     ListView {
         id: table
+        objectName: "library-table-rows"
         Layout.fillWidth: true
         Layout.fillHeight: true
         clip: true
@@ -116,13 +117,28 @@ ColumnLayout {
 
             MouseArea {
                 anchors.fill: parent
-                onDoubleClicked: FileOpener.open(row.path)
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onDoubleClicked: mouse => {
+                    if (mouse.button === Qt.LeftButton)
+                        FileOpener.open(row.path);
+                }
                 onClicked: mouse => {
                     table.forceActiveFocus();
+                    if (mouse.button === Qt.RightButton) {
+                        fileMenu.path = row.path;
+                        fileMenu.popup();
+                        return;
+                    }
                     frame.library.tableClick(row.index, (mouse.modifiers & Qt.ControlModifier) !== 0,
                                              (mouse.modifiers & Qt.ShiftModifier) !== 0);
                 }
             }
         }
+    }
+
+    // The same menu as the other layouts, pointed at the row clicked.
+    FileContextMenu {
+        id: fileMenu
+        path: ""
     }
 }

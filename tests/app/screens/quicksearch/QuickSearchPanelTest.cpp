@@ -26,6 +26,7 @@ struct PanelHarness {
     QmlHarness qml;
     ActionLog log;
     std::unique_ptr<QuickSearchPanelController> controller;
+    bool composited = true;
 
     PanelHarness() {
         docs = models.connect({"Docs"}).front();
@@ -42,6 +43,7 @@ struct PanelHarness {
                         log.shown.emplace_back(file ? std::optional(file->path) : std::nullopt,
                                                text);
                     },
+                .windowsComposited = [this] { return composited; },
             });
     }
     ~PanelHarness() {
@@ -110,6 +112,19 @@ TEST(QuickSearchPanel, OpensAsAFramelessToolWindowWithRecentFiles) {
     // The empty text searches at once: the newest file first, and selected.
     ASSERT_EQ(h.controller->state()->matchList().size(), 2u);
     EXPECT_EQ(h.controller->state()->selectedID(), h.path("new.txt"));
+}
+
+// Rounded corners need a compositing desktop; without one they would show black: square.
+TEST(QuickSearchPanel, CornersAreRoundOnlyWhereTheDesktopComposites) {
+    for (const bool composited : {true, false}) {
+        PanelHarness h;
+        h.composited = composited;
+        QQuickWindow* panel = h.present();
+        ASSERT_NE(panel, nullptr);
+        QObject* view = QmlHarness::find(panel, QStringLiteral("quick-search-view"));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->property("radius").toDouble(), composited ? 18.0 : 0.0) << composited;
+    }
 }
 
 TEST(QuickSearchPanel, TypedKeysReachTheFieldAndNarrowTheMatchesAfterThePause) {
