@@ -1,11 +1,7 @@
 #include "integration/PortalColorScheme.h"
 
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
+#include "integration/PortalSettings.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -13,44 +9,18 @@ namespace tamrel {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kGroup = QStringLiteral("org.freedesktop.appearance");
 const QString kKey = QStringLiteral("color-scheme");
-
-// Replies nest the value in one or two variants depending on the portal's version.
-QVariant unwrap(QVariant value) {
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    if (value.userType() == qMetaTypeId<QDBusArgument>()) {
-        QDBusVariant inner;
-        value.value<QDBusArgument>() >> inner;
-        value = inner.variant();
-    }
-    return value;
-}
+constexpr int kReadTimeoutMs = 2000;
 
 } // namespace
 
 PortalColorScheme::PortalColorScheme(QObject* parent) : SystemColorScheme(parent) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!portal::watchChanges(this, SLOT(settingChanged(QString, QString, QDBusVariant))))
         return;
-    bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
-    // Asked without waiting: the window must not stall on a slow or absent portal.
-    QDBusMessage read =
-        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
-    read << kGroup << kKey;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher* call) {
-                QDBusPendingReply<QVariant> reply = *call;
-                if (!reply.isError())
-                    apply(fromPortalValue(unwrap(reply.value())));
-                call->deleteLater();
-            });
+    portal::read(
+        this, kGroup, kKey, [this](const QVariant& value) { apply(fromPortalValue(value)); },
+        kReadTimeoutMs);
 }
 
 ColorScheme PortalColorScheme::scheme() const {
@@ -75,7 +45,7 @@ std::optional<ColorScheme> PortalColorScheme::fromPortalValue(const QVariant& va
 void PortalColorScheme::settingChanged(const QString& group, const QString& key,
                                        const QDBusVariant& value) {
     if (group == kGroup && key == kKey)
-        apply(fromPortalValue(unwrap(value.variant())));
+        apply(fromPortalValue(portal::plainValue(value.variant())));
 }
 
 void PortalColorScheme::apply(std::optional<ColorScheme> scheme) {

@@ -11,13 +11,13 @@ namespace tamrel {
 AppPalette::AppPalette(AppModel* model, SystemColorScheme* system, QObject* parent)
     : QObject(parent), model_(model), system_(system) {
     if (model) {
-        connect(model, &AppModel::themeChoiceChanged, this, &AppPalette::recompute);
-        connect(model, &AppModel::appearanceChanged, this, &AppPalette::recompute);
+        connect(model->settings(), &AppSettings::themeChoiceChanged, this, &AppPalette::recompute);
+        connect(model->settings(), &AppSettings::appearanceChanged, this, &AppPalette::recompute);
     }
     if (system)
         connect(system, &SystemColorScheme::schemeChanged, this, &AppPalette::recompute);
-    theme_ = themeInForce(model ? model->themeChoice() : QString());
-    scheme_ = resolvedColorScheme(theme_, model ? model->appearance() : QString(),
+    theme_ = themeInForce(model ? model->settings()->themeChoice() : QString());
+    scheme_ = resolvedColorScheme(theme_, model ? model->settings()->appearance() : QString(),
                                   system ? system->scheme() : ColorScheme::light);
     roles_ = themeRoles(theme_, scheme_);
 }
@@ -27,9 +27,9 @@ AppPalette* AppPalette::create(QQmlEngine* engine, QJSEngine*) {
 }
 
 void AppPalette::recompute() {
-    const AppTheme theme = themeInForce(model_ ? model_->themeChoice() : QString());
+    const AppTheme theme = themeInForce(model_ ? model_->settings()->themeChoice() : QString());
     const ColorScheme scheme =
-        resolvedColorScheme(theme, model_ ? model_->appearance() : QString(),
+        resolvedColorScheme(theme, model_ ? model_->settings()->appearance() : QString(),
                             system_ ? system_->scheme() : ColorScheme::light);
     if (theme == theme_ && scheme == scheme_)
         return;

@@ -34,6 +34,7 @@ AppModel::AppModel(AppPlatform platform, Options options, QObject* parent)
                                                             [](const LibrarySummary*) {})),
       statusMessage_(qstr(texts::kInitialStatus)), modelStatus_(qstr(texts::kModelStatus)) {
     files_ = std::make_shared<const LibraryList>();
+    settings_ = new AppSettings([this] { persistPreferences(); }, this);
     createListModels();
     automaticallyScan_ = options.automaticallyScan;
     automaticRescanInterval_ =
@@ -118,12 +119,12 @@ void AppModel::applyPreferences(const Preferences& preferences) {
     setRoots(std::move(grants));
     setSpaces(preferences.spaces);
     setSavedSearches(preferences.searches);
-    setExclusions(QString::fromStdString(preferences.exclusions));
-    setAppearance(QString::fromStdString(preferences.appearance));
-    setDeveloperMode(preferences.developerMode);
-    setShortcutChoice(QString::fromStdString(preferences.shortcutChoice));
+    settings_->setExclusions(QString::fromStdString(preferences.exclusions));
+    settings_->setAppearance(QString::fromStdString(preferences.appearance));
+    settings_->setDeveloperMode(preferences.developerMode);
+    settings_->setShortcutChoice(QString::fromStdString(preferences.shortcutChoice));
     homeAccessOffered_ = preferences.homeAccessOffered.value_or(false);
-    setThemeChoice(QString::fromStdString(preferences.themeChoice.value_or("minimal")));
+    settings_->setThemeChoice(QString::fromStdString(preferences.themeChoice.value_or("minimal")));
     setRecentlyDeletedSpace(preferences.recentlyDeletedSpace);
 }
 
@@ -169,12 +170,12 @@ void AppModel::persistPreferences() {
     preferences.roots = roots_;
     preferences.spaces = spaces_;
     preferences.searches = savedSearches_;
-    preferences.exclusions = exclusions_.toStdString();
-    preferences.appearance = appearance_.toStdString();
-    preferences.developerMode = developerMode_;
-    preferences.shortcutChoice = shortcutChoice_.toStdString();
+    preferences.exclusions = settings_->exclusions().toStdString();
+    preferences.appearance = settings_->appearance().toStdString();
+    preferences.developerMode = settings_->developerMode();
+    preferences.shortcutChoice = settings_->shortcutChoice().toStdString();
     preferences.homeAccessOffered = homeAccessOffered_;
-    preferences.themeChoice = themeChoice_.toStdString();
+    preferences.themeChoice = settings_->themeChoice().toStdString();
     preferences.recentlyDeletedSpace = recentlyDeletedSpace_;
     try {
         // The temporary file is made 0600 through its descriptor before it takes the name.

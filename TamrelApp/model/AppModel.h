@@ -9,6 +9,7 @@
 #include "index/LibraryRecord.h"
 #include "model/AppPlatform.h"
 #include "model/AppSection.h"
+#include "model/AppSettings.h"
 #include "model/Background.h"
 #include "model/FileItem.h"
 #include "model/FolderGrant.h"
@@ -103,13 +104,8 @@ class AppModel final : public QObject {
     Q_PROPERTY(bool isFindingDuplicates READ isFindingDuplicates NOTIFY isFindingDuplicatesChanged)
     Q_PROPERTY(
         bool isVaultOriginalReview READ isVaultOriginalReview NOTIFY isVaultOriginalReviewChanged)
-    Q_PROPERTY(QString exclusions READ exclusions WRITE setExclusions NOTIFY exclusionsChanged)
-    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
-    Q_PROPERTY(QString themeChoice READ themeChoice WRITE setThemeChoice NOTIFY themeChoiceChanged)
-    Q_PROPERTY(
-        bool developerMode READ developerMode WRITE setDeveloperMode NOTIFY developerModeChanged)
-    Q_PROPERTY(QString shortcutChoice READ shortcutChoice WRITE setShortcutChoice NOTIFY
-                   shortcutChoiceChanged)
+    // The user's settings: exclusions, appearance, theme, developer mode and the hot key.
+    Q_PROPERTY(tamrel::AppSettings* settings READ settings CONSTANT)
     Q_PROPERTY(QString modelStatus READ modelStatus NOTIFY modelStatusChanged)
     Q_PROPERTY(QString dataDirectory READ dataDirectoryText CONSTANT)
 
@@ -178,16 +174,8 @@ public:
     bool isFindingDuplicates() const { return isFindingDuplicates_; }
     const std::optional<ActionPlan>& proposedPlan() const { return proposedPlan_; }
     bool isVaultOriginalReview() const { return isVaultOriginalReview_; }
-    QString exclusions() const { return exclusions_; }
-    void setExclusions(const QString& exclusions);
-    QString appearance() const { return appearance_; }
-    void setAppearance(const QString& appearance);
-    QString themeChoice() const { return themeChoice_; }
-    void setThemeChoice(const QString& themeChoice);
-    bool developerMode() const { return developerMode_; }
-    void setDeveloperMode(bool developerMode);
-    QString shortcutChoice() const { return shortcutChoice_; }
-    void setShortcutChoice(const QString& shortcutChoice);
+    // The user's settings; every change is written to the settings file.
+    AppSettings* settings() const { return settings_; }
     QString modelStatus() const { return modelStatus_; }
     const std::vector<std::string>& scanIssues() const { return scanIssues_; }
 
@@ -432,11 +420,6 @@ signals:
     void isFindingDuplicatesChanged();
     void proposedPlanChanged();
     void isVaultOriginalReviewChanged();
-    void exclusionsChanged();
-    void appearanceChanged();
-    void themeChoiceChanged();
-    void developerModeChanged();
-    void shortcutChoiceChanged();
     void modelStatusChanged();
     void scanIssuesChanged();
 
@@ -488,9 +471,13 @@ private:
     QCoro::Task<> automaticRescanTask(TaskHandle handle, double delay);
     QCoro::Task<> restartTask(TaskHandle handle, std::optional<TaskHandle> oldRun,
                               std::uint64_t generation);
+    // Opens a maintenance window at the call and completes once the run it cancelled has
+    // stopped and been forgotten; false when the model went away meanwhile. The caller may change
+    // state between the call and the co_await: the window is open already.
+    QCoro::Task<bool> enterMaintenanceWindow(bool showsIndexing);
     std::optional<TaskHandle> openMaintenanceWindow(bool showsIndexing);
     void closeMaintenanceWindow(bool showsIndexing);
-    QCoro::Task<> purgeFolderTask(std::optional<TaskHandle> oldRun, std::string key);
+    QCoro::Task<> purgeFolderTask(QCoro::Task<bool> entering, std::string key);
     QCoro::Task<> duplicateRun(TaskHandle handle, SharedLibrary files, std::uint64_t generation,
                                std::uint64_t library);
     struct PlanRequest {
@@ -584,11 +571,7 @@ private:
     bool isFindingDuplicates_ = false;
     std::optional<ActionPlan> proposedPlan_;
     bool isVaultOriginalReview_ = false;
-    QString exclusions_;
-    QString appearance_ = QStringLiteral("light");
-    QString themeChoice_ = QStringLiteral("minimal");
-    bool developerMode_ = false;
-    QString shortcutChoice_ = QStringLiteral("commandShiftSpace");
+    AppSettings* settings_ = nullptr; // a child of the model
     QString modelStatus_;
     std::vector<std::string> scanIssues_;
 

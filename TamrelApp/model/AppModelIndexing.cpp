@@ -93,8 +93,9 @@ void AppModel::rescan() {
 
     TaskHandle handle;
     indexTask_ = handle;
-    indexRun(handle, std::move(folders), generation, exclusionPatterns(exclusions_.toStdString()),
-             developerMode_, library);
+    indexRun(handle, std::move(folders), generation,
+             exclusionPatterns(settings_->exclusions().toStdString()), settings_->developerMode(),
+             library);
 }
 
 // A folder is skipped while an available connected folder encloses it: the enclosing folder's

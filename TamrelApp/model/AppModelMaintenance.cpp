@@ -30,6 +30,22 @@ std::optional<TaskHandle> AppModel::openMaintenanceWindow(bool showsIndexing) {
     return oldRun;
 }
 
+QCoro::Task<bool> AppModel::enterMaintenanceWindow(bool showsIndexing) {
+    QPointer<AppModel> self(this);
+    const std::optional<TaskHandle> oldRun = openMaintenanceWindow(showsIndexing);
+    if (oldRun) {
+        auto ending = oldRun->completion();
+        co_await ending;
+    }
+    if (!self)
+        co_return false;
+    // No run starts while a window is open, so the index task is still the stopped one, unless
+    // another window's holder has already forgotten it.
+    if (indexTask_ == oldRun)
+        indexTask_.reset();
+    co_return true;
+}
+
 // Closes a window. `isIndexing` then follows what really goes on: it stays true only while a
 // window that shows indexing (a disconnection or a reset) is still open, since no run can be in
 // progress while any window is open. So indexing never stays stuck after the last window closed,
@@ -44,17 +60,11 @@ void AppModel::closeMaintenanceWindow(bool showsIndexing) {
 QCoro::Task<> AppModel::beginCleanupMaintenance() {
     if (maintenanceCount_ > 0)
         throw ActionError::invalid(std::string(texts::kCleanupRefused));
-    QPointer<AppModel> self(this);
-    const std::optional<TaskHandle> oldRun = openMaintenanceWindow(false);
+    auto entering = enterMaintenanceWindow(false);
     ++cleanupWindows_;
     pendingRescan_ = false;
-    if (oldRun) {
-        auto ending = oldRun->completion();
-        co_await ending;
-    }
-    if (!self)
+    if (!co_await entering)
         co_return;
-    indexTask_.reset();
     setIsIndexing(indexingWindows_ > 0);
 }
 
@@ -97,7 +107,7 @@ QCoro::Task<> AppModel::finishCleanupMaintenance(std::vector<std::string> remove
 
 QCoro::Task<> AppModel::resetIndex() {
     QPointer<AppModel> self(this);
-    const std::optional<TaskHandle> oldRun = openMaintenanceWindow(true);
+    auto entering = enterMaintenanceWindow(true);
     setIsPaused(true);
     pendingRescan_ = false;
     setFiles(std::make_shared<const LibraryList>());
@@ -107,11 +117,7 @@ QCoro::Task<> AppModel::resetIndex() {
     setSelectedFile(std::nullopt);
     setSelectedIDs({});
     setStatusMessage(qstr(texts::kClearingIndex));
-    if (oldRun) {
-        auto ending = oldRun->completion();
-        co_await ending;
-    }
-    if (!self)
+    if (!co_await entering)
         co_return;
     if (store_) {
         try {
@@ -139,7 +145,7 @@ void AppModel::removeRoot(const FolderGrant& grant) {
         return;
     const std::string key = paths::standardize(grant.path);
     auto matches = [&](const std::string& path) { return paths::standardize(path) == key; };
-    const std::optional<TaskHandle> oldRun = openMaintenanceWindow(true);
+    auto entering = enterMaintenanceWindow(true);
 
     std::vector<FolderGrant> grants;
     for (const auto& connected : roots_)
@@ -181,21 +187,17 @@ void AppModel::removeRoot(const FolderGrant& grant) {
     setStatusMessage(qstr(texts::kRemovingFolder));
     persistPreferences();
     updateMonitor();
-    purgeFolderTask(oldRun, key);
+    purgeFolderTask(std::move(entering), key);
 }
 
 // Purges the folder's rows once the cancelled run has stopped, then closes the window, refreshes
 // and resumes indexing.
-QCoro::Task<> AppModel::purgeFolderTask(std::optional<TaskHandle> oldRunArgument,
+QCoro::Task<> AppModel::purgeFolderTask(QCoro::Task<bool> enteringArgument,
                                         std::string keyArgument) {
-    const std::optional<TaskHandle> oldRun = oldRunArgument;
+    QCoro::Task<bool> entering = std::move(enteringArgument);
     const std::string key = std::move(keyArgument);
     QPointer<AppModel> self(this);
-    if (oldRun) {
-        auto ending = oldRun->completion();
-        co_await ending;
-    }
-    if (!self)
+    if (!co_await entering)
         co_return;
     if (store_) {
         try {

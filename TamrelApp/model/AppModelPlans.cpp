@@ -276,15 +276,10 @@ QCoro::Task<> AppModel::confirmPlan(std::string expectedPlanIDArgument) {
     ++planGeneration_;
     const ActionPlan plan = *proposedPlan_;
     setProposedPlan(std::nullopt);
-    const std::optional<TaskHandle> oldRun = openMaintenanceWindow(false);
+    auto entering = enterMaintenanceWindow(false);
     pendingRescan_ = false;
-    if (oldRun) {
-        auto ending = oldRun->completion();
-        co_await ending;
-        if (!self)
-            co_return;
-    }
-    indexTask_.reset();
+    if (!co_await entering)
+        co_return;
     const std::vector<std::string> roots = authorizedPaths();
     const auto service = actionService_;
     std::optional<ActionReceipt> receipt;

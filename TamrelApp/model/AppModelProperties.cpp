@@ -230,34 +230,4 @@ void AppModel::appendScanIssue(std::string issue) {
     emit scanIssuesChanged();
 }
 
-void AppModel::setExclusions(const QString& exclusions) {
-    if (store(exclusions_, exclusions))
-        emit exclusionsChanged();
-    persistPreferences();
-}
-
-void AppModel::setAppearance(const QString& appearance) {
-    if (store(appearance_, appearance))
-        emit appearanceChanged();
-    persistPreferences();
-}
-
-void AppModel::setThemeChoice(const QString& themeChoice) {
-    if (store(themeChoice_, themeChoice))
-        emit themeChoiceChanged();
-    persistPreferences();
-}
-
-void AppModel::setDeveloperMode(bool developerMode) {
-    if (store(developerMode_, developerMode))
-        emit developerModeChanged();
-    persistPreferences();
-}
-
-void AppModel::setShortcutChoice(const QString& shortcutChoice) {
-    if (store(shortcutChoice_, shortcutChoice))
-        emit shortcutChoiceChanged();
-    persistPreferences();
-}
-
 } // namespace tamrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AppModel.h"
+#include "model/AppSettings.h"
 #include "model/CleanupOverview.h"
 
 #include <QObject>
@@ -16,6 +17,13 @@ struct AppModelForeign {
     QML_FOREIGN(tamrel::AppModel)
     QML_NAMED_ELEMENT(AppModel)
     QML_UNCREATABLE("The application model is created by Tamrel.")
+};
+
+struct AppSettingsForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrel::AppSettings)
+    QML_NAMED_ELEMENT(AppSettings)
+    QML_UNCREATABLE("The settings belong to the application model.")
 };
 
 struct CleanupOverviewForeign {

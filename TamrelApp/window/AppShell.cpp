@@ -23,7 +23,8 @@ AppShell::AppShell(AppModel& model, Hooks hooks, QObject* parent)
     // Answered for the whole process, so a request made while the window is closed is neither
     // lost nor left standing in the way of the next one.
     connect(&model, &AppModel::showCommandPaletteChanged, this, &AppShell::commandPaletteRequested);
-    connect(&model, &AppModel::shortcutChoiceChanged, this, &AppShell::configureShortcut);
+    connect(model.settings(), &AppSettings::shortcutChoiceChanged, this,
+            &AppShell::configureShortcut);
     if (model.showCommandPalette())
         commandPaletteRequested();
 }

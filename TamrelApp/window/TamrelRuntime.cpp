@@ -36,7 +36,8 @@ TamrelRuntime::TamrelRuntime(Options options)
                              if (quickSearch_)
                                  quickSearch_->present();
                          },
-                     .configureShortcut = [this] { hotKey_->configure(model_->shortcutChoice()); },
+                     .configureShortcut =
+                         [this] { hotKey_->configure(model_->settings()->shortcutChoice()); },
                      .openMainWindow =
                          [this] {
                              if (!mainWindow_)
@@ -95,7 +96,7 @@ TamrelRuntime::TamrelRuntime(Options options)
     // The window and tray icons show the artwork for the theme and the scheme in force.
     SystemColorScheme& scheme = *colorScheme_;
     branding_ = std::make_unique<BrandingController>(
-        model.themeChoice(), model.appearance(),
+        model.settings()->themeChoice(), model.settings()->appearance(),
         [&scheme] { return scheme.scheme() == ColorScheme::dark; },
         [this](BrandArtwork, const QImage& image) {
             QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
@@ -103,13 +104,14 @@ TamrelRuntime::TamrelRuntime(Options options)
                 tray_->setImage(image);
         });
     BrandingController& branding = *branding_;
-    const auto settingsChanged = [&branding, &model] {
-        branding.setTheme(model.themeChoice());
-        branding.setAppearance(model.appearance());
+    AppSettings& settings = *model.settings();
+    const auto settingsChanged = [&branding, &settings] {
+        branding.setTheme(settings.themeChoice());
+        branding.setAppearance(settings.appearance());
         branding.refreshAppearance();
     };
-    QObject::connect(&model, &AppModel::themeChoiceChanged, &branding, settingsChanged);
-    QObject::connect(&model, &AppModel::appearanceChanged, &branding, settingsChanged);
+    QObject::connect(&settings, &AppSettings::themeChoiceChanged, &branding, settingsChanged);
+    QObject::connect(&settings, &AppSettings::appearanceChanged, &branding, settingsChanged);
     QObject::connect(&scheme, &SystemColorScheme::schemeChanged, &branding,
                      [&branding] { branding.refreshAppearance(); });
     followQuitPolicy();

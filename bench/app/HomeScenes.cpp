@@ -46,8 +46,8 @@ struct FirstLaunch {
         options.model.automaticallyScan = false;
         options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
         runtime = std::make_unique<TamrelRuntime>(std::move(options));
-        runtime->model().setThemeChoice(like.themeChoice());
-        runtime->model().setAppearance(like.appearance());
+        runtime->model().settings()->setThemeChoice(like.settings()->themeChoice());
+        runtime->model().settings()->setAppearance(like.settings()->appearance());
         if (!runtime->openMainWindow())
             runtime.reset();
     }

@@ -129,8 +129,8 @@ int runScreens(const std::vector<std::string>& args) {
     options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
     TamrelRuntime runtime(std::move(options));
     AppModel& model = runtime.model();
-    model.setThemeChoice(QString::fromStdString(theme));
-    model.setAppearance(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    model.settings()->setThemeChoice(QString::fromStdString(theme));
+    model.settings()->setAppearance(dark ? QStringLiteral("dark") : QStringLiteral("light"));
     // No automatic scan (the pictures must not change while they are taken): the index the
     // fixture wrote is read once.
     auto loading = model.refresh();

@@ -13,16 +13,16 @@ TEST(AppPaletteTest, FollowsTheAppearanceSettingAndTheThemeChoice) {
     ModelHarness models;
     AppModel& model = models.open();
     FixedColorScheme system(ColorScheme::light);
-    model.setAppearance(QStringLiteral("light"));
+    model.settings()->setAppearance(QStringLiteral("light"));
     AppPalette palette(&model, &system);
     QSignalSpy changed(&palette, &AppPalette::changed);
 
-    model.setAppearance(QStringLiteral("dark"));
+    model.settings()->setAppearance(QStringLiteral("dark"));
     EXPECT_EQ(palette.accent(), QColor("#86b7ff"));
     EXPECT_TRUE(palette.dark());
-    model.setThemeChoice(QStringLiteral("lilac"));
+    model.settings()->setThemeChoice(QStringLiteral("lilac"));
     EXPECT_EQ(palette.accent(), QColor("#c3a7f0"));
-    model.setThemeChoice(QStringLiteral("Lilac"));
+    model.settings()->setThemeChoice(QStringLiteral("Lilac"));
     EXPECT_EQ(palette.theme(), QStringLiteral("minimal"));
     EXPECT_EQ(changed.count(), 3);
 }
@@ -31,7 +31,7 @@ TEST(AppPaletteTest, FollowsTheDesktopOnlyWhereTheSettingLeavesItToTheSystem) {
     ModelHarness models;
     AppModel& model = models.open();
     FixedColorScheme system(ColorScheme::light);
-    model.setAppearance(QStringLiteral("system"));
+    model.settings()->setAppearance(QStringLiteral("system"));
     AppPalette palette(&model, &system);
     QSignalSpy changed(&palette, &AppPalette::changed);
 
@@ -39,12 +39,12 @@ TEST(AppPaletteTest, FollowsTheDesktopOnlyWhereTheSettingLeavesItToTheSystem) {
     EXPECT_TRUE(palette.dark());
     EXPECT_EQ(palette.background(), QColor("#141820"));
 
-    model.setAppearance(QStringLiteral("light"));
+    model.settings()->setAppearance(QStringLiteral("light"));
     system.setScheme(ColorScheme::light);
     system.setScheme(ColorScheme::dark);
     EXPECT_FALSE(palette.dark());
 
-    model.setThemeChoice(QStringLiteral("midnight"));
+    model.settings()->setThemeChoice(QStringLiteral("midnight"));
     system.setScheme(ColorScheme::light);
     EXPECT_TRUE(palette.dark());
     EXPECT_EQ(palette.accent(), QColor("#b9b2ff"));
@@ -56,7 +56,7 @@ TEST(AppPaletteTest, PreviewsIgnoreTheWindowsScheme) {
     ModelHarness models;
     AppModel& model = models.open();
     FixedColorScheme system(ColorScheme::dark);
-    model.setAppearance(QStringLiteral("dark"));
+    model.settings()->setAppearance(QStringLiteral("dark"));
     AppPalette palette(&model, &system);
     const QVariantMap minimal = palette.preview(QStringLiteral("minimal"));
     EXPECT_EQ(minimal.value(QStringLiteral("surface")).value<QColor>(), QColor(Qt::white));

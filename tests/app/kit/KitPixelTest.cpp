@@ -48,7 +48,7 @@ struct Sampled {
 class KitPixelTest : public ::testing::TestWithParam<ColorScheme> {
 protected:
     Sampled render(bool reduceTransparency) {
-        h.model->setAppearance(QStringLiteral("system"));
+        h.model->settings()->setAppearance(QStringLiteral("system"));
         ViewHost host(h.model.get(), GetParam());
         host.settings.setReduceTransparency(reduceTransparency);
         QQuickWindow* window = host.show(kScene);

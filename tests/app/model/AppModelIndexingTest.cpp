@@ -7,6 +7,7 @@
 #include "support/ScriptedScan.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -297,8 +298,8 @@ TEST(AppModelIndexing, ExclusionsSplitAtEveryKindOfLineEnd) {
         auto script = ScriptedScan::install(h);
         h.connect({"A"});
         auto& model = h.open();
-        model.setExclusions(QString::fromStdString(text));
-        model.setDeveloperMode(true);
+        model.settings()->setExclusions(QString::fromStdString(text));
+        model.settings()->setDeveloperMode(true);
         model.rescan();
         h.settle();
         ASSERT_EQ(script->calls.size(), 1u);
@@ -409,7 +410,7 @@ TEST(AppModelIndexing, ExcludedFilesNeverReachTheIndexWhateverTheLineEnds) {
     h.home.createFile("A/noise.log", "excluded");
     h.home.createFile("A/scratch.tmp", "excluded");
     auto& model = h.open();
-    model.setExclusions("*.log\r\n*.tmp");
+    model.settings()->setExclusions("*.log\r\n*.tmp");
     model.rescan();
     h.settle();
     ASSERT_EQ(model.files()->size(), 1u);
@@ -447,13 +448,14 @@ TEST(AppModelIndexing, ClosingTheModelStopsAScanOnAWorkerThread) {
     options.automaticallyScan = false;
     auto model = std::make_unique<AppModel>(platform, options);
     model->rescan();
-    // Waits for the worker threads only; no timer is involved.
-    for (int round = 0; round < 20000 && !started; ++round)
+    // Waits for the worker threads only, bounded by a deadline that a loaded machine never
+    // reaches: counting rounds of an empty event loop gives a busy machine no time at all.
+    QDeadlineTimer deadline(60000);
+    while (!started && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_TRUE(started);
     // Progress reaches the model through the main event loop, however slow the workers run.
-    for (int round = 0; round < 2000 && !model->statusMessage().startsWith("Indexing \u00b7 ");
-         ++round)
+    while (!model->statusMessage().startsWith("Indexing \u00b7 ") && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_TRUE(model->statusMessage().startsWith("Indexing \u00b7 "));
     model.reset(); // joins the workers

@@ -45,7 +45,7 @@ TEST(AppModelStartUp, FirstLaunchWritesTheDefaults) {
     EXPECT_EQ(json["themeChoice"], "minimal");
     EXPECT_FALSE(json.contains("recentlyDeletedSpace"));
     EXPECT_EQ(json["exclusions"].get<std::string>().size(), 77u);
-    EXPECT_EQ(model.exclusions().size(), 77);
+    EXPECT_EQ(model.settings()->exclusions().size(), 77);
 }
 
 TEST(AppModelStartUp, TightensAnExistingDataDirectoryAndSettingsFile) {
@@ -82,7 +82,7 @@ TEST(AppModelStartUp, ResolvesGrantsAndSavesWhatItLearned) {
     EXPECT_TRUE(model.roots()[2].available);
     ASSERT_TRUE(model.roots()[2].bookmark);
     EXPECT_NE(*model.roots()[2].bookmark, staleBookmark);
-    EXPECT_EQ(model.appearance(), "dark");
+    EXPECT_EQ(model.settings()->appearance(), "dark");
 
     const Json saved = Json::parse(h.readPreferences());
     EXPECT_EQ(saved["roots"][0]["path"], docs);
@@ -106,11 +106,11 @@ TEST(AppModelStartUp, ACorruptSettingsFileIsShownAndNeverOverwritten) {
         EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
         EXPECT_FALSE(model.isLoaded());
         EXPECT_TRUE(model.roots().empty());
-        EXPECT_EQ(model.exclusions(), "");
+        EXPECT_EQ(model.settings()->exclusions(), "");
         EXPECT_FALSE(AppModelTestAccess::hasMonitor(model));
         EXPECT_EQ(AppModelTestAccess::store(model), nullptr);
 
-        model.setAppearance("dark");
+        model.settings()->setAppearance("dark");
         model.setQuery("report");
         model.saveSearch("mine");
         model.createSpace("Trip");
@@ -157,13 +157,13 @@ TEST(AppModelStartUp, AnUnreadableActionJournalKeepsTheSettingsButStopsThere) {
     auto& model = h.open();
     ASSERT_TRUE(model.errorMessage());
     EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
-    EXPECT_EQ(model.appearance(), "dark");
+    EXPECT_EQ(model.settings()->appearance(), "dark");
     EXPECT_NE(AppModelTestAccess::store(model), nullptr);
     EXPECT_FALSE(AppModelTestAccess::hasActionService(model));
     ASSERT_EQ(model.roots().size(), 1u);
     EXPECT_TRUE(model.roots()[0].available); // as stored: nothing was resolved
     EXPECT_TRUE(AppModelTestAccess::scopedPaths(model).empty());
-    model.setAppearance("light");
+    model.settings()->setAppearance("light");
     EXPECT_EQ(h.readPreferences(), settings);
 }
 
@@ -195,7 +195,7 @@ TEST(AppModelStartUp, OnlyTheRequiredKeysAreNeededAndUnknownMembersGo) {
     auto& model = h.open();
     EXPECT_TRUE(model.isLoaded());
     EXPECT_FALSE(model.homeAccessOffered());
-    EXPECT_EQ(model.themeChoice(), "minimal");
+    EXPECT_EQ(model.settings()->themeChoice(), "minimal");
     const Json saved = Json::parse(h.readPreferences());
     EXPECT_FALSE(saved.contains("legacy"));
     EXPECT_EQ(saved["themeChoice"], "minimal");
@@ -216,8 +216,9 @@ TEST(AppModelStartUp, EqualSettingStillWritesAndEqualListsStillCount) {
     const std::string path = h.dataDirectory + "/preferences.json";
     ::unlink(path.c_str());
     int appearanceSignals = 0;
-    QObject::connect(&model, &AppModel::appearanceChanged, [&] { ++appearanceSignals; });
-    model.setAppearance(model.appearance());
+    QObject::connect(model.settings(), &AppSettings::appearanceChanged,
+                     [&] { ++appearanceSignals; });
+    model.settings()->setAppearance(model.settings()->appearance());
     EXPECT_EQ(appearanceSignals, 0);
     EXPECT_TRUE(h.home.exists("data/preferences.json"));
 }

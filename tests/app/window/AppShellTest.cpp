@@ -61,7 +61,7 @@ TEST(AppShellTest, ChangingTheShortcutChoiceRegistersItAgain) {
     AppModel& model = models.open();
     ShellProbe probe;
     AppShell shell(model, probe.hooks());
-    model.setShortcutChoice(QStringLiteral("controlOptionSpace"));
+    model.settings()->setShortcutChoice(QStringLiteral("controlOptionSpace"));
     EXPECT_EQ(probe.calls, (std::vector<std::string>{"configureShortcut"}));
 }
 

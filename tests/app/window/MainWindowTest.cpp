@@ -78,8 +78,8 @@ TEST(MainWindowTest, ControlsDrawWithTheThemesColoursInLightAndDark) {
         for (const char* appearance : {"light", "dark"}) {
             ModelHarness models;
             AppModel& model = models.open();
-            model.setThemeChoice(QString::fromLatin1(theme));
-            model.setAppearance(QString::fromLatin1(appearance));
+            model.settings()->setThemeChoice(QString::fromLatin1(theme));
+            model.settings()->setAppearance(QString::fromLatin1(appearance));
             QmlHarness harness;
             AppContext::attach(harness.engine(), &model);
             QObject* window = harness.create(QStringLiteral("window/Main.qml"));

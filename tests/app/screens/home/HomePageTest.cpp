@@ -158,7 +158,7 @@ TEST(HomePage, RendersInEveryThemeAndWidth) {
                     view.fill();
                 if (std::string(state) == "indexing")
                     view.models.model->rescan();
-                view.models.model->setThemeChoice(QString::fromUtf8(theme));
+                view.models.model->settings()->setThemeChoice(QString::fromUtf8(theme));
                 view.show(width);
                 const QImage image = view.window.grabWindow();
                 ASSERT_FALSE(image.isNull());
