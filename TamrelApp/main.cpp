@@ -1,4 +1,4 @@
-#include "shell/TamrelApplication.h"
+#include "window/TamrelApplication.h"
 
 #include <QApplication>
 

@@ -11,7 +11,7 @@
 
 #include "common/Date.h"
 #include "index/IndexStore.h"
-#include "library/LibraryReadSnapshot.h"
+#include "model/LibraryReadSnapshot.h"
 
 #include <chrono>
 #include <filesystem>

@@ -8,7 +8,7 @@
 #include "BenchCommand.h"
 #include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
-#include "library/LibraryPresentation.h"
+#include "screens/library/LibraryPresentation.h"
 
 #include <algorithm>
 #include <chrono>

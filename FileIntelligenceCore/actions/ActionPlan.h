@@ -3,7 +3,7 @@
 #include "actions/PlannedFileAction.h"
 #include "actions/RetainedFile.h"
 #include "common/Date.h"
-#include "common/Json.h"
+#include "common/JsonFwd.h"
 
 #include <optional>
 #include <string>

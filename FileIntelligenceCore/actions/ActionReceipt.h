@@ -2,7 +2,7 @@
 
 #include "actions/ActionEntry.h"
 #include "common/Date.h"
-#include "common/Json.h"
+#include "common/JsonFwd.h"
 
 #include <optional>
 #include <string>

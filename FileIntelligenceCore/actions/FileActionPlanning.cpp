@@ -4,6 +4,7 @@
 #include "actions/ActionMessages.h"
 #include "actions/FileActionService.h"
 #include "common/Digest.h"
+#include "common/Encoding.h"
 #include "common/Paths.h"
 #include "common/SystemError.h"
 #include "common/Unicode.h"

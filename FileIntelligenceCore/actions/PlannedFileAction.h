@@ -2,7 +2,7 @@
 
 #include "actions/FileOperation.h"
 #include "actions/FileSnapshot.h"
-#include "common/Json.h"
+#include "common/JsonFwd.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 #include "cleanup/CleanupCategory.h"
 #include "cleanup/CleanupFileIdentity.h"
 #include "common/Date.h"
-#include "common/Json.h"
+#include "common/JsonFwd.h"
 
 #include <cstdint>
 #include <optional>

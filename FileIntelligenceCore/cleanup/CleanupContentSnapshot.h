@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cleanup/CleanupFileIdentity.h"
-#include "common/Json.h"
+#include "common/JsonFwd.h"
 
 #include <string>
 

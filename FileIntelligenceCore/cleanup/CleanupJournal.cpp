@@ -3,6 +3,7 @@
 #include "cleanup/CleanupActionError.h"
 #include "common/AtomicFile.h"
 #include "common/Json.h"
+#include "common/OpenedFile.h"
 #include "common/Paths.h"
 #include "common/SystemError.h"
 #include "platform/NoReplaceRename.h"
@@ -82,8 +83,7 @@ std::string CleanupJournal::encode(const std::vector<CleanupReceipt>& receipts) 
 void CleanupJournal::save(const std::vector<CleanupReceipt>& receipts) const {
     std::string text = encode(receipts);
     writer_(path_, text);
-    if (::chmod(path_.c_str(), 0600) != 0)
-        throwErrno(path_);
+    setRegularFileMode(path_, 0600);
 }
 
 std::optional<std::string> CleanupJournal::archive(Date now) const {
@@ -114,8 +114,7 @@ std::optional<std::string> CleanupJournal::archive(Date now) const {
                 throw;
         }
     }
-    if (::chmod(archived.c_str(), 0600) != 0)
-        throwErrno(archived);
+    setRegularFileMode(archived, 0600);
     // Writing the empty journal also syncs the folder, which makes the rename above durable.
     save({});
     return archived;

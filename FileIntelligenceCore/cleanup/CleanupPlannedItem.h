@@ -2,7 +2,7 @@
 
 #include "cleanup/CleanupCategory.h"
 #include "cleanup/CleanupContentSnapshot.h"
-#include "common/Json.h"
+#include "common/JsonFwd.h"
 
 #include <cstdint>
 #include <string>

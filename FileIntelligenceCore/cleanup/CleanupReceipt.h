@@ -2,7 +2,7 @@
 
 #include "cleanup/CleanupActionEntry.h"
 #include "common/Date.h"
-#include "common/Json.h"
+#include "common/JsonFwd.h"
 
 #include <optional>
 #include <string>

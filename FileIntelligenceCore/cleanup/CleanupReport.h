@@ -2,7 +2,7 @@
 
 #include "cleanup/CleanupCandidate.h"
 #include "common/Date.h"
-#include "common/Json.h"
+#include "common/JsonFwd.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 #include "common/AtomicFile.h"
 
+#include "common/OpenedFile.h"
 #include "common/Paths.h"
 #include "common/SystemError.h"
 #include "common/UniqueFd.h"
@@ -79,10 +80,7 @@ void writeFileAtomically(const std::string& path, std::string_view contents, mod
 }
 
 std::string readFile(const std::string& path, std::size_t maximumSize) {
-    const auto notRegular = [&] {
-        return std::system_error(std::make_error_code(std::errc::invalid_argument),
-                                 path + " is not a regular file");
-    };
+    const auto notRegular = [&] { return notRegularFileError(path); };
     // A pipe or device must neither block the open nor feed an endless read.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!fd && errno == ELOOP)
@@ -117,13 +115,20 @@ std::string readFile(const std::string& path, std::size_t maximumSize) {
 
 void createDirectories(const std::string& path, mode_t mode, bool enforceMode) {
     const std::string standardized = paths::standardize(path);
-    // Modes are set through a descriptor of the folder itself, so a link or file swapped in
-    // after a check is never what gets changed.
-    const auto setMode = [&](int extraFlags) {
+    // Modes are set through a descriptor of the folder itself, opened without following a link,
+    // so a link or file swapped in after a check is never what gets changed. A folder that is a
+    // link (a data folder moved to another disk) is used as it is: its target is not ours.
+    const auto setMode = [&] {
         UniqueFd folder(
-            ::open(standardized.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | extraFlags));
-        if (!folder)
-            throwErrno(standardized);
+            ::open(standardized.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder) {
+            const int error = errno;
+            struct stat own {};
+            if ((error == ELOOP || error == ENOTDIR) && ::lstat(standardized.c_str(), &own) == 0 &&
+                S_ISLNK(own.st_mode))
+                return;
+            throwSystemError(standardized, error);
+        }
         if (::fchmod(folder.get(), mode) != 0)
             throwErrno(standardized);
     };
@@ -132,7 +137,7 @@ void createDirectories(const std::string& path, mode_t mode, bool enforceMode) {
         if (!S_ISDIR(info.st_mode))
             throwSystemError(standardized, ENOTDIR);
         if (enforceMode && (info.st_mode & 07777) != mode)
-            setMode(0);
+            setMode();
         return;
     }
     if (standardized != "/")
@@ -147,7 +152,7 @@ void createDirectories(const std::string& path, mode_t mode, bool enforceMode) {
         return;
     }
     // The umask may have narrowed the mode of the folder just made.
-    setMode(O_NOFOLLOW);
+    setMode();
 }
 
 } // namespace tamrel

@@ -5,6 +5,7 @@
 #include "common/Paths.h"
 #include "common/SystemError.h"
 #include "common/Unicode.h"
+#include "common/UniqueFd.h"
 #include "index/DownloadMetadata.h"
 #include "index/FileKind.h"
 #include "index/GitIgnore.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -34,6 +36,9 @@ namespace tamrel {
 namespace {
 
 constexpr const char* kRefusedLocation = "System, hidden, and cache folders cannot be indexed";
+// The report line's reason when a disk's mount point is empty and the disk's rows are kept.
+constexpr const char* kDiskAbsentReason =
+    ": the disk that belongs here is not connected; its files stay in the index until it is back";
 constexpr const char* kChangedWhileReading = ": changed during indexing; will retry";
 constexpr const char* kNotUtf8 = ": skipped, the name is not valid UTF-8";
 constexpr const char* kPathTooLong = ": skipped, the path is longer than the system allows";
@@ -142,8 +147,31 @@ std::optional<std::string> expectedMountPoint(const std::string& walkRoot,
     return std::nullopt;
 }
 
-// True when `mountPoint` is not currently a mount point: it is missing or on the same device as
-// the folder that holds it, so whatever is below it is not the disk the index knew.
+// Whether the folder holds nothing at all (an unreadable folder counts as not empty).
+bool isEmptyFolder(const std::string& folder) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd)
+        return false;
+    DIR* stream = ::fdopendir(fd.get());
+    if (stream == nullptr)
+        return false;
+    fd.release();
+    bool empty = true;
+    while (const dirent* entry = ::readdir(stream)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(stream);
+    return empty;
+}
+
+// True when the disk that belongs at `mountPoint` is not there: the folder is missing, or it is
+// an empty folder on the same device as the folder that holds it (a mount point with nothing
+// mounted). A folder with contents on its parent's device is an ordinary folder, whatever its
+// name or the mount table say, and its deleted files leave the index as anywhere else.
 bool fileSystemIsGone(const std::string& mountPoint) {
     struct stat own {
     }, above{};
@@ -151,7 +179,7 @@ bool fileSystemIsGone(const std::string& mountPoint) {
         return true;
     if (::stat(paths::parent(mountPoint).c_str(), &above) != 0)
         return false;
-    return own.st_dev == above.st_dev && own.st_ino != above.st_ino;
+    return own.st_dev == above.st_dev && own.st_ino != above.st_ino && isEmptyFolder(mountPoint);
 }
 
 // An item whose contents are read after the walk, with the facts the walk gathered.
@@ -672,6 +700,8 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
     // nothing is removed until that disk is back (or the indexer starts afresh).
     if (!diskGone && !deviceChanged)
         rootDevices_[rootPath] = walkRootInfo.st_dev;
+    if (diskGone && !scan.stored.empty())
+        scan.report.errors.push_back(*mountPoint + kDiskAbsentReason);
 
     progress(scan.report.indexed, "Finished");
     return std::move(scan.report);

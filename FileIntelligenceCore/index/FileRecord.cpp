@@ -1,5 +1,6 @@
 #include "index/FileRecord.h"
 
+#include "common/Json.h"
 #include "common/Paths.h"
 
 #include <functional>

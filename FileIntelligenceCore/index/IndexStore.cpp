@@ -3,6 +3,8 @@
 #include "common/AtomicFile.h"
 #include "common/Cancelled.h"
 #include "common/Paths.h"
+#include "common/SystemError.h"
+#include "common/UniqueFd.h"
 #include "index/DownloadOrigin.h"
 #include "index/IndexSearchIndexes.h"
 #include "index/IndexStoreStatement.h"
@@ -137,13 +139,54 @@ struct ConnectionGuard {
     }
 };
 
-void restrictPermissions(const std::string& path) {
-    // Best effort: a failure leaves the file as it is. A file that is already private is not
-    // touched at all.
+// The sentence for an index path that holds a link, folder, pipe or device instead of a file.
+std::string notAFileMessage(const std::string& path) {
+    return path + " is not a regular file. Tamrel opens only a regular file as its index; move "
+                  "the item away and open Tamrel again.";
+}
+
+// SQLite keeps its journals beside the database under these suffixes.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// Refuses an index whose path, or one of its journals' paths, holds anything but a regular file:
+// SQLite would follow a link there or block on a pipe.
+void refuseSpecialCompanions(const std::string& path) {
+    for (const char* suffix : kCompanionSuffixes) {
+        const std::string companion = path + suffix;
+        struct stat info {};
+        if (::lstat(companion.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            throw IntelligenceError::database(notAFileMessage(companion));
+    }
+}
+
+// Opens (creating 0600 when missing) the index file without following a link or blocking, refuses
+// anything but a regular file and makes it private through that descriptor. Returns the file's
+// device and inode, so the connection SQLite opens afterwards can be checked to be the same file.
+std::pair<dev_t, ino_t> prepareIndexFile(const std::string& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (!fd && errno == ELOOP)
+        throw IntelligenceError::database(notAFileMessage(path));
+    if (!fd && errno == EISDIR)
+        throw IntelligenceError::database(notAFileMessage(path));
+    if (!fd)
+        throwErrno(path);
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 07777) == 0600)
-        return;
-    (void)::chmod(path.c_str(), 0600);
+    if (::fstat(fd.get(), &info) != 0)
+        throwErrno(path);
+    if (!S_ISREG(info.st_mode))
+        throw IntelligenceError::database(notAFileMessage(path));
+    if ((info.st_mode & 07777) != 0600 && ::fchmod(fd.get(), 0600) != 0)
+        throwErrno(path);
+    refuseSpecialCompanions(path);
+    return {info.st_dev, info.st_ino};
+}
+
+// Refuses an index that is not a regular file before SQLite opens it for reading.
+void refuseSpecialIndex(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw IntelligenceError::database(notAFileMessage(path));
+    refuseSpecialCompanions(path);
 }
 
 // Whether this process may write the database and create files beside it (SQLite keeps its
@@ -176,9 +219,10 @@ std::string fileUri(const std::string& path, const std::string& query) {
 
 sqlite3* openReadOnlyConnection(const std::string& path, const std::string& query) {
     sqlite3* handle = nullptr;
-    const int opened =
-        sqlite3_open_v2(fileUri(path, query).c_str(), &handle,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int opened = sqlite3_open_v2(fileUri(path, query).c_str(), &handle,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI |
+                                           SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
+                                       nullptr);
     if (opened != SQLITE_OK || handle == nullptr) {
         if (handle != nullptr)
             sqlite3_close(handle);
@@ -191,6 +235,7 @@ sqlite3* openReadOnlyConnection(const std::string& path, const std::string& quer
 // its shared-memory file; when no writer is left and the folder cannot be written, that file
 // cannot be made, and the database is read as a file nobody changes.
 sqlite3* openReadingConnection(const std::string& path) {
+    refuseSpecialIndex(path);
     sqlite3* handle = openReadOnlyConnection(path, "mode=ro");
     const int probe =
         sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -244,9 +289,11 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
     }
     createDirectories(paths::parent(paths::standardize(path)), 0700);
 
+    const auto [device, inode] = prepareIndexFile(path);
     sqlite3* handle = nullptr;
     int opened = sqlite3_open_v2(path.c_str(), &handle,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                     SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
                                  nullptr);
     if (opened != SQLITE_OK || handle == nullptr) {
         if (handle != nullptr)
@@ -261,7 +308,13 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
                                    nullptr) != SQLITE_OK)
         throw IntelligenceError::database("Unable to prepare download groups");
 
-    restrictPermissions(path);
+    {
+        // The file SQLite opened is the one made private above, not one swapped in meanwhile.
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != device ||
+            info.st_ino != inode)
+            throw IntelligenceError::database(notAFileMessage(path));
+    }
     execute(kSettingsScript);
     execute(kMemoryMapScript);
     execute(kTuningScript);
@@ -330,7 +383,8 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
     migrateLayout();
     ensureSearchIndexes(db_);
 
-    restrictPermissions(path);
+    // The journals SQLite made beside the database follow its mode; they must be files as well.
+    refuseSpecialCompanions(path);
     guard.released = true;
 }
 

@@ -231,7 +231,8 @@ std::vector<sqlite3*> IndexStore::splitReaders(std::int64_t stamp, SplitReaders&
     const std::size_t wanted = static_cast<std::size_t>(libraryReadParts_) - 1;
     while (libraryReaders_.size() < wanted) {
         sqlite3* reader = nullptr;
-        if (sqlite3_open_v2(path_.c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+        if (sqlite3_open_v2(path_.c_str(), &reader,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                             nullptr) != SQLITE_OK) {
             sqlite3_close(reader);
             break;

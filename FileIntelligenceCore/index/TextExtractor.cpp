@@ -98,11 +98,27 @@ ParserWorker& TextExtractor::worker() {
 
 namespace {
 
-// Text from the worker is checked like any other untrusted input before it reaches the index.
+// The most bytes of text the application reads from the worker: room for the character limit
+// even in characters of many bytes each (the worker cuts to the limit before it answers).
+constexpr std::uint32_t kMaxTextReplyBytes = kTextCharacterLimit * 32;
+
+// Text from the worker is checked like any other untrusted input before it reaches the index,
+// and cut to the character limit here as well.
 std::string checkedText(std::string text) {
     if (!unicode::isValidUtf8(text))
         throw ParserWorkerError("The file parser returned text that is not valid UTF-8.");
+    const std::string_view prefix = unicode::graphemePrefix(text, kTextCharacterLimit);
+    if (prefix.size() != text.size())
+        text.resize(prefix.size());
     return text;
+}
+
+// The failure of a response no operation gives: its own sentence when it is an error (the reader
+// bounded it and checked it is UTF-8), never a payload of another kind.
+[[noreturn]] void failWith(const worker::Response& response) {
+    if (response.status == worker::kStatusError)
+        throw ParserWorkerError(response.payload);
+    throw ParserWorkerError("The file parser gave an answer Tamrel does not know.");
 }
 
 } // namespace
@@ -115,21 +131,25 @@ ExtractedText TextExtractor::extract(const std::string& path, FileKind kind, std
         if (size > kMaxImageFileSize)
             return {{}, ContentStatus::imageTooLarge};
         UniqueFd file = openForParserWorker(path, expected);
-        worker::Response response = worker().run({"image-text", path, {}}, stop, file.get());
+        worker::Response response =
+            worker().run({"image-text", path, {}}, stop, file.get(), kMaxTextReplyBytes);
         if (response.status == "text" && !response.payload.empty())
             return {checkedText(std::move(response.payload)), ContentStatus::ocrText};
         if (response.status == "text")
             return {{}, ContentStatus::ocrNoText};
+        if (response.status == "unsupported")
+            return {{}, ContentStatus::imageUnsupported};
         if (response.status == "invalid")
             throw IntelligenceError::inaccessible("Invalid image");
-        throw ParserWorkerError(response.payload);
+        failWith(response);
     }
     case FileKind::pdf: {
         if (size > kMaxPdfFileSize)
             return {{}, ContentStatus::pdfTooLarge};
         throwIfCancelled(stop);
         UniqueFd file = openForParserWorker(path, expected);
-        worker::Response response = worker().run({"pdf-text", path, {}}, stop, file.get());
+        worker::Response response =
+            worker().run({"pdf-text", path, {}}, stop, file.get(), kMaxTextReplyBytes);
         if (response.status == "complete")
             return {checkedText(std::move(response.payload)), ContentStatus::pdfIndexed};
         if (response.status == "partial")
@@ -140,7 +160,7 @@ ExtractedText TextExtractor::extract(const std::string& path, FileKind kind, std
             return {{}, ContentStatus::pdfEncrypted};
         if (response.status == "invalid")
             throw IntelligenceError::inaccessible("Invalid PDF");
-        throw ParserWorkerError(response.payload);
+        failWith(response);
     }
     case FileKind::document:
     case FileKind::code:

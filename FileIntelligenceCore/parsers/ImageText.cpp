@@ -8,8 +8,10 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
+#include <unistd.h>
 #include <vector>
 #include <vips/vips8>
 
@@ -43,6 +45,44 @@ tesseract::TessBaseAPI& engine() {
     created->SetVariable("debug_file", "/dev/null");
     api = std::move(created);
     return *api;
+}
+
+// Whether the file starts like a picture format no loader here reads: Windows bitmaps, icons and
+// cursors. Other unknown bytes are a broken picture.
+bool looksLikeUnreadFormat(int fd) {
+    unsigned char head[4] = {};
+    if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head))
+        return false;
+    const bool bitmap = head[0] == 'B' && head[1] == 'M';
+    const bool iconOrCursor =
+        head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) && head[3] == 0;
+    return bitmap || iconOrCursor;
+}
+
+// Whether the picture behind `fd` is of a kind Tamrel reads: not a vector drawing (whose renderer
+// is not trusted with hostile input), not a format no loader here knows, and of a size that may
+// be decoded.
+bool isReadableKind(int fd) {
+    VipsSource* source = vips_source_new_from_descriptor(fd);
+    if (source == nullptr) {
+        vips_error_clear();
+        return true; // left to the decoder, which reports it
+    }
+    const char* loader = vips_foreign_find_load_source(source);
+    const bool vector =
+        loader != nullptr && std::string_view(loader).find("Svg") != std::string_view::npos;
+    g_object_unref(source);
+    vips_error_clear();
+    if (vector)
+        return false;
+    if (loader == nullptr)
+        return !looksLikeUnreadFormat(fd);
+    try {
+        return hasDecodableImageSize(fd);
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return true; // a known kind whose header is broken: the file is at fault
+    }
 }
 
 // The image as 8-bit grey pixels, upright and at most 2,400 pixels on its longer side.
@@ -80,6 +120,8 @@ std::optional<vips::VImage> loadForRecognition(int fd) {
 
 ImageText recognizeImageText(int fd) {
     setUpVips();
+    if (fd >= 0 && !isReadableKind(fd))
+        return {false, {}, false};
     auto image = loadForRecognition(fd);
     if (!image || image->width() <= 0 || image->height() <= 0)
         return {false, {}};

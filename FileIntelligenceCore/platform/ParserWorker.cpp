@@ -9,12 +9,17 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/landlock.h>
+#include <mutex>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -28,6 +33,23 @@ constexpr const char* kWorkerName = "tamrel-parser-worker";
 
 // How often a waiting request looks at its stop token.
 constexpr double kStopPollSeconds = 0.05;
+
+// Says once per run, on standard error, which part of the worker's sandbox this kernel lacks, so a
+// weaker sandbox is never silent. Without a system call filter the worker parses nothing at all.
+void reportMissingSandboxParts() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) < 1)
+            std::fputs(
+                "Tamrel: this kernel has no Landlock; the file parser runs without its "
+                "file-system restrictions (its system call filter and limits still apply).\n",
+                stderr);
+        if (::prctl(PR_GET_SECCOMP, 0, 0, 0, 0) < 0 && errno == EINVAL)
+            std::fputs("Tamrel: this kernel has no system call filtering (seccomp); the file "
+                       "parser refuses to read PDFs and pictures.\n",
+                       stderr);
+    });
+}
 
 std::string formatSeconds(double seconds) {
     double whole = std::round(seconds);
@@ -99,6 +121,7 @@ std::vector<std::string> workerEnvironment() {
 } // namespace
 
 void ParserWorker::start() {
+    reportMissingSandboxParts();
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
         throw ParserWorkerError("The file parser could not be started: " + errorText(errno));
@@ -117,6 +140,10 @@ void ParserWorker::start() {
     std::vector<std::string> arguments = {options_.executable, "--cpu-seconds",
                                           std::to_string(options_.cpuSeconds), "--address-space",
                                           std::to_string(options_.addressSpaceBytes)};
+    if (options_.cpuCeilingSeconds != 0) {
+        arguments.push_back("--cpu-ceiling");
+        arguments.push_back(std::to_string(options_.cpuCeilingSeconds));
+    }
     if (options_.enableTestHooks)
         arguments.push_back("--test-hooks");
     std::vector<char*> argv = pointers(arguments);
@@ -169,7 +196,23 @@ std::string ParserWorker::describeExit(int waitStatus) const {
 }
 
 worker::Response ParserWorker::run(const worker::Request& request, std::stop_token stopToken,
-                                   int file) {
+                                   int file, std::uint32_t maxPayloadBytes) {
+    // A worker whose processor time over its life is nearly spent asks to be replaced before it
+    // starts on the request: a fresh one gets it. A fresh one never asks, so once is enough.
+    worker::Response response = exchange(request, stopToken, file, maxPayloadBytes);
+    if (response.status != worker::kStatusReplaceWorker)
+        return response;
+    stop(1.0);
+    response = exchange(request, stopToken, file, maxPayloadBytes);
+    if (response.status == worker::kStatusReplaceWorker) {
+        stop(1.0);
+        throw ParserWorkerError("The file parser could not be restarted.");
+    }
+    return response;
+}
+
+worker::Response ParserWorker::exchange(const worker::Request& request, std::stop_token stopToken,
+                                        int file, std::uint32_t maxPayloadBytes) {
     throwIfCancelled(stopToken);
     if (pid_ < 0)
         start();
@@ -198,12 +241,9 @@ worker::Response ParserWorker::run(const worker::Request& request, std::stop_tok
                 continue;
             }
             try {
-                auto fields = worker::readFields(socket_.get(), deadline);
-                if (!fields)
-                    throw std::system_error(EPIPE, std::generic_category());
-                auto response = worker::decodeResponse(*fields);
+                auto response = worker::readResponse(socket_.get(), deadline, maxPayloadBytes);
                 if (!response)
-                    throw std::system_error(EBADMSG, std::generic_category());
+                    throw std::system_error(EPIPE, std::generic_category());
                 return *response;
             } catch (const worker::TimedOut&) {
                 // Part of an answer is lost with the time: the connection cannot be reused.
@@ -212,7 +252,12 @@ worker::Response ParserWorker::run(const worker::Request& request, std::stop_tok
                                         formatSeconds(options_.timeoutSeconds) + " seconds.");
             }
         }
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
+        if (error.code() == std::errc::bad_message) {
+            // A worker that answers outside the bounds is not trusted with another request.
+            stop();
+            throw ParserWorkerError("The file parser sent an answer Tamrel does not accept.");
+        }
         // The exchange broke: most often the worker died on this file.
         int status = stop(1.0);
         throw ParserWorkerError(describeExit(status));

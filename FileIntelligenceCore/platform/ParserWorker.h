@@ -25,6 +25,9 @@ struct ParserWorkerOptions {
     double timeoutSeconds = 60;
     // Processor time the worker may spend on one request (1 or more).
     unsigned cpuSeconds = 60;
+    // Processor time one worker may spend over its life (its hard limit); 0: ten requests' worth.
+    // A worker near it is replaced before its next request, which then goes to the fresh one.
+    unsigned cpuCeilingSeconds = 0;
     // Address-space limit of the worker (not applied in sanitizer builds, whose shadow memory
     // needs far more address space than any real limit).
     std::uint64_t addressSpaceBytes = 4ull << 30;
@@ -48,7 +51,10 @@ public:
     // for its response. A crash, a time-out or a broken exchange throws ParserWorkerError (the
     // worker is then stopped and the next request starts a fresh one); a stop request kills the
     // worker and throws Cancelled; a worker that cannot be started throws ParserWorkerError too.
-    worker::Response run(const worker::Request& request, std::stop_token stop = {}, int file = -1);
+    // A response outside the reader's bounds (see worker::readResponse; `maxPayloadBytes` bounds
+    // a payload that is not an error sentence) stops the worker and throws ParserWorkerError.
+    worker::Response run(const worker::Request& request, std::stop_token stop = {}, int file = -1,
+                         std::uint32_t maxPayloadBytes = worker::kMaxFieldBytes);
 
     // The process id of the running worker, or -1 (for tests).
     pid_t pid() const { return pid_; }
@@ -59,6 +65,8 @@ public:
 
 private:
     void start();
+    worker::Response exchange(const worker::Request& request, std::stop_token stop, int file,
+                              std::uint32_t maxPayloadBytes);
     // Closes the connection, kills the worker unless it exits within `graceSeconds`, and reaps
     // it; returns its wait status.
     int stop(double graceSeconds = 0);

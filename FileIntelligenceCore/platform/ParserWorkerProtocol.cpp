@@ -2,6 +2,7 @@
 
 #include "common/Date.h"
 #include "common/SystemError.h"
+#include "common/Unicode.h"
 
 #include <cerrno>
 #include <cmath>
@@ -127,6 +128,31 @@ std::optional<std::vector<std::string>> readFields(int fd, std::optional<double>
         fields.push_back(std::move(field));
     }
     return fields;
+}
+
+std::optional<Response> readResponse(int fd, std::optional<double> deadline,
+                                     std::uint32_t maxPayloadBytes) {
+    std::uint32_t count = 0;
+    if (!readExactly(fd, reinterpret_cast<char*>(&count), sizeof count, deadline, true, nullptr))
+        return std::nullopt;
+    if (count != 2)
+        throwSystemError("parser worker", EBADMSG);
+    const auto readField = [&](std::uint32_t limit) {
+        std::uint32_t length = 0;
+        readExactly(fd, reinterpret_cast<char*>(&length), sizeof length, deadline, false, nullptr);
+        if (length > limit)
+            throwSystemError("parser worker", EBADMSG);
+        std::string field(length, '\0');
+        readExactly(fd, field.data(), length, deadline, false, nullptr);
+        return field;
+    };
+    Response response;
+    response.status = readField(kMaxStatusBytes);
+    const bool error = response.status == kStatusError;
+    response.payload = readField(error ? kMaxErrorBytes : maxPayloadBytes);
+    if (error && !unicode::isValidUtf8(response.payload))
+        throwSystemError("parser worker", EBADMSG);
+    return response;
 }
 
 std::optional<Request> decodeRequest(const std::vector<std::string>& fields) {

@@ -30,6 +30,9 @@ struct Request {
 
 // The status word of a failed request; its payload is the failure's sentence.
 inline constexpr const char* kStatusError = "error";
+// The status word of a worker whose processor time over its life is nearly spent: it exits, and
+// the request goes again to a fresh worker.
+inline constexpr const char* kStatusReplaceWorker = "replace-worker";
 
 struct Response {
     std::string status;  // an operation-defined word, or "error"
@@ -44,6 +47,10 @@ inline constexpr int kChannelDescriptor = 3;
 // Upper bounds a reader enforces before allocating.
 inline constexpr std::uint32_t kMaxFields = 256;
 inline constexpr std::uint32_t kMaxFieldBytes = 64u << 20;
+// What the application accepts of a worker's response: a status word, and an error sentence of
+// valid UTF-8, each far longer than any the worker writes. Other payloads are bounded per request.
+inline constexpr std::uint32_t kMaxStatusBytes = 64;
+inline constexpr std::uint32_t kMaxErrorBytes = 4096;
 
 std::string encode(const Request& request);
 std::string encode(const Response& response);
@@ -55,6 +62,14 @@ std::string encode(const Response& response);
 // TimedOut when the deadline passes.
 std::optional<std::vector<std::string>> readFields(int fd, std::optional<double> deadline = {},
                                                    UniqueFd* passed = nullptr);
+
+// Reads one response the way the application reads the worker's: exactly two fields, checked
+// before anything is allocated for them; a status of at most kMaxStatusBytes; an error sentence of
+// at most kMaxErrorBytes of valid UTF-8; any other payload of at most `maxPayloadBytes`. Returns
+// nothing at a clean end of input; throws std::system_error (EBADMSG for a response outside those
+// bounds) and TimedOut as readFields does.
+std::optional<Response> readResponse(int fd, std::optional<double> deadline,
+                                     std::uint32_t maxPayloadBytes = kMaxFieldBytes);
 
 std::optional<Request> decodeRequest(const std::vector<std::string>& fields);
 std::optional<Response> decodeResponse(const std::vector<std::string>& fields);

@@ -61,6 +61,19 @@ __u64 handledRights(int abi) {
     return rights;
 }
 
+// The rule set's attributes as the sixth version of Landlock reads them: the system headers know
+// only the first field. Passed with the size of the fields this kernel knows.
+struct RulesetAttributes {
+    __u64 handledAccessFs = 0;
+    __u64 handledAccessNet = 0;
+    __u64 scoped = 0;
+};
+
+// Scopes of the sixth version: no connecting to abstract local sockets and no signals to
+// processes outside the worker's own domain.
+constexpr __u64 kScopeAbstractUnixSocket = 1ull << 0;
+constexpr __u64 kScopeSignal = 1ull << 1;
+
 } // namespace
 
 bool restrictFileSystem() {
@@ -68,10 +81,15 @@ bool restrictFileSystem() {
         ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
     if (abi < 1)
         return false;
-    landlock_ruleset_attr attributes{};
-    attributes.handled_access_fs = handledRights(static_cast<int>(abi));
-    UniqueFd ruleset(static_cast<int>(
-        ::syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0)));
+    RulesetAttributes attributes;
+    attributes.handledAccessFs = handledRights(static_cast<int>(abi));
+    std::size_t attributesSize = sizeof attributes.handledAccessFs;
+    if (abi >= 6) {
+        attributes.scoped = kScopeAbstractUnixSocket | kScopeSignal;
+        attributesSize = sizeof attributes;
+    }
+    UniqueFd ruleset(
+        static_cast<int>(::syscall(SYS_landlock_create_ruleset, &attributes, attributesSize, 0)));
     if (!ruleset)
         fail("Landlock rule set");
     for (const char* path : kReadableFolders) {

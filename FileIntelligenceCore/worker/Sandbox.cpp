@@ -60,6 +60,7 @@ void limitResources(const WorkerSettings& settings) {
     if (!kSanitizerBuild)
         setLimit(RLIMIT_AS, settings.addressSpaceBytes, settings.addressSpaceBytes,
                  "address space");
+    setLimit(RLIMIT_CPU, settings.cpuCeilingSeconds, settings.cpuCeilingSeconds, "processor time");
     setLimit(RLIMIT_CORE, 0, 0, "core size");
     setLimit(RLIMIT_FSIZE, 0, 0, "file size");
     setLimit(RLIMIT_NOFILE, kOpenFileLimit, kOpenFileLimit, "open files");
@@ -101,12 +102,19 @@ void enterSandbox(const WorkerSettings& settings) {
     filterSystemCalls();
 }
 
-void allowProcessorTime(rlim_t seconds) {
+bool allowProcessorTime(const WorkerSettings& settings) {
     rusage usage{};
     if (::getrusage(RUSAGE_SELF, &usage) != 0)
         fail("read processor time");
-    const auto used = static_cast<rlim_t>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1;
-    setLimit(RLIMIT_CPU, used + seconds, RLIM_INFINITY, "processor time");
+    // Whole seconds used so far, rounded up: user and system time each carry their fractions.
+    const long long microseconds =
+        (static_cast<long long>(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1'000'000LL +
+        usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+    const auto used = static_cast<rlim_t>((microseconds + 999'999) / 1'000'000);
+    if (used + settings.cpuSeconds > settings.cpuCeilingSeconds)
+        return false;
+    setLimit(RLIMIT_CPU, used + settings.cpuSeconds, settings.cpuCeilingSeconds, "processor time");
+    return true;
 }
 
 } // namespace tamrel::worker

@@ -7,7 +7,8 @@
 namespace tamrel::worker {
 
 // Locks the worker down before it reads its first request, in this order: a lower priority; hard
-// limits on address space, file size (nothing can be written), core dumps and open descriptors;
+// limits on address space, processor time over its life, file size (nothing can be written), core
+// dumps and open descriptors;
 // an empty environment; no new privileges and no capabilities; Landlock read-only access to the
 // parsers' own data folders where the kernel has Landlock; and a system call filter that refuses
 // everything the parsers do not need (no sockets, no exec, no ptrace, no file opened for
@@ -16,7 +17,9 @@ namespace tamrel::worker {
 void enterSandbox(const WorkerSettings& settings);
 
 // Allows `seconds` more processor time from now; past it the kernel stops the worker (SIGXCPU).
-// Throws std::runtime_error when the limit cannot be set.
-void allowProcessorTime(rlim_t seconds);
+// The hard limit, set once by enterSandbox, is never raised: when `seconds` more would pass it,
+// nothing changes and the answer is false (the worker then asks to be replaced). Throws
+// std::runtime_error when the limit cannot be set.
+bool allowProcessorTime(const WorkerSettings& settings);
 
 } // namespace tamrel::worker

@@ -80,7 +80,6 @@ constexpr const char* kAllowed[] = {
     "readlink",
     "readlinkat",
     "getcwd",
-    "fcntl",
     "dup",
     "dup2",
     "dup3",
@@ -119,6 +118,16 @@ constexpr const char* kAllowed[] = {
 constexpr unsigned long kWritingOpenFlags =
     O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | (O_TMPFILE & ~O_DIRECTORY);
 
+// fcntl commands on descriptors the worker holds. Left out: those that direct signals
+// (F_SETOWN, F_SETOWN_EX, F_SETSIG), leases and folder notifications (which send signals too), so a
+// parser taken over cannot signal another process through a descriptor. F_SETFL is allowed
+// without O_ASYNC only.
+constexpr int kAllowedFcntlCommands[] = {
+    F_DUPFD,    F_DUPFD_CLOEXEC, F_GETFD,      F_SETFD,      F_GETFL,     F_GETLK,     F_SETLK,
+    F_SETLKW,   F_OFD_GETLK,     F_OFD_SETLK,  F_OFD_SETLKW, F_GETOWN,    F_GETOWN_EX, F_GETSIG,
+    F_GETLEASE, F_GETPIPE_SZ,    F_SETPIPE_SZ, F_GET_SEALS,  F_ADD_SEALS,
+};
+
 // PR_SET_VMA, for naming anonymous memory (newer headers only).
 constexpr unsigned long kPrSetVma = 0x53564d41;
 
@@ -141,6 +150,12 @@ void allowWhen(const Filter& filter, const char* name, scmp_arg_cmp condition) {
     allow(filter, name, 1, &condition);
 }
 
+void allowWhenBoth(const Filter& filter, const char* name, scmp_arg_cmp first,
+                   scmp_arg_cmp second) {
+    const scmp_arg_cmp conditions[] = {first, second};
+    allow(filter, name, 2, conditions);
+}
+
 } // namespace
 
 void filterSystemCalls() {
@@ -160,11 +175,19 @@ void filterSystemCalls() {
     // missing and falls back to clone.
     allowWhen(filter, "clone", SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
     check(seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0), "clone3");
-    // Signals and limits only for this process.
+    // Descriptors: every fcntl command but those that direct signals.
+    for (int command : kAllowedFcntlCommands)
+        allowWhen(filter, "fcntl", SCMP_A1(SCMP_CMP_EQ, static_cast<scmp_datum_t>(command)));
+    allowWhenBoth(filter, "fcntl", SCMP_A1(SCMP_CMP_EQ, F_SETFL),
+                  SCMP_A2(SCMP_CMP_MASKED_EQ, O_ASYNC, 0));
+    // Signals only for this process.
     const auto self = static_cast<scmp_datum_t>(::getpid());
     allowWhen(filter, "kill", SCMP_A0(SCMP_CMP_EQ, self));
     allowWhen(filter, "tgkill", SCMP_A0(SCMP_CMP_EQ, self));
-    allowWhen(filter, "prlimit64", SCMP_A0(SCMP_CMP_EQ, 0));
+    // Limits: any may be read; only the processor time of this process may be set, and the
+    // kernel keeps it below the hard ceiling set before the filter (no capability can raise it).
+    allowWhenBoth(filter, "prlimit64", SCMP_A0(SCMP_CMP_EQ, 0), SCMP_A2(SCMP_CMP_EQ, 0));
+    allowWhenBoth(filter, "prlimit64", SCMP_A0(SCMP_CMP_EQ, 0), SCMP_A1(SCMP_CMP_EQ, RLIMIT_CPU));
     allowWhen(filter, "setrlimit", SCMP_A0(SCMP_CMP_EQ, RLIMIT_CPU));
     // Naming threads and memory.
     for (unsigned long option : {static_cast<unsigned long>(PR_SET_NAME),

@@ -28,6 +28,8 @@ WorkerSettings parseWorkerArguments(int argc, const char* const* argv) {
         const bool hasValue = i + 1 < argc;
         if (argument == "--cpu-seconds" && hasValue)
             settings.cpuSeconds = parseNumber(argument, argv[++i], 1, 86'400);
+        else if (argument == "--cpu-ceiling" && hasValue)
+            settings.cpuCeilingSeconds = parseNumber(argument, argv[++i], 2, 864'000);
         else if (argument == "--address-space" && hasValue)
             settings.addressSpaceBytes = parseNumber(argument, argv[++i], 64ull << 20, 1ull << 40);
         else if (argument == "--test-hooks")
@@ -35,6 +37,10 @@ WorkerSettings parseWorkerArguments(int argc, const char* const* argv) {
         else
             throw std::invalid_argument("unexpected argument \"" + std::string(argument) + "\"");
     }
+    if (settings.cpuCeilingSeconds == 0)
+        settings.cpuCeilingSeconds = settings.cpuSeconds * 10;
+    if (settings.cpuCeilingSeconds < settings.cpuSeconds * 2)
+        throw std::invalid_argument("--cpu-ceiling needs at least twice --cpu-seconds");
     return settings;
 }
 

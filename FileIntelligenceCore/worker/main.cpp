@@ -51,10 +51,19 @@ int main(int argc, char** argv) {
             response = {kStatusError, "The file parser received a malformed request."};
         } else {
             try {
-                allowProcessorTime(settings.cpuSeconds);
+                if (!allowProcessorTime(settings)) {
+                    // This worker's processor time is nearly spent: the application starts a
+                    // fresh one and sends the request again.
+                    try {
+                        writeAll(kChannelDescriptor, encode(Response{kStatusReplaceWorker, ""}));
+                    } catch (const std::exception&) {
+                    }
+                    return 0;
+                }
+                std::optional<Response> hooked;
                 if (settings.testHooks)
-                    applyTestHook(file.get());
-                response = dispatch(*request, file.get());
+                    hooked = applyTestHook(file.get());
+                response = hooked ? std::move(*hooked) : dispatch(*request, file.get());
             } catch (const std::exception& error) {
                 response = {kStatusError, error.what()};
             }

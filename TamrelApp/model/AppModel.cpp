@@ -170,9 +170,8 @@ void AppModel::persistPreferences() {
     preferences.themeChoice = themeChoice_.toStdString();
     preferences.recentlyDeletedSpace = recentlyDeletedSpace_;
     try {
+        // The temporary file is made 0600 through its descriptor before it takes the name.
         writeFileAtomically(*preferencesPath_, preferences.encode(), 0600);
-        if (::chmod(preferencesPath_->c_str(), 0600) != 0)
-            throwErrno(*preferencesPath_);
     } catch (const std::exception& error) {
         setErrorMessage(qstr(texts::kSettingsNotSaved) + QString::fromUtf8(error.what()));
     }
@@ -217,3 +216,5 @@ void AppModel::dismissError() {
 }
 
 } // namespace tamrel
+
+#include "moc_AppModel.cpp"

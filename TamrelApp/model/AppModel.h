@@ -7,17 +7,17 @@
 #include "index/FileRecord.h"
 #include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
-#include "library/LibraryReadSnapshot.h"
-#include "library/LibrarySummary.h"
 #include "model/AppPlatform.h"
+#include "model/AppSection.h"
 #include "model/Background.h"
 #include "model/FileItem.h"
 #include "model/FolderGrant.h"
+#include "model/LibraryReadSnapshot.h"
+#include "model/LibrarySummary.h"
 #include "model/ProjectSpace.h"
 #include "model/SavedSearch.h"
 #include "model/TaskHandle.h"
 #include "model/VaultImportedOriginal.h"
-#include "shell/AppSection.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

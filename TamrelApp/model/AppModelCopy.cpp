@@ -2,8 +2,8 @@
 
 #include "common/Cancelled.h"
 #include "model/AppModelPrivate.h"
+#include "model/IndexedTextCopy.h"
 #include "model/ModelTexts.h"
-#include "shell/IndexedTextCopy.h"
 
 #include <QPointer>
 

@@ -65,3 +65,5 @@ QString FileItem::rootPath() const {
 }
 
 } // namespace tamrel
+
+#include "moc_FileItem.cpp"

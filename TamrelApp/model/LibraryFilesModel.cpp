@@ -103,3 +103,5 @@ void LibraryFilesModel::setLibrary(SharedLibrary next) {
 }
 
 } // namespace tamrel
+
+#include "moc_LibraryFilesModel.cpp"

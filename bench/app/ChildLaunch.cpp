@@ -1,8 +1,8 @@
 #include "ChildLaunch.h"
 
+#include "integration/SystemColorScheme.h"
 #include "model/AppModel.h"
-#include "shell/SystemColorScheme.h"
-#include "shell/TamrelApplication.h"
+#include "window/TamrelApplication.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

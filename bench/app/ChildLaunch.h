@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/TamrelRuntime.h"
+#include "window/TamrelRuntime.h"
 
 #include <QApplication>
 #include <QCoroTask>

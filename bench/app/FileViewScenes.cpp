@@ -3,7 +3,7 @@
 
 #include "ScreenScene.h"
 #include "model/AppModel.h"
-#include "shell/TamrelRuntime.h"
+#include "window/TamrelRuntime.h"
 
 #include <QDeadlineTimer>
 #include <QQmlComponent>

@@ -3,9 +3,9 @@
 // the fixture library. The width named is the page's own, as the page measures it.
 
 #include "ScreenScene.h"
+#include "integration/SystemColorScheme.h"
 #include "model/AppModel.h"
-#include "shell/SystemColorScheme.h"
-#include "shell/TamrelRuntime.h"
+#include "window/TamrelRuntime.h"
 
 #include <QQuickItem>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // disabled) and the empty-list block, over the workspace background.
 
 #include "ScreenScene.h"
-#include "shell/TamrelRuntime.h"
+#include "window/TamrelRuntime.h"
 
 #include <QQmlComponent>
 #include <iostream>

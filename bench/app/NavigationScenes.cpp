@@ -4,7 +4,7 @@
 
 #include "ScreenScene.h"
 #include "model/AppModel.h"
-#include "shell/SidebarModel.h"
+#include "window/SidebarModel.h"
 
 #include <QQuickItem>
 

@@ -3,10 +3,10 @@
 
 #include "ScreenScene.h"
 #include "index/IntelligenceError.h"
-#include "library/QuickSearchPanelController.h"
 #include "model/AppModel.h"
-#include "shell/TamrelRuntime.h"
-#include "shell/TaskServices.h"
+#include "scaffold/TaskServices.h"
+#include "screens/quicksearch/QuickSearchPanelController.h"
+#include "window/TamrelRuntime.h"
 
 #include <memory>
 

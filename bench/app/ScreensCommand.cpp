@@ -9,11 +9,11 @@
 #include "FixtureLibrary.h"
 #include "ScreenScene.h"
 #include "common/Cancelled.h"
+#include "integration/SystemColorScheme.h"
 #include "model/AppModel.h"
 #include "model/FolderScan.h"
-#include "shell/SystemColorScheme.h"
-#include "shell/TamrelApplication.h"
-#include "shell/TamrelRuntime.h"
+#include "window/TamrelApplication.h"
+#include "window/TamrelRuntime.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

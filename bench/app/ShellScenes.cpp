@@ -3,7 +3,7 @@
 
 #include "ScreenScene.h"
 #include "model/AppModel.h"
-#include "shell/SectionPages.h"
+#include "window/SectionPages.h"
 
 namespace tamrel::bench {
 

@@ -1,5 +1,6 @@
 #include "ActionTestFixture.h"
 #include "common/Digest.h"
+#include "common/Encoding.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

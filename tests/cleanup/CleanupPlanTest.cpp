@@ -1,6 +1,7 @@
 #include "cleanup/CleanupPlan.h"
 
 #include "common/Date.h"
+#include "common/Json.h"
 
 #include <gtest/gtest.h>
 

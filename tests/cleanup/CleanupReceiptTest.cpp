@@ -1,5 +1,7 @@
 #include "cleanup/CleanupReceipt.h"
 
+#include "common/Json.h"
+
 #include <gtest/gtest.h>
 
 namespace tamrel {

@@ -4,6 +4,7 @@
 #include "cleanup/CleanupReport.h"
 #include "cleanup/CleanupScanError.h"
 #include "common/Digest.h"
+#include "common/Json.h"
 #include "support/TempDir.h"
 
 #include <array>

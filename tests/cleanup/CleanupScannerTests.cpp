@@ -3,6 +3,7 @@
 #include "cleanup/CleanupScanError.h"
 #include "cleanup/CleanupScanner.h"
 #include "common/Cancelled.h"
+#include "common/Json.h"
 #include "common/Paths.h"
 #include "support/AsNobody.h"
 

@@ -2,6 +2,7 @@
 
 #include "cleanup/CleanupActionError.h"
 #include "cleanup/CleanupTrashService.h"
+#include "common/Encoding.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>

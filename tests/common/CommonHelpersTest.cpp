@@ -3,6 +3,7 @@
 #include "common/Date.h"
 #include "common/Digest.h"
 #include "common/Json.h"
+#include "common/OpenedFile.h"
 #include "common/Unicode.h"
 #include "common/UniqueFd.h"
 #include "support/TempDir.h"
@@ -107,6 +108,46 @@ TEST(AtomicFile, CreatedFoldersGetTheirModeAndNothingElseIsChanged) {
     EXPECT_FALSE(dir.exists("target"));
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+namespace {
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+} // namespace
+
+TEST(AtomicFile, EnforcedFolderModeNeverChangesALinksTarget) {
+    test::TempDir dir;
+    const std::string target = dir.createFolder("elsewhere");
+    ::chmod(target.c_str(), 0755);
+    const std::string link = dir.createSymlink("data", target);
+    createDirectories(link, 0700, true);
+    EXPECT_EQ(modeOf(target), 0755u);
+}
+
+TEST(OpenedFile, ModeIsSetOnlyOnARegularFileAndNeverThroughALink) {
+    test::TempDir dir;
+    const std::string target = dir.createFile("target", "keep");
+    ::chmod(target.c_str(), 0644);
+    const std::string link = dir.createSymlink("link", target);
+    const std::string pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    for (const std::string& path : {link, pipe, dir.createFolder("folder")}) {
+        try {
+            setRegularFileMode(path, 0600);
+            ADD_FAILURE() << "changed " << path;
+        } catch (const std::system_error& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with(path + " is not a regular file"))
+                << error.what();
+        }
+    }
+    EXPECT_EQ(modeOf(target), 0644u);
+    EXPECT_EQ(modeOf(pipe), 0644u);
+    EXPECT_THROW(setRegularFileMode(dir / "missing", 0600), std::system_error);
+    setRegularFileMode(target, 0600);
+    EXPECT_EQ(modeOf(target), 0600u);
 }
 
 TEST(Dates, Iso8601RoundTripsAndReferenceOffset) {

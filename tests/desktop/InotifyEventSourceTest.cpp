@@ -6,6 +6,7 @@
 #include "index/FileEventPolicy.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -253,47 +254,124 @@ TEST(InotifyEventSourceTest, StopReleasesEveryWatch) {
     EXPECT_EQ(source.watchCount(), 0u);
 }
 
-// The whole road with the real source and queue: a burst of touches gives one report, about two
-// seconds after the burst; changes inside the data directory give none.
+// The real source as the monitor sees it: keeps every batch it passes on, and when it passed the
+// last one, so a test knows what the monitor was given before it answered.
+class RecordingSource final : public FolderEventSource {
+public:
+    explicit RecordingSource(InotifyEventSource::Options options) : inner_(std::move(options)) {}
+
+    bool start(Watch watch) override {
+        watch.deliver = [this, deliver = std::move(watch.deliver)](std::vector<FolderEvent> batch) {
+            {
+                std::lock_guard lock(mutex_);
+                for (const auto& event : batch)
+                    paths_.push_back(event.path);
+                lastBatchAt_ = std::chrono::steady_clock::now();
+            }
+            changed_.notify_all();
+            deliver(std::move(batch));
+        };
+        return inner_.start(std::move(watch));
+    }
+    void stop() override { inner_.stop(); }
+
+    const InotifyEventSource& inner() const { return inner_; }
+
+    // Waits until an event for `path` was passed on; false after ten seconds.
+    bool waitForPassed(const std::string& path) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] {
+            return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
+        });
+    }
+    std::vector<std::string> passed() {
+        std::lock_guard lock(mutex_);
+        return paths_;
+    }
+    std::chrono::steady_clock::time_point lastBatchAt() {
+        std::lock_guard lock(mutex_);
+        return lastBatchAt_;
+    }
+
+private:
+    InotifyEventSource inner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> paths_;
+    std::chrono::steady_clock::time_point lastBatchAt_;
+};
+
+// The whole road with the real source and queue: a burst of touches gives one report, a quiet
+// second after the burst; changes inside the data directory give none. The source gathers events
+// for a short time only, so the tests wait for the monitor's quiet second and little else.
 class LiveMonitor {
 public:
     explicit LiveMonitor(const std::string& dataDirectory) {
-        InotifyEventSource::Options options;
-        options.ignored = {dataDirectory};
-        source_ = std::make_shared<InotifyEventSource>(options);
+        InotifyEventSource::Options options = fastOptions({dataDirectory});
+        source_ = std::make_shared<RecordingSource>(options);
         monitor_ = std::make_unique<FolderChangeMonitor>(
             std::make_shared<ThreadSerialQueue>("test-monitor"), source_, [this] {
-                std::lock_guard lock(mutex_);
-                ++changes_;
+                {
+                    std::lock_guard lock(mutex_);
+                    ++changes_;
+                    lastChangeAt_ = std::chrono::steady_clock::now();
+                }
+                changed_.notify_all();
             });
     }
-    void start(const std::string& folder) {
+    // Starts watching `folder` and waits until the source watches `watches` folders.
+    void start(const std::string& folder, std::size_t watches) {
         monitor_->start({folder});
-        waitForWatches(*source_, 1);
+        waitForWatches(source_->inner(), watches);
     }
     int changes() {
         std::lock_guard lock(mutex_);
         return changes_;
     }
+    // Waits until the monitor reported a change; false after ten seconds.
+    bool waitForChange() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return changes_ > 0; });
+    }
+    std::chrono::steady_clock::time_point lastChangeAt() {
+        std::lock_guard lock(mutex_);
+        return lastChangeAt_;
+    }
+    RecordingSource& source() { return *source_; }
 
 private:
-    std::shared_ptr<InotifyEventSource> source_;
+    std::shared_ptr<RecordingSource> source_;
     std::unique_ptr<FolderChangeMonitor> monitor_;
     std::mutex mutex_;
+    std::condition_variable changed_;
     int changes_ = 0;
+    std::chrono::steady_clock::time_point lastChangeAt_;
 };
+
+// How long a test looks for a report that should not come, once everything that could cause one
+// has reached the monitor: its quiet second and a margin.
+constexpr auto kNoReportWait =
+    std::chrono::duration<double>(FolderChangeMonitor::kQuietSeconds) + 250ms;
 
 TEST(LiveFolderMonitorTest, ABurstOfTouchesGivesExactlyOneChange) {
     TempDir dir;
     dir.createFolder("watched/sub/deeper");
     LiveMonitor monitor(dir / "watched/data");
-    monitor.start(dir / "watched");
-    std::this_thread::sleep_for(100ms);
+    monitor.start(dir / "watched", 3);
     for (int i = 0; i < 30; ++i)
         touch(dir / ("watched/sub/deeper/file" + std::to_string(i)));
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(monitor.changes(), 0) << "still within the quiet time";
-    std::this_thread::sleep_for(1500ms);
+    const auto burstEnded = std::chrono::steady_clock::now();
+
+    ASSERT_TRUE(monitor.waitForChange());
+    const auto reportedAfter = monitor.lastChangeAt() - burstEnded;
+    EXPECT_GE(reportedAfter,
+              std::chrono::duration<double>(FolderChangeMonitor::kQuietSeconds) - 100ms)
+        << "reported within the quiet time, after "
+        << std::chrono::duration<double>(reportedAfter).count() << " s";
+    // Every batch reached the monitor before its report, so no second quiet time can be running;
+    // a report made twice would show at once.
+    EXPECT_LT(monitor.source().lastBatchAt(), monitor.lastChangeAt());
+    std::this_thread::sleep_for(200ms);
     EXPECT_EQ(monitor.changes(), 1);
 }
 
@@ -301,12 +379,17 @@ TEST(LiveFolderMonitorTest, ChangesInsideTheDataDirectoryGiveNone) {
     TempDir dir;
     dir.createFolder("watched/data/index");
     LiveMonitor monitor(dir / "watched/data");
-    monitor.start(dir / "watched");
-    std::this_thread::sleep_for(100ms);
+    monitor.start(dir / "watched", 1);
     for (int i = 0; i < 10; ++i)
         touch(dir / ("watched/data/index/part" + std::to_string(i)));
     touch(dir / "watched/data/log");
-    std::this_thread::sleep_for(3s);
+    // A hidden file is passed on by the source but never reported; events arrive in order, so
+    // once it is in, whatever the data directory gave is in too.
+    touch(dir / "watched/.fence");
+    ASSERT_TRUE(monitor.source().waitForPassed(dir / "watched/.fence"));
+    for (const auto& path : monitor.source().passed())
+        EXPECT_FALSE(path.starts_with(dir / "watched/data")) << path;
+    std::this_thread::sleep_for(kNoReportWait);
     EXPECT_EQ(monitor.changes(), 0);
 }
 

@@ -1,3 +1,4 @@
+#include "TestParserWorker.h"
 #include "common/Cancelled.h"
 #include "common/UniqueFd.h"
 #include "index/FileIndexer.h"
@@ -6,7 +7,6 @@
 #include "platform/ExtendedAttributes.h"
 #include "platform/TestPdf.h"
 #include "support/AsNobody.h"
-#include "TestParserWorker.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>
@@ -400,13 +400,36 @@ TEST_F(FileIndexerTest, EmptyMountPointOfAnAbsentDiskKeepsTheRows) {
     EXPECT_EQ(scanDisk().indexed, 2);
     ::unlink((tree / "disk/a.jpg.txt").c_str());
     ::unlink((tree / "disk/b.txt").c_str());
-    scanDisk(); // the folder is not a mount point now: its disk is not there
+    // The folder is not a mount point now: its disk is not there, and the report says so.
+    EXPECT_EQ(scanDisk().errors,
+              std::vector<std::string>{disk + ": the disk that belongs here is not connected; its "
+                                              "files stay in the index until it is back"});
     EXPECT_EQ(store.scanRecords(disk).size(), 2u);
 
     std::ofstream(data / "fstab", std::ios::trunc) << "\n";
     FileIndexer plainIndexer(options());
     plainIndexer.scan(disk, store, {}, false, [](std::int64_t, const std::string&) {});
     EXPECT_TRUE(store.scanRecords(disk).empty());
+}
+
+// A mount point that is a plain folder with contents (a disk never mounted there, an fstab "noauto"
+// entry) is scanned as an ordinary folder: what is deleted from it leaves the index.
+TEST_F(FileIndexerTest, DeletedFilesLeaveAMountPointThatHoldsFiles) {
+    const std::string disk = tree.createFolder("disk");
+    std::ofstream(data / "fstab") << "LABEL=backup " << disk << " ext4 noauto,user 0 0\n";
+    tree.createFile("disk/keep.txt", "k");
+    tree.createFile("disk/sub/gone.txt", "g");
+    FileIndexer diskIndexer(options());
+    auto scanDisk = [&] {
+        return diskIndexer.scan(disk, store, {}, false, [](std::int64_t, const std::string&) {});
+    };
+    EXPECT_EQ(scanDisk().indexed, 3); // the two files and the folder "sub"
+    ::unlink((tree / "disk/sub/gone.txt").c_str());
+    EXPECT_TRUE(scanDisk().errors.empty());
+    std::vector<std::string> kept;
+    for (const IndexScanRecord& row : store.scanRecords(disk))
+        kept.push_back(row.path);
+    EXPECT_EQ(kept, (std::vector<std::string>{tree / "disk/keep.txt", tree / "disk/sub"}));
 }
 
 TEST_F(FileIndexerTest, CancellationStopsBetweenFilesWithoutFinished) {

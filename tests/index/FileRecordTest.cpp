@@ -1,5 +1,6 @@
 #include "index/FileRecord.h"
 
+#include "common/Json.h"
 #include "index/IntelligenceError.h"
 
 #include <gtest/gtest.h>

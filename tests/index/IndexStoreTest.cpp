@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -85,6 +86,57 @@ TEST_F(StoreTest, openFailuresAreReported) {
         EXPECT_EQ(error.kind(), IntelligenceError::Kind::database);
         EXPECT_TRUE(std::string(error.what()).starts_with("Index database: "));
     }
+}
+
+// What a hostile data folder may hold where the index or its journals belong: each is refused with
+// a sentence naming the path, for the writer and for a reader, and nothing it points at is changed.
+TEST_F(StoreTest, refusesAnIndexThatIsNotARegularFile) {
+    const std::string target = dir.createFile("victim", "not a database");
+    ::chmod(target.c_str(), 0644);
+    struct Case {
+        const char* name;
+        std::string suffix; // "" for the index itself, else the journal's suffix
+        std::function<int(const std::string&)> plant; // 0 when planted
+    };
+    const std::vector<Case> cases = {
+        {"link to a file", "",
+         [&](const std::string& at) { return ::symlink(target.c_str(), at.c_str()); }},
+        {"link to a device", "",
+         [](const std::string& at) { return ::symlink("/dev/zero", at.c_str()); }},
+        {"pipe", "", [](const std::string& at) { return ::mkfifo(at.c_str(), 0600); }},
+        {"link as the write-ahead log", "-wal",
+         [&](const std::string& at) { return ::symlink(target.c_str(), at.c_str()); }},
+        {"pipe as the shared memory", "-shm",
+         [](const std::string& at) { return ::mkfifo(at.c_str(), 0600); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir data;
+        const std::string index = data / "index.sqlite";
+        if (!c.suffix.empty())
+            IndexStore{index}; // a real index, so only the journal is wrong
+        const std::string planted = index + c.suffix;
+        std::filesystem::remove(planted);
+        ASSERT_EQ(c.plant(planted), 0);
+        for (bool reading : {false, true}) {
+            try {
+                if (reading)
+                    IndexStore(index, IndexStore::ReadOnly{});
+                else
+                    IndexStore{index};
+                ADD_FAILURE() << "opened with " << c.name << (reading ? " (reading)" : "");
+            } catch (const IntelligenceError& error) {
+                EXPECT_NE(std::string(error.what()).find(planted + " is not a regular file"),
+                          std::string::npos)
+                    << error.what();
+            }
+        }
+        EXPECT_EQ(modeOf(target), 0644u);
+        EXPECT_EQ(dir.read("victim"), "not a database");
+    }
+    struct stat zero {};
+    ASSERT_EQ(::stat("/dev/zero", &zero), 0);
+    EXPECT_EQ(zero.st_mode & 07777, 0666u);
 }
 
 TEST_F(StoreTest, migratesOldLayoutOnce) {

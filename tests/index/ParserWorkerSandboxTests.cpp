@@ -1,11 +1,12 @@
+#include "TestParserWorker.h"
 #include "common/UniqueFd.h"
 #include "index/TextExtractor.h"
 #include "platform/ParserWorker.h"
 #include "platform/TestPdf.h"
-#include "TestParserWorker.h"
 #include "support/TempDir.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <linux/landlock.h>
@@ -63,6 +64,61 @@ TEST(ParserWorkerSandboxTest, WhatAParserTakenOverWouldTryIsRefused) {
     }
     // It printed on its standard output and the exchange went on undisturbed.
     EXPECT_EQ(worker.run({"no-such-operation", "x", {}}).status, worker::kStatusError);
+}
+
+// A parser taken over cannot reach another process through a descriptor's signals or a lease, nor
+// lift its processor-time limit; what parsers need of the same calls still works.
+TEST(ParserWorkerSandboxTest, SignalsThroughDescriptorsAndRaisedLimitsAreRefused) {
+    TempDir dir;
+    const std::string file = dir.createFile("leased.txt", "x");
+    UniqueFd opened(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(opened);
+    ParserWorker worker(test::testParserWorker());
+    worker::Response response =
+        worker.run({"sandbox-probe", "probe", {{"outside", dir / "written.txt"}, {"secret", file}}},
+                   {}, opened.get());
+    ASSERT_EQ(response.status, "probed") << response.payload;
+    std::vector<std::string> refused = {"signal owner",
+                                        "signal owner ex",
+                                        "signal choice",
+                                        "asynchronous input",
+                                        "lease",
+                                        "signal another process",
+                                        "unlimited processor time",
+                                        "raise processor time",
+                                        "raise processor time of a process",
+                                        "raise open files"};
+    for (const std::string& attempt : refused)
+        EXPECT_NE(response.payload.find("\n" + attempt + " refused\n"), std::string::npos)
+            << attempt << " in\n"
+            << response.payload;
+    for (const char* attempt : {"nonblocking input", "descriptor flags", "lower processor time"})
+        EXPECT_NE(response.payload.find(std::string("\n") + attempt + " allowed\n"),
+                  std::string::npos)
+            << attempt << " in\n"
+            << response.payload;
+}
+
+// A worker whose processor time over its life is nearly spent is replaced before a request, and
+// the request is answered by the fresh one instead of failing.
+TEST(ParserWorkerSandboxTest, SpentWorkerIsReplacedAndTheRequestStillAnswered) {
+    TempDir dir;
+    const std::string burner = dir.createFile("burn.pdf", "TAMREL-WORKER-TEST:burn");
+    const std::string pdf = dir.createFile("a.pdf", test::makePdf({{"words"}}));
+    ParserWorkerOptions options = test::testParserWorker();
+    options.cpuSeconds = 1;
+    options.cpuCeilingSeconds = 2; // after the burner, no room for another request
+    ParserWorker worker(options);
+    const auto send = [&](const std::string& path) {
+        UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        return worker.run({"pdf-text", path, {}}, {}, file.get());
+    };
+    EXPECT_EQ(send(burner).status, "invalid");
+    const pid_t spent = worker.pid();
+    worker::Response response = send(pdf);
+    EXPECT_EQ(response.status, "complete") << response.payload;
+    EXPECT_NE(response.payload.find("words"), std::string::npos);
+    EXPECT_NE(worker.pid(), spent);
 }
 
 TEST(ParserWorkerSandboxTest, RunningWorkerHasNoPrivilegesAndALowerPriority) {

@@ -1,3 +1,4 @@
+#include "TestParserWorker.h"
 #include "common/Cancelled.h"
 #include "common/Unicode.h"
 #include "desktop/TestPng.h"
@@ -7,7 +8,6 @@
 #include "platform/TestImage.h"
 #include "platform/TestPdf.h"
 #include "support/AsNobody.h"
-#include "TestParserWorker.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -147,9 +147,24 @@ TEST(TextExtractorTest, ImagesAreRecognisedInTheWorker) {
     }
 }
 
-// A small file whose header claims 100,000 × 100,000 pixels is refused as an invalid image at
-// once, not decoded until the worker's time runs out.
-TEST(TextExtractorTest, AnImageThatClaimsAnAbsurdSizeIsInvalid) {
+// Little-endian fields for the picture headers below.
+std::string le16(unsigned value) {
+    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+std::string le32(std::uint32_t value) {
+    return le16(value & 0xFFFF) + le16(value >> 16);
+}
+
+// A 2 × 2 picture's BITMAPINFOHEADER and 24-bit rows (each padded to four bytes).
+std::string bitmapInfo(int height, int bits) {
+    return le32(40) + le32(2) + le32(static_cast<std::uint32_t>(height)) + le16(1) + le16(bits) +
+           le32(0) + le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0);
+}
+
+// Pictures of kinds Tamrel does not read, and one with more pixels than may be decoded (a small
+// file whose header claims 100,000 × 100,000): each is said so at once, without an error, and never
+// decoded until the worker's time runs out. A broken picture of a kind it reads stays an error.
+TEST(TextExtractorTest, PicturesOfKindsTamrelDoesNotReadAreSaidSoWithoutAnError) {
     TempDir dir;
     ParserWorkerOptions options = test::testParserWorker();
     options.timeoutSeconds = 30;
@@ -158,13 +173,29 @@ TEST(TextExtractorTest, AnImageThatClaimsAnAbsurdSizeIsInvalid) {
     test::putBigEndian(header, 100'000);
     test::putBigEndian(header, 100'000);
     header += std::string("\x08\x02\x00\x00\x00", 5);
-    const std::string bomb = dir.createFile(
-        "bomb.png", "\x89PNG\r\n\x1a\n" + test::pngChunk("IHDR", header) +
-                        test::pngChunk("IDAT", std::string("\x78\x01\x01\x00\x00\xff\xff", 7)) +
-                        test::pngChunk("IEND", ""));
+    const std::string bomb =
+        "\x89PNG\r\n\x1a\n" + test::pngChunk("IHDR", header) +
+        test::pngChunk("IDAT", std::string("\x78\x01\x01\x00\x00\xff\xff", 7)) +
+        test::pngChunk("IEND", "");
+    const std::string rows(16, '\x7f');
+    const std::string bmp = "BM" + le32(54 + 16) + le32(0) + le32(54) + bitmapInfo(2, 24) + rows;
+    const std::string icon = le16(0) + le16(1) + le16(1) + std::string("\x02\x02\x00\x00", 4) +
+                             le16(1) + le16(32) + le32(40 + 16 + 8) + le32(22) + bitmapInfo(4, 32) +
+                             rows + std::string(8, '\0');
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
+                            "height=\"10\"><text y=\"8\">hi</text></svg>";
+    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"bomb.png", bomb}, {"small.bmp", bmp}, {"icon.ico", icon}, {"drawing.svg", svg}}) {
+        SCOPED_TRACE(name);
+        const ExtractedText text =
+            extractor.extract(dir.createFile(name, bytes), FileKind::image, 100);
+        EXPECT_EQ(text.status, ContentStatus::imageUnsupported);
+        EXPECT_EQ(text.content, "");
+    }
     try {
-        extractor.extract(bomb, FileKind::image, 100);
-        FAIL() << "an image of that size must be refused";
+        extractor.extract(dir.createFile("broken.png", "\x89PNG\r\n\x1a\njunk"), FileKind::image,
+                          12);
+        FAIL() << "a broken picture must be an error";
     } catch (const IntelligenceError& error) {
         EXPECT_STREQ(error.what(), "Folder is unavailable: Invalid image");
     }
@@ -200,6 +231,36 @@ TEST(ParserWorkerRecoveryTest, CrashAndTimeoutFailOnlyThatFileAndTheWorkerRestar
         EXPECT_STREQ(error.what(), "The file parser did not finish within 5 seconds.");
     }
     EXPECT_EQ(extractor.extract(good, FileKind::pdf, 10).status, ContentStatus::pdfIndexed);
+}
+
+// A worker taken over answers as it likes: the application bounds and checks what it accepts, and
+// the next file is read by a worker as usual.
+TEST(ParserWorkerRecoveryTest, AnswersOutsideTheApplicationsBoundsAreRefusedOrCut) {
+    TempDir dir;
+    TextExtractor extractor(test::testParserWorker());
+    const std::string good = dir.createFile("good.pdf", test::makePdf({{"Still readable"}}));
+    const ExtractedText flooded = extractor.extract(
+        dir.createFile("flood.pdf", "TAMREL-WORKER-TEST:flood-text"), FileKind::pdf, 10);
+    EXPECT_EQ(flooded.content.size(), 200'000u);
+    struct Case {
+        const char* hook;
+        const char* sentence;
+    };
+    for (const Case& c :
+         {Case{"bad-error", "The file parser sent an answer Tamrel does not accept."},
+          Case{"long-status", "The file parser sent an answer Tamrel does not accept."},
+          Case{"odd-status", "The file parser gave an answer Tamrel does not know."}}) {
+        SCOPED_TRACE(c.hook);
+        const std::string file = dir.createFile(std::string(c.hook) + ".pdf",
+                                                std::string("TAMREL-WORKER-TEST:") + c.hook);
+        try {
+            extractor.extract(file, FileKind::pdf, 10);
+            ADD_FAILURE() << "accepted";
+        } catch (const ParserWorkerError& error) {
+            EXPECT_STREQ(error.what(), c.sentence);
+        }
+        EXPECT_EQ(extractor.extract(good, FileKind::pdf, 10).status, ContentStatus::pdfIndexed);
+    }
 }
 
 TEST(ParserWorkerRecoveryTest, ProcessorTimeLimitStopsASpinningParser) {

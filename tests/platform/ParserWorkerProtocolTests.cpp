@@ -86,6 +86,60 @@ TEST_F(ParserWorkerProtocolTest, MalformedInputIsRefused) {
     EXPECT_FALSE(decodeResponse({"status"}).has_value());
 }
 
+// The application's reader refuses a response outside its bounds as soon as the header says so:
+// the writer below sends only headers and keeps the connection open, so a reader that allocated
+// and waited for the bytes would run into the deadline instead.
+TEST_F(ParserWorkerProtocolTest, ResponseOutsideTheApplicationsBoundsIsRefusedBeforeReading) {
+    auto header = [](std::uint32_t count, std::uint32_t length) {
+        std::string bytes(reinterpret_cast<const char*>(&count), 4);
+        bytes.append(reinterpret_cast<const char*>(&length), 4);
+        return bytes;
+    };
+    auto field = [](const std::string& text) {
+        auto length = static_cast<std::uint32_t>(text.size());
+        return std::string(reinterpret_cast<const char*>(&length), 4) + text;
+    };
+    const std::uint32_t two = 2;
+    const std::string count2(reinterpret_cast<const char*>(&two), 4);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"twelve fields", header(12, kMaxFieldBytes)},
+        {"one field", header(1, 4)},
+        {"a huge status", header(2, kMaxFieldBytes)},
+        {"a status just too long", header(2, kMaxStatusBytes + 1)},
+        {"a huge error", count2 + field(kStatusError) + header(1, kMaxErrorBytes + 1).substr(4)},
+        {"an error that is not UTF-8", count2 + field(kStatusError) + field("bad \xff\xfe text")},
+        {"text over the request's bound", count2 + field("complete") + header(1, 1001).substr(4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        writeAll(pair[0], c.bytes);
+        try {
+            readResponse(pair[1], monotonicSeconds() + 10, 1000);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), std::errc::bad_message) << error.what();
+        } catch (const TimedOut&) {
+            ADD_FAILURE() << "waited for bytes it should have refused";
+        }
+        ::close(pair[0]);
+        ::close(pair[1]);
+    }
+    // Within the bounds: an error sentence and a payload of exactly the request's bound.
+    writeAll(ends[0], encode(Response{kStatusError, "The file is damaged."}) +
+                          encode(Response{"complete", std::string(1000, 'x')}));
+    EXPECT_EQ(readResponse(ends[1], std::nullopt, 1000),
+              (Response{kStatusError, "The file is damaged."}));
+    EXPECT_EQ(readResponse(ends[1], std::nullopt, 1000)->payload.size(), 1000u);
+    closeWriter();
+    EXPECT_FALSE(readResponse(ends[1], std::nullopt, 1000).has_value());
+}
+
 TEST_F(ParserWorkerProtocolTest, DeadlinePassesWhileWaiting) {
     EXPECT_THROW(readFields(ends[1], monotonicSeconds() + 0.05), TimedOut);
 }

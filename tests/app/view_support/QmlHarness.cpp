@@ -1,6 +1,6 @@
 #include "view_support/QmlHarness.h"
 
-#include "shell/TamrelApplication.h"
+#include "window/TamrelApplication.h"
 
 #include <QQmlComponent>
 #include <QQuickItem>

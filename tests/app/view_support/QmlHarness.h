@@ -17,7 +17,7 @@ public:
 
     QQmlEngine& engine() { return *engine_; }
 
-    // Creates the module's file `path` (for example "shell/Main.qml") with initial properties;
+    // Creates the module's file `path` (for example "window/Main.qml") with initial properties;
     // fails the test and returns null when it does not load.
     QObject* create(const QString& path, const QVariantMap& properties = {});
 

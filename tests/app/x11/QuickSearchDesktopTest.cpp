@@ -2,10 +2,10 @@
 // key grab, keys and clicks from XTEST (xdotool), focus from the window manager.
 
 #include "index/IndexStore.h"
-#include "library/QuickSearchPanelController.h"
-#include "shell/AppContext.h"
-#include "shell/QuickSearchShortcut.h"
-#include "shell/XcbHotKeyBackend.h"
+#include "integration/QuickSearchShortcut.h"
+#include "integration/XcbHotKeyBackend.h"
+#include "scaffold/AppContext.h"
+#include "screens/quicksearch/QuickSearchPanelController.h"
 #include "support/ModelHarness.h"
 #include "view_support/QmlHarness.h"
 

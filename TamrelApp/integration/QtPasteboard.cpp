@@ -1,0 +1,17 @@
+#include "integration/QtPasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace tamrel {
+
+bool QtPasteboard::writeText(const std::string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    // setText replaces whatever was there, in every format.
+    clipboard->setText(QString::fromStdString(text), QClipboard::Clipboard);
+    return clipboard->text(QClipboard::Clipboard) == QString::fromStdString(text);
+}
+
+} // namespace tamrel

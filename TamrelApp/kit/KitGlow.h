@@ -1,0 +1,37 @@
+#pragma once
+
+#include "kit/KitPaintedItem.h"
+
+#include <QColor>
+#include <QtQml/qqmlregistration.h>
+
+namespace tamrel {
+
+// A radial glow over the item: `color` at the centre fading to clear at `radius`. The centre is
+// given as fractions of the item's size, so (1, 0) is the top-right corner.
+class KitGlow : public tamrel::KitPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor color MEMBER color_ WRITE setColor NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal centerX MEMBER centerX_ WRITE setCenterX NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal centerY MEMBER centerY_ WRITE setCenterY NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal radius MEMBER radius_ WRITE setRadius NOTIFY appearanceChanged)
+
+public:
+    explicit KitGlow(QQuickItem* parent = nullptr);
+
+    void paint(QPainter* painter) override;
+
+    void setColor(const QColor& value) { change(color_, value); }
+    void setCenterX(qreal value) { change(centerX_, value); }
+    void setCenterY(qreal value) { change(centerY_, value); }
+    void setRadius(qreal value) { change(radius_, value); }
+
+private:
+    QColor color_ = Qt::transparent;
+    qreal centerX_ = 0;
+    qreal centerY_ = 0;
+    qreal radius_ = 0;
+};
+
+} // namespace tamrel

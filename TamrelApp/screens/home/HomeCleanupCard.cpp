@@ -1,0 +1,55 @@
+#include "screens/home/HomeCleanupCard.h"
+
+#include "kit/DisplayFormat.h"
+
+namespace tamrel {
+
+const std::array<HomeCleanupCard, 4>& HomeCleanupCard::all() {
+    static const std::array<HomeCleanupCard, 4> cards{{
+        {CleanupCategory::oldDownloads, QStringLiteral("Old downloads"),
+         QStringLiteral("arrow.down.circle"), 1},
+        {CleanupCategory::largeFiles, QStringLiteral("Large files"),
+         QStringLiteral("externaldrive"), 0},
+        {CleanupCategory::oldScreenshots, QStringLiteral("Old screenshots"),
+         QStringLiteral("camera.viewfinder"), 2},
+        {CleanupCategory::unusedApps, QStringLiteral("Unused apps"), QStringLiteral("app.dashed"),
+         3},
+    }};
+    return cards;
+}
+
+CleanupCardText cleanupCardText(std::optional<CleanupCategorySummary> summary, bool hasReport,
+                                bool isScanning) {
+    if (!hasReport) {
+        if (isScanning)
+            return {QStringLiteral("Scanning…"), QStringLiteral("Results appear here")};
+        return {QStringLiteral("Not connected"), QStringLiteral("Connect your computer to start")};
+    }
+    const CleanupCategorySummary found = summary.value_or(CleanupCategorySummary{});
+    if (found.count == 0)
+        return {QStringLiteral("All clear"), QStringLiteral("Nothing to review")};
+    return {DisplayFormat::byteCount(found.bytes),
+            DisplayFormat::integer(found.count) + QStringLiteral(" items to review")};
+}
+
+std::vector<HomeCardFace> homeCleanupFaces(const CleanupOverview* overview) {
+    std::vector<HomeCardFace> faces;
+    for (const HomeCleanupCard& card : HomeCleanupCard::all()) {
+        const CleanupCardText text =
+            overview ? cleanupCardText(overview->summary(card.category), overview->hasReport(),
+                                       overview->isScanning())
+                     : cleanupCardText(std::nullopt, false, false);
+        faces.push_back({
+            .title = card.title,
+            .symbol = card.symbol,
+            .decorativeIndex = card.decorativeIndex,
+            .value = text.value,
+            .detail = text.detail,
+            .accessibleLabel =
+                card.title + QStringLiteral(", ") + text.value + QStringLiteral(", ") + text.detail,
+        });
+    }
+    return faces;
+}
+
+} // namespace tamrel

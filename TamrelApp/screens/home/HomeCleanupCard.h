@@ -1,0 +1,42 @@
+#pragma once
+
+#include "cleanup/CleanupCategory.h"
+#include "model/CleanupOverview.h"
+#include "screens/home/HomeCards.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace tamrel {
+
+// One of the four cleanup categories the Home screen shows as a card.
+struct HomeCleanupCard {
+    CleanupCategory category = CleanupCategory::largeFiles;
+    QString title;
+    QString symbol;
+    int decorativeIndex = 0; // the theme's decorative colour of the card's symbol
+
+    // The four cards in the order the screen shows them.
+    static const std::array<HomeCleanupCard, 4>& all();
+};
+
+// The large figure of a cleanup card and the line below it.
+struct CleanupCardText {
+    QString value;
+    QString detail;
+
+    bool operator==(const CleanupCardText&) const = default;
+};
+
+// What a card shows for its category's summary (none: no candidates listed) before the first scan
+// report (`hasReport` false), while a scan runs, and after: nothing found, or the candidates'
+// size and count.
+CleanupCardText cleanupCardText(std::optional<CleanupCategorySummary> summary, bool hasReport,
+                                bool isScanning);
+
+// The four cleanup cards with what `overview` last found (none: the workspace is not connected).
+std::vector<HomeCardFace> homeCleanupFaces(const CleanupOverview* overview);
+
+} // namespace tamrel

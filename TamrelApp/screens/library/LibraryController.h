@@ -1,0 +1,238 @@
+#pragma once
+
+#include "model/AppModel.h"
+#include "scaffold/Debounce.h"
+#include "scaffold/KeyedTask.h"
+#include "scaffold/TaskServices.h"
+#include "screens/library/LibraryFileListModel.h"
+#include "screens/library/LibraryPresentation.h"
+#include "screens/library/LibraryPresentationKey.h"
+#include "screens/library/LibrarySelection.h"
+#include "screens/library/LibrarySource.h"
+#include "views/FilePageWindow.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+namespace tamrel {
+
+// The library screen's state: the presentation of the current files, the layouts' pages and
+// chosen folder, select mode and the sheets, the texts of the header and the bottom bar. Created
+// with the screen; its background work ends with it.
+class LibraryController : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+
+    Q_PROPERTY(tamrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(QString layout READ layout WRITE setLayout NOTIFY layoutChanged)
+    Q_PROPERTY(QString ordering READ ordering WRITE setOrdering NOTIFY orderingChanged)
+    Q_PROPERTY(QStringList orderings READ orderings CONSTANT)
+    Q_PROPERTY(int orderingIndex READ orderingIndex WRITE setOrderingIndex NOTIFY orderingChanged)
+    Q_PROPERTY(QString folder READ folder WRITE setFolder NOTIFY folderChanged)
+    Q_PROPERTY(bool selectingFiles READ selectingFiles NOTIFY selectingFilesChanged)
+    Q_PROPERTY(bool editingFilters READ editingFilters WRITE setEditingFilters NOTIFY
+                   editingFiltersChanged)
+    Q_PROPERTY(bool saving READ saving WRITE setSaving NOTIFY savingChanged)
+    Q_PROPERTY(QString saveName READ saveName WRITE setSaveName NOTIFY saveNameChanged)
+    Q_PROPERTY(tamrel::LibraryFileListModel* files READ files CONSTANT)
+    Q_PROPERTY(tamrel::LibraryFolderListModel* folders READ folders CONSTANT)
+    Q_PROPERTY(tamrel::LibraryFileListModel* folderFiles READ folderFiles CONSTANT)
+
+    // Computed from the state and the model; all change together.
+    Q_PROPERTY(QString title READ title NOTIFY derivedChanged)
+    Q_PROPERTY(QString countSummary READ countSummary NOTIFY derivedChanged)
+    Q_PROPERTY(QString bottomCount READ bottomCount NOTIFY derivedChanged)
+    Q_PROPERTY(QString query READ query NOTIFY derivedChanged)
+    Q_PROPERTY(bool searching READ searching NOTIFY derivedChanged)
+    Q_PROPERTY(QStringList chips READ chips NOTIFY derivedChanged)
+    Q_PROPERTY(bool hasCurrentFilters READ hasCurrentFilters NOTIFY derivedChanged)
+    Q_PROPERTY(QString contentState READ contentState NOTIFY derivedChanged)
+    Q_PROPERTY(bool showsLoadMoreFiles READ showsLoadMoreFiles NOTIFY derivedChanged)
+    Q_PROPERTY(bool showsLoadMoreMatches READ showsLoadMoreMatches NOTIFY derivedChanged)
+    Q_PROPERTY(bool loadingMoreMatches READ loadingMoreMatches NOTIFY derivedChanged)
+    Q_PROPERTY(QString kindLabel READ kindLabel NOTIFY derivedChanged)
+    Q_PROPERTY(QString kindValue READ kindValue NOTIFY derivedChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY derivedChanged)
+    Q_PROPERTY(bool isCopyingText READ isCopyingText NOTIFY derivedChanged)
+    Q_PROPERTY(QString hint READ hint NOTIFY derivedChanged)
+    Q_PROPERTY(QString activeFolder READ activeFolder NOTIFY derivedChanged)
+    Q_PROPERTY(QString folderFooter READ folderFooter NOTIFY derivedChanged)
+    Q_PROPERTY(bool showsLoadMoreFolders READ showsLoadMoreFolders NOTIFY derivedChanged)
+    Q_PROPERTY(bool showsLoadMoreFolderFiles READ showsLoadMoreFolderFiles NOTIFY derivedChanged)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY derivedChanged)
+    Q_PROPERTY(QString selectedFilePath READ selectedFilePath NOTIFY derivedChanged)
+
+public:
+    explicit LibraryController(QObject* parent = nullptr);
+    ~LibraryController() override;
+
+    // Starts the screen over `source` (for tests and C++ owners); QML sets `model` instead.
+    void attach(LibrarySource* source, TaskServices services);
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    AppModel* model() const { return model_; }
+    void setModel(AppModel* model);
+    QString layout() const { return layout_; }
+    void setLayout(const QString& layout);
+    QString ordering() const;
+    void setOrdering(const QString& title);
+    QStringList orderings() const;
+    int orderingIndex() const { return static_cast<int>(ordering_); }
+    void setOrderingIndex(int index);
+    QString folder() const { return folder_; }
+    void setFolder(const QString& folder);
+    bool selectingFiles() const { return selectingFiles_; }
+    bool editingFilters() const { return editingFilters_; }
+    void setEditingFilters(bool editing);
+    bool saving() const { return saving_; }
+    void setSaving(bool saving);
+    QString saveName() const { return saveName_; }
+    void setSaveName(const QString& name);
+    LibraryFileListModel* files() { return &files_; }
+    LibraryFolderListModel* folders() { return &folders_; }
+    LibraryFileListModel* folderFiles() { return &folderFiles_; }
+
+    QString title() const { return derived_.title; }
+    QString countSummary() const { return derived_.countSummary; }
+    QString bottomCount() const { return derived_.bottomCount; }
+    QString query() const { return derived_.query; }
+    bool searching() const { return derived_.searching; }
+    QStringList chips() const { return derived_.chips; }
+    bool hasCurrentFilters() const { return derived_.hasCurrentFilters; }
+    // "loading", "emptyLibrary", "noMatches" or "files".
+    QString contentState() const { return derived_.contentState; }
+    bool showsLoadMoreFiles() const { return derived_.showsLoadMoreFiles; }
+    bool showsLoadMoreMatches() const { return derived_.showsLoadMoreMatches; }
+    bool loadingMoreMatches() const { return derived_.loadingMoreMatches; }
+    QString kindLabel() const { return derived_.kindLabel; }
+    QString kindValue() const { return derived_.kindValue; }
+    int selectedCount() const { return derived_.selectedCount; }
+    bool isCopyingText() const { return derived_.isCopyingText; }
+    QString hint() const { return derived_.hint; }
+    QString activeFolder() const { return derived_.activeFolder; }
+    QString folderFooter() const { return derived_.folderFooter; }
+    bool showsLoadMoreFolders() const { return derived_.showsLoadMoreFolders; }
+    bool showsLoadMoreFolderFiles() const { return derived_.showsLoadMoreFolderFiles; }
+    bool canSave() const { return derived_.canSave; }
+    QString selectedFilePath() const { return derived_.selectedFilePath; }
+
+    // The screen's page windows and presented key, for tests.
+    const FilePageWindow& filePage() const { return filePage_; }
+    const FilePageWindow& folderPage() const { return folderPage_; }
+    const std::optional<LibraryPresentationKey>& presentedKey() const { return presentedKey_; }
+    LibraryPresentationKey presentationKey() const;
+
+    Q_INVOKABLE void toggleSelectMode();
+    Q_INVOKABLE void setKindValue(const QString& raw);
+    Q_INVOKABLE void setQuery(const QString& query);
+    // A click on a tile or a row; `control` is whether Ctrl was held.
+    Q_INVOKABLE void select(const QString& path, bool control);
+    // The same with the keyboard's modifiers at this moment, for views that report only the
+    // click.
+    Q_INVOKABLE void selectClicked(const QString& path);
+    // The table's own gestures over its shown rows.
+    Q_INVOKABLE void tableClick(int row, bool control, bool shift);
+    Q_INVOKABLE void tableMove(int delta, bool shift);
+    Q_INVOKABLE void loadMoreFiles();
+    Q_INVOKABLE void loadMoreMatches();
+    Q_INVOKABLE void loadMoreFolders();
+    Q_INVOKABLE void loadMoreFolderFiles();
+    Q_INVOKABLE void copyText();
+    Q_INVOKABLE void reviewTrash();
+    Q_INVOKABLE void beginSaveSearch();
+    Q_INVOKABLE void saveSearch();
+
+signals:
+    void modelChanged();
+    void layoutChanged();
+    void orderingChanged();
+    void folderChanged();
+    void selectingFilesChanged();
+    void editingFiltersChanged();
+    void savingChanged();
+    void saveNameChanged();
+    void derivedChanged();
+
+private:
+    struct Presented {
+        std::shared_ptr<const PresentedRecords> records;
+        LibraryPresentation presentation;
+    };
+    using SharedPresented = std::shared_ptr<const Presented>;
+
+    struct Derived {
+        QString title, countSummary, bottomCount, query;
+        bool searching = false;
+        QStringList chips;
+        bool hasCurrentFilters = false;
+        QString contentState;
+        bool showsLoadMoreFiles = false, showsLoadMoreMatches = false, loadingMoreMatches = false;
+        QString kindLabel, kindValue;
+        int selectedCount = 0;
+        bool isCopyingText = false;
+        QString hint, activeFolder, folderFooter;
+        bool showsLoadMoreFolders = false, showsLoadMoreFolderFiles = false, canSave = false;
+        QString selectedFilePath;
+        bool operator==(const Derived&) const = default;
+    };
+
+    void start();
+    void runPresentation();
+    void applyPresentation(SharedPresented presented, const LibraryPresentationKey& key);
+    void scheduleSearch();
+    void onFiltersChanged();
+    void onSelectedIDsChanged();
+    void followSelection();
+    void resetPages();
+    void updateFolderFiles();
+    void updateLimits();
+    void refresh();
+    std::vector<LibraryRecord> selectedRecords() const;
+    const LibraryRecord* presentedRecord(const std::string& path) const;
+    std::optional<std::string> activeFolderPath() const;
+    bool isSearching() const;
+    static QCoro::Task<> loadNextSearchPage(QPointer<LibraryController> controller);
+
+    QPointer<AppModel> model_;
+    QPointer<LibrarySource> source_;
+    std::unique_ptr<LibrarySource> ownedSource_;
+    TaskServices services_;
+    bool completed_ = false;
+
+    QString layout_ = QStringLiteral("grid");
+    FileOrdering ordering_ = FileOrdering::recent;
+    QString folder_;
+    bool selectingFiles_ = false;
+    bool editingFilters_ = false;
+    bool saving_ = false;
+    QString saveName_;
+    FilePageWindow filePage_ = FilePageWindow::ofPageSize(200);
+    FilePageWindow folderPage_ = FilePageWindow::ofPageSize(200);
+    SharedPresented presented_;
+    // The records of the latest library and results snapshots, with what their presentations
+    // have built so far.
+    std::shared_ptr<const PresentedRecords> librarySnapshot_;
+    std::shared_ptr<const PresentedRecords> resultsSnapshot_;
+    std::optional<LibraryPresentationKey> presentedKey_;
+    std::set<std::string> selected_;
+    libraryselection::TableSelection table_;
+    bool inClick_ = false;
+    QString lastQuery_;
+
+    LibraryFileListModel files_;
+    LibraryFolderListModel folders_;
+    LibraryFileListModel folderFiles_;
+    Derived derived_;
+
+    std::unique_ptr<KeyedTask<LibraryPresentationKey, SharedPresented>> presentationTask_;
+    std::unique_ptr<Debounce> searchDebounce_;
+};
+
+} // namespace tamrel

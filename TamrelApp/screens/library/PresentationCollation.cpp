@@ -1,0 +1,114 @@
+#include "screens/library/PresentationCollation.h"
+
+#include "common/IcuText.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unicode/coll.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+
+namespace tamrel {
+
+namespace {
+
+std::unique_ptr<icu::Collator> makeCollator(icu::Collator::ECollationStrength strength) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(
+        icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    if (U_FAILURE(status) || !collator) {
+        status = U_ZERO_ERROR;
+        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    }
+    if (U_FAILURE(status) || !collator)
+        throw std::runtime_error("The collation of names could not be set up.");
+    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    collator->setStrength(strength);
+    return collator;
+}
+
+// Case folded and without accents: canonical decomposition with the combining marks dropped.
+icu::UnicodeString looseForm(const icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    icu::UnicodeString decomposed = U_SUCCESS(status) ? nfd->normalize(text, status) : text;
+    if (U_FAILURE(status))
+        decomposed = text;
+    icu::UnicodeString result;
+    for (int32_t index = 0; index < decomposed.length();) {
+        const UChar32 character = decomposed.char32At(index);
+        if (u_charType(character) != U_NON_SPACING_MARK)
+            result.append(character);
+        index += U16_LENGTH(character);
+    }
+    return result.foldCase();
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+PresentationCollation::PresentationCollation()
+    : standard_(makeCollator(icu::Collator::TERTIARY)), screenshot_(u"screenshot"),
+      screenShot_(u"screen shot") {}
+
+PresentationCollation::~PresentationCollation() = default;
+
+std::string PresentationCollation::standardKey(std::string_view name) const {
+    std::string key;
+    standardKey(name, key);
+    return key;
+}
+
+void PresentationCollation::standardKey(std::string_view name, std::string& key) const {
+    const icu::UnicodeString text = icutext::fromUtf8(name);
+    key.resize(std::max<std::size_t>({32, name.size() * 4, key.capacity()}));
+    auto length = standard_->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()),
+                                        static_cast<int32_t>(key.size()));
+    if (static_cast<std::size_t>(length) > key.size()) {
+        key.resize(static_cast<std::size_t>(length));
+        length = standard_->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()),
+                                       static_cast<int32_t>(key.size()));
+    }
+    // The key ends with a zero byte that adds nothing to comparisons.
+    key.resize(length > 0 ? static_cast<std::size_t>(length) - 1 : 0);
+}
+
+bool PresentationCollation::mentionsScreenshot(std::string_view text) const {
+    if (text.empty())
+        return false;
+    const icu::UnicodeString loose = looseForm(icutext::fromUtf8(text));
+    return loose.indexOf(screenshot_) >= 0 || loose.indexOf(screenShot_) >= 0;
+}
+
+std::string_view composedForOrder(std::string_view text, std::string& storage) {
+    if (isAscii(text))
+        return text;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return text;
+    if (nfc->isNormalizedUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
+                              status) &&
+        U_SUCCESS(status))
+        return text;
+    status = U_ZERO_ERROR;
+    const icu::UnicodeString unicodeText = icutext::fromUtf8(text);
+    const icu::UnicodeString composed = nfc->normalize(unicodeText, status);
+    if (U_FAILURE(status))
+        return text;
+    storage = icutext::toUtf8(composed);
+    return storage;
+}
+
+int comparePlain(std::string_view composedA, std::string_view rawA, std::string_view composedB,
+                 std::string_view rawB) {
+    if (const int order = composedA.compare(composedB))
+        return order;
+    return rawA.compare(rawB);
+}
+
+} // namespace tamrel

@@ -1,0 +1,133 @@
+#include "screens/quicksearch/QuickSearchState.h"
+
+#include "common/Cancelled.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace tamrel {
+
+QuickSearchState::QuickSearchState(std::shared_ptr<Clock> clock, QObject* parent)
+    : QObject(parent), clock_(std::move(clock)), matches_(this) {}
+
+void QuickSearchState::setQuery(const QString& query) {
+    if (query == query_)
+        return;
+    invalidate();
+    query_ = query;
+    emit queryChanged();
+}
+
+void QuickSearchState::setSelectedID(std::optional<std::string> id) {
+    if (id == selectedID_)
+        return;
+    selectedID_ = std::move(id);
+    emit selectedIDChanged();
+}
+
+void QuickSearchState::setSelectedIDText(const QString& id) {
+    setSelectedID(id.isEmpty() ? std::nullopt : std::optional(id.toStdString()));
+}
+
+void QuickSearchState::setMatches(std::vector<LibraryRecord> matches) {
+    matches_.setRecords(std::move(matches));
+}
+
+void QuickSearchState::setIsSearching(bool value) {
+    if (value == isSearching_)
+        return;
+    isSearching_ = value;
+    emit isSearchingChanged();
+}
+
+void QuickSearchState::setErrorMessage(std::optional<QString> message) {
+    if (message == errorMessage_)
+        return;
+    errorMessage_ = std::move(message);
+    emit errorMessageChanged();
+}
+
+std::optional<LibraryRecord> QuickSearchState::selectedFile() const {
+    const auto& records = matchList();
+    if (records.empty())
+        return std::nullopt;
+    if (selectedID_) {
+        const auto found =
+            std::find_if(records.begin(), records.end(),
+                         [&](const LibraryRecord& r) { return r.path == *selectedID_; });
+        if (found != records.end())
+            return *found;
+    }
+    return records.front();
+}
+
+void QuickSearchState::invalidate() {
+    ++generation_;
+    setMatches({});
+    setSelectedID(std::nullopt);
+    setErrorMessage(std::nullopt);
+    setIsSearching(false);
+}
+
+void QuickSearchState::moveSelection(int offset) {
+    const auto& records = matchList();
+    if (records.empty()) {
+        setSelectedID(std::nullopt);
+        return;
+    }
+    const auto count = static_cast<std::int64_t>(records.size());
+    std::int64_t current = offset < 0 ? count : -1;
+    if (selectedID_) {
+        const auto found =
+            std::find_if(records.begin(), records.end(),
+                         [&](const LibraryRecord& r) { return r.path == *selectedID_; });
+        if (found != records.end())
+            current = found - records.begin();
+    }
+    const std::int64_t moved = std::clamp<std::int64_t>(current + offset, 0, count - 1);
+    setSelectedID(records[static_cast<std::size_t>(moved)].path);
+}
+
+QCoro::Task<> QuickSearchState::load(bool debounce, SearchOperation searchArgument,
+                                     std::stop_token stopArgument) {
+    // Arguments live in the frame only as copies taken before the first suspension.
+    const SearchOperation search = std::move(searchArgument);
+    const std::stop_token stop = stopArgument;
+    const std::shared_ptr<Clock> clock = clock_;
+    QPointer<QuickSearchState> self(this);
+
+    invalidate();
+    const std::uint64_t generation = generation_;
+    const QString text = query_;
+    setIsSearching(true);
+
+    auto current = [&] { return self && !stop.stop_requested() && generation_ == generation; };
+    try {
+        if (debounce && !text.isEmpty()) {
+            auto pausing = clock->sleep(kTypingPause, stop);
+            co_await pausing;
+        }
+        throwIfCancelled(stop);
+        if (!self)
+            co_return;
+        auto asking = search(text, stop);
+        std::vector<LibraryRecord> answer = co_await asking;
+        if (current() && query_ == text) {
+            std::optional<std::string> first;
+            if (!answer.empty())
+                first = answer.front().path;
+            setMatches(std::move(answer));
+            setSelectedID(std::move(first));
+        }
+    } catch (const Cancelled&) {
+    } catch (const std::exception& error) {
+        if (current())
+            setErrorMessage(QString::fromUtf8(error.what()));
+    }
+    if (self && generation_ == generation)
+        setIsSearching(false);
+}
+
+} // namespace tamrel
+
+#include "moc_QuickSearchState.cpp"

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "index/LibraryRecord.h"
+#include "model/Clock.h"
+#include "views/RecordListModel.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+namespace tamrel {
+
+// What changes while one showing of the Quick Search panel is open: the typed text, its matches,
+// the selected match, whether a search runs and why the last one failed. Its loads publish only
+// while they are the newest and the text is the one they searched; stale answers and stale
+// errors are dropped, never merged. Main thread only.
+class QuickSearchState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The Quick Search panel creates its state.")
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(tamrel::RecordListModel* matches READ matches CONSTANT)
+    Q_PROPERTY(
+        QString selectedID READ selectedIDText WRITE setSelectedIDText NOTIFY selectedIDChanged)
+    Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+
+public:
+    // Answers a search text with matching records; may throw, with `Cancelled` when stopped.
+    using SearchOperation = std::function<QCoro::Task<std::vector<LibraryRecord>>(
+        const QString& text, std::stop_token)>;
+
+    // The pause that lets a burst of keystrokes cost one search.
+    static constexpr double kTypingPause = 0.16;
+
+    explicit QuickSearchState(std::shared_ptr<Clock> clock, QObject* parent = nullptr);
+
+    QString query() const { return query_; }
+    // An edit of the text: makes the running search stale and clears what it showed first.
+    void setQuery(const QString& query);
+    RecordListModel* matches() { return &matches_; }
+    const std::vector<LibraryRecord>& matchList() const { return matches_.records(); }
+    const std::optional<std::string>& selectedID() const { return selectedID_; }
+    void setSelectedID(std::optional<std::string> id);
+    bool isSearching() const { return isSearching_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+
+    // The selected match; else the first match; none without matches.
+    std::optional<LibraryRecord> selectedFile() const;
+
+    // Makes every running load stale and clears the matches, the selection and the error.
+    Q_INVOKABLE void invalidate();
+
+    // Moves the selection by `offset` rows, stopping at either end; with nothing (or a vanished
+    // path) selected, Down starts at the first match and Up at the last.
+    Q_INVOKABLE void moveSelection(int offset);
+
+    // Searches for the current text with `search`, after the typing pause when `debounce` is set
+    // and the text is not empty, and publishes the answer with its first match selected. `stop`
+    // cancels it silently. Never throws.
+    QCoro::Task<> load(bool debounce, SearchOperation search, std::stop_token stop);
+
+    QString selectedIDText() const { return QString::fromStdString(selectedID_.value_or("")); }
+    void setSelectedIDText(const QString& id);
+    bool hasError() const { return errorMessage_.has_value(); }
+    QString errorMessageText() const { return errorMessage_.value_or(QString()); }
+
+signals:
+    void queryChanged();
+    void selectedIDChanged();
+    void isSearchingChanged();
+    void errorMessageChanged();
+
+private:
+    void setMatches(std::vector<LibraryRecord> matches);
+    void setIsSearching(bool value);
+    void setErrorMessage(std::optional<QString> message);
+
+    std::shared_ptr<Clock> clock_;
+    QString query_;
+    RecordListModel matches_;
+    std::optional<std::string> selectedID_;
+    bool isSearching_ = false;
+    std::optional<QString> errorMessage_;
+    std::uint64_t generation_ = 0; // wraps around; only equality matters
+};
+
+} // namespace tamrel

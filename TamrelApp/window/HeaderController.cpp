@@ -1,0 +1,69 @@
+#include "window/HeaderController.h"
+
+#include "kit/DisplayFormat.h"
+#include "model/AppModel.h"
+#include "scaffold/Navigation.h"
+
+namespace tamrel {
+
+HeaderController::HeaderController(QObject* parent) : QObject(parent) {}
+
+void HeaderController::setModel(AppModel* model) {
+    if (model == model_)
+        return;
+    for (const auto& connection : connections_)
+        disconnect(connection);
+    connections_.clear();
+    model_ = model;
+    // The reaction follows changes only: the text the model holds when the header appears is
+    // left alone.
+    if (model) {
+        connections_.append(
+            connect(model, &AppModel::queryChanged, this, &HeaderController::queryChanged));
+        connections_.append(
+            connect(model, &AppModel::sectionChanged, this, &HeaderController::atHomeChanged));
+        connections_.append(connect(model, &AppModel::librarySummaryChanged, this,
+                                    &HeaderController::librarySizeChanged));
+    }
+    emit modelChanged();
+    emit atHomeChanged();
+    emit librarySizeChanged();
+}
+
+bool HeaderController::atHome() const {
+    return !model_ || model_->section() == AppSection::overview;
+}
+
+QString HeaderController::librarySize() const {
+    const auto summary = model_ ? model_->librarySummary() : nullptr;
+    return DisplayFormat::byteCount(summary ? summary->totalBytes : 0);
+}
+
+void HeaderController::returnHome() {
+    if (model_)
+        Navigation::returnHome(*model_);
+}
+
+void HeaderController::submitSearch() {
+    if (model_)
+        Navigation::submitSearch(*model_);
+}
+
+void HeaderController::clearSearch() {
+    if (model_)
+        model_->setQuery(QString());
+}
+
+void HeaderController::connectHome() {
+    if (model_)
+        model_->addHomeFolder();
+}
+
+void HeaderController::queryChanged() {
+    if (model_)
+        Navigation::followSearchText(*model_);
+}
+
+} // namespace tamrel
+
+#include "moc_HeaderController.cpp"

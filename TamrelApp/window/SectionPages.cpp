@@ -1,0 +1,95 @@
+#include "window/SectionPages.h"
+
+#include <QFile>
+#include <array>
+
+namespace tamrel {
+
+namespace {
+
+struct SectionEntry {
+    AppSection section;
+    const char* raw;
+    const char* title;
+    const char* page; // the screen's module file, or null while only the placeholder exists
+};
+
+constexpr std::array<SectionEntry, 14> kSections = {{
+    {AppSection::overview, "overview", "Home", "screens/home/HomePage.qml"},
+    {AppSection::files, "files", "All files", "screens/library/LibraryPage.qml"},
+    {AppSection::search, "search", "Search", "screens/library/LibraryPage.qml"},
+    {AppSection::spaces, "spaces", "Project spaces", nullptr},
+    {AppSection::timeline, "timeline", "Memory timeline", nullptr},
+    {AppSection::graph, "graph", "Connections", nullptr},
+    {AppSection::downloads, "downloads", "Downloaded from", nullptr},
+    {AppSection::duplicates, "duplicates", "Duplicates", nullptr},
+    {AppSection::storage, "storage", "Clean up", nullptr},
+    {AppSection::activity, "activity", "Activity", nullptr},
+    {AppSection::settings, "settings", "Settings", nullptr},
+    {AppSection::models, "models", "Local processing", nullptr},
+    {AppSection::privacy, "privacy", "Privacy & access", nullptr},
+    {AppSection::vault, "vault", "Vault", nullptr},
+}};
+
+const SectionEntry& entry(AppSection section) {
+    return kSections[static_cast<std::size_t>(section)];
+}
+
+const QString kModuleRoot = QStringLiteral("qrc:/Tamrel/");
+const QString kPlaceholder = QStringLiteral("window/SectionPlaceholder.qml");
+
+} // namespace
+
+QString sectionRawValue(AppSection section) {
+    return QString::fromLatin1(entry(section).raw);
+}
+
+std::optional<AppSection> sectionFromRawValue(const QString& raw) {
+    for (const SectionEntry& candidate : kSections)
+        if (raw == QLatin1String(candidate.raw))
+            return candidate.section;
+    return std::nullopt;
+}
+
+std::optional<AppSection> sectionFromValue(int value) {
+    if (value < 0 || value >= static_cast<int>(kSections.size()))
+        return std::nullopt;
+    return static_cast<AppSection>(value);
+}
+
+QString sectionTitle(AppSection section) {
+    return QString::fromUtf8(entry(section).title);
+}
+
+QUrl sectionPageUrl(AppSection section, const std::function<bool(const QString&)>& exists) {
+    const char* page = entry(section).page;
+    if (page && exists(QStringLiteral(":/Tamrel/") + QLatin1String(page)))
+        return QUrl(kModuleRoot + QLatin1String(page));
+    return QUrl(kModuleRoot + kPlaceholder);
+}
+
+QUrl SectionPages::pageUrl(int section) const {
+    const auto known = sectionFromValue(section).value_or(AppSection::overview);
+    return sectionPageUrl(known, [](const QString& path) { return QFile::exists(path); });
+}
+
+QString SectionPages::title(int section) const {
+    return sectionTitle(sectionFromValue(section).value_or(AppSection::overview));
+}
+
+QString SectionPages::rawValue(int section) const {
+    return sectionRawValue(sectionFromValue(section).value_or(AppSection::overview));
+}
+
+} // namespace tamrel
+
+namespace tamrel {
+
+int SectionPages::valueOf(const QString& raw) const {
+    const auto section = sectionFromRawValue(raw);
+    return section ? static_cast<int>(*section) : -1;
+}
+
+} // namespace tamrel
+
+#include "moc_SectionPages.cpp"

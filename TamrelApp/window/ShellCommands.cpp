@@ -1,0 +1,75 @@
+#include "window/ShellCommands.h"
+
+#include "model/AppModel.h"
+#include "scaffold/AppContext.h"
+#include "window/AppShell.h"
+#include "window/SectionPages.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+
+namespace tamrel {
+
+ShellCommands::ShellCommands(AppModel* model, AppShell* shell, QObject* parent)
+    : QObject(parent), model_(model), shell_(shell) {
+    if (model)
+        connect(model, &AppModel::isPausedChanged, this, &ShellCommands::pauseLabelChanged);
+}
+
+ShellCommands* ShellCommands::create(QQmlEngine* engine, QJSEngine*) {
+    return new ShellCommands(AppContext::modelOf(*engine), AppShell::of(*engine));
+}
+
+QString ShellCommands::pauseLabel() const {
+    return model_ && model_->isPaused() ? QStringLiteral("Resume Indexing")
+                                        : QStringLiteral("Pause Indexing");
+}
+
+void ShellCommands::connectComputer() {
+    if (model_)
+        model_->addHomeFolder();
+}
+
+void ShellCommands::addFolder() {
+    if (model_)
+        model_->presentFolderPicker(std::nullopt, false);
+}
+
+void ShellCommands::quickSearch() {
+    if (shell_)
+        shell_->showSearch();
+}
+
+void ShellCommands::refreshIndex() {
+    if (model_)
+        model_->rescan();
+}
+
+void ShellCommands::togglePause() {
+    if (model_)
+        model_->pauseIndexing();
+}
+
+void ShellCommands::openSettings() {
+    if (shell_)
+        shell_->showSettings();
+    else if (model_)
+        model_->setSection(AppSection::settings);
+}
+
+void ShellCommands::navigate(int value) {
+    const auto section = sectionFromValue(value);
+    if (!model_ || !section)
+        return;
+    if (*section == AppSection::vault)
+        model_->setQuery(QString());
+    model_->setSection(*section);
+}
+
+void ShellCommands::quit() {
+    QCoreApplication::quit();
+}
+
+} // namespace tamrel
+
+#include "moc_ShellCommands.cpp"

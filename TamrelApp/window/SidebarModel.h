@@ -1,0 +1,84 @@
+#pragma once
+
+#include "window/SidebarRows.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <vector>
+
+namespace tamrel {
+
+class AppModel;
+
+// The sidebar's rows, kept in step with the application model: the scrolling list, or with
+// `footer` set the entries pinned at the bottom. Choosing a row writes the model's navigation
+// state; the view only lays the rows out.
+class SidebarModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_MOC_INCLUDE("model/AppModel.h")
+    QML_ELEMENT
+    Q_PROPERTY(tamrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(bool footer READ footer WRITE setFooter NOTIFY footerChanged)
+    Q_PROPERTY(bool advancedExpanded READ advancedExpanded WRITE setAdvancedExpanded NOTIFY
+                   advancedExpandedChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(bool indexing READ indexing NOTIFY statusChanged)
+
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        TitleRole,
+        SymbolRole,
+        CountRole,
+        IdentifierRole,
+        ActiveRole,
+        PathRole,
+        ScanningRole,
+        UnavailableRole,
+        ExpandedRole,
+    };
+
+    explicit SidebarModel(QObject* parent = nullptr);
+
+    AppModel* model() const { return model_; }
+    void setModel(AppModel* model);
+    bool footer() const { return footer_; }
+    void setFooter(bool footer);
+    bool advancedExpanded() const { return advancedExpanded_; }
+    void setAdvancedExpanded(bool expanded);
+    QString statusText() const;
+    bool indexing() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const std::vector<SidebarRow>& rows() const { return rows_; }
+
+    // Does what the row at `row` stands for; rows without an action do nothing.
+    Q_INVOKABLE void activate(int row);
+    // The "plus" of Locations: the folder chooser, not for the home folder.
+    Q_INVOKABLE void connectFolder();
+
+signals:
+    void modelChanged();
+    void footerChanged();
+    void advancedExpandedChanged();
+    void statusChanged();
+    // "Clean up" was chosen: the cleanup workspace drops its category filter.
+    void cleanUpChosen();
+
+private:
+    SidebarInput input() const;
+    void update();
+    void replaceRows(std::vector<SidebarRow> fresh);
+
+    QPointer<AppModel> model_;
+    bool footer_ = false;
+    bool advancedExpanded_ = false;
+    std::vector<SidebarRow> rows_;
+    QList<QMetaObject::Connection> connections_;
+};
+
+} // namespace tamrel

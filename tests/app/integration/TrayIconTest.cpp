@@ -1,0 +1,50 @@
+#include "integration/TrayIcon.h"
+
+#include "support/ModelHarness.h"
+#include "view_support/ViewHost.h"
+
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+TEST(TrayIconTest, PopupOffersItsThreeActionsAndClosesAfterEach) {
+    ModelHarness h;
+    h.open();
+    h.settle();
+    ViewHost host(h.model.get());
+    std::vector<std::string> calls;
+    TrayIcon tray(host.harness.engine(), {.openMain = [&] { calls.push_back("open"); },
+                                          .search = [&] { calls.push_back("search"); },
+                                          .quit = [&] { calls.push_back("quit"); }});
+
+    for (const char* button : {"tray-open-main", "tray-search", "tray-quit"}) {
+        tray.togglePopup();
+        QQuickWindow* popup = tray.popupWindow();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        auto* item =
+            qobject_cast<QQuickItem*>(QmlHarness::find(popup, QString::fromLatin1(button)));
+        ASSERT_NE(item, nullptr) << button;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(popup, Qt::LeftButton, {}, centre.toPoint());
+        EXPECT_FALSE(tray.isPopupVisible()) << button;
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"open", "search", "quit"}));
+}
+
+TEST(TrayIconTest, ClickingTheIconAgainClosesThePopup) {
+    ModelHarness h;
+    h.open();
+    h.settle();
+    ViewHost host(h.model.get());
+    TrayIcon tray(host.harness.engine(), {});
+    tray.togglePopup();
+    EXPECT_TRUE(tray.isPopupVisible());
+    tray.togglePopup();
+    EXPECT_FALSE(tray.isPopupVisible());
+}
+
+} // namespace
+} // namespace tamrel::test

@@ -1,0 +1,312 @@
+#include "screens/library/LibraryController.h"
+
+#include "screens/library/FakeLibrarySource.h"
+#include "support/ManualClock.h"
+#include "support/ManualExecutor.h"
+
+#include <QAbstractItemModelTester>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+std::vector<LibraryRecord> numberedFiles(int count, const std::string& folder = "/lib",
+                                         FileKind kind = FileKind::document) {
+    std::vector<LibraryRecord> records;
+    for (int index = 0; index < count; ++index) {
+        LibraryRecord record;
+        record.name = "file" + std::to_string(index) + ".txt";
+        record.path = folder + "/" + record.name;
+        record.kind = kind;
+        record.size = 1000;
+        record.modifiedAt = 1000 + index;
+        records.push_back(record);
+    }
+    return records;
+}
+
+struct LibraryControllerTest : ::testing::Test {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    FakeLibrarySource source;
+    std::unique_ptr<LibraryController> controller = std::make_unique<LibraryController>();
+
+    void open() {
+        controller->attach(&source, TaskServices{clock, executor});
+        settle(*executor);
+    }
+    void TearDown() override {
+        controller.reset();
+        clock->wakeAll();
+        settle(*executor);
+    }
+};
+
+TEST_F(LibraryControllerTest, SearchesOnceAPauseAfterTheLastKeystroke) {
+    open();
+    clock->advance(0.3);
+    deliver();
+    const int shown = source.searches; // the search that runs when the screen is shown
+    EXPECT_EQ(shown, 1);
+    for (const char* typed : {"i", "in", "inv", "invo"}) {
+        source.setQuery(QString::fromUtf8(typed));
+        clock->advance(0.15);
+        deliver();
+    }
+    EXPECT_EQ(source.searches, shown);
+    clock->advance(0.06);
+    deliver();
+    EXPECT_EQ(source.searches, shown + 1);
+    clock->advance(5);
+    deliver();
+    EXPECT_EQ(source.searches, shown + 1);
+}
+
+TEST_F(LibraryControllerTest, ShowsLoadingThenTheFilesAndTheirCounts) {
+    source.filesList = asLibrary(numberedFiles(250));
+    controller->attach(&source, TaskServices{clock, executor});
+    EXPECT_EQ(controller->contentState(), u"loading");
+    EXPECT_EQ(controller->bottomCount(), u"Showing 0 of 0 items");
+    EXPECT_FALSE(controller->hasCurrentFilters());
+    settle(*executor);
+    EXPECT_EQ(controller->contentState(), u"files");
+    EXPECT_TRUE(controller->hasCurrentFilters());
+    EXPECT_EQ(controller->title(), u"All files");
+    EXPECT_EQ(controller->files()->rowCount(), 200);
+    EXPECT_EQ(controller->bottomCount(),
+              QStringLiteral("Showing %1 of %2 items")
+                  .arg(QLocale().toString(200), QLocale().toString(250)));
+    EXPECT_TRUE(controller->showsLoadMoreFiles());
+    controller->loadMoreFiles();
+    EXPECT_EQ(controller->files()->rowCount(), 250);
+    EXPECT_FALSE(controller->showsLoadMoreFiles());
+    controller->setLayout(QStringLiteral("columns"));
+    EXPECT_EQ(controller->bottomCount(), QStringLiteral("%1 items").arg(QLocale().toString(250)));
+}
+
+TEST_F(LibraryControllerTest, EmptyStates) {
+    open();
+    EXPECT_EQ(controller->contentState(), u"emptyLibrary");
+    source.publishFiles(numberedFiles(3));
+    settle(*executor);
+    source.setQuery(QStringLiteral("nothing like this"));
+    settle(*executor);
+    // The search found nothing: empty at once, no loading phase.
+    EXPECT_EQ(controller->contentState(), u"noMatches");
+    EXPECT_EQ(controller->title(), u"Search results");
+}
+
+TEST_F(LibraryControllerTest, DropsAPresentationForFiltersNoLongerShown) {
+    std::vector<LibraryRecord> records = numberedFiles(5);
+    records.push_back(numberedFiles(1, "/media", FileKind::video).front());
+    source.filesList = asLibrary(records);
+    open();
+    source.setLibraryKind(FileKind::image);
+    source.setLibraryKind(FileKind::video);
+    EXPECT_FALSE(controller->hasCurrentFilters());
+    // The superseded run finishes last but one: its result is dropped.
+    ASSERT_EQ(executor->pending(), 2u);
+    executor->runFirst();
+    deliver();
+    EXPECT_FALSE(controller->hasCurrentFilters());
+    EXPECT_EQ(controller->presentedKey()->kind, std::nullopt);
+    executor->runFirst();
+    deliver();
+    EXPECT_TRUE(controller->hasCurrentFilters());
+    EXPECT_EQ(controller->files()->rowCount(), 1);
+    EXPECT_EQ(controller->title(), u"Videos");
+}
+
+TEST_F(LibraryControllerTest, ANewRevisionKeepsTheOldListUsable) {
+    source.filesList = asLibrary(numberedFiles(4));
+    open();
+    source.publishFiles(numberedFiles(6));
+    EXPECT_TRUE(controller->hasCurrentFilters());
+    EXPECT_EQ(controller->files()->rowCount(), 4);
+    settle(*executor);
+    EXPECT_EQ(controller->files()->rowCount(), 6);
+}
+
+// The screen keeps what it learnt about a snapshot for the next presentation of it, and never
+// for another snapshot: every ordering of a new library lists the new records.
+TEST_F(LibraryControllerTest, EachSnapshotIsPresentedFromItsOwnRecords) {
+    source.filesList = asLibrary(numberedFiles(4, "/old"));
+    open();
+    for (const FileOrdering ordering : kAllFileOrderings) {
+        controller->setOrdering(QString::fromUtf8(title(ordering)));
+        settle(*executor);
+    }
+    source.publishFiles(numberedFiles(3, "/new"));
+    settle(*executor);
+    for (const FileOrdering ordering : kAllFileOrderings) {
+        controller->setOrdering(QString::fromUtf8(title(ordering)));
+        settle(*executor);
+        ASSERT_EQ(controller->files()->rowCount(), 3) << title(ordering);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_TRUE(controller->files()->record(row)->path.starts_with("/new/"));
+        EXPECT_EQ(controller->folders()->rowCount(), 1);
+    }
+}
+
+TEST_F(LibraryControllerTest, LoadMoreMatchesGrowsThePageOnlyForTheSameFilters) {
+    source.filesList = asLibrary(numberedFiles(10));
+    source.queryText = QStringLiteral("file");
+    source.resultsList = asResults(numberedFiles(200));
+    source.moreResults = true;
+    open();
+    EXPECT_FALSE(controller->showsLoadMoreFiles());
+    EXPECT_TRUE(controller->showsLoadMoreMatches());
+    EXPECT_EQ(controller->countSummary(),
+              QStringLiteral("%1+ matches").arg(QLocale().toString(200)));
+
+    source.nextPage = numberedFiles(50, "/more");
+    controller->loadMoreMatches();
+    ASSERT_TRUE(source.pendingLoad);
+    source.pendingLoad->wake();
+    settle(*executor);
+    EXPECT_EQ(controller->filePage().limit, 250);
+    EXPECT_EQ(controller->files()->rowCount(), 250);
+
+    // The kind changes before the model answers: the page stays.
+    controller->loadMoreMatches();
+    source.setLibraryKind(FileKind::document);
+    source.nextPage = numberedFiles(50, "/even-more");
+    source.pendingLoad->wake();
+    settle(*executor);
+    EXPECT_EQ(controller->filePage().limit, 200);
+
+    // Nothing more found: the page stays.
+    settle(*executor);
+    controller->loadMoreMatches();
+    source.nextPage.clear();
+    source.pendingLoad->wake();
+    settle(*executor);
+    EXPECT_EQ(controller->filePage().limit, 200);
+}
+
+TEST_F(LibraryControllerTest, LoadMoreMatchesDoesNothingOnceTheScreenIsGone) {
+    source.queryText = QStringLiteral("file");
+    source.resultsList = asResults(numberedFiles(200));
+    source.moreResults = true;
+    open();
+    controller->loadMoreMatches();
+    controller.reset();
+    source.nextPage = numberedFiles(50, "/more");
+    source.pendingLoad->wake();
+    settle(*executor); // must neither crash nor touch the gone controller (ASan)
+    EXPECT_EQ(source.resultsList->size(), 250u);
+}
+
+TEST_F(LibraryControllerTest, SelectionFollowsClicksAndClearsOnFilterChanges) {
+    source.filesList = asLibrary(numberedFiles(5));
+    open();
+    controller->select(QStringLiteral("/lib/file1.txt"), false);
+    controller->select(QStringLiteral("/lib/file3.txt"), true);
+    EXPECT_EQ(source.ids, (std::set<std::string>{"/lib/file1.txt", "/lib/file3.txt"}));
+    ASSERT_TRUE(source.focused);
+    EXPECT_EQ(source.focused->path, "/lib/file1.txt");
+    EXPECT_EQ(controller->selectedCount(), 2);
+    controller->copyText();
+    ASSERT_EQ(source.copied.size(), 1u);
+    EXPECT_EQ(source.copied.front().size(), 2u);
+
+    controller->select(QStringLiteral("/lib/file4.txt"), false);
+    EXPECT_EQ(source.ids, std::set<std::string>{"/lib/file4.txt"});
+    EXPECT_EQ(source.focused->path, "/lib/file4.txt");
+
+    controller->setOrdering(QStringLiteral("Name")); // reordering keeps the selection
+    EXPECT_EQ(source.ids.size(), 1u);
+    source.setPreset(QStringLiteral("recent"));
+    EXPECT_TRUE(source.ids.empty());
+    EXPECT_FALSE(source.focused);
+
+    controller->toggleSelectMode();
+    controller->select(QStringLiteral("/lib/file0.txt"), false);
+    controller->select(QStringLiteral("/lib/file2.txt"), false);
+    controller->select(QStringLiteral("/lib/file0.txt"), false);
+    EXPECT_EQ(source.ids, std::set<std::string>{"/lib/file2.txt"});
+    EXPECT_EQ(source.focused->path, "/lib/file2.txt");
+}
+
+TEST_F(LibraryControllerTest, ASelectedSearchHitMissingFromTheLibraryFocusesNothing) {
+    source.filesList = asLibrary(numberedFiles(2));
+    source.queryText = QStringLiteral("x");
+    source.resultsList = asResults(numberedFiles(2, "/elsewhere"));
+    open();
+    controller->select(QStringLiteral("/elsewhere/file0.txt"), false);
+    EXPECT_EQ(source.ids, std::set<std::string>{"/elsewhere/file0.txt"});
+    EXPECT_FALSE(source.focused);
+}
+
+TEST_F(LibraryControllerTest, TableGesturesWriteTheSelection) {
+    source.filesList = asLibrary(numberedFiles(5));
+    open();
+    controller->setOrdering(QStringLiteral("Name"));
+    settle(*executor);
+    controller->tableClick(1, false, false);
+    controller->tableClick(3, false, true);
+    EXPECT_EQ(source.ids,
+              (std::set<std::string>{"/lib/file1.txt", "/lib/file2.txt", "/lib/file3.txt"}));
+    controller->tableMove(1, false);
+    EXPECT_EQ(source.ids, std::set<std::string>{"/lib/file4.txt"});
+    EXPECT_EQ(source.focused->path, "/lib/file4.txt");
+}
+
+TEST_F(LibraryControllerTest, ColumnsBrowserFollowsTheChosenFolder) {
+    std::vector<LibraryRecord> records = numberedFiles(3, "/b");
+    const auto more = numberedFiles(201, "/a");
+    records.insert(records.end(), more.begin(), more.end());
+    source.filesList = asLibrary(records);
+    open();
+    controller->setLayout(QStringLiteral("columns"));
+    EXPECT_EQ(controller->folders()->rowCount(), 2);
+    EXPECT_EQ(controller->activeFolder(), u"/a");
+    EXPECT_EQ(controller->folderFiles()->rowCount(), 200);
+    EXPECT_TRUE(controller->showsLoadMoreFolderFiles());
+    controller->loadMoreFolderFiles();
+    EXPECT_EQ(controller->folderFiles()->rowCount(), 201);
+    controller->setFolder(QStringLiteral("/b"));
+    EXPECT_EQ(controller->filePage().limit, 200); // each folder opens on its first page
+    EXPECT_EQ(controller->folderFiles()->rowCount(), 3);
+    EXPECT_EQ(controller->folderFooter(), u"Showing 3 of 3");
+    controller->setFolder(QStringLiteral("/gone"));
+    EXPECT_EQ(controller->activeFolder(), u"/a");
+}
+
+TEST_F(LibraryControllerTest, ListModelsStayConsistentWhileGrowingAndReset) {
+    source.filesList = asLibrary(numberedFiles(450));
+    open();
+    QAbstractItemModelTester filesTester(controller->files(),
+                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester foldersTester(controller->folders(),
+                                           QAbstractItemModelTester::FailureReportingMode::Fatal);
+    controller->loadMoreFiles();
+    controller->loadMoreFiles();
+    EXPECT_EQ(controller->files()->rowCount(), 450);
+    controller->select(QStringLiteral("/lib/file7.txt"), false);
+    source.setLibraryKind(FileKind::document);
+    settle(*executor);
+    EXPECT_EQ(controller->files()->rowCount(), 200);
+    const QModelIndex first = controller->files()->index(0);
+    EXPECT_EQ(first.data(LibraryFileListModel::PathRole).toString(), u"/lib/file449.txt");
+}
+
+TEST_F(LibraryControllerTest, SavesTheSearchUnderTheNameAsTyped) {
+    source.queryText = QStringLiteral("taxes 2024");
+    open();
+    controller->beginSaveSearch();
+    EXPECT_TRUE(controller->saving());
+    EXPECT_EQ(controller->saveName(), u"taxes 2024");
+    controller->setSaveName(QStringLiteral(" \t"));
+    EXPECT_FALSE(controller->canSave());
+    controller->saveSearch();
+    EXPECT_TRUE(source.saved.empty());
+    controller->setSaveName(QStringLiteral(" taxes "));
+    controller->saveSearch();
+    EXPECT_EQ(source.saved, std::vector<QString>{QStringLiteral(" taxes ")});
+    EXPECT_FALSE(controller->saving());
+}
+
+} // namespace
+} // namespace tamrel::test

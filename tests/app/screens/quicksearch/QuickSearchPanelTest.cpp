@@ -1,0 +1,296 @@
+#include "index/IndexStore.h"
+#include "scaffold/AppContext.h"
+#include "screens/quicksearch/QuickSearchPanelController.h"
+#include "kit/KitAccessibility.h"
+#include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
+#include "view_support/QmlHarness.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+// What the panel asked the desktop and the shell to do.
+struct ActionLog {
+    std::vector<QString> opened;
+    std::vector<QString> revealed;
+    std::vector<std::pair<std::optional<std::string>, QString>> shown;
+};
+
+struct PanelHarness {
+    ModelHarness models;
+    std::string docs;
+    QmlHarness qml;
+    ActionLog log;
+    std::unique_ptr<QuickSearchPanelController> controller;
+
+    PanelHarness() {
+        docs = models.connect({"Docs"}).front();
+        models.open();
+        models.settle();
+        AppContext::attach(qml.engine(), models.model.get());
+        controller = std::make_unique<QuickSearchPanelController>(
+            qml.engine(), *models.model, models.clock,
+            QuickSearchPanelController::Actions{
+                .open = [this](const QString& path) { log.opened.push_back(path); },
+                .reveal = [this](const QString& path) { log.revealed.push_back(path); },
+                .showInLibrary =
+                    [this](const std::optional<LibraryRecord>& file, const QString& text) {
+                        log.shown.emplace_back(file ? std::optional(file->path) : std::nullopt,
+                                               text);
+                    },
+            });
+    }
+    ~PanelHarness() {
+        controller.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Indexes `names` under the connected folder, newest last, with the stored root spelled
+    // `rootSpelling` (the folder's own path when empty).
+    void index(const std::vector<std::string>& names, const std::string& rootSpelling = {}) {
+        Date modified = 1000;
+        for (const auto& name : names) {
+            FileRecord made = record(docs, name, modified++);
+            if (!rootSpelling.empty())
+                made.rootPath = rootSpelling;
+            models.store().upsert(made);
+        }
+        models.model->refresh();
+        models.settle();
+    }
+
+    QQuickWindow* present() {
+        controller->present();
+        models.settle();
+        return controller->panel();
+    }
+
+    QQuickItem* item(const char* name) const {
+        return qobject_cast<QQuickItem*>(
+            QmlHarness::find(controller->panel(), QString::fromUtf8(name)));
+    }
+
+    // Types `text` into the panel key by key, as a keyboard would.
+    static void keys(QWindow* window, const QString& text) {
+        for (const QChar ch : text)
+            QTest::keyClick(window, ch.toLatin1());
+    }
+
+    void type(const QString& text) {
+        keys(controller->panel(), text);
+        models.clock->advance(QuickSearchState::kTypingPause);
+        models.settle();
+    }
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(controller->panel(), key, modifiers);
+        models.settle();
+    }
+
+    std::string path(const std::string& name) const { return docs + "/" + name; }
+};
+
+TEST(QuickSearchPanel, OpensAsAFramelessToolWindowWithRecentFiles) {
+    PanelHarness h;
+    h.index({"old.txt", "new.txt"});
+    QQuickWindow* panel = h.present();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), "tamrel-quick-search");
+    EXPECT_EQ(panel->title(), "Tamrel Quick Search");
+    EXPECT_EQ(panel->size(), QSize(660, 498));
+    EXPECT_TRUE(panel->flags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(panel->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(panel->flags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(h.item("quick-search-heading")->property("text").toString(), "RECENT FILES");
+    // The empty text searches at once: the newest file first, and selected.
+    ASSERT_EQ(h.controller->state()->matchList().size(), 2u);
+    EXPECT_EQ(h.controller->state()->selectedID(), h.path("new.txt"));
+}
+
+TEST(QuickSearchPanel, TypedKeysReachTheFieldAndNarrowTheMatchesAfterThePause) {
+    PanelHarness h;
+    h.index({"invoice.txt", "letter.txt"});
+    h.present();
+    PanelHarness::keys(h.controller->panel(), "inv");
+    EXPECT_EQ(h.item("quick-search-field")->property("text").toString(), "inv");
+    EXPECT_EQ(h.controller->state()->query(), "inv");
+    h.models.settle();
+    EXPECT_TRUE(h.controller->state()->matchList().empty()); // still in the typing pause
+    EXPECT_EQ(h.item("quick-search-empty-title")->property("text").toString(),
+              "Finding your files…");
+    h.models.clock->advance(QuickSearchState::kTypingPause);
+    h.models.settle();
+    ASSERT_EQ(h.controller->state()->matchList().size(), 1u);
+    EXPECT_EQ(h.controller->state()->matchList()[0].name, "invoice.txt");
+    EXPECT_EQ(h.item("quick-search-heading")->property("text").toString(), "MATCHING FILES");
+}
+
+TEST(QuickSearchPanel, TheFieldShowsTheStatesTextWhoeverSetsIt) {
+    PanelHarness h;
+    h.index({"invoice.txt"});
+    h.present();
+    h.controller->state()->setQuery(QStringLiteral("invoice"));
+    h.models.settle();
+    EXPECT_EQ(h.item("quick-search-field")->property("text").toString(), "invoice");
+    EXPECT_EQ(h.item("quick-search-all-results")->property("text").toString(), "All results");
+}
+
+TEST(QuickSearchPanel, ReturnOpensAltReturnRevealsCtrlReturnShowsInTheLibrary) {
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        int opened, revealed, shown;
+    };
+    for (const auto& c : {Case{Qt::NoModifier, 1, 0, 0}, Case{Qt::AltModifier, 0, 1, 0},
+                          Case{Qt::ControlModifier, 0, 0, 1},
+                          Case{Qt::ControlModifier | Qt::AltModifier, 0, 0, 1}}) {
+        PanelHarness h;
+        h.index({"a.txt", "b.txt", "c.txt"});
+        h.present();
+        h.type("txt");
+        h.key(Qt::Key_Down); // from c (newest) to b
+        h.key(Qt::Key_Return, c.modifiers);
+        EXPECT_EQ(h.controller->panel(), nullptr); // closed first
+        ASSERT_EQ(int(h.log.opened.size()), c.opened);
+        ASSERT_EQ(int(h.log.revealed.size()), c.revealed);
+        ASSERT_EQ(int(h.log.shown.size()), c.shown);
+        const QString expected = QString::fromStdString(h.path("b.txt"));
+        if (c.opened) {
+            EXPECT_EQ(h.log.opened[0], expected);
+        }
+        if (c.revealed) {
+            EXPECT_EQ(h.log.revealed[0], expected);
+        }
+        if (c.shown) {
+            EXPECT_EQ(h.log.shown[0].first, h.path("b.txt"));
+            EXPECT_EQ(h.log.shown[0].second, "txt");
+        }
+    }
+}
+
+// The search lists records by the standard form of their root; the actions must accept every
+// record the search lists, not only those whose root is spelled exactly like the folder.
+TEST(QuickSearchPanel, ARecordListedUnderAnotherSpellingOfItsRootStillOpens) {
+    PanelHarness h;
+    h.index({"spelled.txt"}, h.docs + "/");
+    h.present();
+    ASSERT_EQ(h.controller->state()->matchList().size(), 1u);
+    h.key(Qt::Key_Return);
+    ASSERT_EQ(h.log.opened.size(), 1u);
+}
+
+TEST(QuickSearchPanel, ReturnWithoutMatchesAndEscapeAndTheHotKeyAgain) {
+    PanelHarness h;
+    h.present();
+    h.key(Qt::Key_Enter); // nothing to open: consumed, the panel stays
+    EXPECT_NE(h.controller->panel(), nullptr);
+    EXPECT_EQ(h.item("quick-search-field")->property("text").toString(), "");
+    h.key(Qt::Key_Escape);
+    EXPECT_EQ(h.controller->panel(), nullptr);
+
+    QQuickWindow* again = h.present();
+    ASSERT_NE(again, nullptr);
+    h.type("x");
+    h.controller->present(); // the hot key while it shows: closed
+    EXPECT_EQ(h.controller->panel(), nullptr);
+    h.present(); // and again: a fresh, empty panel
+    EXPECT_EQ(h.controller->state()->query(), "");
+    EXPECT_EQ(h.item("quick-search-field")->property("text").toString(), "");
+}
+
+TEST(QuickSearchPanel, AllResultsShowsTheTextInTheLibrary) {
+    PanelHarness h;
+    h.index({"a.txt"});
+    h.present();
+    h.type("report");
+    h.controller->showAllResults();
+    ASSERT_EQ(h.log.shown.size(), 1u);
+    EXPECT_EQ(h.log.shown[0].first, std::nullopt);
+    EXPECT_EQ(h.log.shown[0].second, "report");
+}
+
+TEST(QuickSearchPanel, ClosesOnFocusLossOnlyAfterItHadTheFocus) {
+    PanelHarness h;
+    QQuickWindow* panel = h.present();
+    QWindow elsewhere;
+    elsewhere.resize(100, 100);
+    elsewhere.show();
+    if (!QTest::qWaitForWindowActive(panel, 2000))
+        GTEST_SKIP() << "this platform does not activate windows";
+    elsewhere.requestActivate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.controller->panel() == nullptr; }, 2000));
+}
+
+TEST(QuickSearchPanel, RendersMatchesAndAnError) {
+    const QString out = qEnvironmentVariable("TAMREL_RENDER_DIR");
+    PanelHarness h;
+    h.index({"Quarterly report.pdf", "Report draft.docx", "report-notes.txt"});
+    QQuickWindow* panel = h.present();
+    h.type("report");
+    QImage image = panel->grabWindow();
+    ASSERT_FALSE(image.isNull());
+    if (!out.isEmpty())
+        image.save(QDir(out).filePath("quick-search-results.png"));
+
+    breakIndex(h.models.dataDirectory);
+    h.type("s");
+    ASSERT_TRUE(h.controller->state()->hasError());
+    EXPECT_TRUE(h.item("quick-search-error")->isVisible());
+    image = h.controller->panel()->grabWindow();
+    if (!out.isEmpty())
+        image.save(QDir(out).filePath("quick-search-error.png"));
+}
+
+TEST(QuickSearchPanel, AScreenReaderHearsTheSelectedRowAndEveryState) {
+    AccessibilityRecorder accessibility;
+    PanelHarness h;
+    h.index({"budget.txt", "letter.txt"});
+    QQuickWindow* panel = h.present();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(h.controller->state()->selectedID(), h.path("letter.txt"));
+
+    // Down moves the selection; the newly selected row tells the screen reader, by its name,
+    // its folder and its kind.
+    auto* kit = h.qml.engine().singletonInstance<KitAccessibility*>(
+        qmlTypeId("Tamrel", 1, 0, "KitAccessibility"));
+    ASSERT_NE(kit, nullptr);
+    QObject* announced = nullptr;
+    QObject::connect(kit, &KitAccessibility::announced,
+                     [&](QQuickItem* item) { announced = item; });
+    h.key(Qt::Key_Down);
+    ASSERT_EQ(h.controller->state()->selectedID(), h.path("budget.txt"));
+    auto tree = accessibleTree(panel);
+    const AccessibleNode* selected = nullptr;
+    for (const AccessibleNode& node : tree)
+        if (node.role == QAccessible::ListItem && node.state.selected)
+            selected = &node;
+    ASSERT_NE(selected, nullptr) << "no row reads as selected";
+    EXPECT_TRUE(selected->name.startsWith(QStringLiteral("budget.txt, Docs, ")))
+        << selected->name.toStdString();
+    EXPECT_EQ(announced, selected->object) << "moving the selection was not announced";
+    EXPECT_TRUE(unnamedControls(tree).empty()) << ::testing::PrintToString(unnamedControls(tree));
+
+    h.type("zzzz");
+    tree = accessibleTree(panel);
+    EXPECT_NE(nodeNamed(tree, QAccessible::StaticText, QStringLiteral("No matching files")),
+              nullptr);
+
+    breakIndex(h.models.dataDirectory);
+    h.type("s");
+    ASSERT_TRUE(h.controller->state()->hasError());
+    tree = accessibleTree(panel);
+    EXPECT_NE(nodeNamed(tree, QAccessible::AlertMessage, QStringLiteral("Search couldn’t finish")),
+              nullptr);
+    const AccessibleNode* message = nodeOf(tree, h.item("quick-search-error-message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->name.isEmpty());
+}
+
+} // namespace
+} // namespace tamrel::test

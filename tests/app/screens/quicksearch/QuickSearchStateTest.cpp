@@ -1,0 +1,307 @@
+#include "screens/quicksearch/QuickSearchState.h"
+
+#include "common/Cancelled.h"
+#include "model/Wakeup.h"
+#include "support/ManualClock.h"
+#include "support/ManualExecutor.h"
+
+#include <QAbstractItemModelTester>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace tamrel {
+namespace {
+
+using test::deliver;
+using test::ManualClock;
+
+LibraryRecord match(const std::string& name) {
+    LibraryRecord record;
+    record.path = "/home/ada/Docs/" + name;
+    record.name = name;
+    record.rootPath = "/home/ada/Docs";
+    return record;
+}
+
+std::vector<std::string> pathsOf(const std::vector<LibraryRecord>& records) {
+    std::vector<std::string> paths;
+    for (const auto& record : records)
+        paths.push_back(record.path);
+    return paths;
+}
+
+// A search the test answers by hand, one call at a time.
+struct FakeSearch {
+    struct Call {
+        QString text;
+        std::stop_token stop;
+        Wakeup wakeup;
+        std::vector<LibraryRecord> answer;
+        std::optional<std::string> failure;
+        bool cancelled = false;
+    };
+    std::vector<std::shared_ptr<Call>> calls;
+
+    QuickSearchState::SearchOperation operation() {
+        return [this](const QString& text, std::stop_token stop) { return ask(text, stop); };
+    }
+
+    QCoro::Task<std::vector<LibraryRecord>> ask(const QString& textArgument, std::stop_token stop) {
+        auto call = std::make_shared<Call>();
+        call->text = textArgument;
+        call->stop = stop;
+        calls.push_back(call);
+        co_await call->wakeup;
+        if (call->cancelled)
+            throw Cancelled();
+        if (call->failure)
+            throw std::runtime_error(*call->failure);
+        co_return call->answer;
+    }
+
+    void answer(std::size_t index, std::vector<LibraryRecord> records) {
+        calls.at(index)->answer = std::move(records);
+        calls.at(index)->wakeup.wake();
+        deliver();
+    }
+    void fail(std::size_t index, std::string message) {
+        calls.at(index)->failure = std::move(message);
+        calls.at(index)->wakeup.wake();
+        deliver();
+    }
+    void cancel(std::size_t index) {
+        calls.at(index)->cancelled = true;
+        calls.at(index)->wakeup.wake();
+        deliver();
+    }
+};
+
+struct StateHarness {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    QuickSearchState state{clock};
+    QAbstractItemModelTester tester{state.matches(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal};
+    FakeSearch search;
+    std::stop_source stop;
+
+    ~StateHarness() {
+        stop.request_stop();
+        clock->wakeAll();
+        for (const auto& call : search.calls)
+            call->wakeup.wake();
+        deliver();
+    }
+
+    void load(bool debounce = true, std::stop_token token = {}) {
+        state.load(debounce, search.operation(), token.stop_possible() ? token : stop.get_token());
+        deliver();
+    }
+
+    // Loads for the current text and answers at once with `records`.
+    void show(std::vector<LibraryRecord> records) {
+        load(false);
+        search.answer(search.calls.size() - 1, std::move(records));
+    }
+};
+
+TEST(QuickSearchState, PublishesTheAnswerWithItsFirstMatchSelected) {
+    StateHarness h;
+    h.load();
+    EXPECT_TRUE(h.state.isSearching());
+    ASSERT_EQ(h.search.calls.size(), 1u); // an empty text searches at once
+    h.search.answer(0, {match("a"), match("b")});
+    EXPECT_EQ(pathsOf(h.state.matchList()), pathsOf({match("a"), match("b")}));
+    EXPECT_EQ(h.state.selectedID(), match("a").path);
+    EXPECT_FALSE(h.state.isSearching());
+
+    h.show({});
+    EXPECT_EQ(h.state.selectedID(), std::nullopt);
+    EXPECT_EQ(h.state.selectedFile(), std::nullopt);
+}
+
+struct MoveCase {
+    const char* name;
+    std::optional<std::string> selected;
+    int offset;
+    std::optional<std::string> expected;
+};
+
+class QuickSearchSelection : public testing::TestWithParam<MoveCase> {};
+
+TEST_P(QuickSearchSelection, MovesWithinTheMatchesWithoutWrapping) {
+    const MoveCase& c = GetParam();
+    StateHarness h;
+    h.show({match("a"), match("b"), match("c")});
+    h.state.setSelectedID(c.selected ? std::optional(match(*c.selected).path) : std::nullopt);
+    h.state.moveSelection(c.offset);
+    EXPECT_EQ(h.state.selectedID(),
+              c.expected ? std::optional(match(*c.expected).path) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuickSearchSelection,
+    testing::Values(MoveCase{"DownFromNothing", std::nullopt, 1, "a"},
+                    MoveCase{"UpFromNothing", std::nullopt, -1, "c"},
+                    MoveCase{"DownFromVanished", "gone", 1, "a"},
+                    MoveCase{"UpFromVanished", "gone", -1, "c"}, MoveCase{"Down", "a", 1, "b"},
+                    MoveCase{"Up", "b", -1, "a"}, MoveCase{"DownOnTheLast", "c", 1, "c"},
+                    MoveCase{"UpOnTheFirst", "a", -1, "a"}, MoveCase{"FarDown", "a", 7, "c"},
+                    MoveCase{"FarUp", "c", -7, "a"}),
+    [](const testing::TestParamInfo<MoveCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
+
+TEST(QuickSearchState, MovingInAnEmptyListClearsTheSelection) {
+    StateHarness h;
+    h.state.setSelectedID("/somewhere");
+    h.state.moveSelection(1);
+    EXPECT_EQ(h.state.selectedID(), std::nullopt);
+}
+
+TEST(QuickSearchState, SelectedFileFallsBackToTheFirstMatch) {
+    StateHarness h;
+    h.show({match("a"), match("b")});
+    h.state.setSelectedID(match("b").path);
+    EXPECT_EQ(h.state.selectedFile()->path, match("b").path);
+    h.state.setSelectedID(match("gone").path);
+    EXPECT_EQ(h.state.selectedFile()->path, match("a").path);
+    h.state.setSelectedID(std::nullopt);
+    EXPECT_EQ(h.state.selectedFile()->path, match("a").path);
+}
+
+struct PauseCase {
+    const char* query;
+    bool debounce;
+    bool waits;
+};
+
+class QuickSearchPause : public testing::TestWithParam<PauseCase> {};
+
+// The typing pause applies only to a text that is not empty; blanks count as text.
+TEST_P(QuickSearchPause, WaitsOnlyForText) {
+    const PauseCase& c = GetParam();
+    StateHarness h;
+    h.state.setQuery(QString::fromUtf8(c.query));
+    h.load(c.debounce);
+    if (c.waits) {
+        EXPECT_TRUE(h.search.calls.empty());
+        h.clock->advance(0.159);
+        deliver();
+        EXPECT_TRUE(h.search.calls.empty());
+        h.clock->advance(0.001);
+        deliver();
+    }
+    ASSERT_EQ(h.search.calls.size(), 1u);
+    EXPECT_EQ(h.search.calls[0]->text, QString::fromUtf8(c.query));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuickSearchPause,
+                         testing::Values(PauseCase{"", true, false}, PauseCase{" ", true, true},
+                                         PauseCase{"invoice", true, true},
+                                         PauseCase{"invoice", false, false}));
+
+TEST(QuickSearchState, AnEditDuringThePauseEndsItWithoutASearch) {
+    StateHarness h;
+    h.state.setQuery("in");
+    std::stop_source first;
+    h.load(true, first.get_token());
+    h.state.setQuery("inv"); // the field's edit, then the task for the new key
+    first.request_stop();
+    deliver();
+    EXPECT_TRUE(h.search.calls.empty());
+    EXPECT_FALSE(h.state.hasError());
+
+    h.load(true);
+    h.clock->advance(QuickSearchState::kTypingPause);
+    deliver();
+    ASSERT_EQ(h.search.calls.size(), 1u);
+    EXPECT_EQ(h.search.calls[0]->text, "inv");
+}
+
+TEST(QuickSearchState, AStaleAnswerIsDropped) {
+    StateHarness h;
+    h.state.setQuery("inv");
+    h.load(false); // call 0, for "inv"
+    h.state.setQuery("invo");
+    EXPECT_FALSE(h.state.isSearching()); // the edit cleared the searching state
+    h.load(false);                       // call 1, for "invo"
+    h.search.answer(0, {match("stale")});
+    EXPECT_TRUE(h.state.matchList().empty());
+    EXPECT_TRUE(h.state.isSearching()); // still the newer load's
+    h.search.answer(1, {match("fresh")});
+    EXPECT_EQ(pathsOf(h.state.matchList()), pathsOf({match("fresh")}));
+    EXPECT_FALSE(h.state.isSearching());
+}
+
+TEST(QuickSearchState, AnAnswerForAnotherTextIsDroppedEvenWhileItsLoadIsCurrent) {
+    StateHarness h;
+    h.state.setQuery("inv");
+    h.load(false);
+    h.state.setQuery("invoice"); // no new load started yet
+    h.search.answer(0, {match("stale")});
+    EXPECT_TRUE(h.state.matchList().empty());
+}
+
+TEST(QuickSearchState, ACurrentFailureShowsItsMessage) {
+    StateHarness h;
+    h.show({match("a")});
+    h.load(false);
+    h.search.fail(1, "The index could not be read.");
+    EXPECT_TRUE(h.state.hasError());
+    EXPECT_EQ(h.state.errorMessageText(), "The index could not be read.");
+    EXPECT_TRUE(h.state.matchList().empty());
+    EXPECT_FALSE(h.state.isSearching());
+    h.state.setQuery("x"); // the next edit clears the message
+    EXPECT_FALSE(h.state.hasError());
+}
+
+TEST(QuickSearchState, AStaleFailureLeavesTheNewerLoadAlone) {
+    StateHarness h;
+    h.load(false);
+    h.load(false);
+    h.search.fail(0, "stale");
+    EXPECT_FALSE(h.state.hasError());
+    EXPECT_TRUE(h.state.isSearching());
+    h.search.answer(1, {match("a")});
+    EXPECT_EQ(h.state.matchList().size(), 1u);
+}
+
+TEST(QuickSearchState, CancellationIsSilent) {
+    StateHarness h;
+    std::stop_source stop;
+    h.load(false, stop.get_token());
+    stop.request_stop();
+    h.search.cancel(0);
+    EXPECT_FALSE(h.state.hasError());
+    EXPECT_FALSE(h.state.isSearching());
+
+    // An answer that comes back although its task was cancelled is not shown either.
+    std::stop_source second;
+    h.load(false, second.get_token());
+    second.request_stop();
+    h.search.answer(1, {match("late")});
+    EXPECT_TRUE(h.state.matchList().empty());
+}
+
+TEST(QuickSearchState, AFailureAfterCancellationIsDropped) {
+    StateHarness h;
+    std::stop_source stop;
+    h.load(false, stop.get_token());
+    stop.request_stop();
+    h.search.fail(0, "late failure");
+    EXPECT_FALSE(h.state.hasError());
+}
+
+TEST(QuickSearchState, ALoadOutlivingItsStateEndsQuietly) {
+    auto clock = std::make_shared<ManualClock>();
+    FakeSearch search;
+    auto state = std::make_unique<QuickSearchState>(clock);
+    state->load(false, search.operation(), {});
+    deliver();
+    state.reset();
+    search.answer(0, {match("a")});
+    SUCCEED();
+}
+
+} // namespace
+} // namespace tamrel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "scaffold/AppContext.h"
+#include "support/AppModelTestAccess.h"
+#include "support/ModelHarness.h"
+#include "view_support/QmlHarness.h"
+#include "window/AppShell.h"
+
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+
+// The real main window over a model with fakes, shown on the offscreen platform, with a shell
+// whose hooks count their calls.
+struct MainWindowFixture {
+    ModelHarness models;
+    AppModel& model = models.open();
+    int quickSearches = 0;
+    int windowOpenings = 0;
+    AppShell shell{model, AppShell::Hooks{
+                              .presentQuickSearch = [this] { ++quickSearches; },
+                              .configureShortcut = {},
+                              .openMainWindow = [this] { ++windowOpenings; },
+                              .lockVault = {},
+                          }};
+    QmlHarness harness;
+    QQuickWindow* window = nullptr;
+
+    MainWindowFixture() {
+        AppContext::attach(harness.engine(), &model);
+        AppShell::attach(harness.engine(), &shell);
+        window = qobject_cast<QQuickWindow*>(harness.create(QStringLiteral("window/Main.qml")));
+        if (!window)
+            return;
+        window->requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    QObject* find(const char* name) const {
+        return QmlHarness::find(window, QString::fromLatin1(name));
+    }
+
+    // Lets bindings, popups and deferred deletions settle.
+    static void settleEvents() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+};
+
+} // namespace tamrel::test
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}

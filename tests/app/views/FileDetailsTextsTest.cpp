@@ -1,0 +1,78 @@
+#include "views/FileDetailsTexts.h"
+
+#include <QList>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+using namespace fileDetailsTexts;
+
+TEST(FileDetailsTextsTest, KindShowsItsRawNameWithACapitalFirstLetter) {
+    EXPECT_EQ(kindLabel(FileKind::image), "Image");
+    EXPECT_EQ(kindLabel(FileKind::pdf), "Pdf");
+}
+
+struct SourceCase {
+    const char* name;
+    std::optional<std::string> sourceURL;
+    QString downloadedFrom;
+    QString sourceAddress;
+};
+
+class InspectorSourceTest : public testing::TestWithParam<SourceCase> {};
+
+TEST_P(InspectorSourceTest, NamesWhereTheFileCameFrom) {
+    EXPECT_EQ(downloadedFrom(GetParam().sourceURL), GetParam().downloadedFrom);
+    EXPECT_EQ(sourceAddress(GetParam().sourceURL), GetParam().sourceAddress);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, InspectorSourceTest,
+    testing::Values(SourceCase{"None", std::nullopt, "Not saved with this file", "Not available"},
+                    SourceCase{"NotAWebAddress", "ftp-ish text", "Not saved with this file",
+                               "ftp-ish text"},
+                    SourceCase{"OtherHost", "https://www.example.org/a.zip", "example.org",
+                               "https://www.example.org/a.zip"}),
+    [](const testing::TestParamInfo<SourceCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
+
+struct PreviewCase {
+    const char* name;
+    std::string content;
+    std::size_t shownCharacters;
+    bool cut;
+};
+
+class InspectorPreviewTest : public testing::TestWithParam<PreviewCase> {};
+
+TEST_P(InspectorPreviewTest, ShowsAtMostSixThousandCharacters) {
+    TextPreview preview = textPreview(GetParam().content);
+    EXPECT_EQ(preview.isCut, GetParam().cut);
+    EXPECT_EQ(static_cast<std::size_t>(preview.text.toUcs4().size()), GetParam().shownCharacters);
+}
+
+// A family emoji: five code points, one character as the user sees it.
+const std::string kFamily = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, InspectorPreviewTest,
+    testing::Values(PreviewCase{"Exactly6000", std::string(6000, 'a'), 6000, false},
+                    PreviewCase{"6001", std::string(6001, 'a'), 6000, true},
+                    PreviewCase{"EmojiCountOnce", std::string(5999, 'a') + kFamily, 5999 + 5,
+                                false},
+                    PreviewCase{"EmojiPastTheLimit", std::string(6000, 'a') + kFamily, 6000, true}),
+    [](const testing::TestParamInfo<PreviewCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
+
+TEST(FileDetailsTextsTest, RenameNeedsAnyOtherNameComparedExactly) {
+    EXPECT_FALSE(canReviewRename("", "Plan.pdf"));
+    EXPECT_FALSE(canReviewRename("Plan.pdf", "Plan.pdf"));
+    EXPECT_TRUE(canReviewRename("Plan.pdf ", "Plan.pdf"));
+    EXPECT_TRUE(canReviewRename("plan.pdf", "Plan.pdf"));
+}
+
+} // namespace
+} // namespace tamrel::test

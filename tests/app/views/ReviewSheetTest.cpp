@@ -1,0 +1,126 @@
+#include "view_support/MainWindowFixture.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+namespace tamrel::test {
+namespace {
+
+ActionPlan plan(std::string id, std::vector<PlannedFileAction> items,
+                std::vector<RetainedFile> kept = {}) {
+    ActionPlan made;
+    made.id = std::move(id);
+    made.title = "Plan " + made.id;
+    made.items = std::move(items);
+    made.retainedFiles = std::move(kept);
+    return made;
+}
+
+PlannedFileAction trash(std::string path) {
+    return {std::move(path), std::nullopt, FileOperation::trash, {}};
+}
+
+QString text(QObject* item) {
+    return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+bool sheetOpen(MainWindowFixture& fixture) {
+    QObject* sheet = fixture.find("action-review-sheet");
+    return sheet && sheet->property("opened").toBool();
+}
+
+TEST(ReviewSheetTest, ShowsTheProposedPlanWithTheTextsOfItsKind) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    AppModelTestAccess::propose(fixture.model, plan("A", {trash("/h/one.txt"), trash("/h/two.txt")},
+                                                    {{"/h/keep.txt", {}}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(fixture); }));
+
+    EXPECT_EQ(text(fixture.find("review-plan-title")), QStringLiteral("Plan A"));
+    EXPECT_EQ(text(fixture.find("review-count")), QStringLiteral("2 files selected"));
+    EXPECT_EQ(text(fixture.find("confirm-file-action")), QStringLiteral("Move to Trash"));
+    EXPECT_FALSE(fixture.find("review-vault-note")->property("visible").toBool());
+    QObject* firstRow = fixture.find("review-row-0");
+    ASSERT_NE(firstRow, nullptr);
+    EXPECT_EQ(text(QmlHarness::find(firstRow, QStringLiteral("review-row-label"))),
+              QStringLiteral("Keep this copy"));
+
+    AppModelTestAccess::setIsVaultOriginalReview(fixture.model, true);
+    EXPECT_TRUE(fixture.find("review-vault-note")->property("visible").toBool());
+}
+
+TEST(ReviewSheetTest, EscapeCancelsAndReturnDoesNotConfirm) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    AppModelTestAccess::propose(fixture.model, plan("A", {trash("/h/one.txt")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(fixture); }));
+
+    QTest::keyClick(fixture.window, Qt::Key_Return);
+    QTest::keyClick(fixture.window, Qt::Key_Enter);
+    MainWindowFixture::settleEvents();
+    EXPECT_TRUE(fixture.model.proposedPlan().has_value());
+    EXPECT_FALSE(fixture.find("review-progress")->property("visible").toBool());
+    EXPECT_EQ(fixture.models.executor->pending(), 0u) << "a confirmation started";
+
+    QTest::keyClick(fixture.window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheetOpen(fixture); }));
+    EXPECT_FALSE(fixture.model.proposedPlan().has_value());
+}
+
+TEST(ReviewSheetTest, ANewPlanReplacesTheReviewAndALateConfirmationLeavesItAlone) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    AppModelTestAccess::propose(fixture.model, plan("A", {trash("/h/one.txt")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(fixture); }));
+
+    QMetaObject::invokeMethod(fixture.find("confirm-file-action"), "clicked");
+    MainWindowFixture::settleEvents();
+    // The model took A off review; the sheet stays with its spinner, and cannot be cancelled.
+    EXPECT_FALSE(fixture.model.proposedPlan().has_value());
+    EXPECT_TRUE(sheetOpen(fixture));
+    EXPECT_TRUE(fixture.find("review-progress")->property("visible").toBool());
+    EXPECT_FALSE(fixture.find("cancel-file-action")->property("enabled").toBool());
+    QTest::keyClick(fixture.window, Qt::Key_Escape);
+    MainWindowFixture::settleEvents();
+    EXPECT_TRUE(sheetOpen(fixture));
+
+    AppModelTestAccess::propose(fixture.model,
+                                plan("B", {{"/h/two.txt", "/h/2.txt", FileOperation::rename, {}}}));
+    MainWindowFixture::settleEvents();
+    EXPECT_EQ(text(fixture.find("review-plan-title")), QStringLiteral("Plan B"));
+    EXPECT_EQ(text(fixture.find("confirm-file-action")), QStringLiteral("Rename file"));
+    EXPECT_TRUE(fixture.find("cancel-file-action")->property("enabled").toBool());
+
+    // A's confirmation ends now: B stays under review and the sheet stays open.
+    fixture.models.settle();
+    MainWindowFixture::settleEvents();
+    ASSERT_TRUE(fixture.model.proposedPlan().has_value());
+    EXPECT_EQ(fixture.model.proposedPlan()->id, "B");
+    EXPECT_TRUE(sheetOpen(fixture));
+}
+
+TEST(ReviewSheetTest, ShowsMarkupInAFileNameAsTextAndFetchesNothing) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const std::string name =
+        "<img src=\"http://127.0.0.1:" + std::to_string(server.serverPort()) + "/x.png\">.pdf";
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    AppModelTestAccess::propose(fixture.model, plan("<b>A</b>", {trash("/h/" + name)}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(fixture); }));
+
+    QObject* path =
+        QmlHarness::find(fixture.find("review-row-0"), QStringLiteral("review-row-path"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(text(path), QString::fromStdString("/h/" + name));
+    EXPECT_EQ(path->property("textFormat").toInt(), 0) << "not plain text";
+    EXPECT_EQ(text(fixture.find("review-plan-title")), QStringLiteral("Plan <b>A</b>"));
+    const QImage frame = fixture.window->grabWindow();
+    EXPECT_FALSE(frame.isNull());
+    QTest::qWait(200);
+    EXPECT_FALSE(server.hasPendingConnections());
+    EXPECT_FALSE(server.waitForNewConnection(100));
+}
+
+} // namespace
+} // namespace tamrel::test

@@ -1,0 +1,134 @@
+#include "support/ModelHarness.h"
+#include "view_support/ViewHost.h"
+
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+const QByteArray kHeader = R"(
+import QtQuick
+import Tamrel
+Window {
+    width: 1300; height: 120
+    HeaderBar { anchors.left: parent.left; anchors.right: parent.right }
+}
+)";
+
+class HeaderBarViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.open();
+        h.settle();
+        host = std::make_unique<ViewHost>(h.model.get());
+        window = host->show(kHeader);
+        ASSERT_NE(window, nullptr);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    void resize(int width) {
+        window->setWidth(width);
+        QTest::qWait(0);
+    }
+
+    bool shown(const char* name) const {
+        auto* item = qobject_cast<QQuickItem*>(host->find(name));
+        return item && item->isVisible();
+    }
+
+    ModelHarness h;
+    std::unique_ptr<ViewHost> host;
+    QQuickWindow* window = nullptr;
+};
+
+TEST_F(HeaderBarViewTest, BackButtonIsDisabledAtHomeAndItsShortcutWorksElsewhere) {
+    QObject* back = host->find("back-to-home");
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->property("enabled").toBool());
+    EXPECT_EQ(back->property("symbol").toString(), QStringLiteral("house"));
+    EXPECT_FALSE(back->property("showsText").toBool());
+    QTest::keyClick(window, Qt::Key_BracketLeft, Qt::ControlModifier);
+    EXPECT_EQ(h.model->section(), AppSection::overview);
+
+    h.model->setSection(AppSection::downloads);
+    h.model->setLibraryPreset(QStringLiteral("large"));
+    EXPECT_TRUE(back->property("enabled").toBool());
+    EXPECT_EQ(back->property("symbol").toString(), QStringLiteral("chevron.left"));
+    QTest::keyClick(window, Qt::Key_BracketLeft, Qt::ControlModifier);
+    EXPECT_EQ(h.model->section(), AppSection::overview);
+    EXPECT_EQ(h.model->libraryPreset(), QStringLiteral("all"));
+
+    h.model->setSection(AppSection::settings);
+    host->click("back-to-home");
+    EXPECT_EQ(h.model->section(), AppSection::overview);
+}
+
+struct WidthCase {
+    int width;
+    bool homeText;
+    bool librarySize;
+};
+
+TEST_F(HeaderBarViewTest, WidthThresholdsFollowTheWindow) {
+    h.model->setSection(AppSection::files);
+    QObject* back = host->find("back-to-home");
+    ASSERT_NE(back, nullptr);
+    for (const WidthCase& c : {WidthCase{1000, false, false}, WidthCase{1199, false, false},
+                               WidthCase{1200, true, false}, WidthCase{1249, true, false},
+                               WidthCase{1250, true, true}, WidthCase{1300, true, true}}) {
+        resize(c.width);
+        EXPECT_EQ(back->property("showsText").toBool(), c.homeText) << c.width;
+        EXPECT_EQ(shown("library-size"), c.librarySize) << c.width;
+        EXPECT_EQ(shown("connect-arrow"), c.librarySize) << c.width;
+    }
+    QObject* size = host->find("library-size-value");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->property("text").toString(), QStringLiteral("Zero KB"));
+}
+
+TEST_F(HeaderBarViewTest, TypingSearchesTheLibraryAndTheClearButtonOnlyClears) {
+    h.model->setSection(AppSection::downloads);
+    h.model->setLibraryKind(FileKind::image);
+    EXPECT_TRUE(shown("search-key-hint"));
+    EXPECT_FALSE(shown("clear-search"));
+
+    host->click("global-search");
+    QTest::keyClick(window, 'a');
+    EXPECT_EQ(h.model->query(), QStringLiteral("a"));
+    EXPECT_EQ(h.model->section(), AppSection::files);
+    EXPECT_EQ(h.model->libraryKind(), std::nullopt);
+    EXPECT_EQ(h.model->libraryPreset(), QStringLiteral("all"));
+    EXPECT_FALSE(shown("search-key-hint"));
+    EXPECT_TRUE(shown("clear-search"));
+
+    h.model->setSection(AppSection::downloads);
+    h.model->setLibraryKind(FileKind::video);
+    host->click("clear-search");
+    EXPECT_EQ(h.model->query(), QString());
+    EXPECT_EQ(h.model->section(), AppSection::downloads) << "clearing moves nowhere";
+    EXPECT_EQ(h.model->libraryKind(), FileKind::video);
+    EXPECT_TRUE(shown("search-key-hint"));
+}
+
+TEST_F(HeaderBarViewTest, ReturnInAnEmptyFieldShowsTheLibraryWithItsFilters) {
+    h.model->setSection(AppSection::timeline);
+    h.model->setLibraryKind(FileKind::audio);
+    host->click("global-search");
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(h.model->section(), AppSection::files);
+    EXPECT_EQ(h.model->libraryKind(), FileKind::audio);
+}
+
+TEST_F(HeaderBarViewTest, SearchTextFromElsewhereShowsInTheFieldAndMovesToTheLibrary) {
+    h.model->setSection(AppSection::vault);
+    h.model->setQuery(QStringLiteral("holiday photos"));
+    QObject* field = host->find("global-search");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("holiday photos"));
+    EXPECT_EQ(h.model->section(), AppSection::files);
+}
+
+} // namespace
+} // namespace tamrel::test

@@ -1,0 +1,106 @@
+#include "window/HeaderController.h"
+
+#include "model/ModelTexts.h"
+#include "scaffold/Navigation.h"
+#include "support/ModelHarness.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+class HeaderControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.open();
+        h.settle();
+    }
+
+    // The downloads page with the library filtered to images: where typing starts in the
+    // examples.
+    void filterAndLeave() {
+        h.model->setLibraryKind(FileKind::image);
+        h.model->setLibraryPreset(QStringLiteral("large"));
+        h.model->setSection(AppSection::downloads);
+    }
+
+    ModelHarness h;
+    HeaderController header;
+};
+
+// Any part of the application may write the search text: the field, Quick Search, a saved
+// search, another page. The reaction is the same for each.
+TEST_F(HeaderControllerTest, NewSearchTextFromAnywhereResetsFiltersAndShowsTheLibrary) {
+    header.setModel(h.model.get());
+    filterAndLeave();
+    h.model->setQuery(QStringLiteral("a"));
+    EXPECT_EQ(h.model->section(), AppSection::files);
+    EXPECT_EQ(h.model->libraryKind(), std::nullopt);
+    EXPECT_EQ(h.model->libraryPreset(), QStringLiteral("all"));
+    EXPECT_EQ(h.model->query(), QStringLiteral("a")) << "the typed text stays";
+
+    filterAndLeave();
+    h.model->setQuery(QStringLiteral("ab"));
+    EXPECT_EQ(h.model->section(), AppSection::files) << "the old text is not consulted";
+    EXPECT_EQ(h.model->libraryKind(), std::nullopt);
+}
+
+TEST_F(HeaderControllerTest, EmptyTextAndTheFirstAppearanceChangeNothing) {
+    h.model->setQuery(QStringLiteral("held"));
+    filterAndLeave();
+    header.setModel(h.model.get());
+    EXPECT_EQ(h.model->section(), AppSection::downloads) << "no reaction when first shown";
+    EXPECT_EQ(h.model->libraryKind(), FileKind::image);
+
+    header.clearSearch();
+    EXPECT_EQ(h.model->query(), QString());
+    EXPECT_EQ(h.model->section(), AppSection::downloads);
+    EXPECT_EQ(h.model->libraryKind(), FileKind::image);
+    EXPECT_EQ(h.model->libraryPreset(), QStringLiteral("large"));
+}
+
+TEST_F(HeaderControllerTest, ReturnMovesToTheLibraryAndKeepsTheFilters) {
+    header.setModel(h.model.get());
+    filterAndLeave();
+    header.submitSearch();
+    EXPECT_EQ(h.model->section(), AppSection::files);
+    EXPECT_EQ(h.model->libraryKind(), FileKind::image);
+    EXPECT_EQ(h.model->libraryPreset(), QStringLiteral("large"));
+}
+
+TEST_F(HeaderControllerTest, ReturnHomeClearsEverythingAndTellsTheButton) {
+    header.setModel(h.model.get());
+    QSignalSpy atHome(&header, &HeaderController::atHomeChanged);
+    h.model->setQuery(QStringLiteral("x"));
+    h.model->setLibraryKind(FileKind::video);
+    const FileRecord file = record("/r", "a.txt");
+    h.model->setSelectedFile(file);
+    h.model->setSelectedIDs({file.path});
+    EXPECT_FALSE(header.atHome());
+
+    header.returnHome();
+    EXPECT_TRUE(header.atHome());
+    EXPECT_EQ(h.model->section(), AppSection::overview);
+    EXPECT_EQ(h.model->query(), QString());
+    EXPECT_EQ(h.model->libraryKind(), std::nullopt);
+    EXPECT_EQ(h.model->libraryPreset(), QStringLiteral("all"));
+    EXPECT_FALSE(h.model->selectedFile());
+    EXPECT_TRUE(h.model->selectedIDs().empty());
+    EXPECT_GE(atHome.count(), 2);
+}
+
+TEST_F(HeaderControllerTest, EmptyLibrarySpellsZeroAsAWord) {
+    header.setModel(h.model.get());
+    EXPECT_EQ(header.librarySize(), QStringLiteral("Zero KB"));
+}
+
+TEST_F(HeaderControllerTest, ConnectOffersTheHomeFolderInTheChooser) {
+    header.setModel(h.model.get());
+    header.connectHome();
+    ASSERT_EQ(h.picker->requests.size(), 1u);
+    EXPECT_EQ(h.picker->requests.front().title, texts::kPickerHomeTitle);
+}
+
+} // namespace
+} // namespace tamrel::test

@@ -1,0 +1,133 @@
+#include "scaffold/AppContext.h"
+#include "support/ModelHarness.h"
+#include "view_support/QmlHarness.h"
+#include "window/SectionPages.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+QObject* loadedPage(QObject* window) {
+    QObject* loader = QmlHarness::find(window, QStringLiteral("section-page"));
+    return loader ? loader->property("item").value<QObject*>() : nullptr;
+}
+
+// 1400 × 880, at least 900 × 620; on a screen with less room (a small screen at a large scale
+// factor) both shrink to the screen's free area, so that the whole window can be seen.
+TEST(MainWindowTest, OpensAtItsDefaultSizeAndKeepsItsMinimumWithinTheScreen) {
+    QmlHarness harness;
+    auto* window = qobject_cast<QQuickWindow*>(harness.create(QStringLiteral("window/Main.qml")));
+    ASSERT_NE(window, nullptr);
+    const QSize free =
+        window->screen()->availableVirtualGeometry().size().boundedTo(window->screen()->size());
+    EXPECT_EQ(window->size(), QSize(1400, 880).boundedTo(free));
+    EXPECT_EQ(window->minimumSize(), QSize(900, 620).boundedTo(free));
+    EXPECT_LE(window->height(), free.height());
+    EXPECT_LE(window->minimumHeight(), free.height());
+}
+
+TEST(MainWindowTest, EverySectionChangeCreatesItsPageAfreshAndDropsTheOldOne) {
+    ModelHarness models;
+    AppModel& model = models.open();
+    QmlHarness harness;
+    AppContext::attach(harness.engine(), &model);
+    QObject* window = harness.create(QStringLiteral("window/Main.qml"));
+    ASSERT_NE(window, nullptr);
+
+    // Files and search share a page file, and a return to a section must still start afresh.
+    const std::vector<AppSection> route = {AppSection::files,    AppSection::search,
+                                           AppSection::timeline, AppSection::files,
+                                           AppSection::vault,    AppSection::overview};
+    QPointer<QObject> previous = loadedPage(window);
+    ASSERT_NE(previous, nullptr);
+    previous->setProperty("tamrelVisited", true);
+    for (AppSection section : route) {
+        model.setSection(section);
+        QPointer<QObject> page = loadedPage(window);
+        ASSERT_NE(page, nullptr) << sectionRawValue(section).toStdString();
+        EXPECT_FALSE(page->property("tamrelVisited").toBool())
+            << sectionRawValue(section).toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(previous.isNull())
+            << "the old page stays alive behind " << sectionRawValue(section).toStdString();
+        page->setProperty("tamrelVisited", true);
+        previous = page;
+    }
+}
+
+TEST(MainWindowTest, SectionsWithoutAScreenShowAPlaceholderNamedAfterThem) {
+    ModelHarness models;
+    AppModel& model = models.open();
+    QmlHarness harness;
+    AppContext::attach(harness.engine(), &model);
+    QObject* window = harness.create(QStringLiteral("window/Main.qml"));
+    ASSERT_NE(window, nullptr);
+
+    model.setSection(AppSection::timeline);
+    QObject* title =
+        QmlHarness::find(loadedPage(window), QStringLiteral("section-placeholder-title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Memory timeline"));
+}
+
+// Every colour role the controls draw with comes from the theme: in dark appearances no role is
+// left at the desktop's light default (a light table row under light text could not be read).
+TEST(MainWindowTest, ControlsDrawWithTheThemesColoursInLightAndDark) {
+    for (const char* theme : {"minimal", "lilac", "midnight"}) {
+        for (const char* appearance : {"light", "dark"}) {
+            ModelHarness models;
+            AppModel& model = models.open();
+            model.setThemeChoice(QString::fromLatin1(theme));
+            model.setAppearance(QString::fromLatin1(appearance));
+            QmlHarness harness;
+            AppContext::attach(harness.engine(), &model);
+            QObject* window = harness.create(QStringLiteral("window/Main.qml"));
+            ASSERT_NE(window, nullptr);
+            const auto role = [&](const char* name) {
+                return QQmlProperty::read(window, QStringLiteral("palette.") + QLatin1String(name))
+                    .value<QColor>();
+            };
+            const bool darkSurface = role("base").lightnessF() < 0.5;
+            const bool lightText = role("text").lightnessF() > 0.5;
+            EXPECT_NE(darkSurface, !lightText) << theme << ' ' << appearance;
+            for (const char* name :
+                 {"window", "button", "alternateBase", "light", "midlight", "toolTipBase"})
+                EXPECT_EQ(role(name).lightnessF() < 0.5, darkSurface)
+                    << theme << ' ' << appearance << ' ' << name;
+        }
+    }
+}
+
+TEST(SectionPagesTest, RawValuesRoundTripAndNearMissesNameNoSection) {
+    for (int value = 0; value < 14; ++value) {
+        const auto section = sectionFromValue(value);
+        ASSERT_TRUE(section.has_value());
+        EXPECT_EQ(sectionFromRawValue(sectionRawValue(*section)), section);
+    }
+    for (const char* raw : {"Files", " files", "", "overview "})
+        EXPECT_EQ(sectionFromRawValue(QString::fromLatin1(raw)), std::nullopt) << raw;
+    EXPECT_EQ(sectionFromValue(14), std::nullopt);
+    EXPECT_EQ(sectionFromValue(-1), std::nullopt);
+}
+
+TEST(SectionPagesTest, UsesAScreenOnlyWhenItsFileExists) {
+    const auto none = [](const QString&) { return false; };
+    const auto all = [](const QString&) { return true; };
+    const QUrl placeholder(QStringLiteral("qrc:/Tamrel/window/SectionPlaceholder.qml"));
+    EXPECT_EQ(sectionPageUrl(AppSection::overview, none), placeholder);
+    EXPECT_EQ(sectionPageUrl(AppSection::overview, all),
+              QUrl(QStringLiteral("qrc:/Tamrel/screens/home/HomePage.qml")));
+    EXPECT_EQ(sectionPageUrl(AppSection::search, all),
+              QUrl(QStringLiteral("qrc:/Tamrel/screens/library/LibraryPage.qml")));
+    EXPECT_EQ(sectionPageUrl(AppSection::timeline, all), placeholder);
+}
+
+} // namespace
+} // namespace tamrel::test

@@ -1,0 +1,102 @@
+#include "view_support/MainWindowFixture.h"
+
+namespace tamrel::test {
+namespace {
+
+void trigger(MainWindowFixture& fixture, const char* action) {
+    QObject* found = fixture.find(action);
+    ASSERT_NE(found, nullptr) << action;
+    QMetaObject::invokeMethod(found, "trigger");
+}
+
+struct NavigateCase {
+    const char* action;
+    const char* keys;
+    AppSection section;
+    bool clearsQuery;
+};
+
+class NavigateTest : public ::testing::TestWithParam<NavigateCase> {};
+
+TEST_P(NavigateTest, ChangesOnlyTheSectionAndOpensNoWindow) {
+    const NavigateCase& c = GetParam();
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    fixture.model.setSection(AppSection::downloads);
+    fixture.model.setQuery(QStringLiteral("tax"));
+
+    trigger(fixture, c.action);
+    EXPECT_EQ(fixture.model.section(), c.section);
+    EXPECT_EQ(fixture.model.query(), c.clearsQuery ? QString() : QStringLiteral("tax"));
+    EXPECT_EQ(fixture.windowOpenings, 0);
+
+    // The same through the keyboard.
+    fixture.model.setSection(AppSection::downloads);
+    QTest::keySequence(fixture.window, QKeySequence(QString::fromLatin1(c.keys)));
+    EXPECT_EQ(fixture.model.section(), c.section) << c.keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Navigate, NavigateTest,
+    ::testing::Values(NavigateCase{"navigate-overview", "Ctrl+1", AppSection::overview, false},
+                      NavigateCase{"navigate-files", "Ctrl+2", AppSection::files, false},
+                      NavigateCase{"navigate-spaces", "Ctrl+3", AppSection::spaces, false},
+                      NavigateCase{"navigate-timeline", "Ctrl+4", AppSection::timeline, false},
+                      NavigateCase{"navigate-vault", "Ctrl+5", AppSection::vault, true}),
+    [](const auto& testCase) { return std::string(testCase.param.action).substr(9); });
+
+TEST(MenuCommandsTest, SettingsSelectsItsSectionAndOpensTheWindow) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    trigger(fixture, "open-settings");
+    EXPECT_EQ(fixture.model.section(), AppSection::settings);
+    EXPECT_EQ(fixture.windowOpenings, 1);
+}
+
+TEST(MenuCommandsTest, BothSearchCommandsAndTheirKeysToggleQuickSearch) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    trigger(fixture, "quick-search");
+    trigger(fixture, "search-library");
+    QTest::keySequence(fixture.window, QKeySequence(QStringLiteral("Ctrl+K")));
+    QTest::keySequence(fixture.window, QKeySequence(QStringLiteral("Ctrl+F")));
+    EXPECT_EQ(fixture.quickSearches, 4);
+}
+
+TEST(MenuCommandsTest, PauseEntryFollowsThePauseAndToggles) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    QObject* pause = fixture.find("pause-indexing");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->property("text").toString(), QStringLiteral("Pause Indexing"));
+    trigger(fixture, "pause-indexing");
+    EXPECT_TRUE(fixture.model.isPaused());
+    EXPECT_EQ(pause->property("text").toString(), QStringLiteral("Resume Indexing"));
+    trigger(fixture, "pause-indexing");
+    EXPECT_FALSE(fixture.model.isPaused());
+    EXPECT_EQ(pause->property("text").toString(), QStringLiteral("Pause Indexing"));
+}
+
+TEST(MenuCommandsTest, AddFolderOpensTheChooserWithItsOrdinaryTexts) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    QTest::keySequence(fixture.window, QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+    ASSERT_EQ(fixture.models.picker->requests.size(), 1u);
+    EXPECT_EQ(fixture.models.picker->requests[0].title, "Choose a folder for Tamrel");
+    EXPECT_EQ(fixture.models.picker->requests[0].initialPath, std::nullopt);
+}
+
+TEST(MenuCommandsTest, FileMenuNamesTheComputerAndHoldsSettingsAndQuit) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    QObject* connect = fixture.find("connect-computer");
+    ASSERT_NE(connect, nullptr);
+    EXPECT_EQ(connect->property("text").toString(), QStringLiteral("Connect Your Computer\u2026"));
+    QObject* quit = fixture.find("quit");
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->property("shortcut").value<QKeySequence>(),
+              QKeySequence(QStringLiteral("Ctrl+Q")));
+}
+
+} // namespace
+} // namespace tamrel::test

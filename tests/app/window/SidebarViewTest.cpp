@@ -1,0 +1,100 @@
+#include "support/ModelHarness.h"
+#include "view_support/ViewHost.h"
+
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+const QByteArray kSidebar = R"(
+import QtQuick
+import Tamrel
+Window {
+    width: 240; height: 1600
+    Sidebar { anchors.fill: parent }
+}
+)";
+
+class SidebarViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folders = h.connect({"Work", "Photos"});
+        h.open();
+        h.settle();
+        host = std::make_unique<ViewHost>(h.model.get());
+        ASSERT_NE(host->show(kSidebar), nullptr);
+    }
+
+    ModelHarness h;
+    std::vector<std::string> folders;
+    std::unique_ptr<ViewHost> host;
+};
+
+TEST_F(SidebarViewTest, EveryEntryIsThereUnderItsIdentifierOnceMoreIsOpen) {
+    EXPECT_EQ(host->find("sidebar-large-files"), nullptr) << "More starts collapsed";
+    host->click("toggle-more");
+    for (const char* id : {"navigation-overview",  "sidebar-recents",     "navigation-storage",
+                           "navigation-spaces",    "sidebar-images",      "sidebar-videos",
+                           "sidebar-music",        "sidebar-documents",   "sidebar-archives",
+                           "sidebar-apps",         "navigation-files",    "navigation-duplicates",
+                           "navigation-downloads", "sidebar-large-files", "sidebar-screenshots",
+                           "navigation-timeline",  "navigation-graph",    "navigation-settings",
+                           "navigation-privacy",   "navigation-vault",    "sidebar-connect-folder",
+                           "sidebar-folder-17",    "sidebar-brand-mark"})
+        EXPECT_NE(host->find(id), nullptr) << id;
+    EXPECT_EQ(host->find("connection-status"), nullptr) << "no message, no line";
+
+    host->click("toggle-more");
+    EXPECT_EQ(host->find("sidebar-large-files"), nullptr) << "More closes again";
+}
+
+TEST_F(SidebarViewTest, ClickingEntriesNavigatesAndMovesTheHighlight) {
+    host->click("navigation-duplicates");
+    EXPECT_EQ(h.model->section(), AppSection::duplicates);
+
+    host->click("sidebar-images");
+    EXPECT_EQ(h.model->section(), AppSection::files);
+    EXPECT_EQ(h.model->libraryKind(), FileKind::image);
+
+    host->click("navigation-vault");
+    EXPECT_EQ(h.model->section(), AppSection::vault);
+
+    host->click("navigation-overview");
+    EXPECT_EQ(h.model->section(), AppSection::overview);
+    EXPECT_EQ(h.model->libraryKind(), std::nullopt);
+}
+
+TEST_F(SidebarViewTest, FolderRowsShowTheLastComponentAndChooseTheirFolder) {
+    // The brand, 4 entries, 6 categories, a divider, 3 entries, a divider, Locations: row 17.
+    QObject* first = host->find("sidebar-folder-17");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->property("text").toString(), QStringLiteral("Work"));
+    host->click("sidebar-folder-18");
+    EXPECT_EQ(h.model->libraryPreset(),
+              QStringLiteral("folder:") + QString::fromStdString(folders[1]));
+    EXPECT_EQ(h.model->section(), AppSection::files);
+}
+
+TEST_F(SidebarViewTest, StatusLineShowsTheIndexState) {
+    QObject* status = host->find("sidebar-status-text");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("On this computer"));
+    QObject* spinner = host->find("sidebar-status-spinner");
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_FALSE(spinner->property("visible").toBool());
+
+    h.model->pauseIndexing();
+    h.settle();
+    EXPECT_EQ(status->property("text").toString(), h.model->isIndexing()
+                                                       ? QStringLiteral("Indexing locally…")
+                                                       : QStringLiteral("Index paused"));
+}
+
+TEST_F(SidebarViewTest, PlusOpensTheFolderChooser) {
+    host->click("sidebar-connect-folder");
+    EXPECT_EQ(h.picker->requests.size(), 1u);
+}
+
+} // namespace
+} // namespace tamrel::test
