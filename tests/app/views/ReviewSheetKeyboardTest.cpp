@@ -40,7 +40,7 @@ struct KeyboardWindow {
         models.settle();
         shell = std::make_unique<AppShell>(*model, AppShell::Hooks{});
         AppContext::attach(harness.engine(), model);
-        AppContext::attachShell(harness.engine(), shell.get());
+        AppShell::attach(harness.engine(), shell.get());
         window = qobject_cast<QQuickWindow*>(harness.create(QStringLiteral("window/Main.qml")));
         if (!window)
             return;
