@@ -90,7 +90,7 @@ Item {
                     color: AppPalette.text
                     selectionColor: Kit.alpha(AppPalette.accent, 0.35)
                     selectedTextColor: AppPalette.text
-                    font.pixelSize: 13
+                    font.pixelSize: Kit.body
                     padding: 0
                     background: null
                     Accessible.name: "Find a file"
@@ -116,7 +116,7 @@ Item {
                         implicitHeight: hint.implicitHeight + 8
                         radius: 4
                         color: Kit.alpha(Kit.quaternary, 0.6)
-                        Text {
+                        KitText {
                             id: hint
                             anchors.centerIn: parent
                             text: "Ctrl+K"
@@ -151,13 +151,13 @@ Item {
             objectName: "library-size"
             visible: header.windowWidth >= 1250
             spacing: 6
-            Text {
+            KitText {
                 text: "Your files"
                 textFormat: Text.PlainText
                 font.pixelSize: Kit.caption
                 color: AppPalette.secondaryText
             }
-            Text {
+            KitText {
                 objectName: "library-size-value"
                 text: controller.librarySize
                 textFormat: Text.PlainText
@@ -191,11 +191,11 @@ Item {
                     size: 14
                     color: AppPalette.onAccent
                 }
-                Text {
+                KitText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: connect.text
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: Kit.callout
                     font.weight: Font.DemiBold
                     color: AppPalette.onAccent
                 }

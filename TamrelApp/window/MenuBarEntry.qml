@@ -10,7 +10,8 @@ MenuBarItem {
     readonly property bool open: entry.menu !== null && entry.menu.visible
 
     objectName: "menu-bar-" + (entry.menu ? entry.menu.objectName : "")
-    contentItem: Text {
+    Accessible.name: entry.text
+    contentItem: KitText {
         text: entry.text
         textFormat: Text.PlainText
         font.pixelSize: Kit.body
