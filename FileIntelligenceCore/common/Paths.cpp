@@ -119,6 +119,10 @@ bool isSameOrInside(std::string_view path, std::string_view root) {
 }
 
 std::string homeDirectory() {
+    // As GLib and Qt take it: $HOME when it names an absolute folder, else the password database.
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return standardize(home);
     long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
     passwd entry{};

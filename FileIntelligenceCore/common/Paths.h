@@ -37,7 +37,8 @@ bool isInside(std::string_view path, std::string_view root);
 // True when `path` equals `root` or lies inside it.
 bool isSameOrInside(std::string_view path, std::string_view root);
 
-// The user's home folder from the password database (getpwuid_r), never from $HOME.
+// The user's home folder: $HOME when it is set and absolute, else the password database
+// (getpwuid_r).
 std::string homeDirectory();
 
 // $XDG_DATA_HOME or ~/.local/share.

@@ -32,6 +32,10 @@ bool isWhitespaceOrNewline(UChar32 c) {
 // narrowed them down; beyond it the word index's own answer costs less than reading the texts.
 constexpr std::size_t kRowByRowCandidates = 256;
 
+// The shortest prefix (in bytes) the word index is asked to expand in place of reading the
+// candidates' texts.
+constexpr std::size_t kShortestExpandedPrefix = 3;
+
 std::string escapeLike(const std::string& text) {
     std::string escaped;
     escaped.reserve(text.size() + 2);
@@ -361,10 +365,14 @@ std::vector<std::int64_t> IndexStore::searchPage(const SearchQuery& query, int l
                 if (anchored->size() <= kRowByRowCandidates)
                     return searchCandidates(compiled, unionOf(*anchored, *names), std::nullopt,
                                             clampedLimit, clampedOffset, stop);
-                // No more rows match the words than the anchor, so the word index's answer is
-                // few too (and, for one word of one token, the anchor's).
+                // For one word of one token the anchor's rows are the word index's answer.
                 if (matcher_->anchorIsWhole())
                     return searchCandidates(compiled, unionOf(*anchored, *names), *anchored,
+                                            clampedLimit, clampedOffset, stop);
+                // Otherwise the word index answers (no more rows match the words than the
+                // anchor, so its answer is few too), unless it would expand a short prefix.
+                if (!matcher_->prefixesHaveAtLeast(kShortestExpandedPrefix))
+                    return searchCandidates(compiled, unionOf(*anchored, *names), std::nullopt,
                                             clampedLimit, clampedOffset, stop);
                 if (auto matched = few(wordQuery, compiled.values[0]))
                     return searchCandidates(compiled, unionOf(*matched, *names), *matched,

@@ -34,6 +34,15 @@ public:
     // True when the anchor matches exactly the rows the words match: one word of one token.
     bool anchorIsWhole() const { return phrases_.size() == 1 && phrases_[0].size() == 1; }
 
+    // True when every phrase's last token, read as a prefix, has at least `bytes` bytes: the word
+    // index expands a shorter prefix into more words than re-reading a few texts costs.
+    bool prefixesHaveAtLeast(std::size_t bytes) const {
+        for (const auto& phrase : phrases_)
+            if (phrase.back().size() < bytes)
+                return false;
+        return true;
+    }
+
     // True when every phrase occurs, as consecutive tokens, in `name` or in `content`.
     bool matches(std::string_view name, std::string_view content);
 

@@ -29,6 +29,13 @@ public:
         else
             finish(std::nullopt);
     }
+    // A folder path as the chooser shows it.
+    Q_INVOKABLE void acceptFolder(const QString& path) {
+        if (path.startsWith(u'/'))
+            finish(std::vector<std::string>{path.toStdString()});
+        else
+            finish(std::nullopt);
+    }
     Q_INVOKABLE void cancel() { finish(std::nullopt); }
 
 private:

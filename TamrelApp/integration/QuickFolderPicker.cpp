@@ -1,8 +1,11 @@
 #include "integration/QuickFolderPicker.h"
 
+#include "common/Paths.h"
 #include "integration/FolderChoice.h"
 
 #include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 
 namespace tamrel {
@@ -15,32 +18,36 @@ void QuickFolderPicker::attach(QQmlEngine* engine, std::function<QWindow*()> par
 void QuickFolderPicker::present(
     const Request& request,
     std::function<void(std::optional<std::vector<std::string>>)> completion) {
-    QWindow* parent = parentWindow_ ? parentWindow_() : nullptr;
-    if (!engine_ || !parent) {
+    auto* window = qobject_cast<QQuickWindow*>(parentWindow_ ? parentWindow_() : nullptr);
+    if (!engine_ || !window) {
         completion(std::nullopt);
         return;
     }
-    // The choice answers once, also when the dialog never opens or goes away unanswered.
+    // The choice answers once, also when the sheet never opens or goes away unanswered.
     auto* choice = new FolderChoice(std::move(completion));
-    QVariantMap properties{{QStringLiteral("title"), QString::fromStdString(request.title)},
-                           {QStringLiteral("acceptLabel"), QString::fromStdString(request.prompt)},
-                           {QStringLiteral("parentWindow"), QVariant::fromValue(parent)},
-                           {QStringLiteral("choice"), QVariant::fromValue(choice)}};
-    if (request.initialPath)
-        properties.insert(QStringLiteral("currentFolder"),
-                          QUrl::fromLocalFile(QString::fromStdString(*request.initialPath)));
+    // Without a start folder the chooser opens at home, never where Tamrel was started from.
+    const std::string start = request.initialPath ? *request.initialPath : paths::homeDirectory();
+    const QVariantMap properties{
+        {QStringLiteral("title"), QString::fromStdString(request.title)},
+        {QStringLiteral("message"), QString::fromStdString(request.message)},
+        {QStringLiteral("acceptLabel"), QString::fromStdString(request.prompt)},
+        {QStringLiteral("startFolder"), QString::fromStdString(start)},
+        {QStringLiteral("parent"), QVariant::fromValue(window->contentItem())},
+        {QStringLiteral("choice"), QVariant::fromValue(choice)}};
     QQmlComponent component(engine_,
                             QUrl(QStringLiteral("qrc:/Tamrel/integration/FolderChooser.qml")));
-    QObject* dialog = component.createWithInitialProperties(properties);
-    if (!dialog) {
-        delete choice;
+    QObject* sheet =
+        component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
+    if (!sheet) {
+        delete choice; // answers "cancelled"
         return;
     }
-    choice->setParent(dialog);
-    // One dialog per request: it goes once answered, and takes its choice with it.
-    QObject::connect(dialog, SIGNAL(accepted()), dialog, SLOT(deleteLater()));
-    QObject::connect(dialog, SIGNAL(rejected()), dialog, SLOT(deleteLater()));
-    QMetaObject::invokeMethod(dialog, "open");
+    choice->setParent(sheet);
+    // The window keeps the sheet among its items' objects while it is open.
+    sheet->setParent(window->contentItem());
+    // One sheet per request: it goes once closed, and takes its choice with it.
+    QObject::connect(sheet, SIGNAL(closed()), sheet, SLOT(deleteLater()));
+    QMetaObject::invokeMethod(sheet, "open");
 }
 
 } // namespace tamrel

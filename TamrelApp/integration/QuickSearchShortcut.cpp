@@ -1,11 +1,16 @@
 #include "integration/QuickSearchShortcut.h"
 
+#include <QtGlobal>
+#include <utility>
+
 namespace tamrel {
 
 QuickSearchShortcut::QuickSearchShortcut(std::unique_ptr<HotKeyBackend> backend, QObject* parent)
     : QObject(parent), hotKey_(std::move(backend)) {}
 
 bool QuickSearchShortcut::configure(const QString& choice) {
+    if (!isAvailable() && !std::exchange(unavailableLogged_, true))
+        qInfo("%s", kUnavailableText);
     const bool wasRegistered = isRegistered();
     const bool succeeded = hotKey_.registerChoice(choice, [this] { emit triggered(); });
     // Without X11 there is nothing to be "in use": the settings say the hot key is unavailable.

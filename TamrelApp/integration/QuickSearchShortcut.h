@@ -22,6 +22,14 @@ public:
                                               "another combination in Settings. Ctrl+K still "
                                               "works in Tamrel.";
 
+    // Where the desktop offers no system-wide keys (a Wayland session without the portal's
+    // global shortcuts, say): said once in the log, and shown by the settings.
+    static constexpr const char* kUnavailableText = "This desktop offers no global shortcut to "
+                                                    "Tamrel. Ctrl+K opens Quick Search while "
+                                                    "Tamrel's window is active.";
+    Q_PROPERTY(QString unavailableText READ unavailableText CONSTANT)
+    QString unavailableText() const { return QString::fromUtf8(kUnavailableText); }
+
     explicit QuickSearchShortcut(std::unique_ptr<HotKeyBackend> backend, QObject* parent = nullptr);
 
     bool isAvailable() const { return hotKey_.isAvailable(); }
@@ -42,6 +50,7 @@ private:
     GlobalHotKey hotKey_;
     std::optional<QString> lastChoice_;
     bool lastSucceeded_ = false;
+    bool unavailableLogged_ = false;
 };
 
 } // namespace tamrel

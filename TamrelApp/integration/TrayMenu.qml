@@ -39,7 +39,7 @@ Window {
                 size: 25
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            KitText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Tamrel"
                 textFormat: Text.PlainText

@@ -23,7 +23,7 @@ PressButton {
             size: 14
             color: AppPalette.accent
         }
-        Text {
+        KitText {
             Layout.fillWidth: true
             text: item.text
             textFormat: Text.PlainText

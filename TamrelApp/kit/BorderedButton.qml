@@ -4,7 +4,8 @@ import Tamrel
 
 // A push button with its own chrome, for panels and sheets: a bordered capsule of the surface
 // colour, or filled with the accent colour when `prominent` (the action a view offers first).
-// With a `symbol` it shows that symbol instead of its text (the text still names it).
+// With a `symbol` it shows that symbol instead of its text (the text still names it). Keyboard
+// and screen reader as the kit's plain button.
 T.Button {
     id: button
 
@@ -24,8 +25,28 @@ T.Button {
     hoverEnabled: true
     font.pixelSize: Kit.body
     opacity: button.enabled ? 1.0 : 0.45
+    focusPolicy: Qt.TabFocus
     Accessible.role: Accessible.Button
     Accessible.name: button.text
+    Accessible.focusable: button.enabled
+    Accessible.onPressAction: {
+        if (button.enabled)
+            button.clicked();
+    }
+
+    Keys.onReturnPressed: event => button.pressByKey(event)
+    Keys.onEnterPressed: event => button.pressByKey(event)
+
+    function pressByKey(event: KeyEvent) {
+        event.accepted = button.enabled;
+        if (button.enabled)
+            button.clicked();
+    }
+
+    FocusRing {
+        shown: button.visualFocus
+        cornerRadius: Kit.radiusControl
+    }
 
     contentItem: Text {
         readonly property bool showsSymbol: button.symbol.length > 0
@@ -42,7 +63,7 @@ T.Button {
     background: Rectangle {
         implicitWidth: 28
         implicitHeight: 28
-        radius: 7
+        radius: Kit.radiusControl
         color: button.prominent ? (button.down ? Qt.darker(AppPalette.accent, 1.15)
                                                : AppPalette.accent)
                                 : (button.down ? Kit.quaternary : AppPalette.surface)

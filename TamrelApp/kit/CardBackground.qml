@@ -16,7 +16,7 @@ Item {
         fill: Kit.alpha(AppPalette.surface, Kit.reduceTransparency ? 1.0 : 0.85)
         stroke: Kit.alpha(AppPalette.border, AppPalette.dark ? 0.48 : 0.58)
         strokeWidth: 0.7
-        shadowColor: Qt.rgba(0, 0, 0, AppPalette.dark ? 0.1 : 0.025)
+        shadowColor: Kit.alpha(Kit.black, AppPalette.dark ? 0.1 : 0.025)
         shadowRadius: 12
         shadowOffsetY: 4
     }

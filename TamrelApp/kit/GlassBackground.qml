@@ -16,9 +16,9 @@ Item {
     readonly property color fillStart: glass.prominent ? AppPalette.accent
                                        : Kit.reduceTransparency ? AppPalette.surface
                                        : Qt.tint(glass.material, Kit.alpha(AppPalette.surface, 0.65))
-    readonly property color strokeStart: glass.prominent ? Qt.rgba(1, 1, 1, 0.24)
+    readonly property color strokeStart: glass.prominent ? Kit.alpha(Kit.white, 0.24)
                                          : Kit.reduceTransparency ? Kit.alpha(AppPalette.border, 0.7)
-                                         : Qt.rgba(1, 1, 1, AppPalette.dark ? 0.19 : 0.8)
+                                         : Kit.alpha(Kit.white, AppPalette.dark ? 0.19 : 0.8)
 
     KitShape {
         id: shape
@@ -33,7 +33,7 @@ Item {
                    : Kit.alpha(AppPalette.border, 0.4)
         strokeWidth: 0.8
         shadowColor: glass.prominent ? Kit.alpha(AppPalette.accent, 0.18)
-                     : Kit.reduceTransparency ? "transparent" : Qt.rgba(0, 0, 0, 0.06)
+                     : Kit.reduceTransparency ? "transparent" : Kit.alpha(Kit.black, 0.06)
         shadowRadius: 8
         shadowOffsetY: 3
     }

@@ -13,6 +13,8 @@ PressButton {
     property int textWeight: Font.Medium
     property bool showsText: true
 
+    focusRadius: button.radius
+
     readonly property color foreground: button.prominent ? AppPalette.onAccent : AppPalette.text
 
     leftPadding: 14
@@ -34,7 +36,7 @@ PressButton {
             size: button.symbolSize
             color: button.foreground
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             visible: button.showsText && button.text.length > 0
             text: button.text

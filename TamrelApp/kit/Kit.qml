@@ -2,22 +2,89 @@ pragma Singleton
 import QtQuick
 import Tamrel
 
-// Shared measures of the design kit: text sizes by role, the dimmer foreground levels, the
-// desktop's accessibility settings, and colour helpers.
+// Shared measures of the design kit: text and symbol sizes by role, spacings, corner radii, the
+// dimmer foreground levels and the few fixed colours, the desktop's accessibility settings, and
+// colour helpers. Views name these; the tree scan of the tests rejects literal font sizes and
+// hex colours anywhere else.
 QtObject {
-    // Text sizes by role, in points.
-    readonly property real title2: 17
-    readonly property real title3: 15
-    readonly property real headline: 13
-    readonly property real body: 13
-    readonly property real callout: 12
-    readonly property real caption: 10
-    readonly property real caption2: 10
+    // The desktop's text size against the toolkit's default of 9 points (12 pixels), the size
+    // the layouts were drawn at: every text and symbol size below follows the user's font size.
+    readonly property real textScale: {
+        const font = Qt.application.font;
+        const pixels = font.pixelSize > 0 ? font.pixelSize : font.pointSize * 4 / 3;
+        return pixels > 0 ? Math.max(0.75, pixels / 12) : 1;
+    }
+
+    // `pixels` at the default font size, scaled by the user's.
+    function scaled(pixels: real): int {
+        return Math.max(1, Math.round(pixels * Kit.textScale));
+    }
+
+    // Text sizes by role, in pixels.
+    readonly property int caption2: Kit.scaled(10)
+    readonly property int caption: Kit.scaled(10)
+    readonly property int footnote: Kit.scaled(11)
+    readonly property int callout: Kit.scaled(12)
+    readonly property int body: Kit.scaled(13)
+    readonly property int headline: Kit.scaled(13)
+    readonly property int subtitle: Kit.scaled(14)
+    readonly property int title3: Kit.scaled(15)
+    readonly property int cardTitle: Kit.scaled(16)
+    readonly property int title2: Kit.scaled(17)
+    readonly property int sheetTitle: Kit.scaled(20)
+    readonly property int title1: Kit.scaled(22)
+    readonly property int figureSmall: Kit.scaled(23)
+    readonly property int figure: Kit.scaled(24)
+    readonly property int pageTitle: Kit.scaled(27)
+    readonly property int largeTitle: Kit.scaled(30)
+
+    // Symbol sizes by role, in pixels of the symbol font.
+    readonly property int symbolBadge: Kit.scaled(18)
+    readonly property int symbolMessage: Kit.scaled(24)
+    readonly property int symbolTile: Kit.scaled(26)
+    readonly property int symbolState: Kit.scaled(36)
+    readonly property int symbolPreview: Kit.scaled(64)
+
+    // Spacings between and around elements, smallest first.
+    readonly property int spacingHairline: 2
+    readonly property int spacingTight: 4
+    readonly property int spacingNarrow: 5
+    readonly property int spacingSmall: 6
+    readonly property int spacingCompact: 8
+    readonly property int spacingRegular: 10
+    readonly property int spacingMedium: 12
+    readonly property int spacingSection: 14
+    readonly property int spacingRoomy: 16
+    readonly property int spacingLarge: 20
+    readonly property int spacingPage: 28
+
+    // Corner radii, smallest first.
+    readonly property real radiusHint: 4
+    readonly property real radiusControl: 7
+    readonly property real radiusField: 10
+    readonly property real radiusSheet: 12
+    readonly property real radiusGlass: 14
+    readonly property real radiusList: 18
+    readonly property real radiusCard: 20
+
+    // The focus ring drawn around the control that has the keyboard focus.
+    readonly property color focusRing: AppPalette.accent
+    readonly property real focusRingWidth: 2
 
     // Foreground levels: primary is the theme's text, secondary its secondaryText.
     readonly property color tertiary: Kit.alpha(AppPalette.text, AppPalette.dark ? 0.42 : 0.38)
     readonly property color quaternary: Kit.alpha(AppPalette.text, AppPalette.dark ? 0.2 : 0.16)
+
+    // The fixed colours the themes do not name.
     readonly property color orange: AppPalette.dark ? "#ff9f0a" : "#ff9500"
+    readonly property color red: AppPalette.dark ? "#ff453a" : "#ff3b30"
+    readonly property color warning: "#d9822b"
+    readonly property color white: "#ffffff"
+    readonly property color black: "#000000"
+    // The dimming behind a modal sheet, and the backdrop of a file preview.
+    readonly property color scrim: Kit.alpha(Kit.black, AppPalette.dark ? 0x99 / 255 : 0x55 / 255)
+    readonly property color previewBackdrop: AppPalette.dark ? Kit.alpha(Kit.white, 0x22 / 255)
+                                                            : Kit.alpha(Kit.black, 0x0d / 255)
 
     readonly property bool reduceMotion: DesktopSettings.reduceMotion
     readonly property bool reduceTransparency: DesktopSettings.reduceTransparency

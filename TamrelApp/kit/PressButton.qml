@@ -5,9 +5,15 @@ import Tamrel
 // The application's plain clickable element: its content and no chrome of its own, dimmed while
 // pressed (0.82) and when disabled (0.45). With `hoverFeedback`, as on clickable cards, it also
 // dims slightly (0.93) while the pointer is over it. Changes fade unless Reduce Motion is on.
+// Tab reaches it, the focus ring shows where the keyboard is, Space and Return press it, and a
+// screen reader hears its role, its text as name, `description` and whether it is enabled.
 T.AbstractButton {
     id: button
     property bool hoverFeedback: false
+    // What pressing it does, when the name alone does not say.
+    property string description
+    // The corner radius of the focus ring, to follow the control's own shape.
+    property real focusRadius: Kit.radiusControl
 
     readonly property real pressOpacity: !button.enabled ? 0.45 : button.pressed ? 0.82 : 1.0
     readonly property real hoverOpacity: button.hoverFeedback && button.hovered
@@ -23,6 +29,26 @@ T.AbstractButton {
     opacity: button.pressOpacity * button.hoverOpacity
     Accessible.role: Accessible.Button
     Accessible.name: button.text
+    Accessible.description: button.description
+    Accessible.focusable: button.enabled && button.focusPolicy !== Qt.NoFocus
+    Accessible.onPressAction: {
+        if (button.enabled)
+            button.clicked();
+    }
+
+    Keys.onReturnPressed: event => button.pressByKey(event)
+    Keys.onEnterPressed: event => button.pressByKey(event)
+
+    function pressByKey(event: KeyEvent) {
+        event.accepted = button.enabled;
+        if (button.enabled)
+            button.clicked();
+    }
+
+    FocusRing {
+        shown: button.visualFocus
+        cornerRadius: button.focusRadius
+    }
 
     Behavior on opacity {
         enabled: !Kit.reduceMotion

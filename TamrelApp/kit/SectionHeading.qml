@@ -19,7 +19,7 @@ ColumnLayout {
         text: heading.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 27
+        font.pixelSize: Kit.pageTitle
         font.weight: Font.DemiBold
         font.letterSpacing: -0.6
         color: AppPalette.text

@@ -24,7 +24,7 @@ Rectangle {
             size: Kit.caption
             color: AppPalette.text
         }
-        Text {
+        KitText {
             anchors.verticalCenter: parent.verticalCenter
             text: pill.title
             textFormat: Text.PlainText

@@ -12,7 +12,7 @@ Text {
     text: Symbols.glyphFor(icon.symbol)
     textFormat: Text.PlainText
     font.family: Symbols.fontFamily
-    font.pixelSize: Math.round(icon.size * 1.15)
+    font.pixelSize: Math.round(icon.size * 1.15 * Kit.textScale)
     font.weight: icon.semibold ? Font.DemiBold : Font.Normal
     color: AppPalette.text
     horizontalAlignment: Text.AlignHCenter

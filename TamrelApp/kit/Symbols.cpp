@@ -26,6 +26,7 @@ constexpr Symbols::Entry kTable[] = {
     {"camera", 0xe412},                                  // photo_camera
     {"camera.viewfinder", 0xe3b4},                       // center_focus_strong
     {"checkmark.circle.fill", 0xe86c},                   // check_circle
+    {"checkmark.shield", 0xe8e8},                        // verified_user
     {"chevron.down", 0xe5cf},                            // expand_more
     {"chevron.left", 0xe5cb},                            // chevron_left
     {"chevron.left.forwardslash.chevron.right", 0xe86f}, // code
@@ -48,6 +49,7 @@ constexpr Symbols::Entry kTable[] = {
     {"gearshape", 0xe8b8},                               // settings
     {"globe", 0xe80b},                                   // public
     {"house", 0xe88a},                                   // home
+    {"info.circle", 0xe88f},                             // info_outline
     {"line.3.horizontal.decrease", 0xe152},              // filter_list
     {"list.bullet", 0xe241},                             // format_list_bulleted
     {"lock.shield", 0xe32a},                             // security

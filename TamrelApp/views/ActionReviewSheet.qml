@@ -6,7 +6,7 @@ import QtQuick.Layouts
 import Tamrel
 
 // The sheet in which a proposed file-action plan is checked before anything on disk changes.
-Popup {
+Sheet {
     id: sheet
     objectName: "action-review-sheet"
 
@@ -27,7 +27,7 @@ Popup {
     }
 
     Overlay.modal: Rectangle {
-        color: AppPalette.dark ? "#99000000" : "#55000000"
+        color: Kit.scrim
     }
 
     onClosed: sheet.review.dismissed()
@@ -51,6 +51,9 @@ Popup {
     Column {
         id: holder
         width: sheet.availableWidth
+        Accessible.role: Accessible.Dialog
+        Accessible.name: sheet.review.heading
+        Accessible.description: sheet.review.title
 
         Repeater {
             objectName: "action-review-content"
@@ -60,52 +63,72 @@ Popup {
                 width: holder.width
                 spacing: 20
 
-                Text {
-                    objectName: "review-heading"
-                    text: sheet.review.heading
-                    textFormat: Text.PlainText
-                    font.pixelSize: 20
-                    font.weight: Font.DemiBold
-                    color: AppPalette.text
+                RowLayout {
+                    spacing: Kit.spacingCompact
+                    SymbolIcon {
+                        objectName: "review-heading-symbol"
+                        symbol: "checkmark.shield"
+                        size: Kit.title2
+                        color: AppPalette.accent
+                    }
+                    TitleText {
+                        objectName: "review-heading"
+                        text: sheet.review.heading
+                        textFormat: Text.PlainText
+                        font.pixelSize: Kit.title2
+                        font.weight: Font.DemiBold
+                        color: AppPalette.text
+                    }
                 }
 
-                Text {
+                KitText {
                     objectName: "review-plan-title"
                     Layout.fillWidth: true
                     text: sheet.review.title
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 14
+                    font.pixelSize: Kit.subtitle
                     font.weight: Font.DemiBold
                     color: AppPalette.text
                 }
 
-                Text {
+                KitText {
                     objectName: "review-explanation"
                     Layout.fillWidth: true
                     text: sheet.review.explanation
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 13
+                    font.pixelSize: Kit.body
                     color: AppPalette.secondaryText
                 }
 
-                Text {
-                    objectName: "review-vault-note"
+                RowLayout {
                     Layout.fillWidth: true
                     visible: sheet.review.vaultOriginalReview
-                    text: sheet.review.vaultNote
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: 12
-                    color: AppPalette.secondaryText
+                    spacing: Kit.spacingSmall
+                    SymbolIcon {
+                        objectName: "review-vault-note-symbol"
+                        Layout.alignment: Qt.AlignTop
+                        symbol: "info.circle"
+                        size: Kit.callout
+                        color: AppPalette.secondaryText
+                    }
+                    KitText {
+                        objectName: "review-vault-note"
+                        Layout.fillWidth: true
+                        text: sheet.review.vaultNote
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Kit.callout
+                        color: AppPalette.secondaryText
+                    }
                 }
 
-                Text {
+                KitText {
                     objectName: "review-count"
                     text: sheet.review.countText
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: Kit.callout
                     font.weight: Font.Medium
                     color: AppPalette.text
                 }
@@ -130,22 +153,34 @@ Popup {
                         required property string label
                         required property string path
                         required property string destination
+                        required property string symbol
 
                         objectName: "review-row-" + row.index
                         width: ListView.view.width - 12
                         spacing: row.kind === "keep" ? 5 : 6
 
-                        Text {
-                            objectName: "review-row-label"
-                            text: row.label
-                            textFormat: Text.PlainText
-                            font.pixelSize: 12
-                            font.weight: row.kind === "keep" ? Font.Normal : Font.Medium
-                            color: row.kind === "keep" ? AppPalette.accent : AppPalette.text
+                        RowLayout {
+                            spacing: Kit.spacingSmall
+                            SymbolIcon {
+                                objectName: "review-row-symbol"
+                                symbol: row.symbol
+                                size: Kit.callout
+                                color: row.kind === "keep" ? AppPalette.accent : AppPalette.text
+                            }
+                            KitText {
+                                objectName: "review-row-label"
+                                text: row.label
+                                textFormat: Text.PlainText
+                                font.pixelSize: Kit.callout
+                                font.weight: row.kind === "keep" ? Font.Normal : Font.Medium
+                                color: row.kind === "keep" ? AppPalette.accent : AppPalette.text
+                            }
                         }
 
                         TextEdit {
                             objectName: "review-row-path"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: row.path
                             Layout.fillWidth: true
                             text: row.path
                             textFormat: TextEdit.PlainText
@@ -153,7 +188,7 @@ Popup {
                             selectByMouse: true
                             wrapMode: TextEdit.WrapAnywhere
                             font.family: "monospace"
-                            font.pixelSize: 11
+                            font.pixelSize: Kit.footnote
                             color: AppPalette.text
                             selectionColor: AppPalette.accent
                             selectedTextColor: AppPalette.onAccent
@@ -161,6 +196,8 @@ Popup {
 
                         TextEdit {
                             objectName: "review-row-destination"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: "\u2192 " + row.destination
                             Layout.fillWidth: true
                             visible: row.destination !== ""
                             text: "\u2192 " + row.destination
@@ -169,7 +206,7 @@ Popup {
                             selectByMouse: true
                             wrapMode: TextEdit.WrapAnywhere
                             font.family: "monospace"
-                            font.pixelSize: 11
+                            font.pixelSize: Kit.footnote
                             color: AppPalette.secondaryText
                             selectionColor: AppPalette.accent
                             selectedTextColor: AppPalette.onAccent
@@ -185,13 +222,13 @@ Popup {
                     }
                 }
 
-                Text {
+                KitText {
                     objectName: "review-note"
                     Layout.fillWidth: true
                     text: sheet.review.note
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 11
+                    font.pixelSize: Kit.footnote
                     color: AppPalette.secondaryText
                 }
 
@@ -199,10 +236,14 @@ Popup {
                     Layout.fillWidth: true
 
                     Button {
+                        id: cancelButton
                         objectName: "cancel-file-action"
                         Accessible.name: "Cancel"
+                        Accessible.onPressAction: cancelButton.clicked()
                         text: "Cancel"
                         enabled: !sheet.review.confirming
+                        Keys.onReturnPressed: cancelButton.clicked()
+                        Keys.onEnterPressed: cancelButton.clicked()
                         onClicked: sheet.review.cancel()
                     }
 
@@ -210,22 +251,30 @@ Popup {
                         Layout.fillWidth: true
                     }
 
-                    BusyIndicator {
+                    Spinner {
                         objectName: "review-progress"
+                        label: "Confirming"
                         visible: sheet.review.confirming
                         running: sheet.review.confirming
                         implicitWidth: 24
                         implicitHeight: 24
                     }
 
-                    // Never the default button: the Return key does not confirm a plan.
+                    // Never the default button: Return confirms a plan only on this button, once
+                    // the user has moved the keyboard focus to it.
                     Button {
+                        id: confirmButton
                         objectName: "confirm-file-action"
                         Accessible.name: sheet.review.confirmLabel
+                        Accessible.onPressAction: {
+                            if (confirmButton.enabled)
+                                confirmButton.clicked();
+                        }
                         text: sheet.review.confirmLabel
                         enabled: !sheet.review.confirming
-                        focusPolicy: Qt.NoFocus
                         highlighted: true
+                        Keys.onReturnPressed: confirmButton.clicked()
+                        Keys.onEnterPressed: confirmButton.clicked()
                         onClicked: sheet.review.confirm()
                     }
                 }

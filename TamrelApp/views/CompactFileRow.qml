@@ -17,6 +17,8 @@ Item {
     property string subtitle: ""
     // When true a click only emits selectRequested and leaves the model's selection alone.
     property bool handlesSelection: false
+    // Whether the file is selected, for screen readers.
+    property bool selected: false
 
     signal selectRequested()
 
@@ -26,6 +28,8 @@ Item {
     Accessible.role: Accessible.ListItem
     Accessible.name: row.name + ", " + subtitleText.text + ", " + sizeText.text
     Accessible.description: qsTr("Open file")
+    Accessible.selectable: true
+    Accessible.selected: row.selected
     Accessible.onPressAction: actions.open()
 
     FileActions {
@@ -53,7 +57,7 @@ Item {
             Layout.fillWidth: true
             spacing: 4
 
-            Text {
+            KitText {
                 objectName: "compact-file-row-name"
                 Layout.fillWidth: true
                 text: row.name
@@ -64,7 +68,7 @@ Item {
                 font.weight: Font.Medium
                 color: AppPalette.text
             }
-            Text {
+            KitText {
                 id: subtitleText
                 objectName: "compact-file-row-subtitle"
                 Layout.fillWidth: true
@@ -77,7 +81,7 @@ Item {
             }
         }
 
-        Text {
+        KitText {
             id: sizeText
             objectName: "compact-file-row-size"
             // A flexible gap of at least 12 between the layout's own spacing on either side.

@@ -27,7 +27,18 @@ Menu {
     // The projects' submenu stands before the divider, and only while there are projects.
     property bool spacesShown: false
 
+    // The item that had the keyboard focus gets it back when the menu closes (Escape included).
+    property Item focusBeforeMenu: null
+    onClosed: {
+        const target = menu.focusBeforeMenu;
+        menu.focusBeforeMenu = null;
+        if (target && target.visible)
+            target.forceActiveFocus();
+    }
+
     onAboutToShow: {
+        const window = menu.parent ? menu.parent.Window.window : null;
+        menu.focusBeforeMenu = window ? window.activeFocusItem : null;
         actions.refresh();
         const wanted = menu.entry("addToSpace") !== null;
         if (wanted && !menu.spacesShown)

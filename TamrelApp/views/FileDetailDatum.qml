@@ -12,7 +12,7 @@ Column {
     Accessible.role: Accessible.StaticText
     Accessible.name: datum.label + ": " + datum.value
 
-    Text {
+    KitText {
         text: datum.label
         textFormat: Text.PlainText
         font.pixelSize: Kit.caption2
@@ -21,6 +21,8 @@ Column {
     }
     TextEdit {
         objectName: "inspector-value"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: datum.value
         width: datum.width
         text: datum.value
         textFormat: TextEdit.PlainText

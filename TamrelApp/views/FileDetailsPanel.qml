@@ -37,7 +37,7 @@ Rectangle {
 
             RowLayout {
                 Layout.fillWidth: true
-                Text {
+                KitText {
                     text: qsTr("FILE DETAILS")
                     textFormat: Text.PlainText
                     font.pixelSize: Kit.caption
@@ -76,6 +76,8 @@ Rectangle {
                 spacing: 8
                 TextEdit {
                     objectName: "inspector-name"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: inspector.controller.name
                     Layout.fillWidth: true
                     text: inspector.controller.name
                     textFormat: TextEdit.PlainText
@@ -88,6 +90,8 @@ Rectangle {
                 }
                 TextEdit {
                     objectName: "inspector-path"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: inspector.controller.path
                     Layout.fillWidth: true
                     Layout.maximumHeight: font.pixelSize * 1.4 * 5
                     clip: true
@@ -182,7 +186,7 @@ Rectangle {
                             size: Kit.caption
                             color: AppPalette.secondaryText
                         }
-                        Text {
+                        KitText {
                             text: moreToggle.text
                             textFormat: Text.PlainText
                             font.pixelSize: Kit.caption
@@ -230,7 +234,7 @@ Rectangle {
                         font.pixelSize: Kit.callout
                         color: AppPalette.text
                     }
-                    Text {
+                    KitText {
                         text: qsTr("Text in this file")
                         textFormat: Text.PlainText
                         font.pixelSize: Kit.callout
@@ -238,7 +242,7 @@ Rectangle {
                         color: AppPalette.text
                     }
                     Item { Layout.fillWidth: true }
-                    Text {
+                    KitText {
                         objectName: "inspector-copy-text"
                         text: qsTr("Copy text")
                         textFormat: Text.PlainText
@@ -265,7 +269,7 @@ Rectangle {
                     font.pixelSize: Kit.caption
                     color: AppPalette.text
                 }
-                Text {
+                KitText {
                     objectName: "inspector-text-note"
                     visible: inspector.controller.isTextCut
                     text: qsTr("Preview shows the first 6,000 characters.")
@@ -273,7 +277,7 @@ Rectangle {
                     font.pixelSize: Kit.caption2
                     color: AppPalette.secondaryText
                 }
-                Text {
+                KitText {
                     objectName: "inspector-copy-message"
                     Layout.fillWidth: true
                     visible: inspector.controller.copyTextMessage.length > 0

@@ -14,7 +14,7 @@ MenuItem {
     readonly property color foreground: item.highlighted
                                         ? AppPalette.onAccent
                                         : item.destructive
-                                          ? (AppPalette.dark ? "#ff453a" : "#ff3b30")
+                                          ? Kit.red
                                           : AppPalette.text
 
     implicitHeight: 28

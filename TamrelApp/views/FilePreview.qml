@@ -15,7 +15,7 @@ Rectangle {
     objectName: "file-preview"
     radius: 10
     clip: true
-    color: AppPalette.dark ? "#22ffffff" : "#0d000000"
+    color: Kit.previewBackdrop
 
     FileThumbnailImage {
         id: image
@@ -33,7 +33,7 @@ Rectangle {
         text: Symbols.glyphFor(preview.symbol)
         textFormat: Text.PlainText
         font.family: Symbols.fontFamily
-        font.pixelSize: 64
+        font.pixelSize: Kit.symbolPreview
         color: AppPalette.accent
     }
 }

@@ -15,11 +15,11 @@ RowLayout {
 
     spacing: 8
 
-    Text {
+    KitText {
         objectName: footer.identifier + "-count"
         text: footer.page.countText
         textFormat: Text.PlainText
-        font.pixelSize: 11
+        font.pixelSize: Kit.footnote
         color: AppPalette.secondaryText
         Layout.alignment: Qt.AlignVCenter
     }
@@ -33,7 +33,7 @@ RowLayout {
         Accessible.name: "Load more"
         visible: footer.page.hasMore
         text: "Load more"
-        font.pixelSize: 11
+        font.pixelSize: Kit.footnote
         Layout.alignment: Qt.AlignVCenter
         onClicked: footer.page.loadMore()
     }

@@ -30,7 +30,7 @@ Popup {
         width: sheet.availableWidth
         spacing: 18
 
-        Text {
+        KitText {
             text: qsTr("Rename file")
             textFormat: Text.PlainText
             font.pixelSize: Kit.title2
@@ -50,6 +50,7 @@ Popup {
         TextField {
             id: field
             objectName: "rename-field"
+            Accessible.name: qsTr("New filename")
             Layout.fillWidth: true
             placeholderText: qsTr("New filename")
             text: sheet.controller.newName

@@ -8,13 +8,17 @@ std::vector<ReviewRowsModel::Row> ReviewRowsModel::rowsOf(const ActionPlan& plan
     std::vector<Row> rows;
     rows.reserve(plan.retainedFiles.size() + plan.items.size());
     for (const RetainedFile& kept : plan.retainedFiles)
-        rows.push_back(
-            {QStringLiteral("keep"), kKeepThisCopy, QString::fromStdString(kept.path), {}});
+        rows.push_back({QStringLiteral("keep"),
+                        kKeepThisCopy,
+                        QString::fromStdString(kept.path),
+                        {},
+                        QStringLiteral("checkmark.shield")});
     for (const PlannedFileAction& item : plan.items) {
         const bool rename = item.operation == FileOperation::rename;
         rows.push_back({rename ? QStringLiteral("rename") : QStringLiteral("trash"),
                         rename ? kRenameRow : kTrashRow, QString::fromStdString(item.sourcePath),
-                        QString::fromStdString(item.destinationPath.value_or(std::string()))});
+                        QString::fromStdString(item.destinationPath.value_or(std::string())),
+                        rename ? QStringLiteral("pencil") : QStringLiteral("trash")});
     }
     return rows;
 }
@@ -43,6 +47,8 @@ QVariant ReviewRowsModel::data(const QModelIndex& index, int role) const {
         return row.path;
     case DestinationRole:
         return row.destination;
+    case SymbolRole:
+        return row.symbol;
     default:
         return {};
     }
@@ -52,7 +58,8 @@ QHash<int, QByteArray> ReviewRowsModel::roleNames() const {
     return {{KindRole, "kind"},
             {LabelRole, "label"},
             {PathRole, "path"},
-            {DestinationRole, "destination"}};
+            {DestinationRole, "destination"},
+            {SymbolRole, "symbol"}};
 }
 
 } // namespace tamrel

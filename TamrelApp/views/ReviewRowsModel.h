@@ -14,13 +14,14 @@ class ReviewRowsModel final : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    enum Role { KindRole = Qt::UserRole + 1, LabelRole, PathRole, DestinationRole };
+    enum Role { KindRole = Qt::UserRole + 1, LabelRole, PathRole, DestinationRole, SymbolRole };
 
     struct Row {
         QString kind; // "keep", "rename" or "trash"
         QString label;
         QString path;
         QString destination; // empty when the change has none
+        QString symbol;      // the shield on kept copies, the pencil or the trash on changes
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -46,13 +46,13 @@ Dialog {
     contentItem: ColumnLayout {
         spacing: 12
 
-        Text {
+        KitText {
             objectName: "error-alert-title"
             Layout.fillWidth: true
             text: alert.alertState.title
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 15
+            font.pixelSize: Kit.title3
             font.weight: Font.DemiBold
             color: AppPalette.text
         }
@@ -66,13 +66,13 @@ Dialog {
             contentWidth: availableWidth
             clip: true
 
-            Text {
+            KitText {
                 objectName: "error-alert-message"
                 width: parent.width
                 text: alert.alertState.message
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 13
+                font.pixelSize: Kit.body
                 color: AppPalette.text
             }
         }

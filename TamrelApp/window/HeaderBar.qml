@@ -90,7 +90,7 @@ Item {
                     color: AppPalette.text
                     selectionColor: Kit.alpha(AppPalette.accent, 0.35)
                     selectedTextColor: AppPalette.text
-                    font.pixelSize: 13
+                    font.pixelSize: Kit.body
                     padding: 0
                     background: null
                     Accessible.name: "Find a file"
@@ -100,32 +100,44 @@ Item {
                     }
                     onAccepted: controller.submitSearch()
                 }
-                Rectangle {
-                    objectName: "search-key-hint"
-                    visible: header.query.length === 0
-                    implicitWidth: hint.implicitWidth + 12
-                    implicitHeight: hint.implicitHeight + 8
-                    radius: 4
-                    color: Kit.alpha(Kit.quaternary, 0.6)
-                    Text {
-                        id: hint
+                // The key hint and the clear button share one place of the larger one's size, so
+                // the field keeps its height when typing starts.
+                Item {
+                    objectName: "search-trailing"
+                    implicitWidth: Math.max(keyHint.implicitWidth, clear.implicitWidth)
+                    implicitHeight: Math.max(keyHint.implicitHeight, clear.implicitHeight)
+
+                    Rectangle {
+                        id: keyHint
+                        objectName: "search-key-hint"
                         anchors.centerIn: parent
-                        text: "Ctrl+K"
-                        textFormat: Text.PlainText
-                        font.pixelSize: Kit.caption2
-                        font.family: "monospace"
-                        color: AppPalette.secondaryText
+                        visible: header.query.length === 0
+                        implicitWidth: hint.implicitWidth + 12
+                        implicitHeight: hint.implicitHeight + 8
+                        radius: 4
+                        color: Kit.alpha(Kit.quaternary, 0.6)
+                        KitText {
+                            id: hint
+                            anchors.centerIn: parent
+                            text: "Ctrl+K"
+                            textFormat: Text.PlainText
+                            font.pixelSize: Kit.caption2
+                            font.family: "monospace"
+                            color: AppPalette.secondaryText
+                        }
                     }
-                }
-                PressButton {
-                    objectName: "clear-search"
-                    visible: header.query.length > 0
-                    text: "Clear search"
-                    onClicked: controller.clearSearch()
-                    contentItem: SymbolIcon {
-                        symbol: "xmark.circle.fill"
-                        size: 14
-                        color: Kit.tertiary
+                    PressButton {
+                        id: clear
+                        objectName: "clear-search"
+                        anchors.centerIn: parent
+                        visible: header.query.length > 0
+                        text: "Clear search"
+                        onClicked: controller.clearSearch()
+                        contentItem: SymbolIcon {
+                            symbol: "xmark.circle.fill"
+                            size: 14
+                            color: Kit.tertiary
+                        }
                     }
                 }
             }
@@ -139,13 +151,13 @@ Item {
             objectName: "library-size"
             visible: header.windowWidth >= 1250
             spacing: 6
-            Text {
+            KitText {
                 text: "Your files"
                 textFormat: Text.PlainText
                 font.pixelSize: Kit.caption
                 color: AppPalette.secondaryText
             }
-            Text {
+            KitText {
                 objectName: "library-size-value"
                 text: controller.librarySize
                 textFormat: Text.PlainText
@@ -179,11 +191,11 @@ Item {
                     size: 14
                     color: AppPalette.onAccent
                 }
-                Text {
+                KitText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: connect.text
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: Kit.callout
                     font.weight: Font.DemiBold
                     color: AppPalette.onAccent
                 }

@@ -2,16 +2,21 @@ import QtQml
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Window
 import Tamrel
 
 ApplicationWindow {
     id: window
     objectName: "tamrel-main-window"
     title: "Tamrel"
-    width: 1400
-    height: 880
-    minimumWidth: 900
-    minimumHeight: 620
+    // The preferred and minimum sizes, never larger than the screen's free area (a small screen
+    // at a large scale factor has fewer logical pixels than the layouts were drawn for).
+    readonly property int freeWidth: Math.min(Screen.width, Screen.desktopAvailableWidth)
+    readonly property int freeHeight: Math.min(Screen.height, Screen.desktopAvailableHeight)
+    width: Math.min(1400, window.freeWidth)
+    height: Math.min(880, window.freeHeight)
+    minimumWidth: Math.min(900, window.freeWidth)
+    minimumHeight: Math.min(620, window.freeHeight)
     visible: true
     color: AppPalette.background
 
@@ -44,7 +49,7 @@ ApplicationWindow {
     // The surface with a little of the text colour mixed in: the same contrast in light and dark.
     function surfaceTinted(amount: real): color {
         return Qt.tint(AppPalette.surface,
-                       Qt.rgba(AppPalette.text.r, AppPalette.text.g, AppPalette.text.b, amount));
+                       Kit.alpha(AppPalette.text, amount));
     }
 
     SplitView {
@@ -106,97 +111,153 @@ ApplicationWindow {
 
     // Linux has no application menu: settings and quitting live in File.
     menuBar: MenuBar {
+        id: bar
         objectName: "menu-bar"
+        Accessible.name: "Menu bar"
+
+        // A menu title reads by its title.
+        delegate: MenuBarEntry {}
 
         Menu {
+            id: fileMenu
             objectName: "file-menu"
             title: "File"
+            delegate: MenuCommandItem {}
+            onClosed: window.restoreFocus()
 
-            Action {
+            MenuCommand {
                 objectName: "connect-computer"
                 text: "Connect Your Computer\u2026"
                 onTriggered: ShellCommands.connectComputer()
             }
-            Action {
+            MenuCommand {
                 objectName: "add-folder"
                 text: "Add Folder\u2026"
-                shortcut: "Ctrl+Shift+O"
+                keys: "Ctrl+Shift+O"
+                shortcut: keys
                 onTriggered: ShellCommands.addFolder()
             }
             MenuSeparator {}
             // Their shortcuts are application-wide (below), so they also work over Quick Search.
-            Action {
+            MenuCommand {
                 objectName: "quick-search"
                 text: "Quick Search"
+                keys: "Ctrl+K"
                 onTriggered: ShellCommands.quickSearch()
             }
-            Action {
+            MenuCommand {
                 objectName: "search-library"
                 text: "Search Library"
+                keys: "Ctrl+F"
                 onTriggered: ShellCommands.quickSearch()
             }
             MenuSeparator {}
-            Action {
+            MenuCommand {
                 objectName: "refresh-index"
                 text: "Refresh Index"
-                shortcut: "Ctrl+Shift+R"
+                keys: "Ctrl+Shift+R"
+                shortcut: keys
                 onTriggered: ShellCommands.refreshIndex()
             }
-            Action {
+            MenuCommand {
                 objectName: "pause-indexing"
                 text: ShellCommands.pauseLabel
                 onTriggered: ShellCommands.togglePause()
             }
             MenuSeparator {}
-            Action {
+            MenuCommand {
                 objectName: "open-settings"
                 text: "Settings\u2026"
-                shortcut: "Ctrl+,"
+                keys: "Ctrl+,"
+                shortcut: keys
                 onTriggered: ShellCommands.openSettings()
             }
-            Action {
+            MenuCommand {
                 objectName: "quit"
                 text: "Quit"
-                shortcut: "Ctrl+Q"
+                keys: "Ctrl+Q"
+                shortcut: keys
                 onTriggered: ShellCommands.quit()
             }
         }
 
         Menu {
+            id: navigateMenu
             objectName: "navigate-menu"
             title: "Navigate"
+            delegate: MenuCommandItem {}
+            onClosed: window.restoreFocus()
 
-            Action {
+            MenuCommand {
                 objectName: "navigate-overview"
                 text: "Overview"
-                shortcut: "Ctrl+1"
+                keys: "Ctrl+1"
+                shortcut: keys
                 onTriggered: ShellCommands.navigate(SectionPages.valueOf("overview"))
             }
-            Action {
+            MenuCommand {
                 objectName: "navigate-files"
                 text: "All Files"
-                shortcut: "Ctrl+2"
+                keys: "Ctrl+2"
+                shortcut: keys
                 onTriggered: ShellCommands.navigate(SectionPages.valueOf("files"))
             }
-            Action {
+            MenuCommand {
                 objectName: "navigate-spaces"
                 text: "Project Spaces"
-                shortcut: "Ctrl+3"
+                keys: "Ctrl+3"
+                shortcut: keys
                 onTriggered: ShellCommands.navigate(SectionPages.valueOf("spaces"))
             }
-            Action {
+            MenuCommand {
                 objectName: "navigate-timeline"
                 text: "Timeline"
-                shortcut: "Ctrl+4"
+                keys: "Ctrl+4"
+                shortcut: keys
                 onTriggered: ShellCommands.navigate(SectionPages.valueOf("timeline"))
             }
-            Action {
+            MenuCommand {
                 objectName: "navigate-vault"
                 text: "Vault"
-                shortcut: "Ctrl+5"
+                keys: "Ctrl+5"
+                shortcut: keys
                 onTriggered: ShellCommands.navigate(SectionPages.valueOf("vault"))
             }
         }
+    }
+
+    // The menu bar from the keyboard: Alt and a title's first letter opens that menu, F10 the
+    // first; the arrows move between menus and Escape gives the focus back.
+    property Item focusBeforeMenu: null
+
+    function openMenu(index: int) {
+        const title = bar.itemAt(index);
+        const menu = bar.menuAt(index);
+        if (!title || !menu)
+            return;
+        if (!fileMenu.opened && !navigateMenu.opened)
+            window.focusBeforeMenu = window.activeFocusItem;
+        menu.popup(title, 0, title.height);
+    }
+
+    function restoreFocus() {
+        if (fileMenu.opened || navigateMenu.opened)
+            return;
+        const target = window.focusBeforeMenu;
+        window.focusBeforeMenu = null;
+        if (target && target.visible)
+            target.forceActiveFocus();
+    }
+
+    Shortcut {
+        objectName: "menu-bar-file-shortcut"
+        sequences: ["Alt+F", "F10"]
+        onActivated: window.openMenu(0)
+    }
+    Shortcut {
+        objectName: "menu-bar-navigate-shortcut"
+        sequence: "Alt+N"
+        onActivated: window.openMenu(1)
     }
 
     Shortcut {

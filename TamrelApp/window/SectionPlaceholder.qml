@@ -10,12 +10,12 @@ Item {
     readonly property AppModel model: AppContext.model
     readonly property int section: placeholder.model ? placeholder.model.section : 0
 
-    Text {
+    KitText {
         objectName: "section-placeholder-title"
         anchors.centerIn: parent
         text: SectionPages.title(placeholder.section)
         textFormat: Text.PlainText
-        font.pixelSize: 22
+        font.pixelSize: Kit.title1
         font.weight: Font.DemiBold
         color: AppPalette.secondaryText
     }

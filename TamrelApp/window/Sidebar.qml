@@ -93,7 +93,7 @@ Item {
                         radius: 2.5
                         color: footerRows.indexing ? Kit.orange : AppPalette.accent
                     }
-                    Text {
+                    KitText {
                         objectName: "sidebar-status-text"
                         Layout.fillWidth: true
                         text: footerRows.statusText
@@ -102,8 +102,9 @@ Item {
                         font.pixelSize: Kit.caption2
                         color: AppPalette.secondaryText
                     }
-                    BusyIndicator {
+                    Spinner {
                         objectName: "sidebar-status-spinner"
+                        label: "Indexing"
                         visible: footerRows.indexing
                         running: footerRows.indexing
                         implicitWidth: 14

@@ -49,11 +49,11 @@ Item {
                 size: 30
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            KitText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.title
                 textFormat: Text.PlainText
-                font.pixelSize: 20
+                font.pixelSize: Kit.sheetTitle
                 font.weight: Font.DemiBold
                 color: AppPalette.text
             }
@@ -62,6 +62,15 @@ Item {
 
     AbstractButton {
         id: entry
+        Accessible.selectable: true
+        Accessible.selected: row.active
+        Keys.onReturnPressed: entry.clicked()
+        Keys.onEnterPressed: entry.clicked()
+
+        FocusRing {
+            shown: entry.visualFocus
+            cornerRadius: Kit.radiusGlass
+        }
         width: row.width
         visible: row.kind === "entry"
         objectName: row.kind === "entry" ? row.identifier : ""
@@ -86,16 +95,17 @@ Item {
                 semibold: row.active
                 color: row.active ? AppPalette.accent : AppPalette.secondaryText
             }
-            Text {
+            KitText {
+                objectName: "sidebar-row-title"
                 Layout.fillWidth: true
                 text: row.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 13
+                font.pixelSize: Kit.body
                 font.weight: row.active ? Font.DemiBold : Font.Normal
                 color: AppPalette.text
             }
-            Text {
+            KitText {
                 objectName: row.kind === "entry" ? row.identifier + "-count" : ""
                 visible: row.count.length > 0
                 text: row.count
@@ -129,7 +139,7 @@ Item {
             id: locationsRow
             x: 13
             width: parent.width - 26
-            Text {
+            KitText {
                 Layout.fillWidth: true
                 text: row.title
                 textFormat: Text.PlainText
@@ -156,7 +166,7 @@ Item {
         width: row.width
         visible: row.kind === "message"
         implicitHeight: messageText.implicitHeight + 5
-        Text {
+        KitText {
             id: messageText
             objectName: row.kind === "message" ? row.identifier : ""
             x: 13
@@ -172,6 +182,13 @@ Item {
 
     AbstractButton {
         id: folder
+        Keys.onReturnPressed: folder.clicked()
+        Keys.onEnterPressed: folder.clicked()
+
+        FocusRing {
+            shown: folder.visualFocus
+            cornerRadius: Kit.radiusGlass
+        }
         width: row.width
         visible: row.kind === "folder"
         objectName: row.kind === "folder" ? "sidebar-folder-" + row.index : ""
@@ -200,15 +217,15 @@ Item {
             Column {
                 Layout.fillWidth: true
                 spacing: 3
-                Text {
+                KitText {
                     width: parent.width
                     text: row.title
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
-                    font.pixelSize: 13
+                    font.pixelSize: Kit.body
                     color: AppPalette.text
                 }
-                Text {
+                KitText {
                     visible: row.scanning
                     text: "Scanning…"
                     textFormat: Text.PlainText
@@ -216,13 +233,13 @@ Item {
                     color: AppPalette.secondaryText
                 }
             }
-            BusyIndicator {
+            Spinner {
                 visible: row.scanning
                 running: row.scanning
                 implicitWidth: 14
                 implicitHeight: 14
                 padding: 0
-                Accessible.name: "Scanning " + row.title
+                label: "Scanning " + row.title
             }
             SymbolIcon {
                 objectName: row.kind === "folder" ? "sidebar-folder-unavailable" : ""
@@ -236,6 +253,13 @@ Item {
 
     AbstractButton {
         id: more
+        Keys.onReturnPressed: more.clicked()
+        Keys.onEnterPressed: more.clicked()
+
+        FocusRing {
+            shown: more.visualFocus
+            cornerRadius: Kit.radiusGlass
+        }
         width: row.width
         visible: row.kind === "more"
         objectName: row.kind === "more" ? row.identifier : ""
@@ -255,7 +279,7 @@ Item {
                 size: Kit.caption2
                 color: AppPalette.secondaryText
             }
-            Text {
+            KitText {
                 Layout.fillWidth: true
                 text: row.title
                 textFormat: Text.PlainText
@@ -267,25 +291,35 @@ Item {
 
     AbstractButton {
         id: search
+        Keys.onReturnPressed: search.clicked()
+        Keys.onEnterPressed: search.clicked()
+
+        FocusRing {
+            shown: search.visualFocus
+            cornerRadius: Kit.radiusGlass
+        }
         width: row.width
         visible: row.kind === "search"
         objectName: row.kind === "search" ? "sidebar-saved-search-" + row.index : ""
         text: row.title
         Accessible.name: row.title
-        leftPadding: 13
-        rightPadding: 13
-        topPadding: 8
-        bottomPadding: 8
+        // The same insets, symbol column and gap as the entries above, so the titles line up.
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 7
+        bottomPadding: 7
         onClicked: row.rows.activate(row.index)
 
         contentItem: RowLayout {
-            spacing: 6
+            spacing: 12
             SymbolIcon {
+                Layout.preferredWidth: 19
                 symbol: row.symbol
                 size: Kit.callout
                 color: AppPalette.secondaryText
             }
-            Text {
+            KitText {
+                objectName: "sidebar-row-title"
                 Layout.fillWidth: true
                 text: row.title
                 textFormat: Text.PlainText

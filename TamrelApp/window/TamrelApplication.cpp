@@ -2,27 +2,14 @@
 
 #include "common/Paths.h"
 #include "integration/DesktopFolderMonitor.h"
-#include "integration/FileOpener.h"
 #include "integration/QtPasteboard.h"
-#include "integration/QuickSearchShortcut.h"
-#include "integration/TrayIcon.h"
-#include "integration/XcbHotKeyBackend.h"
-#include "model/AppModel.h"
-#include "scaffold/TaskServices.h"
-#include "screens/quicksearch/QuickSearchPanelController.h"
-#include "window/AppShell.h"
-#include "window/BrandingController.h"
 #include "window/LocalOnlyNetworkAccess.h"
 #include "window/TamrelRuntime.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QPixmap>
 #include <QPointer>
-#include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
-#include <memory>
 
 Q_IMPORT_QML_PLUGIN(TamrelPlugin)
 
@@ -67,40 +54,9 @@ int runTamrel(QApplication& application) {
                 Qt::QueuedConnection);
         });
     TamrelRuntime runtime(std::move(options));
-    AppModel& model = runtime.model();
-    modelForNotices = &model;
-    QuickSearchShortcut hotKey(XcbHotKeyBackend::forApplication());
-    QObject::connect(&hotKey, &QuickSearchShortcut::failed, &model,
-                     [&model](const QString& message) { model.reportError(message); });
-    QObject::connect(&hotKey, &QuickSearchShortcut::triggered, &runtime.shell(),
-                     &AppShell::showSearch);
-    AppShell& shell = runtime.shell();
-    shell.hooks().configureShortcut = [&hotKey, &model] {
-        hotKey.configure(model.settings()->shortcutChoice());
-    };
-    QObject::connect(model.settings(), &AppSettings::shortcutChoiceChanged, &hotKey,
-                     [&hotKey, &model] { hotKey.configure(model.settings()->shortcutChoice()); });
-
-    // Quick Search: a panel from the same engine, summoned by the hot key, the menu and Ctrl+K.
-    FileOpener opener;
-    QuickSearchPanelController quickSearch(
-        runtime.engine(), model, TaskServices::standard().clock,
-        QuickSearchPanelController::Actions{
-            .open = [&opener](const QString& path) { opener.open(path); },
-            .reveal = [&opener](const QString& path) { opener.reveal(path); },
-            .showInLibrary = [&shell](const std::optional<LibraryRecord>& file,
-                                      const QString& text) { shell.showInLibrary(file, text); },
-        });
-    shell.hooks().presentQuickSearch = [&quickSearch] { quickSearch.present(); };
+    modelForNotices = &runtime.model();
     if (!runtime.openMainWindow())
         return 1;
-#include "integration/TrayIcon.h"
-#include "window/BrandingController.h"
-
-#include <QIcon>
-#include <QPixmap>
-#include <QPointer>
-#include <QQmlApplicationEngine>
     return application.exec();
 }
 

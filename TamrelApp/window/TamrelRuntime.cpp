@@ -1,8 +1,15 @@
 #include "window/TamrelRuntime.h"
 
 #include "integration/PortalColorScheme.h"
+#include "integration/XcbHotKeyBackend.h"
 #include "scaffold/AppContext.h"
+#include "scaffold/TaskServices.h"
+#include "screens/quicksearch/QuickSearchPanelController.h"
 #include "window/TamrelApplication.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 
 namespace tamrel {
 
@@ -22,31 +29,106 @@ TamrelRuntime::TamrelRuntime(Options options)
       model_(std::make_unique<AppModel>(
           withFolderPicker(std::move(options.platform), folderPicker_), std::move(options.model))),
       colorScheme_(std::move(options.colorScheme)) {
-    shell_ = std::make_unique<AppShell>(*model_, AppShell::Hooks{
-                                                     .presentQuickSearch = {},
-                                                     .configureShortcut = {},
-                                                     .openMainWindow =
-                                                         [this] {
-                                                             if (!mainWindow_)
-                                                                 return;
-                                                             mainWindow_->show();
-                                                             mainWindow_->raise();
-                                                             mainWindow_->requestActivate();
-                                                         },
-                                                     .lockVault = {},
-                                                 });
+    shell_ = std::make_unique<AppShell>(
+        *model_, AppShell::Hooks{
+                     .presentQuickSearch =
+                         [this] {
+                             if (quickSearch_)
+                                 quickSearch_->present();
+                         },
+                     .configureShortcut =
+                         [this] { hotKey_->configure(model_->settings()->shortcutChoice()); },
+                     .openMainWindow =
+                         [this] {
+                             if (!mainWindow_)
+                                 return;
+                             mainWindow_->show();
+                             mainWindow_->raise();
+                             mainWindow_->requestActivate();
+                         },
+                     .lockVault = {},
+                 });
     if (!colorScheme_)
         colorScheme_ = std::make_unique<PortalColorScheme>();
+
+    // The hot key shows Quick Search; a refused combination is said in the window's alert.
+    hotKey_ = std::make_unique<QuickSearchShortcut>(options.hotKeyBackend
+                                                        ? std::move(options.hotKeyBackend)
+                                                        : XcbHotKeyBackend::forApplication());
+    AppModel& model = *model_;
+    AppShell& shell = *shell_;
+    QuickSearchShortcut& hotKey = *hotKey_;
+    QObject::connect(&hotKey, &QuickSearchShortcut::failed, &model,
+                     [&model](const QString& message) { model.reportError(message); });
+    QObject::connect(&hotKey, &QuickSearchShortcut::triggered, &shell, &AppShell::showSearch);
+    QObject::connect(&hotKey, &QuickSearchShortcut::registeredChanged, &hotKey,
+                     [this] { followQuitPolicy(); });
+
     engine_ = std::make_unique<QQmlApplicationEngine>();
     registerTamrelQml(*engine_);
     AppContext::attach(*engine_, model_.get());
     AppContext::attachColorScheme(*engine_, colorScheme_.get());
     AppShell::attach(*engine_, shell_.get());
     folderPicker_->attach(engine_.get(), [this]() -> QWindow* { return mainWindow_; });
+
+    // Quick Search: a panel from the same engine, summoned by the hot key, the menu and Ctrl+K.
+    quickSearch_ = std::make_unique<QuickSearchPanelController>(
+        *engine_, model, TaskServices::standard().clock,
+        QuickSearchPanelController::Actions{
+            .open = [this](const QString& path) { opener_.open(path); },
+            .reveal = [this](const QString& path) { opener_.reveal(path); },
+            .showInLibrary = [&shell](const std::optional<LibraryRecord>& file,
+                                      const QString& text) { shell.showInLibrary(file, text); },
+        });
+
+    // The tray icon lives as long as the process, where the desktop has a tray.
+    const bool trayAvailable =
+        options.trayAvailable ? options.trayAvailable() : TrayIcon::isAvailable();
+    if (trayAvailable) {
+        tray_ = std::make_unique<TrayIcon>(
+            *engine_, TrayIcon::Actions{
+                          .openMain = [&shell] { shell.hooks().openMainWindow(); },
+                          .search = [&shell] { shell.showSearch(); },
+                          .quit = [] { QCoreApplication::quit(); },
+                      });
+    }
+
+    // The window and tray icons show the artwork for the theme and the scheme in force.
+    SystemColorScheme& scheme = *colorScheme_;
+    branding_ = std::make_unique<BrandingController>(
+        model.settings()->themeChoice(), model.settings()->appearance(),
+        [&scheme] { return scheme.scheme() == ColorScheme::dark; },
+        [this](BrandArtwork, const QImage& image) {
+            QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+            if (tray_)
+                tray_->setImage(image);
+        });
+    BrandingController& branding = *branding_;
+    AppSettings& settings = *model.settings();
+    const auto settingsChanged = [&branding, &settings] {
+        branding.setTheme(settings.themeChoice());
+        branding.setAppearance(settings.appearance());
+        branding.refreshAppearance();
+    };
+    QObject::connect(&settings, &AppSettings::themeChoiceChanged, &branding, settingsChanged);
+    QObject::connect(&settings, &AppSettings::appearanceChanged, &branding, settingsChanged);
+    QObject::connect(&scheme, &SystemColorScheme::schemeChanged, &branding,
+                     [&branding] { branding.refreshAppearance(); });
+    followQuitPolicy();
 }
 
 TamrelRuntime::~TamrelRuntime() {
+    tray_.reset();
+    quickSearch_.reset();
     engine_.reset();
+}
+
+bool TamrelRuntime::keepsRunningWithoutWindow() const {
+    return tray_ || hotKey_->isRegistered();
+}
+
+void TamrelRuntime::followQuitPolicy() {
+    QGuiApplication::setQuitOnLastWindowClosed(!keepsRunningWithoutWindow());
 }
 
 bool TamrelRuntime::openMainWindow() {

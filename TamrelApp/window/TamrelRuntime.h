@@ -1,20 +1,29 @@
 #pragma once
 
+#include "integration/FileOpener.h"
+#include "integration/HotKeyBackend.h"
 #include "integration/QuickFolderPicker.h"
+#include "integration/QuickSearchShortcut.h"
 #include "integration/SystemColorScheme.h"
+#include "integration/TrayIcon.h"
 #include "model/AppModel.h"
 #include "window/AppShell.h"
+#include "window/BrandingController.h"
 
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <functional>
 #include <memory>
 
 namespace tamrel {
 
+class QuickSearchPanelController;
+
 // The application's objects, created once in start-up order and kept for the whole process: the
-// model, the shell around it, the desktop's colour scheme and the QML engine that every window
-// shares. The engine and its windows go first when it ends.
+// model, the shell around it, the desktop's colour scheme, the QML engine that every window
+// shares, the Quick Search panel and its hot key, the tray icon and the branding that keeps the
+// window and tray icons on the theme's artwork. The engine and its windows go first when it ends.
 class TamrelRuntime {
 public:
     struct Options {
@@ -22,6 +31,10 @@ public:
         AppPlatform platform;
         // None: the desktop's scheme as the appearance portal reports it.
         std::unique_ptr<SystemColorScheme> colorScheme;
+        // None: the desktop's own system-wide keys.
+        std::unique_ptr<HotKeyBackend> hotKeyBackend;
+        // None: whether the desktop shows a tray.
+        std::function<bool()> trayAvailable;
     };
 
     explicit TamrelRuntime(Options options);
@@ -32,16 +45,31 @@ public:
     QQmlApplicationEngine& engine() { return *engine_; }
     SystemColorScheme& colorScheme() { return *colorScheme_; }
     QQuickWindow* mainWindow() const { return mainWindow_; }
+    QuickSearchShortcut& hotKey() { return *hotKey_; }
+    BrandingController& branding() { return *branding_; }
+    // Null where the desktop has no tray.
+    TrayIcon* trayIcon() const { return tray_.get(); }
+
+    // Whether closing the main window leaves Tamrel running: while the tray icon or the hot key
+    // can bring it back.
+    bool keepsRunningWithoutWindow() const;
 
     // Opens the main window; false when it could not be loaded.
     bool openMainWindow();
 
 private:
+    void followQuitPolicy();
+
     std::shared_ptr<QuickFolderPicker> folderPicker_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<AppShell> shell_;
     std::unique_ptr<SystemColorScheme> colorScheme_;
+    std::unique_ptr<QuickSearchShortcut> hotKey_;
+    FileOpener opener_;
+    std::unique_ptr<BrandingController> branding_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
+    std::unique_ptr<QuickSearchPanelController> quickSearch_;
+    std::unique_ptr<TrayIcon> tray_;
     QPointer<QQuickWindow> mainWindow_;
 };
 

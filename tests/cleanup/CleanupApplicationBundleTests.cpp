@@ -3,6 +3,7 @@
 #include "cleanup/CleanupApplicationBundle.h"
 #include "cleanup/CleanupPolicy.h"
 
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <signal.h>

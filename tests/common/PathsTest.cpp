@@ -2,7 +2,10 @@
 
 #include "support/TempDir.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 using namespace tamrel;
 
@@ -50,4 +53,60 @@ TEST(Paths, ResolveSymlinksKeepsTheMissingTail) {
     dir.createSymlink("link", dir / "real");
     EXPECT_EQ(paths::resolveSymlinks(dir / "link/sub"), dir / "real/sub");
     EXPECT_EQ(paths::resolveSymlinks(dir / "link/gone/file.txt"), dir / "real/gone/file.txt");
+}
+
+namespace {
+
+// Sets $HOME (or unsets it, for null) for one scope.
+class HomeVariable {
+public:
+    explicit HomeVariable(const char* value) {
+        if (const char* old = std::getenv("HOME"))
+            saved_ = old;
+        if (value)
+            ::setenv("HOME", value, 1);
+        else
+            ::unsetenv("HOME");
+    }
+    ~HomeVariable() {
+        if (saved_)
+            ::setenv("HOME", saved_->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+std::string passwordDatabaseHome() {
+    HomeVariable unset(nullptr);
+    return paths::homeDirectory();
+}
+
+} // namespace
+
+// The home folder is $HOME as the desktop's libraries take it; the password database answers only
+// when $HOME is missing or not an absolute path.
+TEST(Paths, HomeFolderFollowsTheHomeVariableWhenItIsAbsolute) {
+    const tamrel::test::TempDir dir;
+    const std::string fromDatabase = passwordDatabaseHome();
+    ASSERT_FALSE(fromDatabase.empty());
+    struct Case {
+        std::optional<std::string> home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {dir.path(), dir.path()},
+        {dir.path() + "/./sub/..", dir.path()},
+        {std::string("relative/home"), fromDatabase},
+        {std::string(), fromDatabase},
+        {std::nullopt, fromDatabase},
+    };
+    for (const auto& c : cases) {
+        HomeVariable home(c.home ? c.home->c_str() : nullptr);
+        EXPECT_EQ(paths::homeDirectory(), c.expected) << c.home.value_or("(unset)");
+    }
+    HomeVariable home(dir.path().c_str());
+    EXPECT_EQ(paths::picturesDirectory(), dir / "Pictures") << "the folders below home follow it";
 }

@@ -34,7 +34,7 @@ Item {
         anchors.fill: parent
         visible: !logo.hasLogo
         radius: badge.size * 0.31
-        color: Qt.rgba(badge.tint.r, badge.tint.g, badge.tint.b, 0.12)
+        color: Kit.alpha(badge.tint, 0.12)
 
         Text {
             anchors.centerIn: parent

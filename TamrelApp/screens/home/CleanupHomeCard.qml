@@ -21,6 +21,17 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: card.accessibleLabel
     Accessible.onPressAction: card.activated()
+    Accessible.focusable: true
+    // Tab reaches it; Return and Space activate it like a click.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: card.activated()
+    Keys.onEnterPressed: card.activated()
+    Keys.onSpacePressed: card.activated()
+
+    FocusRing {
+        shown: card.activeFocus
+        cornerRadius: Kit.radiusList
+    }
 
     CardBackground {
         anchors.fill: parent
@@ -40,14 +51,14 @@ Item {
                 text: Symbols.glyphFor(card.symbol)
                 textFormat: Text.PlainText
                 font.family: Symbols.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Kit.title3
                 color: AppPalette.decorative[card.decorativeIndex]
             }
-            Text {
+            KitText {
                 Layout.fillWidth: true
                 text: card.title
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: Kit.callout
                 font.weight: Font.Medium
                 color: AppPalette.secondaryText
                 elide: Text.ElideRight
@@ -56,30 +67,30 @@ Item {
                 text: Symbols.glyphFor("chevron.right")
                 textFormat: Text.PlainText
                 font.family: Symbols.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: Kit.footnote
                 color: AppPalette.secondaryText
                 opacity: 0.7
             }
         }
-        Text {
+        KitText {
             objectName: "cleanup-card-value"
             Layout.fillWidth: true
             Layout.preferredHeight: 28
             text: card.value
             textFormat: Text.PlainText
-            font.pixelSize: 23
+            font.pixelSize: Kit.figureSmall
             font.weight: Font.DemiBold
             font.letterSpacing: -0.5
             fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 16 // 70 % of 23
+            minimumPixelSize: Math.round(Kit.figureSmall * 0.7)
             elide: Text.ElideRight
             color: AppPalette.text
         }
-        Text {
+        KitText {
             Layout.fillWidth: true
             text: card.detail
             textFormat: Text.PlainText
-            font.pixelSize: 10
+            font.pixelSize: Kit.caption
             color: AppPalette.secondaryText
             elide: Text.ElideRight
         }

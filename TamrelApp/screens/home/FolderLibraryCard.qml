@@ -23,6 +23,17 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: card.accessibleLabel
     Accessible.onPressAction: card.activated()
+    Accessible.focusable: true
+    // Tab reaches it; Return and Space activate it like a click.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: card.activated()
+    Keys.onEnterPressed: card.activated()
+    Keys.onSpacePressed: card.activated()
+
+    FocusRing {
+        shown: card.activeFocus
+        cornerRadius: Kit.radiusCard
+    }
 
     GlassBackground {
         anchors.fill: parent
@@ -55,7 +66,7 @@ Item {
             height: 46
             ShapePath {
                 strokeWidth: -1
-                fillColor: Qt.rgba(card.tint.r, card.tint.g, card.tint.b, 0.6)
+                fillColor: Kit.alpha(card.tint, 0.6)
                 PathSvg {
                     path: FolderOutline.svgPath(57, 46)
                 }
@@ -68,7 +79,7 @@ Item {
             height: 32
             radius: 4
             rotation: -7
-            color: Qt.rgba(AppPalette.surface.r, AppPalette.surface.g, AppPalette.surface.b, 0.95)
+            color: Kit.alpha(AppPalette.surface, 0.95)
         }
         Rectangle {
             x: (folder.width - 43) / 2
@@ -77,7 +88,7 @@ Item {
             height: 31
             radius: 4
             rotation: 4
-            color: Qt.rgba(AppPalette.surface.r, AppPalette.surface.g, AppPalette.surface.b, 0.95)
+            color: Kit.alpha(AppPalette.surface, 0.95)
         }
         Shape {
             y: folder.height - 35
@@ -85,7 +96,7 @@ Item {
             height: 35
             ShapePath {
                 strokeWidth: 0.8
-                strokeColor: Qt.rgba(1, 1, 1, 0.45)
+                strokeColor: Kit.alpha(Kit.white, 0.45)
                 fillGradient: LinearGradient {
                     x1: 0
                     y1: 0
@@ -93,7 +104,7 @@ Item {
                     y2: 35
                     GradientStop {
                         position: 0
-                        color: Qt.rgba(card.tint.r, card.tint.g, card.tint.b, 0.78)
+                        color: Kit.alpha(card.tint, 0.78)
                     }
                     GradientStop {
                         position: 1
@@ -109,13 +120,13 @@ Item {
                 text: Symbols.glyphFor(card.symbol)
                 textFormat: Text.PlainText
                 font.family: Symbols.fontFamily
-                font.pixelSize: 18
-                color: Qt.rgba(1, 1, 1, 0.95)
+                font.pixelSize: Kit.symbolBadge
+                color: Kit.alpha(Kit.white, 0.95)
             }
         }
     }
 
-    Text {
+    KitText {
         objectName: "folder-card-size"
         anchors.right: parent.right
         anchors.rightMargin: 16
@@ -124,7 +135,7 @@ Item {
         horizontalAlignment: Text.AlignRight
         text: card.value
         textFormat: Text.PlainText
-        font.pixelSize: 10
+        font.pixelSize: Kit.caption
         font.weight: Font.Medium
         color: AppPalette.secondaryText
         elide: Text.ElideRight
@@ -136,20 +147,20 @@ Item {
         width: card.width - 32
         spacing: 4
 
-        Text {
+        KitText {
             width: parent.width
             text: card.title
             textFormat: Text.PlainText
-            font.pixelSize: 13
+            font.pixelSize: Kit.body
             font.weight: Font.DemiBold
             color: AppPalette.text
             elide: Text.ElideRight
         }
-        Text {
+        KitText {
             width: parent.width
             text: card.detail
             textFormat: Text.PlainText
-            font.pixelSize: 11
+            font.pixelSize: Kit.footnote
             color: AppPalette.secondaryText
             elide: Text.ElideRight
         }

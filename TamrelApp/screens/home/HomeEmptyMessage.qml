@@ -23,23 +23,23 @@ Item {
             text: Symbols.glyphFor(message.symbol)
             textFormat: Text.PlainText
             font.family: Symbols.fontFamily
-            font.pixelSize: 24
+            font.pixelSize: Kit.symbolMessage
             color: AppPalette.accent
         }
-        Text {
+        KitText {
             width: column.width
             text: message.title
             textFormat: Text.PlainText
-            font.pixelSize: 13
+            font.pixelSize: Kit.body
             font.weight: Font.Medium
             color: AppPalette.text
             wrapMode: Text.Wrap
         }
-        Text {
+        KitText {
             width: column.width
             text: message.detail
             textFormat: Text.PlainText
-            font.pixelSize: 11
+            font.pixelSize: Kit.footnote
             color: AppPalette.secondaryText
             wrapMode: Text.Wrap
         }

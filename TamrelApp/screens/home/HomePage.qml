@@ -50,12 +50,12 @@ Item {
                     Layout.fillWidth: true
                     spacing: 4
 
-                    Text {
+                    KitText {
                         objectName: "home-greeting"
                         Layout.fillWidth: true
                         text: home.greeting() + "."
                         textFormat: Text.PlainText
-                        font.pixelSize: 30
+                        font.pixelSize: Kit.largeTitle
                         font.weight: Font.DemiBold
                         font.letterSpacing: -0.9
                         color: AppPalette.text
@@ -65,14 +65,14 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 18
 
-                        Text {
+                        KitText {
                             objectName: "home-subtitle"
                             anchors.verticalCenter: parent.verticalCenter
                             visible: !page.indexing
                             text: home.hasRoots ? "Files from your connected folders, all in one place."
                                                 : "Your files, with a little more clarity."
                             textFormat: Text.PlainText
-                            font.pixelSize: 13
+                            font.pixelSize: Kit.body
                             color: AppPalette.secondaryText
                         }
                         RowLayout {
@@ -81,18 +81,18 @@ Item {
                             visible: page.indexing
                             spacing: 8
 
-                            BusyIndicator {
+                            Spinner {
                                 objectName: "home-indexing-spinner"
                                 implicitWidth: 14
                                 implicitHeight: 14
                                 padding: 0
                                 running: page.indexing
-                                Accessible.name: "Scanning files in the background"
+                                label: "Scanning files in the background"
                             }
-                            Text {
+                            KitText {
                                 text: "Finding your files…"
                                 textFormat: Text.PlainText
-                                font.pixelSize: 13
+                                font.pixelSize: Kit.body
                                 color: AppPalette.secondaryText
                             }
                             PressButton {
@@ -115,19 +115,19 @@ Item {
                     visible: home.hasRoots
                     spacing: 0
 
-                    Text {
+                    KitText {
                         Layout.alignment: Qt.AlignRight
                         text: home.itemCountText
                         textFormat: Text.PlainText
-                        font.pixelSize: 24
+                        font.pixelSize: Kit.figure
                         font.weight: Font.Medium
                         color: AppPalette.text
                     }
-                    Text {
+                    KitText {
                         Layout.alignment: Qt.AlignRight
                         text: "files, all together"
                         textFormat: Text.PlainText
-                        font.pixelSize: 11
+                        font.pixelSize: Kit.footnote
                         color: AppPalette.secondaryText
                     }
                 }
@@ -169,14 +169,14 @@ Item {
                         Layout.preferredWidth: 52
                         Layout.preferredHeight: 52
                         radius: 14
-                        color: Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.08)
+                        color: Kit.alpha(AppPalette.accent, 0.08)
 
                         Text {
                             anchors.centerIn: parent
                             text: Symbols.glyphFor("desktopcomputer")
                             textFormat: Text.PlainText
                             font.family: Symbols.fontFamily
-                            font.pixelSize: 26
+                            font.pixelSize: Kit.symbolTile
                             color: AppPalette.accent
                         }
                     }
@@ -184,20 +184,20 @@ Item {
                         Layout.fillWidth: true
                         spacing: 4
 
-                        Text {
+                        KitText {
                             Layout.fillWidth: true
                             text: "Make yourself at home"
                             textFormat: Text.PlainText
-                            font.pixelSize: 16
+                            font.pixelSize: Kit.cardTitle
                             font.weight: Font.DemiBold
                             color: AppPalette.text
                             wrapMode: Text.Wrap
                         }
-                        Text {
+                        KitText {
                             Layout.fillWidth: true
                             text: "Connect a folder once. Tamrel keeps your files and cleanup up to date."
                             textFormat: Text.PlainText
-                            font.pixelSize: 12
+                            font.pixelSize: Kit.callout
                             color: AppPalette.secondaryText
                             wrapMode: Text.Wrap
                         }
@@ -214,7 +214,7 @@ Item {
                         contentItem: Text {
                             text: chooseFolder.text
                             textFormat: Text.PlainText
-                            font.pixelSize: 13
+                            font.pixelSize: Kit.body
                             font.weight: Font.Medium
                             color: AppPalette.onAccent
                         }
@@ -228,24 +228,14 @@ Item {
             }
 
             // The library as six folders.
-            ColumnLayout {
+            KitSection {
                 objectName: "home-library"
                 Layout.fillWidth: true
-                spacing: 14
+                title: "Your library"
+                moreTitle: "All files"
+                moreName: "home-all-files"
+                onMoreActivated: home.showAllFiles()
 
-                RowLayout {
-                    Layout.fillWidth: true
-
-                    HomeHeading {
-                        Layout.fillWidth: true
-                        text: "Your library"
-                    }
-                    HomeMoreButton {
-                        objectName: "home-all-files"
-                        title: "All files"
-                        onActivated: home.showAllFiles()
-                    }
-                }
                 GridLayout {
                     Layout.fillWidth: true
                     columns: home.libraryColumns
@@ -269,32 +259,15 @@ Item {
             }
 
             // Four cleanup categories with what the last scan found.
-            ColumnLayout {
+            KitSection {
                 objectName: "home-cleanup"
                 Layout.fillWidth: true
-                spacing: 14
+                title: "Room for more"
+                subtitle: "Choose what stays."
+                moreTitle: "Review cleanup"
+                moreName: "home-review-cleanup"
+                onMoreActivated: home.reviewCleanup()
 
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 8
-
-                    HomeHeading {
-                        text: "Room for more"
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: "Choose what stays."
-                        textFormat: Text.PlainText
-                        font.pixelSize: 11
-                        color: AppPalette.secondaryText
-                        elide: Text.ElideRight
-                    }
-                    HomeMoreButton {
-                        objectName: "home-review-cleanup"
-                        title: "Review cleanup"
-                        onActivated: home.reviewCleanup()
-                    }
-                }
                 GridLayout {
                     Layout.fillWidth: true
                     columns: home.cleanupColumns
@@ -325,25 +298,15 @@ Item {
                 columnSpacing: 24
                 rowSpacing: 28
 
-                ColumnLayout {
+                KitSection {
                     objectName: "home-recent"
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
-                    spacing: 14
+                    title: "Recently added"
+                    moreTitle: "See all"
+                    moreName: "home-see-all"
+                    onMoreActivated: home.showRecentFiles()
 
-                    RowLayout {
-                        Layout.fillWidth: true
-
-                        HomeHeading {
-                            Layout.fillWidth: true
-                            text: "Recently added"
-                        }
-                        HomeMoreButton {
-                            objectName: "home-see-all"
-                            title: "See all"
-                            onActivated: home.showRecentFiles()
-                        }
-                    }
                     CardBackground {
                         Layout.fillWidth: true
                         radius: 18
@@ -377,26 +340,16 @@ Item {
                     }
                 }
 
-                ColumnLayout {
+                KitSection {
                     objectName: "home-sources"
                     Layout.fillWidth: !home.sourcesBesideRecent
                     Layout.preferredWidth: home.sourcesBesideRecent ? home.sourcesWidth : -1
                     Layout.alignment: Qt.AlignTop
-                    spacing: 14
+                    title: "Downloaded from"
+                    moreTitle: "All"
+                    moreName: "home-all-sources"
+                    onMoreActivated: home.showAllSources()
 
-                    RowLayout {
-                        Layout.fillWidth: true
-
-                        HomeHeading {
-                            Layout.fillWidth: true
-                            text: "Downloaded from"
-                        }
-                        HomeMoreButton {
-                            objectName: "home-all-sources"
-                            title: "All"
-                            onActivated: home.showAllSources()
-                        }
-                    }
                     CardBackground {
                         Layout.fillWidth: true
                         radius: 18

@@ -19,6 +19,17 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: row.name
     Accessible.onPressAction: row.activated()
+    Accessible.focusable: true
+    // Tab reaches it; Return and Space activate it like a click.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: row.activated()
+    Keys.onEnterPressed: row.activated()
+    Keys.onSpacePressed: row.activated()
+
+    FocusRing {
+        shown: row.activeFocus
+        cornerRadius: Kit.radiusSheet
+    }
 
     CompactFileRow {
         id: file

@@ -20,6 +20,17 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: row.name
     Accessible.onPressAction: row.activated()
+    Accessible.focusable: true
+    // Tab reaches it; Return and Space activate it like a click.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: row.activated()
+    Keys.onEnterPressed: row.activated()
+    Keys.onSpacePressed: row.activated()
+
+    FocusRing {
+        shown: row.activeFocus
+        cornerRadius: Kit.radiusSheet
+    }
     PlainToolTip {
         text: row.host
         visible: area.containsMouse
@@ -36,27 +47,27 @@ Item {
             symbol: row.symbol
             size: 32
         }
-        Text {
+        KitText {
             Layout.fillWidth: true
             Layout.minimumWidth: 4
             text: row.name
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.pixelSize: Kit.callout
             font.weight: Font.Medium
             color: AppPalette.text
             elide: Text.ElideRight
         }
-        Text {
+        KitText {
             text: row.countText
             textFormat: Text.PlainText
-            font.pixelSize: 11
+            font.pixelSize: Kit.footnote
             color: AppPalette.secondaryText
         }
         Text {
             text: Symbols.glyphFor("chevron.right")
             textFormat: Text.PlainText
             font.family: Symbols.fontFamily
-            font.pixelSize: 11
+            font.pixelSize: Kit.footnote
             color: AppPalette.secondaryText
         }
     }

@@ -31,7 +31,7 @@ Item {
                 color: AppPalette.accent
             }
         }
-        Text {
+        KitText {
             objectName: "empty-state-title"
             width: content.width
             horizontalAlignment: Text.AlignHCenter
@@ -42,7 +42,7 @@ Item {
             font.weight: Font.DemiBold
             color: AppPalette.text
         }
-        Text {
+        KitText {
             objectName: "empty-state-message"
             width: content.width
             horizontalAlignment: Text.AlignHCenter

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Tamrel
 
 // "Narrow your search": the search described by fields, written back as a search text.
-Popup {
+Sheet {
     id: sheet
     objectName: "filter-editor-sheet"
     required property LibraryController library
@@ -14,7 +14,7 @@ Popup {
     anchors.centerIn: parent
     width: 540
     padding: 28
-    modal: true
+    initialFocus: words
     visible: library.editingFilters
     onAboutToShow: fields.load(sheet.library.query)
     onClosed: sheet.library.editingFilters = false
@@ -37,7 +37,7 @@ Popup {
 
         Label {
             text: "Narrow your search"
-            font.pixelSize: 22
+            font.pixelSize: Kit.title1
             font.weight: Font.DemiBold
         }
         Label {
@@ -53,15 +53,18 @@ Popup {
 
             Label { text: "Words in the name or file" }
             TextField {
+                id: words
                 objectName: "filter-words"
+                Accessible.name: "Words in the name or file"
                 text: fields.text
                 onTextEdited: fields.text = text
                 Layout.fillWidth: true
             }
 
             Label { text: "File type" }
-            ComboBox {
+            KitComboBox {
                 objectName: "filter-kind"
+                Accessible.name: "File type"
                 model: fields.kindLabels
                 currentIndex: fields.kindIndex
                 onActivated: index => fields.kindIndex = index
@@ -73,11 +76,12 @@ Popup {
                 Layout.fillWidth: true
                 TextField {
                     objectName: "filter-minimum"
+                    Accessible.name: "Larger than"
                     text: fields.minimum
                     onTextEdited: fields.minimum = text
                     Layout.fillWidth: true
                 }
-                ComboBox {
+                KitComboBox {
                     objectName: "filter-size-unit"
                     Accessible.name: "Size unit"
                     model: ["KB", "MB", "GB"]
@@ -90,6 +94,7 @@ Popup {
             Label { text: "From a website or app" }
             TextField {
                 objectName: "filter-source"
+                Accessible.name: "From a website or app"
                 text: fields.source
                 onTextEdited: fields.source = text
                 ToolTip.text: "For example: gmail, slack, chatgpt or example.com. Only works when the source was saved with the download."
@@ -97,7 +102,7 @@ Popup {
                 Layout.fillWidth: true
             }
 
-            Switch {
+            KitSwitch {
                 objectName: "filter-use-after"
                 text: "Changed on or after"
                 checked: fields.useAfter
@@ -111,7 +116,7 @@ Popup {
                 onPicked: newDay => fields.after = newDay
             }
 
-            Switch {
+            KitSwitch {
                 objectName: "filter-use-before"
                 text: "Changed before"
                 checked: fields.useBefore
@@ -130,8 +135,8 @@ Popup {
             objectName: "filter-size-message"
             visible: !fields.validSize
             text: "Enter a size such as 5 or 1.5."
-            font.pixelSize: 12
-            color: "#d9822b"
+            font.pixelSize: Kit.callout
+            color: Kit.warning
         }
 
         RowLayout {

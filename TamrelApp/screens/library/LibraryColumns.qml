@@ -4,7 +4,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 
-// Parent folders on the left, the chosen folder's files on the right.
+// Parent folders on the left, the chosen folder's files on the right. In the files, the arrow keys
+// move the current row and select it, Return opens it, the Menu key and Shift+F10 open its menu.
 RowLayout {
     id: columns
     objectName: "library-columns"
@@ -32,6 +33,7 @@ RowLayout {
                 width: ListView.view.width
                 highlighted: columns.library.folder === path
                 text: name
+                hoverEnabled: true
                 PlainToolTip {
                     text: folderRow.path
                     visible: folderRow.hovered
@@ -45,7 +47,8 @@ RowLayout {
                         size: 14
                         color: folderRow.highlighted ? AppPalette.onAccent : AppPalette.accent
                     }
-                    Text {
+                    KitText {
+                        objectName: "library-folder-row-text"
                         anchors.verticalCenter: parent.verticalCenter
                         width: folderRow.availableWidth - 21
                         text: folderRow.text
@@ -54,6 +57,14 @@ RowLayout {
                         font.pixelSize: Kit.body
                         color: folderRow.highlighted ? AppPalette.onAccent : AppPalette.text
                     }
+                }
+                // The theme's accent under the text colour made for it, in light and dark.
+                background: Rectangle {
+                    objectName: "library-folder-row-background"
+                    implicitHeight: 36
+                    color: folderRow.highlighted ? AppPalette.accent
+                                                 : folderRow.hovered ? Kit.alpha(AppPalette.text, 0.06)
+                                                                     : "transparent"
                 }
                 onClicked: columns.library.folder = path
             }
@@ -84,8 +95,34 @@ RowLayout {
         Layout.minimumWidth: 200
 
         ListView {
+            id: fileList
             objectName: "library-folder-files"
             clip: true
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            Accessible.role: Accessible.List
+            Accessible.name: "Files in " + columns.library.folder
+
+            // Asks the current row to open its file or show its menu.
+            signal openCurrent
+            signal menuForCurrent
+
+            // The current row's menu for the Menu key: the current row is the selected file.
+            FileContextMenu {
+                id: keyMenu
+                path: columns.library.selectedFilePath
+            }
+
+            Keys.onReturnPressed: fileList.openCurrent()
+            Keys.onEnterPressed: fileList.openCurrent()
+            Keys.onMenuPressed: fileList.menuForCurrent()
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+                    event.accepted = true;
+                    fileList.menuForCurrent();
+                }
+            }
+
             model: columns.visible ? columns.library.folderFiles : null
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -101,6 +138,26 @@ RowLayout {
                 width: ListView.view.width
                 implicitHeight: compact.implicitHeight
                 color: fileRow.selected ? Kit.alpha(AppPalette.accent, 0.13) : "transparent"
+
+                readonly property bool current: fileRow.ListView.isCurrentItem
+                // The keyboard's current row is the selected one.
+                onCurrentChanged: {
+                    if (fileRow.current && fileList.activeFocus && !fileRow.selected)
+                        columns.library.select(fileRow.path, false);
+                }
+
+                Connections {
+                    target: fileList
+                    enabled: fileRow.current
+                    function onOpenCurrent() { FileOpener.open(fileRow.path); }
+                    function onMenuForCurrent() { keyMenu.popup(fileRow, Kit.spacingPage, fileRow.height); }
+                }
+
+                FocusRing {
+                    shown: fileRow.current && fileList.activeFocus
+                    cornerRadius: 0
+                    anchors.margins: Kit.focusRingWidth
+                }
 
                 RowLayout {
                     anchors.fill: parent
@@ -123,6 +180,7 @@ RowLayout {
                         modifiedAt: fileRow.modifiedAt
                         symbol: fileRow.symbol
                         handlesSelection: true
+                        selected: fileRow.selected
                         onSelectRequested: columns.library.selectClicked(fileRow.path)
                     }
                 }

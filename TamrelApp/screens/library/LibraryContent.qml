@@ -14,8 +14,9 @@ Item {
         objectName: "library-loading"
         anchors.centerIn: parent
         visible: content.library.contentState === "loading"
-        BusyIndicator {
+        Spinner {
             running: parent.visible
+            label: "Loading files"
             Layout.alignment: Qt.AlignHCenter
         }
         Label {

@@ -3,11 +3,16 @@ import QtQuick
 import QtQuick.Controls
 import Tamrel
 
-// Tiles of the first page of files, as many columns as fit.
+// Tiles of the first page of files, as many columns as fit. The arrow keys move the current
+// tile and select it, Return opens it, the Menu key and Shift+F10 open its menu.
 GridView {
     id: grid
     objectName: "library-grid"
     required property LibraryController library
+
+    // Asks the current tile to open its file or show its menu.
+    signal openCurrent
+    signal menuForCurrent
 
     readonly property int columnCount: Math.max(1, Math.floor((width - 40 + 18) / (140 + 18)))
     leftMargin: 20
@@ -20,6 +25,32 @@ GridView {
     model: visible ? library.files : null
     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
 
+    // One menu for every tile, pointed at the file clicked or, for the Menu key, at the current
+    // tile: a page of tiles needs no menus up front.
+    function showMenu(path: string) {
+        fileMenu.path = path;
+        fileMenu.popup();
+    }
+
+    FileContextMenu {
+        id: fileMenu
+        path: ""
+    }
+    activeFocusOnTab: true
+    keyNavigationEnabled: true
+    Accessible.role: Accessible.List
+    Accessible.name: "Files"
+
+    Keys.onReturnPressed: grid.openCurrent()
+    Keys.onEnterPressed: grid.openCurrent()
+    Keys.onMenuPressed: grid.menuForCurrent()
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+            event.accepted = true;
+            grid.menuForCurrent();
+        }
+    }
+
     delegate: Item {
         id: cell
         required property string path
@@ -30,8 +61,26 @@ GridView {
         required property real size
         required property real modifiedAt
         required property bool selected
+        required property int index
         width: grid.cellWidth
         height: grid.cellHeight
+
+        readonly property bool current: cell.GridView.isCurrentItem
+        // The keyboard's current tile is the selected one.
+        onCurrentChanged: {
+            if (cell.current && grid.activeFocus && !cell.selected)
+                grid.library.select(cell.path, false);
+        }
+
+        Connections {
+            target: grid
+            enabled: cell.current
+            function onOpenCurrent() { FileOpener.open(cell.path); }
+            function onMenuForCurrent() {
+                fileMenu.path = cell.path;
+                fileMenu.popup(tile, tile.width / 2, tile.height / 2);
+            }
+        }
 
         Rectangle {
             id: tile
@@ -39,8 +88,17 @@ GridView {
             anchors.margins: 9
             radius: 12
             color: cell.selected ? Kit.alpha(AppPalette.accent, 0.13) : "transparent"
-            Accessible.role: Accessible.Button
+            Accessible.role: Accessible.ListItem
             Accessible.name: cell.name + ", " + cell.kindTitle
+            Accessible.selectable: true
+            Accessible.selected: cell.selected
+            Accessible.focused: cell.current && grid.activeFocus
+            Accessible.onPressAction: FileOpener.open(cell.path)
+
+            FocusRing {
+                shown: cell.current && grid.activeFocus
+                cornerRadius: tile.radius
+            }
 
             Column {
                 anchors.fill: parent
@@ -61,7 +119,7 @@ GridView {
                         size: 140
                     }
                 }
-                Text {
+                KitText {
                     width: parent.width
                     height: 32
                     text: cell.name
@@ -74,7 +132,7 @@ GridView {
                     elide: Text.ElideRight
                     verticalAlignment: Text.AlignTop
                 }
-                Text {
+                KitText {
                     text: cell.sizeText
                     textFormat: Text.PlainText
                     font.pixelSize: Kit.caption
@@ -97,21 +155,10 @@ GridView {
                 anchors.fill: parent
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onClicked: mouse => {
-                    if (mouse.button === Qt.RightButton) {
-                        menu.active = true;
-                        (menu.item as FileContextMenu).popup();
-                    } else {
+                    if (mouse.button === Qt.RightButton)
+                        grid.showMenu(cell.path);
+                    else
                         grid.library.select(cell.path, (mouse.modifiers & Qt.ControlModifier) !== 0);
-                    }
-                }
-            }
-
-            // Built on the first secondary click: a page of tiles needs no menus up front.
-            Loader {
-                id: menu
-                active: false
-                sourceComponent: FileContextMenu {
-                    path: cell.path
                 }
             }
         }

@@ -27,7 +27,7 @@ ColumnLayout {
                 objectName: "library-title"
                 text: header.library.title
                 textFormat: Text.PlainText
-                font.pixelSize: 27
+                font.pixelSize: Kit.pageTitle
                 font.weight: Font.DemiBold
                 font.letterSpacing: -0.6
                 elide: Text.ElideRight
@@ -66,30 +66,65 @@ ColumnLayout {
                 anchors.fill: parent
                 anchors.margins: 2
                 Repeater {
+                    id: segments
                     model: [["grid", "Grid", "square.grid.2x2"], ["list", "List", "list.bullet"],
                         ["columns", "Columns", "rectangle.split.3x1"]]
-                    delegate: PressButton {
+                    // One of three, like a radio button: never toggled off, the arrow keys move
+                    // to the neighbouring layout, and a screen reader hears which one is on.
+                    delegate: Item {
                         id: segment
                         required property var modelData
+                        required property int index
                         readonly property bool current: header.library.layout === segment.modelData[0]
+                        signal clicked
                         objectName: "library-view-" + segment.modelData[0]
                         width: (parent.width) / 3
                         height: parent.height
-                        text: segment.modelData[1]
-                        checkable: true
-                        checked: segment.current
+                        opacity: area.pressed ? 0.82 : 1
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: segment.modelData[1]
+                        Accessible.checkable: true
+                        Accessible.checked: segment.current
+                        Accessible.focusable: true
+                        Accessible.onPressAction: segment.clicked()
+                        Keys.onSpacePressed: segment.clicked()
+                        Keys.onReturnPressed: segment.clicked()
+                        Keys.onEnterPressed: segment.clicked()
+                        Keys.onLeftPressed: segment.step(-1)
+                        Keys.onRightPressed: segment.step(1)
+                        function step(delta: int) {
+                            const next = segments.itemAt(segment.index + delta);
+                            if (!next)
+                                return;
+                            next.forceActiveFocus(Qt.TabFocusReason);
+                            next.clicked();
+                        }
                         PlainToolTip {
                             text: segment.modelData[1]
-                            visible: segment.hovered
+                            visible: area.containsMouse
                         }
-                        background: Rectangle {
+
+                        Rectangle {
+                            anchors.fill: parent
                             radius: 5
                             color: segment.current ? Kit.alpha(AppPalette.accent, 0.16) : "transparent"
                         }
-                        contentItem: SymbolIcon {
+                        SymbolIcon {
+                            anchors.fill: parent
                             symbol: segment.modelData[2]
                             size: 15
                             color: segment.current ? AppPalette.accent : AppPalette.secondaryText
+                        }
+                        MouseArea {
+                            id: area
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            onClicked: segment.clicked()
+                        }
+                        FocusRing {
+                            shown: segment.activeFocus
+                            cornerRadius: 5
                         }
                         onClicked: header.library.layout = segment.modelData[0]
                     }
@@ -146,7 +181,7 @@ ColumnLayout {
 
         Item { Layout.fillWidth: true }
 
-        ComboBox {
+        KitComboBox {
             objectName: "library-ordering"
             Accessible.name: "Sort"
             Layout.preferredWidth: 160
@@ -169,28 +204,37 @@ ColumnLayout {
             color: AppPalette.secondaryText
         }
 
-        Repeater {
-            model: header.library.chips
-            delegate: AbstractButton {
-                id: chip
-                required property string modelData
-                objectName: "library-chip-" + modelData
-                Accessible.name: modelData
-                leftPadding: 9
-                rightPadding: 9
-                topPadding: 5
-                bottomPadding: 5
-                contentItem: Label {
+        // The chips come and go with every search: a positioner holds them, so the layout never
+        // keeps an item that the repeater already destroyed.
+        Row {
+            objectName: "library-chips"
+            spacing: 7
+
+            Repeater {
+                model: header.library.chips
+                delegate: PressButton {
+                    id: chip
+                    required property string modelData
+                    objectName: "library-chip-" + modelData
                     text: chip.modelData
-                    textFormat: Text.PlainText
-                    font.pixelSize: Kit.caption
-                    color: AppPalette.text
+                    description: "Edit filters"
+                    focusRadius: chip.height / 2
+                    leftPadding: 9
+                    rightPadding: 9
+                    topPadding: 5
+                    bottomPadding: 5
+                    contentItem: Label {
+                        text: chip.modelData
+                        textFormat: Text.PlainText
+                        font.pixelSize: Kit.caption
+                        color: AppPalette.text
+                    }
+                    background: Rectangle {
+                        radius: height / 2
+                        color: Kit.alpha(AppPalette.accent, 0.08)
+                    }
+                    onClicked: header.library.editingFilters = true
                 }
-                background: Rectangle {
-                    radius: height / 2
-                    color: Kit.alpha(AppPalette.accent, 0.08)
-                }
-                onClicked: header.library.editingFilters = true
             }
         }
 

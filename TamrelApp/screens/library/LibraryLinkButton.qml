@@ -3,15 +3,16 @@ import QtQuick.Controls
 import Tamrel
 
 // A link-style button in the caption size.
-AbstractButton {
+PressButton {
     id: link
-    Accessible.name: text
-    Accessible.role: Accessible.Button
     font.pixelSize: Kit.caption
+    // A disabled link shows in the secondary colour instead of dimming.
+    opacity: link.pressed ? 0.82 : 1
     contentItem: Label {
         text: link.text
         font: link.font
         color: link.enabled ? AppPalette.accent : AppPalette.secondaryText
         textFormat: Text.PlainText
+        Accessible.ignored: true
     }
 }

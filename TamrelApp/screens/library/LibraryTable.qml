@@ -5,12 +5,19 @@ import QtQuick.Layouts
 import Tamrel
 
 // A table of the first page of files under fixed column titles: click, Ctrl-click, Shift-click
-// and the arrow keys write the selection.
+// and the arrow keys write the selection; Return opens the selected file, the Menu key and
+// Shift+F10 open its menu.
 ColumnLayout {
     id: frame
     objectName: "library-table"
     required property LibraryController library
     spacing: 0
+
+    // Column widths grow with the text size, so that larger fonts never make columns collide.
+    readonly property int nameMinimumWidth: Kit.scaled(170)
+    readonly property int kindWidth: Kit.scaled(80)
+    readonly property int sizeWidth: Kit.scaled(80)
+    readonly property int modifiedWidth: Kit.scaled(110)
 
     // Above the rows rather than a view header, which scrolls away with the first row.
     Rectangle {
@@ -22,10 +29,10 @@ ColumnLayout {
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             spacing: 8
-            Label { text: "Name"; font.weight: Font.DemiBold; Layout.fillWidth: true; Layout.minimumWidth: 170 }
-            Label { text: "Kind"; font.weight: Font.DemiBold; Layout.preferredWidth: 80 }
-            Label { text: "Size"; font.weight: Font.DemiBold; Layout.preferredWidth: 80 }
-            Label { text: "Modified"; font.weight: Font.DemiBold; Layout.preferredWidth: 110 }
+            Label { text: "Name"; font.weight: Font.DemiBold; Layout.fillWidth: true; Layout.minimumWidth: frame.nameMinimumWidth }
+            Label { text: "Kind"; font.weight: Font.DemiBold; Layout.preferredWidth: frame.kindWidth }
+            Label { text: "Size"; font.weight: Font.DemiBold; Layout.preferredWidth: frame.sizeWidth }
+            Label { text: "Modified"; font.weight: Font.DemiBold; Layout.preferredWidth: frame.modifiedWidth }
         }
         Rectangle {
             anchors.left: parent.left
@@ -36,8 +43,26 @@ ColumnLayout {
         }
     }
 
+    function openSelected() {
+        if (frame.library.selectedFilePath.length > 0)
+            FileOpener.open(frame.library.selectedFilePath);
+    }
+
+    function showMenu() {
+        if (frame.library.selectedFilePath.length === 0)
+            return;
+        menu.popup(table, Kit.spacingPage, Kit.spacingPage);
+    }
+
+    // The selected file's menu, for the Menu key.
+    FileContextMenu {
+        id: menu
+        path: frame.library.selectedFilePath
+    }
+
     ListView {
         id: table
+        objectName: "library-table-rows"
         Layout.fillWidth: true
         Layout.fillHeight: true
         clip: true
@@ -46,8 +71,26 @@ ColumnLayout {
         model: frame.visible ? frame.library.files : null
         ScrollBar.vertical: ScrollBar {}
 
+        Accessible.role: Accessible.Table
+        Accessible.name: "Files"
+
         Keys.onUpPressed: event => frame.library.tableMove(-1, (event.modifiers & Qt.ShiftModifier) !== 0)
         Keys.onDownPressed: event => frame.library.tableMove(1, (event.modifiers & Qt.ShiftModifier) !== 0)
+        Keys.onReturnPressed: frame.openSelected()
+        Keys.onEnterPressed: frame.openSelected()
+        Keys.onMenuPressed: frame.showMenu()
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+                event.accepted = true;
+                frame.showMenu();
+            }
+        }
+
+        FocusRing {
+            shown: table.activeFocus && frame.library.selectedFilePath.length === 0
+            cornerRadius: 0
+            anchors.margins: Kit.focusRingWidth
+        }
 
         delegate: Rectangle {
             id: row
@@ -65,7 +108,18 @@ ColumnLayout {
             height: 38
             color: selected ? table.palette.highlight
                             : index % 2 ? table.palette.alternateBase : table.palette.base
-            Accessible.name: name
+            Accessible.role: Accessible.Row
+            Accessible.name: row.name + ", " + row.kindTitle + ", " + row.sizeText + ", " + row.modifiedText
+            Accessible.selectable: true
+            Accessible.selected: row.selected
+            Accessible.onPressAction: FileOpener.open(row.path)
+
+            // The keyboard sits on the selected rows.
+            FocusRing {
+                shown: table.activeFocus && row.selected
+                cornerRadius: 0
+                anchors.margins: Kit.focusRingWidth
+            }
 
             RowLayout {
                 anchors.fill: parent
@@ -75,7 +129,7 @@ ColumnLayout {
                 RowLayout {
                     spacing: 10
                     Layout.fillWidth: true
-                    Layout.minimumWidth: 170
+                    Layout.minimumWidth: frame.nameMinimumWidth
                     FileThumbnail {
                         path: row.path
                         modifiedAt: row.modifiedAt
@@ -96,33 +150,48 @@ ColumnLayout {
                     textFormat: Text.PlainText
                     opacity: 0.7
                     color: row.selected ? table.palette.highlightedText : table.palette.text
-                    Layout.preferredWidth: 80
+                    Layout.preferredWidth: frame.kindWidth
                 }
                 Label {
                     text: row.sizeText
                     textFormat: Text.PlainText
                     opacity: 0.7
                     color: row.selected ? table.palette.highlightedText : table.palette.text
-                    Layout.preferredWidth: 80
+                    Layout.preferredWidth: frame.sizeWidth
                 }
                 Label {
                     text: row.modifiedText
                     textFormat: Text.PlainText
                     opacity: 0.7
                     color: row.selected ? table.palette.highlightedText : table.palette.text
-                    Layout.preferredWidth: 110
+                    Layout.preferredWidth: frame.modifiedWidth
                 }
             }
 
             MouseArea {
                 anchors.fill: parent
-                onDoubleClicked: FileOpener.open(row.path)
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onDoubleClicked: mouse => {
+                    if (mouse.button === Qt.LeftButton)
+                        FileOpener.open(row.path);
+                }
                 onClicked: mouse => {
                     table.forceActiveFocus();
+                    if (mouse.button === Qt.RightButton) {
+                        fileMenu.path = row.path;
+                        fileMenu.popup();
+                        return;
+                    }
                     frame.library.tableClick(row.index, (mouse.modifiers & Qt.ControlModifier) !== 0,
                                              (mouse.modifiers & Qt.ShiftModifier) !== 0);
                 }
             }
         }
+    }
+
+    // The same menu as the other layouts, pointed at the row clicked.
+    FileContextMenu {
+        id: fileMenu
+        path: ""
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 #include <unicode/coll.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -14,8 +15,14 @@ namespace {
 
 std::unique_ptr<icu::Collator> makeCollator(icu::Collator::ECollationStrength strength) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(
-        icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    // The C and POSIX locales (C.UTF-8 included) order by code point, capitals first: names
+    // take the root collation there instead, which ignores case at the first level.
+    icu::Locale locale = icu::Locale::getDefault();
+    const std::string_view variant = locale.getVariant();
+    const std::string_view language = locale.getLanguage();
+    if (variant == "POSIX" || language.empty() || language == "c")
+        locale = icu::Locale::getRoot();
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
     if (U_FAILURE(status) || !collator) {
         status = U_ZERO_ERROR;
         collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));

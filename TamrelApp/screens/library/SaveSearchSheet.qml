@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Tamrel
 
 // "Save this search": a name for the current search.
-Popup {
+Sheet {
     id: sheet
     objectName: "save-search-sheet"
     required property LibraryController library
@@ -13,7 +13,7 @@ Popup {
     anchors.centerIn: parent
     width: 420
     padding: 28
-    modal: true
+    initialFocus: nameField
     visible: library.saving
     onClosed: sheet.library.saving = false
 
@@ -24,7 +24,7 @@ Popup {
 
         Label {
             text: "Save this search"
-            font.pixelSize: 22
+            font.pixelSize: Kit.title1
             font.weight: Font.DemiBold
         }
         Label {
@@ -35,7 +35,9 @@ Popup {
             Layout.fillWidth: true
         }
         TextField {
+            id: nameField
             objectName: "save-search-name"
+            Accessible.name: "Search name"
             placeholderText: "Search name"
             text: sheet.library.saveName
             onTextEdited: sheet.library.saveName = text
@@ -43,13 +45,19 @@ Popup {
         }
         RowLayout {
             Button {
+                id: cancelButton
                 objectName: "save-search-cancel"
+                Keys.onReturnPressed: cancelButton.clicked()
+                Keys.onEnterPressed: cancelButton.clicked()
                 text: "Cancel"
                 onClicked: sheet.library.saving = false
             }
             Item { Layout.fillWidth: true }
             Button {
+                id: saveButton
                 objectName: "save-search-save"
+                Keys.onReturnPressed: saveButton.clicked()
+                Keys.onEnterPressed: saveButton.clicked()
                 text: "Save"
                 highlighted: true
                 enabled: sheet.library.canSave

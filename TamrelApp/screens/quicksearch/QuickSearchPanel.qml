@@ -11,6 +11,8 @@ Window {
 
     required property QuickSearchPanelController controller
     required property QuickSearchState state
+    // Rounded only where the desktop composites windows: elsewhere the corners would show black.
+    property bool roundedCorners: true
 
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     width: 660
@@ -26,6 +28,7 @@ Window {
         anchors.fill: parent
         controller: panel.controller
         state: panel.state
+        radius: panel.roundedCorners ? 18 : 0
         onMoveRequested: panel.startSystemMove()
     }
 }

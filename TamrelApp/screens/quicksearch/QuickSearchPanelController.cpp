@@ -1,5 +1,6 @@
 #include "screens/quicksearch/QuickSearchPanelController.h"
 
+#include "integration/WindowCompositing.h"
 #include "model/AppModel.h"
 #include "model/AvailableFolders.h"
 #include "screens/quicksearch/QuickSearchKeyAction.h"
@@ -59,9 +60,13 @@ void QuickSearchPanelController::present() {
     dismiss(); // a hidden leftover of an earlier showing
     auto* state = new QuickSearchState(clock_);
     QQmlComponent component(&engine_, kPanelUrl);
+    // Without a compositing manager the transparent corners would be drawn black: square ones.
+    const bool composited =
+        actions_.windowsComposited ? actions_.windowsComposited() : windowsAreComposited();
     QObject* created = component.createWithInitialProperties(
         {{QStringLiteral("controller"), QVariant::fromValue(this)},
-         {QStringLiteral("state"), QVariant::fromValue(state)}});
+         {QStringLiteral("state"), QVariant::fromValue(state)},
+         {QStringLiteral("roundedCorners"), composited}});
     auto* window = qobject_cast<QQuickWindow*>(created);
     if (!window) {
         qWarning("Quick Search could not be shown: %s", qPrintable(component.errorString()));

@@ -37,6 +37,8 @@ public:
         std::function<void(const QString& path)> reveal; // in the file manager
         // Shows the record (or, without one, the text) in the main window's library.
         std::function<void(const std::optional<LibraryRecord>&, const QString& text)> showInLibrary;
+        // Whether the desktop composites windows (rounded corners need it); none: asks it.
+        std::function<bool()> windowsComposited;
     };
 
     static constexpr int kWidth = 660;

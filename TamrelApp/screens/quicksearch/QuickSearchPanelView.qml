@@ -23,7 +23,7 @@ Rectangle {
     radius: 18
     color: AppPalette.surface
     border.width: 1
-    border.color: Qt.rgba(AppPalette.border.r, AppPalette.border.g, AppPalette.border.b, 0.7)
+    border.color: Kit.alpha(AppPalette.border, 0.7)
 
     // Dragging the background moves the panel.
     DragHandler {
@@ -64,8 +64,9 @@ Rectangle {
                 onTextEdited: view.state.query = field.text
                 Component.onCompleted: field.forceActiveFocus()
             }
-            BusyIndicator {
+            Spinner {
                 objectName: "quick-search-progress"
+                label: "Searching"
                 visible: view.searching
                 running: view.searching
                 padding: 0
@@ -99,19 +100,19 @@ Rectangle {
             Layout.topMargin: 10
             Layout.bottomMargin: 6
 
-            Text {
+            KitText {
                 objectName: "quick-search-heading"
                 Layout.fillWidth: true
                 text: view.emptyQuery ? "RECENT FILES" : "MATCHING FILES"
                 textFormat: Text.PlainText
-                font.pixelSize: 10
+                font.pixelSize: Kit.caption
                 font.weight: Font.DemiBold
                 color: AppPalette.secondaryText
             }
-            Text {
+            KitText {
                 text: "↑ ↓ select · Return open"
                 textFormat: Text.PlainText
-                font.pixelSize: 10
+                font.pixelSize: Kit.caption
                 color: AppPalette.secondaryText
             }
         }
@@ -127,23 +128,23 @@ Rectangle {
                 width: parent.width - 64
                 spacing: 6
 
-                Text {
+                KitText {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: "Search couldn’t finish"
-                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.AlertMessage
                     font.pixelSize: Kit.headline
                     font.weight: Font.DemiBold
                     color: AppPalette.text
                 }
-                Text {
+                KitText {
                     objectName: "quick-search-error-message"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: view.state.errorMessage
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 12
+                    font.pixelSize: Kit.callout
                     color: AppPalette.secondaryText
                 }
             }
@@ -160,10 +161,10 @@ Rectangle {
                     text: Symbols.glyphFor(view.searching ? "magnifyingglass" : "doc.text.magnifyingglass")
                     textFormat: Text.PlainText
                     font.family: Symbols.fontFamily
-                    font.pixelSize: 36
+                    font.pixelSize: Kit.symbolState
                     color: AppPalette.accent
                 }
-                Text {
+                KitText {
                     objectName: "quick-search-empty-title"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
@@ -175,7 +176,7 @@ Rectangle {
                     font.weight: Font.DemiBold
                     color: AppPalette.text
                 }
-                Text {
+                KitText {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: (view.controller?.hasRoots ?? false)
@@ -183,7 +184,7 @@ Rectangle {
                           : "Open Tamrel and choose the folders you want to search."
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 12
+                    font.pixelSize: Kit.callout
                     color: AppPalette.secondaryText
                 }
             }
@@ -191,6 +192,8 @@ Rectangle {
             ListView {
                 id: list
                 objectName: "quick-search-list"
+                Accessible.role: Accessible.List
+                Accessible.name: view.emptyQuery ? "Recent files" : "Matching files"
                 visible: !view.state.hasError && view.state.matches.count > 0
                 anchors.fill: parent
                 anchors.leftMargin: 8
@@ -238,11 +241,11 @@ Rectangle {
             Layout.topMargin: 8
             Layout.bottomMargin: 8
 
-            Text {
+            KitText {
                 Layout.fillWidth: true
                 text: "Ctrl+Return Show in Tamrel · Alt+Return Show in Files"
                 textFormat: Text.PlainText
-                font.pixelSize: 10
+                font.pixelSize: Kit.caption
                 color: AppPalette.secondaryText
                 elide: Text.ElideRight
             }

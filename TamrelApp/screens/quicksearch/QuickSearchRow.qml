@@ -20,9 +20,18 @@ Item {
     signal open
 
     implicitHeight: 52
+    // Read as the file, its folder and its kind; the keyboard's selection moves the screen
+    // reader's focus to the row (the typing focus stays in the search field).
     Accessible.role: Accessible.ListItem
-    Accessible.name: row.name
+    Accessible.name: row.name + ", " + row.folder + ", " + row.kind
+    Accessible.description: "Open file"
+    Accessible.selectable: true
     Accessible.selected: row.selected
+    Accessible.focused: row.selected
+    onSelectedChanged: {
+        if (row.selected)
+            KitAccessibility.announceCurrent(row);
+    }
     Accessible.onPressAction: row.open()
 
     Rectangle {
@@ -31,7 +40,7 @@ Item {
         anchors.bottomMargin: 1
         radius: 10
         visible: row.selected
-        color: Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.12)
+        color: Kit.alpha(AppPalette.accent, 0.12)
     }
 
     RowLayout {
@@ -51,28 +60,28 @@ Item {
             Layout.fillWidth: true
             spacing: 1
 
-            Text {
+            KitText {
                 Layout.fillWidth: true
                 text: row.name
                 textFormat: Text.PlainText
-                font.pixelSize: 13
+                font.pixelSize: Kit.body
                 font.weight: Font.Medium
                 color: AppPalette.text
                 elide: Text.ElideMiddle
             }
-            Text {
+            KitText {
                 Layout.fillWidth: true
                 text: row.folder
                 textFormat: Text.PlainText
-                font.pixelSize: 11
+                font.pixelSize: Kit.footnote
                 color: AppPalette.secondaryText
                 elide: Text.ElideRight
             }
         }
-        Text {
+        KitText {
             text: row.kind
             textFormat: Text.PlainText
-            font.pixelSize: 11
+            font.pixelSize: Kit.footnote
             color: AppPalette.secondaryText
         }
     }

@@ -176,6 +176,27 @@ TEST(GlobalHotKeyTest, WithoutAHotKeyDesktopRegistrationFailsSilently) {
     EXPECT_TRUE(harness.shortcut.configure("disabled"));
 }
 
+namespace {
+QStringList loggedLines;
+void keepLogLine(QtMsgType, const QMessageLogContext&, const QString& message) {
+    loggedLines.append(message);
+}
+} // namespace
+
+// Without system-wide keys the log says so once, however often the window reopens.
+TEST(GlobalHotKeyTest, WithoutAHotKeyDesktopTheLogSaysSoOnce) {
+    HotKeyHarness harness;
+    harness.state->available = false;
+    loggedLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLogLine);
+    harness.shortcut.configure("commandShiftSpace");
+    harness.shortcut.configure("commandShiftSpace");
+    harness.shortcut.configure("controlOptionSpace");
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(loggedLines, QStringList{QString::fromUtf8(QuickSearchShortcut::kUnavailableText)});
+    EXPECT_TRUE(harness.shortcut.unavailableText().contains(u"Ctrl+K"));
+}
+
 TEST(KeyRepeatFilterTest, AHeldKeyCountsOnceUntilReleased) {
     KeyRepeatFilter filter;
     EXPECT_TRUE(filter.press(100));

@@ -1,5 +1,6 @@
 #include "view_support/MainWindowFixture.h"
 
+#include <QFont>
 #include <QHostAddress>
 #include <QTcpServer>
 
@@ -47,6 +48,39 @@ TEST(ReviewSheetTest, ShowsTheProposedPlanWithTheTextsOfItsKind) {
 
     AppModelTestAccess::setIsVaultOriginalReview(fixture.model, true);
     EXPECT_TRUE(fixture.find("review-vault-note")->property("visible").toBool());
+}
+
+// The heading carries the shield at the second title size, every row the symbol of what happens
+// to its file, and the vault note the info symbol.
+TEST(ReviewSheetTest, MarksTheHeadingRowsAndVaultNoteWithTheirSymbols) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    PlannedFileAction rename = {"/h/old.txt", "/h/new.txt", FileOperation::rename, {}};
+    AppModelTestAccess::propose(fixture.model,
+                                plan("A", {trash("/h/one.txt"), rename}, {{"/h/keep.txt", {}}}));
+    AppModelTestAccess::setIsVaultOriginalReview(fixture.model, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(fixture); }));
+
+    const auto symbolOf = [](QObject* item) {
+        return item ? item->property("symbol").toString() : QStringLiteral("<missing>");
+    };
+    QObject* heading = fixture.find("review-heading");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->property("font").value<QFont>().pixelSize(), 17);
+    EXPECT_EQ(symbolOf(fixture.find("review-heading-symbol")), u"checkmark.shield");
+    EXPECT_EQ(symbolOf(fixture.find("review-vault-note-symbol")), u"info.circle");
+    const std::vector<const char*> expected = {"checkmark.shield", "trash", "pencil"};
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        const std::string name = "review-row-" + std::to_string(index);
+        QObject* row = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            row = fixture.find(name.c_str());
+            return row != nullptr;
+        })) << index;
+        EXPECT_EQ(symbolOf(QmlHarness::find(row, QStringLiteral("review-row-symbol"))),
+                  QString::fromLatin1(expected[index]))
+            << index;
+    }
 }
 
 TEST(ReviewSheetTest, EscapeCancelsAndReturnDoesNotConfirm) {

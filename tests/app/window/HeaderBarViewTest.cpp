@@ -112,6 +112,25 @@ TEST_F(HeaderBarViewTest, TypingSearchesTheLibraryAndTheClearButtonOnlyClears) {
     EXPECT_TRUE(shown("search-key-hint"));
 }
 
+// The field keeps its size when typing replaces the key hint with the clear button: the page
+// below does not jump.
+TEST_F(HeaderBarViewTest, TheSearchFieldKeepsItsSizeWhenTypingStarts) {
+    auto* box = qobject_cast<QQuickItem*>(host->find("global-search-box"));
+    auto* bar = qobject_cast<QQuickItem*>(host->find("header-bar"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(bar, nullptr);
+    const QSizeF before = box->size();
+    const qreal barBefore = bar->implicitHeight();
+    auto* field = qobject_cast<QQuickItem*>(host->find("global-search"));
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_I);
+    ASSERT_TRUE(shown("clear-search"));
+    QTest::qWait(0);
+    EXPECT_EQ(box->size(), before);
+    EXPECT_EQ(bar->implicitHeight(), barBefore);
+}
+
 TEST_F(HeaderBarViewTest, ReturnInAnEmptyFieldShowsTheLibraryWithItsFilters) {
     h.model->setSection(AppSection::timeline);
     h.model->setLibraryKind(FileKind::audio);

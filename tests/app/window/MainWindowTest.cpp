@@ -8,6 +8,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -18,13 +19,18 @@ QObject* loadedPage(QObject* window) {
     return loader ? loader->property("item").value<QObject*>() : nullptr;
 }
 
-TEST(MainWindowTest, OpensAtItsDefaultSizeAndKeepsItsMinimum) {
+// 1400 × 880, at least 900 × 620; on a screen with less room (a small screen at a large scale
+// factor) both shrink to the screen's free area, so that the whole window can be seen.
+TEST(MainWindowTest, OpensAtItsDefaultSizeAndKeepsItsMinimumWithinTheScreen) {
     QmlHarness harness;
     auto* window = qobject_cast<QQuickWindow*>(harness.create(QStringLiteral("window/Main.qml")));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->width(), 1400);
-    EXPECT_EQ(window->height(), 880);
-    EXPECT_EQ(window->minimumSize(), QSize(900, 620));
+    const QSize free =
+        window->screen()->availableVirtualGeometry().size().boundedTo(window->screen()->size());
+    EXPECT_EQ(window->size(), QSize(1400, 880).boundedTo(free));
+    EXPECT_EQ(window->minimumSize(), QSize(900, 620).boundedTo(free));
+    EXPECT_LE(window->height(), free.height());
+    EXPECT_LE(window->minimumHeight(), free.height());
 }
 
 TEST(MainWindowTest, EverySectionChangeCreatesItsPageAfreshAndDropsTheOldOne) {

@@ -1,5 +1,7 @@
 #include "view_support/MainWindowFixture.h"
 
+#include <QQuickItem>
+
 namespace tamrel::test {
 namespace {
 
@@ -96,6 +98,62 @@ TEST(MenuCommandsTest, FileMenuNamesTheComputerAndHoldsSettingsAndQuit) {
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(quit->property("shortcut").value<QKeySequence>(),
               QKeySequence(QStringLiteral("Ctrl+Q")));
+}
+
+} // namespace
+} // namespace tamrel::test
+
+namespace tamrel::test {
+namespace {
+
+// Every command with keys shows them beside its title, also those whose keys are application-wide.
+TEST(MenuCommandsTest, MenusShowTheKeysOfTheirCommands) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    QObject* menu = fixture.find("file-menu");
+    ASSERT_NE(menu, nullptr);
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
+    const std::pair<const char*, const char*> expected[] = {
+        {"menu-command-add-folder", "Ctrl+Shift+O"}, {"menu-command-quick-search", "Ctrl+K"},
+        {"menu-command-search-library", "Ctrl+F"},   {"menu-command-refresh-index", "Ctrl+Shift+R"},
+        {"menu-command-open-settings", "Ctrl+,"},    {"menu-command-quit", "Ctrl+Q"}};
+    for (const auto& [entry, keys] : expected) {
+        QObject* item = fixture.find(entry);
+        ASSERT_NE(item, nullptr) << entry;
+        QObject* shown = QmlHarness::find(item, QStringLiteral("menu-command-keys"));
+        ASSERT_NE(shown, nullptr) << entry;
+        EXPECT_EQ(shown->property("text").toString(), QString::fromLatin1(keys)) << entry;
+        EXPECT_TRUE(shown->property("visible").toBool()) << entry;
+    }
+    QObject* connect = fixture.find("menu-command-connect-computer");
+    ASSERT_NE(connect, nullptr);
+    EXPECT_FALSE(QmlHarness::find(connect, QStringLiteral("menu-command-keys"))
+                     ->property("visible")
+                     .toBool());
+}
+
+// A menu closed with Escape leaves its title in the bar unhighlighted.
+TEST(MenuCommandsTest, EscapeLeavesNoMenuTitleHighlighted) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    auto* title = qobject_cast<QQuickItem*>(fixture.find("menu-bar-navigate-menu"));
+    ASSERT_NE(title, nullptr);
+    QObject* menu = fixture.find("navigate-menu");
+    const QPointF centre = title->mapToScene(QPointF(title->width() / 2, title->height() / 2));
+    QTest::mouseClick(fixture.window, Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
+    const auto fill = [&] {
+        return QmlHarness::find(title, QStringLiteral("menu-bar-entry-background"))
+            ->property("color")
+            .value<QColor>();
+    };
+    const QColor open = fill();
+    QTest::keyClick(fixture.window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }));
+    MainWindowFixture::settleEvents();
+    EXPECT_NE(fill(), open);
+    EXPECT_LT(fill().alphaF(), 0.2) << "at most the pointer's faint tint stays";
 }
 
 } // namespace

@@ -122,3 +122,32 @@ TEST_F(SidebarViewTest, PlusOpensTheFolderChooser) {
 
 } // namespace
 } // namespace tamrel::test
+
+namespace tamrel::test {
+namespace {
+
+// A saved search lines its symbol and title up with the entries above it.
+TEST_F(SidebarViewTest, SavedSearchTitlesLineUpWithTheEntries) {
+    h.model->setQuery(QStringLiteral("tax"));
+    h.model->saveSearch(QStringLiteral("Taxes"));
+    h.model->setQuery(QString());
+    QQuickItem* search = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (int index = 0; index < 60 && !search; ++index)
+            search = qobject_cast<QQuickItem*>(
+                host->find(("sidebar-saved-search-" + std::to_string(index)).c_str()));
+        return search != nullptr;
+    }));
+    auto* entry = qobject_cast<QQuickItem*>(host->find("sidebar-recents"));
+    ASSERT_NE(entry, nullptr);
+    const auto titleX = [&](QQuickItem* row) {
+        auto* title =
+            qobject_cast<QQuickItem*>(QmlHarness::find(row, QStringLiteral("sidebar-row-title")));
+        return title ? title->mapToScene(QPointF(0, 0)).x() : -1.0;
+    };
+    EXPECT_GT(titleX(entry), 0);
+    EXPECT_EQ(titleX(search), titleX(entry));
+}
+
+} // namespace
+} // namespace tamrel::test

@@ -1,6 +1,7 @@
 #include "index/IndexStore.h"
 #include "scaffold/AppContext.h"
 #include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
 #include "view_support/QmlHarness.h"
 
 #include <QDir>
@@ -127,6 +128,52 @@ TEST(HomePage, CardsAndRowsLeadToTheirScreens) {
     view.click("home-source-0");
     EXPECT_EQ(model.section(), AppSection::downloads);
     EXPECT_EQ(model.downloadSourceSelection(), "github"); // the source with the most downloads
+}
+
+// Every card, link and row is reached with Tab, reads as a named button or link, and Return
+// does what a click does.
+TEST(HomePage, CardsLinksAndRowsWorkByKeyboard) {
+    AccessibilityRecorder accessibility;
+    HomeView view;
+    view.fill();
+    view.show(1200);
+    view.window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.window.isActive(); }));
+    AppModel& model = *view.models.model;
+
+    const auto tree = accessibleTree(&view.window);
+    EXPECT_TRUE(unnamedControls(tree).empty()) << ::testing::PrintToString(unnamedControls(tree));
+    EXPECT_NE(nodeNamed(tree, QAccessible::Heading, QStringLiteral("Your library")), nullptr);
+    const QString greeting = view.item("home-greeting")->property("text").toString();
+    EXPECT_NE(nodeNamed(tree, QAccessible::StaticText, greeting), nullptr)
+        << "the greeting is not read";
+
+    struct Stop {
+        const char* name;
+        AppSection section;
+    };
+    for (const Stop& stop :
+         {Stop{"home-category-1", AppSection::files}, Stop{"home-all-files", AppSection::files},
+          Stop{"home-cleanup-2", AppSection::storage},
+          Stop{"home-source-0", AppSection::downloads}}) {
+        model.setSection(AppSection::overview);
+        QQuickItem* target = view.item(stop.name);
+        ASSERT_NE(target, nullptr) << stop.name;
+        bool reached = false;
+        for (int i = 0; i < 80 && !reached; ++i) {
+            QTest::keyClick(&view.window, Qt::Key_Tab);
+            reached = view.window.activeFocusItem() == target;
+        }
+        ASSERT_TRUE(reached) << "Tab never reaches " << stop.name;
+        const AccessibleNode* node = nodeOf(accessibleTree(&view.window), target);
+        ASSERT_NE(node, nullptr) << stop.name;
+        EXPECT_TRUE(node->role == QAccessible::Button || node->role == QAccessible::Link)
+            << stop.name;
+        EXPECT_TRUE(node->state.focused) << stop.name;
+        QTest::keyClick(&view.window, Qt::Key_Return);
+        view.models.settle();
+        EXPECT_EQ(model.section(), stop.section) << stop.name;
+    }
 }
 
 TEST(HomePage, FollowsTheWidthsBreakpoints) {

@@ -6,7 +6,9 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace tamrel::test {
 namespace {
@@ -132,6 +134,62 @@ TEST_F(LibraryPageTest, SwitchesLayoutsAndShowsTheSelection) {
     ASSERT_EQ(source.trashed.size(), 1u);
     EXPECT_EQ(source.trashed.front().front().path, "/home/me/notes/note1.txt");
 }
+
+// The open file menus under `root`: popups hang off the items that declare them.
+void collectOpenFileMenus(QObject* root, std::set<QObject*>& open) {
+    if (root->objectName() == u"file-context-menu" && root->property("visible").toBool())
+        open.insert(root);
+    for (QObject* child : root->children())
+        collectOpenFileMenus(child, open);
+    if (auto* item = qobject_cast<QQuickItem*>(root))
+        for (QQuickItem* child : item->childItems())
+            collectOpenFileMenus(child, open);
+}
+
+std::vector<QObject*> openFileMenus(QObject* root) {
+    std::set<QObject*> open;
+    collectOpenFileMenus(root, open);
+    return {open.begin(), open.end()};
+}
+
+struct LayoutMenuCase {
+    const char* viewButton;
+    const char* rows; // the view that lists the files
+    QPointF firstRow; // a point inside its first row, in the view's coordinates
+};
+
+class LibraryLayoutMenuTest : public LibraryPageTest,
+                              public testing::WithParamInterface<LayoutMenuCase> {};
+
+// Every layout offers the file's menu on a secondary click, for the file under the pointer.
+TEST_P(LibraryLayoutMenuTest, SecondaryClickOpensTheMenuOfTheFileUnderThePointer) {
+    const LayoutMenuCase& c = GetParam();
+    source.filesList = asLibrary(someFiles(3));
+    open();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    click(c.viewButton);
+    auto* rows = qobject_cast<QQuickItem*>(find(c.rows));
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->isVisible() && rows->height() > 0; }));
+    QTest::qWait(0); // let the view build its rows
+    const QPoint point = rows->mapToScene(c.firstRow).toPoint();
+    QTest::mouseClick(&window, Qt::RightButton, {}, point);
+    std::vector<QObject*> menus;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        menus = openFileMenus(page);
+        return !menus.empty();
+    })) << c.viewButton;
+    ASSERT_EQ(menus.size(), 1u) << c.viewButton;
+    EXPECT_EQ(menus.front()->property("path").toString(), u"/home/me/notes/note0.txt");
+    EXPECT_EQ(source.selectedIDs(), std::set<std::string>{}) << "a menu is no selection";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LibraryLayoutMenuTest,
+    testing::Values(LayoutMenuCase{"library-view-grid", "library-grid", {60, 60}},
+                    LayoutMenuCase{"library-view-list", "library-table-rows", {60, 19}},
+                    LayoutMenuCase{"library-view-columns", "library-folder-files", {60, 12}}));
 
 } // namespace
 } // namespace tamrel::test

@@ -1,11 +1,13 @@
 #include "screens/library/LibraryPresentation.h"
 
 #include "index/FileRecord.h"
+#include "screens/library/PresentationCollation.h"
 #include "screens/library/PresentedRecords.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
+#include <unicode/locid.h>
 
 namespace tamrel::test {
 namespace {
@@ -295,3 +297,26 @@ TEST(LibraryPresentationTest, ParentOfAPath) {
 
 } // namespace
 } // namespace tamrel::test
+
+namespace tamrel {
+namespace {
+
+// Names order without regard to case in every locale: under C.UTF-8 (ICU's "en_US_POSIX") and
+// the plain C locale too, where ICU's own order would put every capital first.
+TEST(PresentationCollationTest, NamesIgnoreCaseAtFirstInEveryLocale) {
+    const icu::Locale saved = icu::Locale::getDefault();
+    for (const char* name : {"en_US_POSIX", "c", "en_US", "de_DE", ""}) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(name), status);
+        ASSERT_TRUE(U_SUCCESS(status)) << name;
+        const PresentationCollation collation;
+        EXPECT_LT(collation.standardKey("apple.txt"), collation.standardKey("Banana.txt")) << name;
+        EXPECT_LT(collation.standardKey("Zebra 2.txt"), collation.standardKey("zebra 10.txt"))
+            << name;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(saved, status);
+}
+
+} // namespace
+} // namespace tamrel

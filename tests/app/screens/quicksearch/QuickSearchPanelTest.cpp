@@ -1,7 +1,9 @@
 #include "index/IndexStore.h"
 #include "scaffold/AppContext.h"
 #include "screens/quicksearch/QuickSearchPanelController.h"
+#include "kit/KitAccessibility.h"
 #include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
 #include "view_support/QmlHarness.h"
 
 #include <QDir>
@@ -26,6 +28,7 @@ struct PanelHarness {
     QmlHarness qml;
     ActionLog log;
     std::unique_ptr<QuickSearchPanelController> controller;
+    bool composited = true;
 
     PanelHarness() {
         docs = models.connect({"Docs"}).front();
@@ -42,6 +45,7 @@ struct PanelHarness {
                         log.shown.emplace_back(file ? std::optional(file->path) : std::nullopt,
                                                text);
                     },
+                .windowsComposited = [this] { return composited; },
             });
     }
     ~PanelHarness() {
@@ -110,6 +114,19 @@ TEST(QuickSearchPanel, OpensAsAFramelessToolWindowWithRecentFiles) {
     // The empty text searches at once: the newest file first, and selected.
     ASSERT_EQ(h.controller->state()->matchList().size(), 2u);
     EXPECT_EQ(h.controller->state()->selectedID(), h.path("new.txt"));
+}
+
+// Rounded corners need a compositing desktop; without one they would show black: square.
+TEST(QuickSearchPanel, CornersAreRoundOnlyWhereTheDesktopComposites) {
+    for (const bool composited : {true, false}) {
+        PanelHarness h;
+        h.composited = composited;
+        QQuickWindow* panel = h.present();
+        ASSERT_NE(panel, nullptr);
+        QObject* view = QmlHarness::find(panel, QStringLiteral("quick-search-view"));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->property("radius").toDouble(), composited ? 18.0 : 0.0) << composited;
+    }
 }
 
 TEST(QuickSearchPanel, TypedKeysReachTheFieldAndNarrowTheMatchesAfterThePause) {
@@ -243,6 +260,51 @@ TEST(QuickSearchPanel, RendersMatchesAndAnError) {
     image = h.controller->panel()->grabWindow();
     if (!out.isEmpty())
         image.save(QDir(out).filePath("quick-search-error.png"));
+}
+
+TEST(QuickSearchPanel, AScreenReaderHearsTheSelectedRowAndEveryState) {
+    AccessibilityRecorder accessibility;
+    PanelHarness h;
+    h.index({"budget.txt", "letter.txt"});
+    QQuickWindow* panel = h.present();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(h.controller->state()->selectedID(), h.path("letter.txt"));
+
+    // Down moves the selection; the newly selected row tells the screen reader, by its name,
+    // its folder and its kind.
+    auto* kit = h.qml.engine().singletonInstance<KitAccessibility*>(
+        qmlTypeId("Tamrel", 1, 0, "KitAccessibility"));
+    ASSERT_NE(kit, nullptr);
+    QObject* announced = nullptr;
+    QObject::connect(kit, &KitAccessibility::announced,
+                     [&](QQuickItem* item) { announced = item; });
+    h.key(Qt::Key_Down);
+    ASSERT_EQ(h.controller->state()->selectedID(), h.path("budget.txt"));
+    auto tree = accessibleTree(panel);
+    const AccessibleNode* selected = nullptr;
+    for (const AccessibleNode& node : tree)
+        if (node.role == QAccessible::ListItem && node.state.selected)
+            selected = &node;
+    ASSERT_NE(selected, nullptr) << "no row reads as selected";
+    EXPECT_TRUE(selected->name.startsWith(QStringLiteral("budget.txt, Docs, ")))
+        << selected->name.toStdString();
+    EXPECT_EQ(announced, selected->object) << "moving the selection was not announced";
+    EXPECT_TRUE(unnamedControls(tree).empty()) << ::testing::PrintToString(unnamedControls(tree));
+
+    h.type("zzzz");
+    tree = accessibleTree(panel);
+    EXPECT_NE(nodeNamed(tree, QAccessible::StaticText, QStringLiteral("No matching files")),
+              nullptr);
+
+    breakIndex(h.models.dataDirectory);
+    h.type("s");
+    ASSERT_TRUE(h.controller->state()->hasError());
+    tree = accessibleTree(panel);
+    EXPECT_NE(nodeNamed(tree, QAccessible::AlertMessage, QStringLiteral("Search couldn’t finish")),
+              nullptr);
+    const AccessibleNode* message = nodeOf(tree, h.item("quick-search-error-message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->name.isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+import QtQuick
+import Tamrel
+
+// Text in the kit's callout size.
+KitText {
+    font.pixelSize: Kit.callout
+}

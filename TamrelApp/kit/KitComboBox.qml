@@ -1,0 +1,34 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Tamrel
+
+// A drop-down of texts whose highlighted option fills with the theme's accent under the text
+// colour made for it, in every theme and scheme.
+ComboBox {
+    id: box
+
+    delegate: ItemDelegate {
+        id: option
+        required property int index
+        required property string modelData
+        objectName: "kit-combo-option-" + option.index
+        width: ListView.view ? ListView.view.width : implicitWidth
+        text: option.modelData
+        highlighted: box.highlightedIndex === option.index
+        hoverEnabled: box.hoverEnabled
+        contentItem: Text {
+            text: option.text
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: Kit.body
+            font.weight: box.currentIndex === option.index ? Font.DemiBold : Font.Normal
+            color: option.highlighted ? AppPalette.onAccent : AppPalette.text
+        }
+        background: Rectangle {
+            implicitHeight: 32
+            color: option.highlighted ? AppPalette.accent : "transparent"
+        }
+    }
+}

@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import Tamrel
+
+// A title of the window's menu bar: highlighted while its menu is open or under the pointer,
+// never left highlighted after the menu closed.
+MenuBarItem {
+    id: entry
+
+    readonly property bool open: entry.menu !== null && entry.menu.visible
+
+    objectName: "menu-bar-" + (entry.menu ? entry.menu.objectName : "")
+    Accessible.name: entry.text
+    contentItem: KitText {
+        text: entry.text
+        textFormat: Text.PlainText
+        font.pixelSize: Kit.body
+        color: entry.open ? AppPalette.onAccent : AppPalette.text
+    }
+    background: Rectangle {
+        objectName: "menu-bar-entry-background"
+        implicitWidth: 40
+        implicitHeight: 28
+        radius: 4
+        color: entry.open ? AppPalette.accent
+                          : entry.hovered ? Kit.alpha(AppPalette.text, 0.08) : "transparent"
+    }
+}

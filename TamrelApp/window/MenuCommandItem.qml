@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// One entry of the window's menus: its title, and its shortcut on the right, highlighted in the
+// theme's accent.
+MenuItem {
+    id: item
+
+    readonly property string keys: (item.action as MenuCommand)?.keys ?? ""
+    readonly property color foreground: item.highlighted && item.enabled ? AppPalette.onAccent
+                                                                         : AppPalette.text
+
+    objectName: "menu-command-" + (item.action ? item.action.objectName : "")
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: 5
+    bottomPadding: 5
+    opacity: item.enabled ? 1 : 0.45
+
+    contentItem: RowLayout {
+        spacing: 24
+        Text {
+            Layout.fillWidth: true
+            text: item.text
+            textFormat: Text.PlainText
+            font.pixelSize: Kit.body
+            color: item.foreground
+        }
+        Text {
+            objectName: "menu-command-keys"
+            visible: item.keys.length > 0
+            text: item.keys
+            textFormat: Text.PlainText
+            font.pixelSize: Kit.callout
+            color: item.foreground
+            opacity: 0.7
+        }
+    }
+    background: Rectangle {
+        implicitWidth: 240
+        implicitHeight: 26
+        radius: 4
+        color: item.highlighted && item.enabled ? AppPalette.accent : "transparent"
+    }
+}

@@ -1,0 +1,137 @@
+#include "integration/FolderBrowser.h"
+#include "integration/QuickFolderPicker.h"
+#include "support/TempDir.h"
+#include "view_support/ViewHost.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+using Answer = std::optional<std::vector<std::string>>;
+
+// A home with two visible folders and a hidden one, made the user's $HOME for the test.
+struct ChooserHome {
+    TempDir home;
+    std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ChooserHome() {
+        for (const char* name : {"Documents", "Desktop", ".cache", "Documents/Taxes"})
+            std::filesystem::create_directories(home / name);
+        ::setenv("HOME", home.path().c_str(), 1);
+    }
+    ~ChooserHome() { ::setenv("HOME", savedHome.c_str(), 1); }
+};
+
+struct ChooserCase {
+    const char* name;
+    std::optional<std::string> start;  // below home; none: the request names no folder
+    std::vector<const char*> steps;    // "mark:X", "enter:X", "up", "accept", "cancel", "escape"
+    std::optional<std::string> answer; // below home; none: cancelled
+};
+
+class FolderChooserTest : public testing::TestWithParam<ChooserCase> {};
+
+// The chooser answers with the folder it shows unless the user marks a subfolder, and opens at
+// home when the request names no folder.
+TEST_P(FolderChooserTest, AnswersWithTheShownFolderUnlessAnotherIsMarked) {
+    const ChooserCase& c = GetParam();
+    ChooserHome fixture;
+    ViewHost host(nullptr);
+    QQuickWindow* window = host.show("import QtQuick\nWindow { width: 900; height: 700 }");
+    ASSERT_NE(window, nullptr);
+    QuickFolderPicker picker;
+    picker.attach(&host.harness.engine(), [window]() -> QWindow* { return window; });
+    std::vector<Answer> answers;
+    FolderPicker::Request request{"Connect your personal files",
+                                  "Connect once for your files and cleanup.", "Connect this folder",
+                                  std::nullopt};
+    if (c.start)
+        request.initialPath = c.start->empty() ? fixture.home.path() : fixture.home / *c.start;
+    picker.present(request, [&](Answer answer) { answers.push_back(std::move(answer)); });
+
+    const QPointer<QObject> sheet = host.find("folder-chooser");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    EXPECT_EQ(host.find("folder-chooser-title")->property("text").toString(),
+              u"Connect your personal files");
+    EXPECT_EQ(host.find("folder-chooser-message")->property("text").toString(),
+              u"Connect once for your files and cleanup.");
+    EXPECT_EQ(host.find("folder-chooser-accept")->property("text").toString(),
+              u"Connect this folder");
+    auto* browser = qobject_cast<FolderBrowser*>(host.find("folder-chooser-browser"));
+    ASSERT_NE(browser, nullptr);
+    const auto below = [&](const std::string& relative) {
+        return relative.empty() ? fixture.home.path() : fixture.home / relative;
+    };
+    EXPECT_EQ(browser->folder().toStdString(), below(c.start.value_or("")))
+        << "opens where asked, else at home";
+    EXPECT_EQ(browser->marked(), QString()) << "nothing is chosen for the user";
+
+    for (const std::string step : c.steps) {
+        const auto argument = QString::fromStdString(step.substr(step.find(':') + 1));
+        if (step.starts_with("mark:"))
+            browser->setMarked(argument);
+        else if (step.starts_with("enter:"))
+            browser->enter(argument);
+        else if (step == "up")
+            host.click("folder-chooser-up");
+        else if (step == "accept")
+            host.click("folder-chooser-accept");
+        else if (step == "cancel")
+            host.click("folder-chooser-cancel");
+        else if (step == "escape")
+            QTest::keyClick(window, Qt::Key_Escape);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.empty(); }));
+    ASSERT_EQ(answers.size(), 1u);
+    if (c.answer)
+        EXPECT_EQ(answers[0], (std::vector<std::string>{below(*c.answer)}));
+    else
+        EXPECT_EQ(answers[0], std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return sheet.isNull();
+    })) << "the sheet goes once answered";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, FolderChooserTest,
+    testing::Values(ChooserCase{"ShownHome", "", {"accept"}, ""},
+                    ChooserCase{"HomeWhenNoneIsNamed", std::nullopt, {"accept"}, ""},
+                    ChooserCase{"MarkedSubfolder", "", {"mark:Documents", "accept"}, "Documents"},
+                    ChooserCase{"MarkClearedAgain", "", {"mark:Documents", "mark:", "accept"}, ""},
+                    ChooserCase{"EnteredSubfolder", "", {"enter:Documents", "accept"}, "Documents"},
+                    ChooserCase{
+                        "UpFromASubfolder", "Documents/Taxes", {"up", "accept"}, "Documents"},
+                    ChooserCase{"HiddenFoldersCannotBeMarked", "", {"mark:.cache", "accept"}, ""},
+                    ChooserCase{"Cancelled", "", {"mark:Desktop", "cancel"}, std::nullopt},
+                    ChooserCase{"Escaped", "", {"escape"}, std::nullopt}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(FolderBrowserTest, ListsVisibleSubfoldersInNameOrderAndTheTrailDownToTheFolder) {
+    ChooserHome fixture;
+    FolderBrowser browser;
+    EXPECT_EQ(browser.folder().toStdString(), fixture.home.path());
+    EXPECT_EQ(browser.subfolders(), (QStringList{"Desktop", "Documents"}));
+    const QStringList trail = browser.trail();
+    EXPECT_EQ(trail.first(), u"/");
+    EXPECT_EQ(trail.last().toStdString(), fixture.home.path());
+    EXPECT_EQ(browser.moveMark(1), 0) << "the first row when none is marked";
+    EXPECT_EQ(browser.moveMark(1), 1);
+    EXPECT_EQ(browser.moveMark(1), 1) << "stays on the last row";
+    EXPECT_EQ(browser.chosenFolder().toStdString(), fixture.home / "Documents");
+    browser.setFolder(QStringLiteral("relative/or/missing"));
+    EXPECT_EQ(browser.folder().toStdString(), fixture.home.path()) << "a bad folder shows home";
+    browser.setFolder(QStringLiteral("/"));
+    EXPECT_TRUE(browser.atTop());
+    browser.goUp();
+    EXPECT_EQ(browser.folder(), u"/");
+}
+
+} // namespace
+} // namespace tamrel::test

@@ -1,0 +1,174 @@
+// Scans every QML file of the application for what the design kit alone may hold: font sizes,
+// colours and the focus indicator of a focusable control.
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tamrel::test {
+namespace {
+
+struct QmlFile {
+    QString name; // the file name, "Kit.qml"
+    QString path; // the resource path, for messages
+    QStringList lines;
+};
+
+std::vector<QmlFile> applicationQml() {
+    std::vector<QmlFile> files;
+    QDirIterator it(QStringLiteral(":/Tamrel"), {QStringLiteral("*.qml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // Inline test hosts are not the application's.
+        if (path.contains(QStringLiteral("/tests/")))
+            continue;
+        files.push_back({QFileInfo(path).fileName(), path,
+                         QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))});
+    }
+    return files;
+}
+
+// The line without its `//` comment (quoted text, which may hold "//", is kept).
+QString code(const QString& line) {
+    bool quoted = false;
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        if (line[i] == QLatin1Char('"') && (i == 0 || line[i - 1] != QLatin1Char('\\')))
+            quoted = !quoted;
+        if (!quoted && line[i] == QLatin1Char('/') && line[i + 1] == QLatin1Char('/'))
+            return line.left(i);
+    }
+    return line;
+}
+
+struct Rule {
+    const char* what;
+    QRegularExpression pattern;
+};
+
+// Lines outside the kit that break `rules`, as "file:line: text".
+std::set<std::string> violations(const std::vector<QmlFile>& files,
+                                 const std::vector<Rule>& rules) {
+    std::set<std::string> found;
+    for (const QmlFile& file : files) {
+        if (file.name == QStringLiteral("Kit.qml"))
+            continue;
+        for (qsizetype n = 0; n < file.lines.size(); ++n) {
+            const QString line = code(file.lines[n]);
+            for (const Rule& rule : rules)
+                if (rule.pattern.match(line).hasMatch())
+                    found.insert(file.path.toStdString() + ":" + std::to_string(n + 1) + ": " +
+                                 rule.what + ": " + line.trimmed().toStdString());
+        }
+    }
+    return found;
+}
+
+const std::vector<Rule>& kitOnlyRules() {
+    static const std::vector<Rule> rules{
+        {"literal font size",
+         QRegularExpression(QStringLiteral(R"((pixelSize|pointSize)\s*:\s*[\d.]+\s*($|;|\}))"))},
+        {"hex colour", QRegularExpression(QStringLiteral(R"re("#[0-9a-fA-F]{3,8}")re"))},
+        {"hand-written Kit.alpha", QRegularExpression(QStringLiteral(R"(\bQt\.rgba\s*\()"))},
+    };
+    return rules;
+}
+
+TEST(KitUsageTest, TheRulesCatchWhatTheyAreFor) {
+    const std::vector<QmlFile> samples{
+        {QStringLiteral("Sample.qml"),
+         QStringLiteral("Sample.qml"),
+         {QStringLiteral("    font.pixelSize: 13"), QStringLiteral("font.pointSize: 9.5 }"),
+          QStringLiteral("color: \"#ff3b30\""), QStringLiteral("color: Qt.rgba(1, 1, 1, 0.4)"),
+          QStringLiteral("font.pixelSize: Kit.body"),
+          QStringLiteral("color: Kit.red // not \"#fff\""), QStringLiteral("text: \"Issue #12\""),
+          QStringLiteral("font.pixelSize: Kit.body * 1.15")}},
+        {QStringLiteral("Kit.qml"),
+         QStringLiteral("Kit.qml"),
+         {QStringLiteral("color: \"#ffffff\"")}},
+    };
+    const auto found = violations(samples, kitOnlyRules());
+    EXPECT_EQ(found.size(), 4u) << ::testing::PrintToString(found);
+    for (const std::string& line : found)
+        EXPECT_EQ(line.rfind("Sample.qml:", 0), 0u) << line;
+}
+
+TEST(KitUsageTest, FontSizesAndColoursComeFromTheKit) {
+    const std::vector<QmlFile> files = applicationQml();
+    ASSERT_GT(files.size(), 20u) << "the application's QML files are not in the resources";
+    const auto found = violations(files, kitOnlyRules());
+    EXPECT_TRUE(found.empty()) << "name these in the design kit instead:\n"
+                               << ::testing::PrintToString(found);
+}
+
+// A file is a focusable control when its root is one of the control templates or when it turns
+// keyboard focus on for one of its items; such a file must draw the kit's focus ring itself. (A
+// file that only places kit controls gets theirs with them.)
+std::set<std::string> withoutFocusRing(const std::vector<QmlFile>& files) {
+    // The templates draw nothing of their own, nor does the plain AbstractButton of the controls.
+    const QRegularExpression templateRoot(QStringLiteral(
+        R"(^\s*(T\.(AbstractButton|Button|Control|ItemDelegate|TextField|CheckBox|Switch)|AbstractButton)\s*\{)"));
+    const QRegularExpression turnsFocusOn(QStringLiteral(
+        R"(activeFocusOnTab\s*:\s*true|focusPolicy\s*:\s*Qt\.(Tab|Strong|Wheel)Focus)"));
+    const QRegularExpression drawsRing(QStringLiteral(R"(^\s*FocusRing\s*\{)"));
+    std::set<std::string> bare;
+    for (const QmlFile& file : files) {
+        bool focusable = false;
+        bool ring = false;
+        for (const QString& raw : file.lines) {
+            const QString line = code(raw);
+            focusable = focusable || templateRoot.match(line).hasMatch() ||
+                        turnsFocusOn.match(line).hasMatch();
+            ring = ring || drawsRing.match(line).hasMatch();
+        }
+        if (focusable && !ring)
+            bare.insert(file.path.toStdString());
+    }
+    return bare;
+}
+
+TEST(KitUsageTest, TheFocusRuleFindsAFocusableControlWithoutARing) {
+    const std::vector<QmlFile> samples{
+        {QStringLiteral("Bare.qml"),
+         QStringLiteral("Bare.qml"),
+         {QStringLiteral("T.AbstractButton {"), QStringLiteral("}")}},
+        {QStringLiteral("Plain.qml"),
+         QStringLiteral("Plain.qml"),
+         {QStringLiteral("Item {"), QStringLiteral("    AbstractButton {"), QStringLiteral("    }"),
+          QStringLiteral("}")}},
+        {QStringLiteral("BareList.qml"),
+         QStringLiteral("BareList.qml"),
+         {QStringLiteral("ListView {"), QStringLiteral("    activeFocusOnTab: true"),
+          QStringLiteral("    // FocusRing {} in a comment draws nothing"), QStringLiteral("}")}},
+        {QStringLiteral("Ringed.qml"),
+         QStringLiteral("Ringed.qml"),
+         {QStringLiteral("T.Button {"), QStringLiteral("    focusPolicy: Qt.TabFocus"),
+          QStringLiteral("    FocusRing {"), QStringLiteral("    }"), QStringLiteral("}")}},
+        {QStringLiteral("Page.qml"),
+         QStringLiteral("Page.qml"),
+         {QStringLiteral("Item {"), QStringLiteral("    PressButton {"),
+          QStringLiteral("        focusPolicy: Qt.NoFocus"), QStringLiteral("    }"),
+          QStringLiteral("}")}},
+    };
+    EXPECT_EQ(withoutFocusRing(samples),
+              (std::set<std::string>{"Bare.qml", "BareList.qml", "Plain.qml"}));
+}
+
+TEST(KitUsageTest, EveryFocusableKitControlDrawsAFocusRing) {
+    const std::vector<QmlFile> files = applicationQml();
+    ASSERT_GT(files.size(), 20u);
+    const auto bare = withoutFocusRing(files);
+    EXPECT_TRUE(bare.empty()) << "focusable without a focus ring:\n"
+                              << ::testing::PrintToString(bare);
+}
+
+} // namespace
+} // namespace tamrel::test

@@ -1,0 +1,150 @@
+#include "screens/library/FakeLibrarySource.h"
+#include "screens/library/LibraryController.h"
+#include "support/ManualClock.h"
+#include "support/ManualExecutor.h"
+#include "support/ModelHarness.h"
+#include "view_support/ViewHost.h"
+
+#include <QQuickItem>
+#include <QTest>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+double luminance(const QColor& color) {
+    const auto channel = [](double value) {
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double first = luminance(a) + 0.05;
+    const double second = luminance(b) + 0.05;
+    return std::max(first, second) / std::min(first, second);
+}
+
+QColor colorOf(QObject* item, const char* property = "color") {
+    return item ? item->property(property).value<QColor>() : QColor();
+}
+
+struct Variant {
+    const char* theme;
+    const char* appearance;
+};
+
+class HighlightContrastTest : public testing::TestWithParam<Variant> {
+protected:
+    void SetUp() override {
+        h.open();
+        h.model->setThemeChoice(QString::fromLatin1(GetParam().theme));
+        h.model->setAppearance(QString::fromLatin1(GetParam().appearance));
+        h.settle();
+        host = std::make_unique<ViewHost>(h.model.get());
+    }
+    std::string variant() const {
+        return std::string(GetParam().theme) + " " + GetParam().appearance;
+    }
+
+    ModelHarness h;
+    std::unique_ptr<ViewHost> host;
+};
+
+// The highlighted option of a drop-down and the off knob of a switch read in every theme.
+TEST_P(HighlightContrastTest, DropDownOptionsAndSwitchesReadInEveryTheme) {
+    QQuickWindow* window = host->show(R"(
+import QtQuick
+import Tamrel
+Window {
+    width: 400; height: 400
+    color: AppPalette.surface
+    KitComboBox { objectName: "combo"; width: 200; model: ["Name", "Date", "Size"]; currentIndex: 1 }
+    KitSwitch { objectName: "switch"; y: 200; text: "Changed before" }
+}
+)");
+    ASSERT_NE(window, nullptr);
+    QObject* popup = host->find("combo")->property("popup").value<QObject*>();
+    ASSERT_NE(popup, nullptr);
+    QMetaObject::invokeMethod(popup, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }));
+    QObject* option = QmlHarness::find(popup->property("contentItem").value<QObject*>(),
+                                       QStringLiteral("kit-combo-option-1"));
+    ASSERT_NE(option, nullptr);
+    ASSERT_TRUE(option->property("highlighted").toBool()) << "the current option is highlighted";
+    const QColor fill = colorOf(option->property("background").value<QObject*>());
+    const QColor text = colorOf(option->property("contentItem").value<QObject*>());
+    EXPECT_EQ(fill.alpha(), 255) << variant();
+    EXPECT_GE(contrast(text, fill), 4.5) << variant();
+
+    const QColor knob = colorOf(host->find("kit-switch-knob"));
+    const QColor surface = colorOf(window);
+    EXPECT_GE(contrast(knob, surface), 3.0) << variant() << ": the off knob stands out";
+}
+
+// The chosen folder of the columns layout: its text on its highlight.
+TEST_P(HighlightContrastTest, TheChosenFolderOfTheColumnsReads) {
+    FakeLibrarySource source;
+    auto clock = std::make_shared<ManualClock>();
+    auto executor = std::make_shared<ManualExecutor>();
+    std::vector<LibraryRecord> records;
+    for (const char* folder : {"notes", "photos"}) {
+        LibraryRecord record;
+        record.name = "a.txt";
+        record.path = std::string("/home/me/") + folder + "/a.txt";
+        record.kind = FileKind::document;
+        records.push_back(record);
+    }
+    source.filesList = asLibrary(records);
+    QQuickWindow* window = host->show(R"(
+import QtQuick
+import Tamrel
+Window { width: 1100; height: 700; LibraryPage { objectName: "page"; anchors.fill: parent } }
+)");
+    ASSERT_NE(window, nullptr);
+    auto* controller = qobject_cast<LibraryController*>(host->find("library-controller"));
+    ASSERT_NE(controller, nullptr);
+    controller->attach(&source, TaskServices{clock, executor});
+    settle(*executor);
+    controller->setLayout(QStringLiteral("columns"));
+    controller->setFolder(QStringLiteral("/home/me/notes"));
+    settle(*executor);
+    QQuickItem* list = qobject_cast<QQuickItem*>(host->find("library-folder-list"));
+    ASSERT_NE(list, nullptr);
+    // The row of the chosen folder among the folder rows.
+    QQuickItem* text = nullptr;
+    QQuickItem* row = nullptr;
+    const std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {
+        if (item->objectName() == u"library-folder-row-text" && item->parentItem() &&
+            item->parentItem()->parentItem() &&
+            item->parentItem()->parentItem()->property("highlighted").toBool()) {
+            text = item;
+            row = item->parentItem()->parentItem();
+        }
+        for (QQuickItem* child : item->childItems())
+            look(child);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        look(list);
+        return row != nullptr;
+    })) << "no folder row is highlighted";
+    const QColor fill = colorOf(row->property("background").value<QObject*>());
+    EXPECT_GE(contrast(colorOf(text), fill), 4.5) << variant();
+    clock->wakeAll();
+    settle(*executor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, HighlightContrastTest,
+                         testing::Values(Variant{"minimal", "light"}, Variant{"minimal", "dark"},
+                                         Variant{"lilac", "light"}, Variant{"lilac", "dark"},
+                                         Variant{"midnight", "light"}, Variant{"midnight", "dark"}),
+                         [](const auto& testCase) {
+                             return std::string(testCase.param.theme) + "_" +
+                                    testCase.param.appearance;
+                         });
+
+} // namespace
+} // namespace tamrel::test

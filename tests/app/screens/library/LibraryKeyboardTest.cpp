@@ -1,0 +1,255 @@
+// The library with the keyboard alone and with a screen reader: in each layout Tab reaches the
+// files, the arrow keys select one, Return opens it, the Menu key and Shift+F10 open its menu;
+// the sheets take the focus when they open and give it back; every control has a name.
+
+#include "screens/library/FakeLibrarySource.h"
+#include "screens/library/LibraryController.h"
+#include "support/ManualClock.h"
+#include "support/ManualExecutor.h"
+#include "view_support/AccessibleTree.h"
+#include "view_support/QmlHarness.h"
+
+#include <QDesktopServices>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+// Receives the addresses the desktop is asked to open.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "opened"); }
+    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList paths;
+public slots:
+    void opened(const QUrl& url) { paths << url.toLocalFile(); }
+};
+
+std::vector<LibraryRecord> threeFiles() {
+    std::vector<LibraryRecord> records;
+    for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"}) {
+        LibraryRecord record;
+        record.name = name;
+        record.path = std::string("/home/me/notes/") + name;
+        record.kind = FileKind::document;
+        record.size = 2000;
+        records.push_back(record);
+    }
+    return records;
+}
+
+struct LibraryKeyboardTest : ::testing::Test {
+    AccessibilityRecorder accessibility;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    FakeLibrarySource source;
+    QmlHarness harness;
+    std::unique_ptr<QQuickWindow> window = std::make_unique<QQuickWindow>();
+    QQuickItem* page = nullptr;
+    LibraryController* controller = nullptr;
+    OpenedUrls opened;
+
+    void open() {
+        source.filesList = asLibrary(threeFiles());
+        page = qobject_cast<QQuickItem*>(harness.create(QStringLiteral("screens/library/LibraryPage.qml")));
+        ASSERT_NE(page, nullptr);
+        window->resize(1100, 700);
+        page->setParentItem(window->contentItem());
+        page->setSize(QSizeF(1100, 700));
+        controller = qobject_cast<LibraryController*>(QmlHarness::find(page, "library-controller"));
+        ASSERT_NE(controller, nullptr);
+        controller->attach(&source, TaskServices{clock, executor});
+        settle(*executor);
+        window->show();
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActive(); }));
+    }
+    void TearDown() override {
+        clock->wakeAll();
+        settle(*executor);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QObject* find(const char* name) { return QmlHarness::find(page, QString::fromUtf8(name)); }
+    // The name of the item with the keyboard focus, or of the named view around it (a list's
+    // current row has the focus inside its list).
+    QString focusName() {
+        QQuickItem* active = window->activeFocusItem();
+        if (!active || !active->objectName().isEmpty())
+            return active ? active->objectName() : QString();
+        for (QQuickItem* item = active->parentItem(); item; item = item->parentItem())
+            if (item->inherits("QQuickItemView"))
+                return item->objectName();
+        return {};
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(window.get(), Qt::Key(key), modifiers);
+        settle(*executor);
+    }
+    void type(const QString& text) {
+        for (const QChar ch : text)
+            QTest::keyClick(window.get(), ch.toLatin1());
+        settle(*executor);
+    }
+    // Presses Tab until the item named `name` has the focus; false after a full round.
+    bool tabTo(const QString& name) {
+        QStringList stops;
+        for (int i = 0; i < 60; ++i) {
+            if (focusName() == name)
+                return true;
+            key(Qt::Key_Tab);
+            QQuickItem* item = window->activeFocusItem();
+            stops << (item ? item->objectName() + QLatin1Char(':') +
+                                 QString::fromLatin1(item->metaObject()->className())
+                           : QStringLiteral("none"));
+        }
+        ADD_FAILURE() << "Tab stops: " << stops.join(QStringLiteral(", ")).toStdString();
+        return false;
+    }
+    QObject* openMenu() {
+        for (QObject* menu : page->findChildren<QObject*>(QStringLiteral("file-context-menu")))
+            if (menu->property("opened").toBool())
+                return menu;
+        return nullptr;
+    }
+};
+
+struct LayoutCase {
+    const char* layout; // the layout segment's suffix
+    const char* list;   // the focusable list of files
+    int move;           // the key that moves to the next file
+};
+
+class LibraryLayoutKeys : public LibraryKeyboardTest,
+                          public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LibraryLayoutKeys, TabArrowsReturnAndTheMenuKeyWorkOnTheFiles) {
+    const LayoutCase& layout = GetParam();
+    open();
+    // The layout is chosen by keyboard too: Tab to the picker, then the arrows.
+    ASSERT_TRUE(tabTo(QStringLiteral("library-view-grid"))) << focusName().toStdString();
+    for (const char* name : {"grid", "list", "columns"}) {
+        if (QString::fromLatin1(layout.layout) == QString::fromLatin1(name))
+            break;
+        key(Qt::Key_Right);
+    }
+    ASSERT_EQ(controller->layout(), QString::fromLatin1(layout.layout));
+
+    ASSERT_TRUE(tabTo(QString::fromLatin1(layout.list))) << "Tab never reaches the files";
+    key(layout.move);
+    key(layout.move);
+    const QString selected = controller->selectedFilePath();
+    ASSERT_FALSE(selected.isEmpty()) << "the arrows selected nothing";
+
+    key(Qt::Key_Return);
+    EXPECT_EQ(opened.paths, QStringList{selected});
+
+    key(Qt::Key_Menu);
+    QObject* menu = openMenu();
+    ASSERT_NE(menu, nullptr) << "the Menu key opened no menu";
+    EXPECT_EQ(menu->property("path").toString(), selected);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == nullptr; }));
+    // Escape gives the focus back to the list.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusName() == QLatin1String(layout.list); }))
+        << focusName().toStdString();
+
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_NE(openMenu(), nullptr) << "Shift+F10 opened no menu";
+    key(Qt::Key_Escape);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LibraryLayoutKeys,
+                         ::testing::Values(LayoutCase{"grid", "library-grid", Qt::Key_Right},
+                                           LayoutCase{"list", "library-table-rows", Qt::Key_Down},
+                                           LayoutCase{"columns", "library-folder-files",
+                                                      Qt::Key_Down}),
+                         [](const auto& test) { return std::string(test.param.layout); });
+
+TEST_F(LibraryKeyboardTest, TheSaveSearchSheetIsFilledAndSavedByKeyboard) {
+    source.queryText = QStringLiteral("alpha");
+    source.resultsList = asResults(threeFiles());
+    open();
+    ASSERT_TRUE(tabTo(QStringLiteral("library-save-search")));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusName() == QLatin1String("save-search-name"); }))
+        << "the sheet did not take the focus: " << focusName().toStdString();
+    key(Qt::Key_A, Qt::ControlModifier); // the field starts with the search; write over it
+    type(QStringLiteral("Alphas"));
+    EXPECT_EQ(controller->saveName(), QStringLiteral("Alphas"));
+    ASSERT_TRUE(tabTo(QStringLiteral("save-search-save")));
+    key(Qt::Key_Return);
+    EXPECT_EQ(source.saved, std::vector<QString>{QStringLiteral("Alphas")});
+    EXPECT_FALSE(controller->saving());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return focusName() == QLatin1String("library-save-search");
+    })) << "the focus did not come back: "
+        << focusName().toStdString();
+}
+
+TEST_F(LibraryKeyboardTest, TheFilterSheetIsFilledAndAppliedByKeyboard) {
+    source.queryText = QStringLiteral("alpha");
+    source.resultsList = asResults(threeFiles());
+    open();
+    ASSERT_TRUE(tabTo(QStringLiteral("library-edit-filters")));
+    key(Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusName() == QLatin1String("filter-words"); }))
+        << "the sheet did not take the focus: " << focusName().toStdString();
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("budget"));
+    ASSERT_TRUE(tabTo(QStringLiteral("filter-apply")));
+    key(Qt::Key_Return);
+    EXPECT_FALSE(controller->editingFilters());
+    EXPECT_TRUE(source.queryText.contains(QStringLiteral("budget")) &&
+                !source.queryText.contains(QStringLiteral("alpha")))
+        << source.queryText.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return focusName() == QLatin1String("library-edit-filters");
+    })) << focusName().toStdString();
+}
+
+TEST_F(LibraryKeyboardTest, EveryControlOfTheLibraryHasARoleAndAName) {
+    open();
+    for (const char* layout : {"grid", "list", "columns"}) {
+        controller->setLayout(QString::fromLatin1(layout));
+        settle(*executor);
+        const auto tree = accessibleTree(window.get());
+        printWhenAsked(layout, tree);
+        EXPECT_TRUE(unnamedControls(tree).empty())
+            << layout << ": " << ::testing::PrintToString(unnamedControls(tree));
+        // The layout segments read as radio buttons, exactly one of them checked.
+        int checked = 0;
+        for (const char* segment :
+             {"library-view-grid", "library-view-list", "library-view-columns"}) {
+            const AccessibleNode* node = nodeOf(tree, find(segment));
+            ASSERT_NE(node, nullptr) << segment;
+            EXPECT_EQ(node->role, QAccessible::RadioButton) << segment;
+            checked += node->state.checked ? 1 : 0;
+        }
+        EXPECT_EQ(checked, 1) << layout;
+    }
+    // Files read with their state: the selected one says so.
+    controller->setLayout(QStringLiteral("list"));
+    source.setSelectedIDs({"/home/me/notes/beta.txt"});
+    settle(*executor);
+    const auto tree = accessibleTree(window.get());
+    int rows = 0;
+    for (const AccessibleNode& node : tree)
+        if (node.role == QAccessible::Row) {
+            ++rows;
+            EXPECT_EQ(node.state.selected, node.name.startsWith(QStringLiteral("beta.txt")))
+                << node.name.toStdString();
+        }
+    EXPECT_EQ(rows, 3);
+}
+
+} // namespace
+} // namespace tamrel::test
+
+#include "LibraryKeyboardTest.moc"

@@ -1,0 +1,223 @@
+#pragma once
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <functional>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tamrel::test {
+
+// What a screen reader reads of one element of a window.
+struct AccessibleNode {
+    QAccessible::Role role = QAccessible::NoRole;
+    QString name;
+    QString description;
+    QAccessible::State state;
+    QObject* object = nullptr;
+    std::string path; // the chain of roles and names from the window, for messages
+};
+
+// Turns accessibility on as a screen reader does, so that controls publish their roles and
+// names; the events the views send are handed to `onEvent` while the recorder lives.
+class AccessibilityRecorder {
+public:
+    AccessibilityRecorder() {
+        current() = this;
+        QAccessible::installUpdateHandler(&AccessibilityRecorder::update);
+        QAccessible::setActive(true);
+    }
+    ~AccessibilityRecorder() {
+        QAccessible::installUpdateHandler(nullptr);
+        current() = nullptr;
+    }
+    AccessibilityRecorder(const AccessibilityRecorder&) = delete;
+    AccessibilityRecorder& operator=(const AccessibilityRecorder&) = delete;
+
+    struct Event {
+        QAccessible::Event type;
+        QObject* object;
+    };
+    std::vector<Event> events;
+
+    bool saw(QAccessible::Event type, QObject* object) const {
+        for (const Event& event : events)
+            if (event.type == type && event.object == object)
+                return true;
+        return false;
+    }
+
+private:
+    static AccessibilityRecorder*& current() {
+        static AccessibilityRecorder* recorder = nullptr;
+        return recorder;
+    }
+    static void update(QAccessibleEvent* event) {
+        if (AccessibilityRecorder* recorder = current())
+            recorder->events.push_back({event->type(), event->object()});
+    }
+};
+
+inline std::string roleName(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::Window:
+        return "window";
+    case QAccessible::Client:
+        return "client";
+    case QAccessible::Pane:
+        return "pane";
+    case QAccessible::Dialog:
+        return "dialog";
+    case QAccessible::Button:
+        return "button";
+    case QAccessible::Link:
+        return "link";
+    case QAccessible::RadioButton:
+        return "radio button";
+    case QAccessible::CheckBox:
+        return "check box";
+    case QAccessible::ComboBox:
+        return "combo box";
+    case QAccessible::EditableText:
+        return "text field";
+    case QAccessible::StaticText:
+        return "text";
+    case QAccessible::Heading:
+        return "heading";
+    case QAccessible::List:
+        return "list";
+    case QAccessible::ListItem:
+        return "list item";
+    case QAccessible::Table:
+        return "table";
+    case QAccessible::Row:
+        return "row";
+    case QAccessible::ProgressBar:
+        return "progress bar";
+    case QAccessible::AlertMessage:
+        return "alert";
+    case QAccessible::MenuBar:
+        return "menu bar";
+    case QAccessible::MenuItem:
+        return "menu item";
+    case QAccessible::PageTabList:
+        return "tab list";
+    case QAccessible::ScrollBar:
+        return "scroll bar";
+    default:
+        return "role " + std::to_string(static_cast<int>(role));
+    }
+}
+
+inline std::string describe(QAccessible::Role role, const QString& name) {
+    return roleName(role) + " \"" + name.toStdString() + "\"";
+}
+
+// Every element a screen reader can reach under `root`, depth first, skipping invisible ones.
+inline std::vector<AccessibleNode> accessibleTree(QAccessibleInterface* root) {
+    std::vector<AccessibleNode> nodes;
+    std::function<void(QAccessibleInterface*, const std::string&, int)> walk =
+        [&](QAccessibleInterface* element, const std::string& path, int depth) {
+            if (!element || !element->isValid() || depth > 200)
+                return;
+            const QAccessible::State state = element->state();
+            if (state.invisible)
+                return;
+            const QString name = element->text(QAccessible::Name);
+            const std::string here = path + " / " + describe(element->role(), name);
+            nodes.push_back({element->role(), name, element->text(QAccessible::Description), state,
+                             element->object(), here});
+            for (int i = 0; i < element->childCount(); ++i)
+                walk(element->child(i), here, depth + 1);
+        };
+    walk(root, {}, 0);
+    return nodes;
+}
+
+inline std::vector<AccessibleNode> accessibleTree(QQuickWindow* window) {
+    return accessibleTree(QAccessible::queryAccessibleInterface(window));
+}
+
+inline std::vector<AccessibleNode> accessibleTree(QQuickItem* item) {
+    return accessibleTree(QAccessible::queryAccessibleInterface(item));
+}
+
+// With TAMREL_PRINT_ACCESSIBLE_TREE set, prints what a screen reader reads of `nodes`, one
+// element a line, for a person to read through.
+inline void printWhenAsked(const char* title, const std::vector<AccessibleNode>& nodes) {
+    if (!qEnvironmentVariableIsSet("TAMREL_PRINT_ACCESSIBLE_TREE"))
+        return;
+    std::cout << "== " << title << '\n';
+    for (const AccessibleNode& node : nodes) {
+        std::cout << node.path;
+        if (!node.description.isEmpty())
+            std::cout << " [" << node.description.toStdString() << "]";
+        if (node.state.focused)
+            std::cout << " focused";
+        if (node.state.selected)
+            std::cout << " selected";
+        if (node.state.checked)
+            std::cout << " checked";
+        if (node.state.disabled)
+            std::cout << " disabled";
+        std::cout << '\n';
+    }
+}
+
+// Roles a user acts on: each needs a name a screen reader can say.
+inline bool isInteractive(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::Link:
+    case QAccessible::ListItem:
+    case QAccessible::Row:
+    case QAccessible::PageTab:
+    case QAccessible::MenuItem:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The interactive elements of `nodes` without a name, as readable lines.
+inline std::set<std::string> unnamedControls(const std::vector<AccessibleNode>& nodes) {
+    std::set<std::string> unnamed;
+    for (const AccessibleNode& node : nodes)
+        if ((isInteractive(node.role) || node.state.focusable) && node.name.trimmed().isEmpty() &&
+            node.role != QAccessible::Client && node.role != QAccessible::Window)
+            unnamed.insert(node.path + " (" +
+                           (node.object ? node.object->objectName().toStdString() : "") + ")");
+    return unnamed;
+}
+
+// The first element whose object is `object`, or null.
+inline const AccessibleNode* nodeOf(const std::vector<AccessibleNode>& nodes,
+                                    const QObject* object) {
+    for (const AccessibleNode& node : nodes)
+        if (node.object == object)
+            return &node;
+    return nullptr;
+}
+
+// The first element with `role` and `name`, or null.
+inline const AccessibleNode* nodeNamed(const std::vector<AccessibleNode>& nodes,
+                                       QAccessible::Role role, const QString& name) {
+    for (const AccessibleNode& node : nodes)
+        if (node.role == role && node.name == name)
+            return &node;
+    return nullptr;
+}
+
+} // namespace tamrel::test

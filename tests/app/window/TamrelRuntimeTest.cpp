@@ -1,0 +1,94 @@
+#include "window/TamrelRuntime.h"
+
+#include "support/ModelHarness.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+// System-wide keys that are there or not, and that take the key or refuse it.
+class ScriptedHotKeyBackend final : public HotKeyBackend {
+public:
+    ScriptedHotKeyBackend(bool available, bool grants) : available_(available), grants_(grants) {}
+    bool isAvailable() const override { return available_; }
+    bool installHandler(std::function<void()>) override { return available_; }
+    void removeHandler() override {}
+    bool registerKey(std::uint16_t) override { return grants_; }
+    void unregisterKey() override {}
+
+private:
+    bool available_;
+    bool grants_;
+};
+
+struct RuntimeCase {
+    const char* name;
+    bool tray;
+    bool hotKeyAvailable;
+    bool hotKeyGranted;
+    bool keepsRunning;
+};
+
+class TamrelRuntimeTest : public testing::TestWithParam<RuntimeCase> {
+protected:
+    void TearDown() override {
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        QGuiApplication::setWindowIcon(QIcon());
+    }
+};
+
+// The composition root itself: the tray where the desktop has one, the branding that gives the
+// window its icon, and a window whose closing ends Tamrel only when nothing can bring it back.
+TEST_P(TamrelRuntimeTest, WiresTrayBrandingAndHotKeyAndQuitsOnCloseOnlyWithNeither) {
+    const RuntimeCase& c = GetParam();
+    QGuiApplication::setWindowIcon(QIcon());
+    ModelHarness h;
+    TamrelRuntime::Options options;
+    options.model.dataDirectory = h.dataDirectory;
+    options.model.automaticallyScan = false;
+    options.platform = h.platform();
+    options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::dark);
+    options.hotKeyBackend =
+        std::make_unique<ScriptedHotKeyBackend>(c.hotKeyAvailable, c.hotKeyGranted);
+    options.trayAvailable = [tray = c.tray] { return tray; };
+    TamrelRuntime runtime(std::move(options));
+
+    EXPECT_EQ(runtime.trayIcon() != nullptr, c.tray);
+    EXPECT_TRUE(runtime.branding().appliedArtwork().has_value());
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull()) << "the window shows Tamrel's icon";
+
+    ASSERT_TRUE(runtime.openMainWindow());
+    QQuickWindow* window = runtime.mainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(runtime.hotKey().isRegistered(), c.hotKeyAvailable && c.hotKeyGranted);
+
+    window->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(runtime.keepsRunningWithoutWindow(), c.keepsRunning);
+    EXPECT_EQ(QGuiApplication::quitOnLastWindowClosed(), !c.keepsRunning);
+
+    // The tray or the window menu brings the same window back.
+    runtime.shell().hooks().openMainWindow();
+    EXPECT_TRUE(window->isVisible());
+    h.settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, TamrelRuntimeTest,
+    testing::Values(RuntimeCase{"TrayAndHotKey", true, true, true, true},
+                    RuntimeCase{"HotKeyWithoutTray", false, true, true, true},
+                    RuntimeCase{"TrayWithoutSystemKeys", true, false, false, true},
+                    RuntimeCase{"TrayWithTheKeyTaken", true, true, false, true},
+                    RuntimeCase{"NeitherTrayNorKeys", false, false, false, false},
+                    RuntimeCase{"KeyTakenAndNoTray", false, true, false, false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+} // namespace
+} // namespace tamrel::test
