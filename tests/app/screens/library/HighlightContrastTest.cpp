@@ -41,8 +41,8 @@ class HighlightContrastTest : public testing::TestWithParam<Variant> {
 protected:
     void SetUp() override {
         h.open();
-        h.model->setThemeChoice(QString::fromLatin1(GetParam().theme));
-        h.model->setAppearance(QString::fromLatin1(GetParam().appearance));
+        h.model->settings()->setThemeChoice(QString::fromLatin1(GetParam().theme));
+        h.model->settings()->setAppearance(QString::fromLatin1(GetParam().appearance));
         h.settle();
         host = std::make_unique<ViewHost>(h.model.get());
     }
