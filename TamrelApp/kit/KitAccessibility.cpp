@@ -16,3 +16,5 @@ void KitAccessibility::announceCurrent(QQuickItem* item) {
 }
 
 } // namespace tamrel
+
+#include "moc_KitAccessibility.cpp"
