@@ -131,6 +131,11 @@ Popup {
             color: "transparent"
             border.color: AppPalette.border
 
+            FocusRing {
+                shown: list.activeFocus
+                cornerRadius: 8
+            }
+
             ListView {
                 id: list
                 objectName: "folder-chooser-list"

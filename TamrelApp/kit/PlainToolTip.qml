@@ -15,7 +15,7 @@ ToolTip {
         text: tip.text
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 12
+        font.pixelSize: Kit.callout
         color: AppPalette.text
     }
 
