@@ -98,7 +98,7 @@ ColumnLayout {
                             if (!next)
                                 return;
                             next.forceActiveFocus(Qt.TabFocusReason);
-                            next.clicked();
+                            header.library.layout = segments.model[segment.index + delta][0];
                         }
                         PlainToolTip {
                             text: segment.modelData[1]
