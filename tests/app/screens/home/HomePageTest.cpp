@@ -165,7 +165,8 @@ TEST(HomePage, CardsLinksAndRowsWorkByKeyboard) {
             reached = view.window.activeFocusItem() == target;
         }
         ASSERT_TRUE(reached) << "Tab never reaches " << stop.name;
-        const AccessibleNode* node = nodeOf(accessibleTree(&view.window), target);
+        const auto tree = accessibleTree(&view.window);
+        const AccessibleNode* node = nodeOf(tree, target);
         ASSERT_NE(node, nullptr) << stop.name;
         EXPECT_TRUE(node->role == QAccessible::Button || node->role == QAccessible::Link)
             << stop.name;
