@@ -165,8 +165,8 @@ TEST(HomePage, CardsLinksAndRowsWorkByKeyboard) {
             reached = view.window.activeFocusItem() == target;
         }
         ASSERT_TRUE(reached) << "Tab never reaches " << stop.name;
-        const auto tree = accessibleTree(&view.window);
-        const AccessibleNode* node = nodeOf(tree, target);
+        const auto focusedTree = accessibleTree(&view.window);
+        const AccessibleNode* node = nodeOf(focusedTree, target);
         ASSERT_NE(node, nullptr) << stop.name;
         EXPECT_TRUE(node->role == QAccessible::Button || node->role == QAccessible::Link)
             << stop.name;
