@@ -28,20 +28,13 @@ public:
         ByteCountRole,
     };
 
-    using RowListModel::RowListModel;
+    explicit RecordListModel(QObject* parent = nullptr);
 
-    const std::vector<LibraryRecord>& records() const { return records_; }
-    // Replaces every row; returns whether anything changed.
+    const std::vector<LibraryRecord>& records() const { return rows<LibraryRecord>(); }
+    // Shows `records`, keyed by path; returns whether anything changed.
     bool setRecords(std::vector<LibraryRecord> records);
     // The row of the file at `path`, or -1.
     Q_INVOKABLE int rowOf(const QString& path) const;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-private:
-    std::vector<LibraryRecord> records_;
 };
 
 } // namespace tamrel

@@ -4,6 +4,26 @@
 
 namespace tamrel {
 
+namespace {
+
+RowTable<ReviewRowsModel::Row> reviewTable() {
+    using Row = const ReviewRowsModel::Row&;
+    return {
+        .roles = {{ReviewRowsModel::KindRole, "kind", [](Row r) { return QVariant(r.kind); }},
+                  {ReviewRowsModel::LabelRole, "label", [](Row r) { return QVariant(r.label); }},
+                  {ReviewRowsModel::PathRole, "path", [](Row r) { return QVariant(r.path); }},
+                  {ReviewRowsModel::DestinationRole, "destination",
+                   [](Row r) { return QVariant(r.destination); }},
+                  {ReviewRowsModel::SymbolRole, "symbol",
+                   [](Row r) { return QVariant(r.symbol); }}},
+        .displayRole = ReviewRowsModel::LabelRole,
+        .identity = [](Row r) { return r.kind + QLatin1Char(':') + r.path; }};
+}
+
+} // namespace
+
+ReviewRowsModel::ReviewRowsModel(QObject* parent) : RowListModel(reviewTable(), parent) {}
+
 std::vector<ReviewRowsModel::Row> ReviewRowsModel::rowsOf(const ActionPlan& plan) {
     std::vector<Row> rows;
     rows.reserve(plan.retainedFiles.size() + plan.items.size());
@@ -24,42 +44,7 @@ std::vector<ReviewRowsModel::Row> ReviewRowsModel::rowsOf(const ActionPlan& plan
 }
 
 void ReviewRowsModel::setPlan(const ActionPlan& plan) {
-    beginResetModel();
-    rows_ = rowsOf(plan);
-    endResetModel();
-}
-
-int ReviewRowsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-QVariant ReviewRowsModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Row& row = rows_[static_cast<std::size_t>(index.row())];
-    switch (role) {
-    case KindRole:
-        return row.kind;
-    case LabelRole:
-    case Qt::DisplayRole:
-        return row.label;
-    case PathRole:
-        return row.path;
-    case DestinationRole:
-        return row.destination;
-    case SymbolRole:
-        return row.symbol;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> ReviewRowsModel::roleNames() const {
-    return {{KindRole, "kind"},
-            {LabelRole, "label"},
-            {PathRole, "path"},
-            {DestinationRole, "destination"},
-            {SymbolRole, "symbol"}};
+    setRows(rowsOf(plan));
 }
 
 } // namespace tamrel

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "actions/ActionPlan.h"
+#include "scaffold/RowListModel.h"
 
-#include <QAbstractListModel>
 #include <QString>
 #include <vector>
 
 namespace tamrel {
 
 // The rows of a plan under review: the kept copies first, then every planned change, in plan
-// order. Paths only.
-class ReviewRowsModel final : public QAbstractListModel {
+// order. Paths only; a row is known by its kind and path.
+class ReviewRowsModel final : public RowListModel {
     Q_OBJECT
 
 public:
@@ -22,20 +22,15 @@ public:
         QString path;
         QString destination; // empty when the change has none
         QString symbol;      // the shield on kept copies, the pencil or the trash on changes
+
+        bool operator==(const Row&) const = default;
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit ReviewRowsModel(QObject* parent = nullptr);
 
     void setPlan(const ActionPlan& plan);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     static std::vector<Row> rowsOf(const ActionPlan& plan);
-
-private:
-    std::vector<Row> rows_;
 };
 
 } // namespace tamrel

@@ -31,9 +31,30 @@ QString kindName(SidebarRow::Kind kind) {
     return {};
 }
 
+RowTable<SidebarRow> sidebarTable() {
+    using Row = const SidebarRow&;
+    return {
+        .roles =
+            {{SidebarModel::KindRole, "kind", [](Row r) { return QVariant(kindName(r.kind)); }},
+             {SidebarModel::TitleRole, "title", [](Row r) { return QVariant(r.title); }},
+             {SidebarModel::SymbolRole, "symbol", [](Row r) { return QVariant(r.symbol); }},
+             {SidebarModel::CountRole, "count", [](Row r) { return QVariant(r.count); }},
+             {SidebarModel::IdentifierRole, "identifier",
+              [](Row r) { return QVariant(r.identifier); }},
+             {SidebarModel::ActiveRole, "active", [](Row r) { return QVariant(r.active); }},
+             {SidebarModel::PathRole, "path", [](Row r) { return QVariant(r.path); }},
+             {SidebarModel::ScanningRole, "scanning", [](Row r) { return QVariant(r.scanning); }},
+             {SidebarModel::UnavailableRole, "unavailable",
+              [](Row r) { return QVariant(r.unavailable); }},
+             {SidebarModel::ExpandedRole, "expanded", [](Row r) { return QVariant(r.expanded); }}},
+        .displayRole = SidebarModel::TitleRole,
+        .identity = [](Row r) { return r.key; }};
+}
+
 } // namespace
 
-SidebarModel::SidebarModel(QObject* parent) : QAbstractListModel(parent) {
+// Rows keep their place across updates (see RowListModel): the list never resets.
+SidebarModel::SidebarModel(QObject* parent) : RowListModel(sidebarTable(), parent) {
     update();
 }
 
@@ -111,100 +132,14 @@ SidebarInput SidebarModel::input() const {
 
 void SidebarModel::update() {
     const SidebarInput current = input();
-    replaceRows(footer_ ? sidebarFooterRows(current) : sidebarRows(current));
-}
-
-// Rows keep their place across updates: the unchanged rows at both ends stay, the rows between
-// them are removed and inserted, and rows that stayed but changed report their new data.
-void SidebarModel::replaceRows(std::vector<SidebarRow> fresh) {
-    const std::size_t oldCount = rows_.size();
-    const std::size_t newCount = fresh.size();
-    std::size_t prefix = 0;
-    while (prefix < oldCount && prefix < newCount && rows_[prefix].key == fresh[prefix].key)
-        ++prefix;
-    std::size_t suffix = 0;
-    while (suffix < oldCount - prefix && suffix < newCount - prefix &&
-           rows_[oldCount - 1 - suffix].key == fresh[newCount - 1 - suffix].key)
-        ++suffix;
-
-    const int first = static_cast<int>(prefix);
-    const std::size_t removed = oldCount - prefix - suffix;
-    const std::size_t inserted = newCount - prefix - suffix;
-    if (removed > 0) {
-        beginRemoveRows({}, first, first + static_cast<int>(removed) - 1);
-        rows_.erase(rows_.begin() + first, rows_.begin() + first + static_cast<long>(removed));
-        endRemoveRows();
-    }
-    if (inserted > 0) {
-        beginInsertRows({}, first, first + static_cast<int>(inserted) - 1);
-        rows_.insert(rows_.begin() + first, fresh.begin() + first,
-                     fresh.begin() + first + static_cast<long>(inserted));
-        endInsertRows();
-    }
-    for (std::size_t row = 0; row < rows_.size(); ++row) {
-        if (rows_[row] == fresh[row])
-            continue;
-        rows_[row] = fresh[row];
-        const QModelIndex changed = index(static_cast<int>(row));
-        emit dataChanged(changed, changed);
-    }
-}
-
-int SidebarModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-QVariant SidebarModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const SidebarRow& row = rows_[static_cast<std::size_t>(index.row())];
-    switch (role) {
-    case Qt::DisplayRole:
-    case TitleRole:
-        return row.title;
-    case KindRole:
-        return kindName(row.kind);
-    case SymbolRole:
-        return row.symbol;
-    case CountRole:
-        return row.count;
-    case IdentifierRole:
-        return row.identifier;
-    case ActiveRole:
-        return row.active;
-    case PathRole:
-        return row.path;
-    case ScanningRole:
-        return row.scanning;
-    case UnavailableRole:
-        return row.unavailable;
-    case ExpandedRole:
-        return row.expanded;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> SidebarModel::roleNames() const {
-    return {
-        {KindRole, "kind"},
-        {TitleRole, "title"},
-        {SymbolRole, "symbol"},
-        {CountRole, "count"},
-        {IdentifierRole, "identifier"},
-        {ActiveRole, "active"},
-        {PathRole, "path"},
-        {ScanningRole, "scanning"},
-        {UnavailableRole, "unavailable"},
-        {ExpandedRole, "expanded"},
-    };
+    setRows(footer_ ? sidebarFooterRows(current) : sidebarRows(current));
 }
 
 void SidebarModel::activate(int index) {
     if (index < 0 || index >= rowCount())
         return;
     // A copy: the writes below update the rows while the action runs.
-    const SidebarRow row = rows_[static_cast<std::size_t>(index)];
+    const SidebarRow row = rows()[static_cast<std::size_t>(index)];
     if (row.action == SidebarRow::Action::toggleMore) {
         setAdvancedExpanded(!advancedExpanded_);
         return;

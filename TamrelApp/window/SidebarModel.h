@@ -1,8 +1,8 @@
 #pragma once
 
+#include "scaffold/RowListModel.h"
 #include "window/SidebarRows.h"
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <vector>
@@ -14,7 +14,7 @@ class AppModel;
 // The sidebar's rows, kept in step with the application model: the scrolling list, or with
 // `footer` set the entries pinned at the bottom. Choosing a row writes the model's navigation
 // state; the view only lays the rows out.
-class SidebarModel : public QAbstractListModel {
+class SidebarModel : public RowListModel {
     Q_OBJECT
     Q_MOC_INCLUDE("model/AppModel.h")
     QML_ELEMENT
@@ -50,11 +50,7 @@ public:
     QString statusText() const;
     bool indexing() const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    const std::vector<SidebarRow>& rows() const { return rows_; }
+    const std::vector<SidebarRow>& rows() const { return RowListModel::rows<SidebarRow>(); }
 
     // Does what the row at `row` stands for; rows without an action do nothing.
     Q_INVOKABLE void activate(int row);
@@ -72,12 +68,10 @@ signals:
 private:
     SidebarInput input() const;
     void update();
-    void replaceRows(std::vector<SidebarRow> fresh);
 
     QPointer<AppModel> model_;
     bool footer_ = false;
     bool advancedExpanded_ = false;
-    std::vector<SidebarRow> rows_;
     QList<QMetaObject::Connection> connections_;
 };
 

@@ -2,49 +2,28 @@
 
 namespace tamrel {
 
+namespace {
+
+RowTable<HomeCardFace> cardTable() {
+    using Face = const HomeCardFace&;
+    return {.roles = {{HomeCards::TitleRole, "title", [](Face f) { return QVariant(f.title); }},
+                      {HomeCards::SymbolRole, "symbol", [](Face f) { return QVariant(f.symbol); }},
+                      {HomeCards::DecorativeIndexRole, "decorativeIndex",
+                       [](Face f) { return QVariant(f.decorativeIndex); }},
+                      {HomeCards::ValueRole, "value", [](Face f) { return QVariant(f.value); }},
+                      {HomeCards::DetailRole, "detail", [](Face f) { return QVariant(f.detail); }},
+                      {HomeCards::AccessibleLabelRole, "accessibleLabel",
+                       [](Face f) { return QVariant(f.accessibleLabel); }}},
+            .displayRole = HomeCards::TitleRole,
+            .identity = [](Face f) { return f.title; }};
+}
+
+} // namespace
+
+HomeCards::HomeCards(QObject* parent) : RowListModel(cardTable(), parent) {}
+
 void HomeCards::update(std::vector<HomeCardFace> faces) {
-    if (faces == faces_)
-        return;
-    if (faces.size() != faces_.size()) {
-        beginResetModel();
-        faces_ = std::move(faces);
-        endResetModel();
-        return;
-    }
-    faces_ = std::move(faces);
-    emit dataChanged(index(0), index(rowCount() - 1));
-}
-
-int HomeCards::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(faces_.size());
-}
-
-QVariant HomeCards::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const HomeCardFace& face = faces_[static_cast<std::size_t>(index.row())];
-    switch (role) {
-    case TitleRole:
-    case Qt::DisplayRole:
-        return face.title;
-    case SymbolRole:
-        return face.symbol;
-    case DecorativeIndexRole:
-        return face.decorativeIndex;
-    case ValueRole:
-        return face.value;
-    case DetailRole:
-        return face.detail;
-    case AccessibleLabelRole:
-        return face.accessibleLabel;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> HomeCards::roleNames() const {
-    return {{TitleRole, "title"}, {SymbolRole, "symbol"}, {DecorativeIndexRole, "decorativeIndex"},
-            {ValueRole, "value"}, {DetailRole, "detail"}, {AccessibleLabelRole, "accessibleLabel"}};
+    setRows(std::move(faces));
 }
 
 } // namespace tamrel

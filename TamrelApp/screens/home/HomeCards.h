@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "scaffold/RowListModel.h"
+
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <vector>
@@ -20,9 +21,9 @@ struct HomeCardFace {
     bool operator==(const HomeCardFace&) const = default;
 };
 
-// A fixed row of Home cards (the library folders, the cleanup categories): new figures redraw the
-// cards in place.
-class HomeCards : public QAbstractListModel {
+// A fixed row of Home cards (the library folders, the cleanup categories), keyed by title: new
+// figures redraw the cards in place.
+class HomeCards : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The Home screen's controller owns its cards.")
@@ -37,17 +38,10 @@ public:
         AccessibleLabelRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit HomeCards(QObject* parent = nullptr);
 
     void update(std::vector<HomeCardFace> faces);
-    const std::vector<HomeCardFace>& faces() const { return faces_; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-private:
-    std::vector<HomeCardFace> faces_;
+    const std::vector<HomeCardFace>& faces() const { return rows<HomeCardFace>(); }
 };
 
 } // namespace tamrel

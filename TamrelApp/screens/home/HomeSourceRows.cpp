@@ -4,38 +4,28 @@
 
 namespace tamrel {
 
+namespace {
+
+RowTable<DownloadSourceSummary> sourceTable() {
+    using Source = const DownloadSourceSummary&;
+    return {.roles = {{HomeSourceRows::HostRole, "host",
+                       [](Source s) { return QVariant(QString::fromStdString(s.host)); }},
+                      {HomeSourceRows::NameRole, "name",
+                       [](Source s) { return QVariant(QString::fromStdString(s.name)); }},
+                      {HomeSourceRows::SymbolRole, "symbol",
+                       [](Source s) { return QVariant(QString::fromStdString(s.symbol)); }},
+                      {HomeSourceRows::CountTextRole, "countText",
+                       [](Source s) { return QVariant(DisplayFormat::integer(s.count)); }}},
+            .displayRole = HomeSourceRows::NameRole,
+            .identity = [](Source s) { return QString::fromStdString(s.host); }};
+}
+
+} // namespace
+
+HomeSourceRows::HomeSourceRows(QObject* parent) : RowListModel(sourceTable(), parent) {}
+
 void HomeSourceRows::update(std::vector<DownloadSourceSummary> sources) {
-    replaceRows(sources_, std::move(sources));
-}
-
-int HomeSourceRows::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(sources_.size());
-}
-
-QVariant HomeSourceRows::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const DownloadSourceSummary& source = sources_[static_cast<std::size_t>(index.row())];
-    switch (role) {
-    case HostRole:
-        return QString::fromStdString(source.host);
-    case NameRole:
-    case Qt::DisplayRole:
-        return QString::fromStdString(source.name);
-    case SymbolRole:
-        return QString::fromStdString(source.symbol);
-    case CountTextRole:
-        return DisplayFormat::integer(source.count);
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> HomeSourceRows::roleNames() const {
-    return {{HostRole, "host"},
-            {NameRole, "name"},
-            {SymbolRole, "symbol"},
-            {CountTextRole, "countText"}};
+    setRows(std::move(sources));
 }
 
 } // namespace tamrel

@@ -17,17 +17,12 @@ class HomeSourceRows : public tamrel::RowListModel {
 public:
     enum Role { HostRole = Qt::UserRole + 1, NameRole, SymbolRole, CountTextRole };
 
-    using RowListModel::RowListModel;
+    explicit HomeSourceRows(QObject* parent = nullptr);
 
     void update(std::vector<DownloadSourceSummary> sources);
-    const std::vector<DownloadSourceSummary>& sources() const { return sources_; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-private:
-    std::vector<DownloadSourceSummary> sources_;
+    const std::vector<DownloadSourceSummary>& sources() const {
+        return rows<DownloadSourceSummary>();
+    }
 };
 
 } // namespace tamrel
