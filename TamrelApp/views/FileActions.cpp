@@ -31,14 +31,7 @@ const char* actionName(FileMenuEntry::Action action) {
 
 } // namespace
 
-FileActions::FileActions(QObject* parent) : QObject(parent) {}
-
-void FileActions::setModel(AppModel* model) {
-    if (model_ == model)
-        return;
-    model_ = model;
-    emit modelChanged();
-}
+FileActions::FileActions(QObject* parent) : ScreenController(parent) {}
 
 void FileActions::setPath(const QString& path) {
     if (path_ == path)

@@ -3,6 +3,7 @@
 #include "index/LibraryRecord.h"
 #include "integration/FileOpener.h"
 #include "model/AppModel.h"
+#include "scaffold/ScreenController.h"
 #include "views/FileMenuEntries.h"
 
 #include <QObject>
@@ -17,10 +18,9 @@ namespace tamrel {
 // reveal, inspect, copy, add to a project, propose a move to the Trash. The menu's entries are
 // worked out from the model when the menu opens (`refresh`). Opening and revealing go to the
 // desktop; everything that touches the file on disk goes through the model's reviewed plans.
-class FileActions : public QObject {
+class FileActions : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(tamrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
     // The name of the folder that holds the file: "Reports" for /Volumes/Work/Reports/Plan.pdf.
     Q_PROPERTY(QString folderName READ folderName NOTIFY pathChanged)
@@ -30,8 +30,6 @@ class FileActions : public QObject {
 public:
     explicit FileActions(QObject* parent = nullptr);
 
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
     QString path() const { return path_; }
     void setPath(const QString& path);
     QString folderName() const;
@@ -53,14 +51,12 @@ public:
     static std::optional<LibraryRecord> recordFor(const AppModel& model, const std::string& path);
 
 signals:
-    void modelChanged();
     void pathChanged();
     void menuEntriesChanged();
 
 private:
     std::optional<LibraryRecord> record() const;
 
-    QPointer<AppModel> model_;
     QString path_;
     QVariantList menuEntries_;
     FileOpener opener_;

@@ -21,22 +21,15 @@ QString byteText(std::int64_t bytes) {
 
 } // namespace
 
-FileDetailsController::FileDetailsController(QObject* parent) : QObject(parent) {}
+FileDetailsController::FileDetailsController(QObject* parent) : ScreenController(parent) {}
 
-void FileDetailsController::setModel(AppModel* model) {
-    if (model_ == model)
-        return;
-    disconnect(selectionConnection_);
-    disconnect(copyConnection_);
-    model_ = model;
-    if (model_) {
-        selectionConnection_ = connect(model_, &AppModel::selectedFileChanged, this,
-                                       [this] { setFile(model_->selectedFile()); });
-        copyConnection_ = connect(model_, &AppModel::copyTextMessageChanged, this,
-                                  &FileDetailsController::copyTextMessageChanged);
-        setFile(model_->selectedFile());
-    }
-    emit modelChanged();
+void FileDetailsController::modelSet(AppModel* model) {
+    follow(model, &AppModel::selectedFileChanged, this,
+           [this] { setFile(model_->selectedFile()); });
+    follow(model, &AppModel::copyTextMessageChanged, this,
+           &FileDetailsController::copyTextMessageChanged);
+    if (model)
+        setFile(model->selectedFile());
     emit copyTextMessageChanged();
 }
 

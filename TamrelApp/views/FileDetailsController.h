@@ -3,6 +3,7 @@
 #include "index/LibraryRecord.h"
 #include "integration/FileOpener.h"
 #include "model/AppModel.h"
+#include "scaffold/ScreenController.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -15,10 +16,9 @@ namespace tamrel {
 // The state of the file inspector: the texts of the selected file, whether its content is on
 // this machine (tested off the GUI thread, once per file, so a hung network mount cannot freeze
 // the window; until the answer comes the preview stays away), and the rename sheet.
-class FileDetailsController : public QObject {
+class FileDetailsController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(tamrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(bool hasFile READ hasFile NOTIFY fileChanged)
     Q_PROPERTY(QString name READ name NOTIFY fileChanged)
     Q_PROPERTY(QString path READ path NOTIFY fileChanged)
@@ -45,9 +45,6 @@ class FileDetailsController : public QObject {
 
 public:
     explicit FileDetailsController(QObject* parent = nullptr);
-
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
 
     bool hasFile() const { return file_.has_value(); }
     QString name() const;
@@ -88,7 +85,6 @@ public:
     Q_INVOKABLE void reviewRename();
 
 signals:
-    void modelChanged();
     void fileChanged();
     void isLocalChanged();
     void copyTextMessageChanged();
@@ -96,14 +92,12 @@ signals:
     void newNameChanged();
 
 private:
+    void modelSet(AppModel* model) override;
     void setRenaming(bool renaming);
     void setIsLocal(bool isLocal);
     void testAvailability();
     QCoro::Task<> loadText(quint64 generation, std::string path);
 
-    QPointer<AppModel> model_;
-    QMetaObject::Connection selectionConnection_;
-    QMetaObject::Connection copyConnection_;
     std::optional<LibraryRecord> file_;
     QString textPreview_;
     bool isTextCut_ = false;

@@ -6,20 +6,12 @@
 
 namespace tamrel {
 
-PlanReview::PlanReview(QObject* parent) : QObject(parent) {}
+PlanReview::PlanReview(QObject* parent) : ScreenController(parent) {}
 
-void PlanReview::setModel(AppModel* model) {
-    if (model_ == model)
-        return;
-    if (model_)
-        disconnect(model_, nullptr, this, nullptr);
-    model_ = model;
-    if (model_) {
-        connect(model_, &AppModel::proposedPlanChanged, this, &PlanReview::proposedPlanChanged);
-        connect(model_, &AppModel::isVaultOriginalReviewChanged, this,
-                &PlanReview::vaultOriginalReviewChanged);
-    }
-    emit modelChanged();
+void PlanReview::modelSet(AppModel* model) {
+    follow(model, &AppModel::proposedPlanChanged, this, &PlanReview::proposedPlanChanged);
+    follow(model, &AppModel::isVaultOriginalReviewChanged, this,
+           &PlanReview::vaultOriginalReviewChanged);
     emit vaultOriginalReviewChanged();
     proposedPlanChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionPlan.h"
+#include "scaffold/ScreenController.h"
 #include "views/ReviewRowsModel.h"
 #include "views/ReviewTexts.h"
 
@@ -20,10 +21,9 @@ class AppModel;
 // replaces the review (its confirmation state starts afresh). While a confirmation runs the sheet
 // stays open and cannot be cancelled: the model has already taken the plan off review, and a
 // cancel would claim to stop what it cannot.
-class PlanReview : public QObject {
+class PlanReview : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(tamrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(bool presented READ presented NOTIFY presentedChanged)
     Q_PROPERTY(bool confirming READ confirming NOTIFY confirmingChanged)
     Q_PROPERTY(bool vaultOriginalReview READ vaultOriginalReview NOTIFY vaultOriginalReviewChanged)
@@ -40,9 +40,6 @@ class PlanReview : public QObject {
 
 public:
     explicit PlanReview(QObject* parent = nullptr);
-
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
 
     bool presented() const { return presented_; }
     bool confirming() const { return confirming_; }
@@ -67,20 +64,19 @@ public:
     Q_INVOKABLE void dismissed();
 
 signals:
-    void modelChanged();
     void presentedChanged();
     void confirmingChanged();
     void vaultOriginalReviewChanged();
     void planChanged();
 
 private:
+    void modelSet(AppModel* model) override;
     void proposedPlanChanged();
     void show(const ActionPlan& plan);
     void close();
     void setPresented(bool presented);
     void setConfirming(bool confirming);
 
-    QPointer<AppModel> model_;
     std::optional<ActionPlan> plan_;
     ReviewKind kind_ = ReviewKind::general;
     ReviewRowsModel rows_;

@@ -4,15 +4,8 @@
 
 namespace tamrel {
 
-void ErrorAlertState::setModel(AppModel* model) {
-    if (model_ == model)
-        return;
-    if (model_)
-        disconnect(model_, nullptr, this, nullptr);
-    model_ = model;
-    if (model_)
-        connect(model_, &AppModel::errorMessageChanged, this, &ErrorAlertState::errorChanged);
-    emit modelChanged();
+void ErrorAlertState::modelSet(AppModel* model) {
+    follow(model, &AppModel::errorMessageChanged, this, &ErrorAlertState::errorChanged);
     emit errorChanged();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scaffold/ScreenController.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,19 +13,16 @@ class AppModel;
 
 // The main window's error alert: open exactly while the model holds an error message (an empty
 // one too), showing that text as it stands.
-class ErrorAlertState : public QObject {
+class ErrorAlertState : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(tamrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(bool presented READ presented NOTIFY errorChanged)
     Q_PROPERTY(QString message READ message NOTIFY errorChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
 
 public:
-    using QObject::QObject;
+    using ScreenController::ScreenController;
 
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
     bool presented() const;
     QString message() const;
     QString title() const { return QStringLiteral("Tamrel needs your attention"); }
@@ -32,11 +31,10 @@ public:
     Q_INVOKABLE void dismiss();
 
 signals:
-    void modelChanged();
     void errorChanged();
 
 private:
-    QPointer<AppModel> model_;
+    void modelSet(AppModel* model) override;
 };
 
 } // namespace tamrel

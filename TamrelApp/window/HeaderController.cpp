@@ -6,26 +6,14 @@
 
 namespace tamrel {
 
-HeaderController::HeaderController(QObject* parent) : QObject(parent) {}
+HeaderController::HeaderController(QObject* parent) : ScreenController(parent) {}
 
-void HeaderController::setModel(AppModel* model) {
-    if (model == model_)
-        return;
-    for (const auto& connection : connections_)
-        disconnect(connection);
-    connections_.clear();
-    model_ = model;
+void HeaderController::modelSet(AppModel* model) {
     // The reaction follows changes only: the text the model holds when the header appears is
     // left alone.
-    if (model) {
-        connections_.append(
-            connect(model, &AppModel::queryChanged, this, &HeaderController::queryChanged));
-        connections_.append(
-            connect(model, &AppModel::sectionChanged, this, &HeaderController::atHomeChanged));
-        connections_.append(connect(model, &AppModel::librarySummaryChanged, this,
-                                    &HeaderController::librarySizeChanged));
-    }
-    emit modelChanged();
+    follow(model, &AppModel::queryChanged, this, &HeaderController::queryChanged);
+    follow(model, &AppModel::sectionChanged, this, &HeaderController::atHomeChanged);
+    follow(model, &AppModel::librarySummaryChanged, this, &HeaderController::librarySizeChanged);
     emit atHomeChanged();
     emit librarySizeChanged();
 }

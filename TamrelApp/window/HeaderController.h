@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scaffold/ScreenController.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,19 +13,15 @@ class AppModel;
 
 // The state and actions of the header above every page. It watches the search text, whoever
 // changes it: a new non-empty text resets the library filters and moves to the library.
-class HeaderController : public QObject {
+class HeaderController : public ScreenController {
     Q_OBJECT
-    Q_MOC_INCLUDE("model/AppModel.h")
     QML_ELEMENT
-    Q_PROPERTY(tamrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(bool atHome READ atHome NOTIFY atHomeChanged)
     Q_PROPERTY(QString librarySize READ librarySize NOTIFY librarySizeChanged)
 
 public:
     explicit HeaderController(QObject* parent = nullptr);
 
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
     bool atHome() const;
     // The indexed files' total size, "Zero KB" for an empty library.
     QString librarySize() const;
@@ -37,15 +35,12 @@ public:
     Q_INVOKABLE void connectHome();
 
 signals:
-    void modelChanged();
     void atHomeChanged();
     void librarySizeChanged();
 
 private:
+    void modelSet(AppModel* model) override;
     void queryChanged();
-
-    QPointer<AppModel> model_;
-    QList<QMetaObject::Connection> connections_;
 };
 
 } // namespace tamrel

@@ -61,20 +61,17 @@ SidebarModel::SidebarModel(QObject* parent) : RowListModel(sidebarTable(), paren
 void SidebarModel::setModel(AppModel* model) {
     if (model == model_)
         return;
-    for (const auto& connection : connections_)
-        disconnect(connection);
-    connections_.clear();
+    // A list model cannot be a ScreenController; it follows the model the same way.
+    subscriptions_.clear();
     model_ = model;
-    if (model) {
-        // Every property the rows or the status line read.
-        for (auto signal : {&AppModel::sectionChanged, &AppModel::librarySummaryChanged,
-                            &AppModel::libraryKindChanged, &AppModel::libraryPresetChanged,
-                            &AppModel::connectionMessageChanged, &AppModel::rootsChanged,
-                            &AppModel::activeScanRootPathChanged, &AppModel::savedSearchesChanged})
-            connections_.append(connect(model, signal, this, &SidebarModel::update));
-        for (auto signal : {&AppModel::isIndexingChanged, &AppModel::isPausedChanged})
-            connections_.append(connect(model, signal, this, &SidebarModel::statusChanged));
-    }
+    // Every property the rows or the status line read.
+    for (auto signal : {&AppModel::sectionChanged, &AppModel::librarySummaryChanged,
+                        &AppModel::libraryKindChanged, &AppModel::libraryPresetChanged,
+                        &AppModel::connectionMessageChanged, &AppModel::rootsChanged,
+                        &AppModel::activeScanRootPathChanged, &AppModel::savedSearchesChanged})
+        subscriptions_.follow(model, signal, this, &SidebarModel::update);
+    for (auto signal : {&AppModel::isIndexingChanged, &AppModel::isPausedChanged})
+        subscriptions_.follow(model, signal, this, &SidebarModel::statusChanged);
     update();
     emit modelChanged();
     emit statusChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scaffold/ModelSubscriptions.h"
 #include "scaffold/RowListModel.h"
 #include "window/SidebarRows.h"
 
@@ -72,7 +73,7 @@ private:
     QPointer<AppModel> model_;
     bool footer_ = false;
     bool advancedExpanded_ = false;
-    QList<QMetaObject::Connection> connections_;
+    ModelSubscriptions subscriptions_;
 };
 
 } // namespace tamrel

@@ -25,24 +25,17 @@ template <class Row> std::vector<Row> firstListed(const std::vector<Row>& rows) 
 } // namespace
 
 HomeController::HomeController(QObject* parent)
-    : QObject(parent), categories_(this), cleanupCards_(this), recentFiles_(this), sources_(this) {
+    : ScreenController(parent), categories_(this), cleanupCards_(this), recentFiles_(this),
+      sources_(this) {
     categories_.update(homeCategoryFaces(nullptr));
     cleanupCards_.update(homeCleanupFaces(nullptr));
 }
 
-void HomeController::setModel(AppModel* model) {
-    if (model == model_)
-        return;
-    if (model_)
-        model_->disconnect(this);
-    model_ = model;
-    if (model_) {
-        connect(model_, &AppModel::rootsChanged, this, &HomeController::readRoots);
-        connect(model_, &AppModel::librarySummaryChanged, this, &HomeController::readSummary);
-    }
+void HomeController::modelSet(AppModel* model) {
+    follow(model, &AppModel::rootsChanged, this, &HomeController::readRoots);
+    follow(model, &AppModel::librarySummaryChanged, this, &HomeController::readSummary);
     readRoots();
     readSummary();
-    emit modelChanged();
 }
 
 void HomeController::setCleanup(CleanupOverview* cleanup) {

@@ -2,6 +2,7 @@
 
 #include "cleanup/CleanupCategory.h"
 #include "index/FileKind.h"
+#include "scaffold/ScreenController.h"
 #include "screens/home/HomeCards.h"
 #include "screens/home/HomeLayout.h"
 #include "screens/home/HomeSourceRows.h"
@@ -21,12 +22,10 @@ class CleanupOverview;
 // The Home screen's state: everything it shows follows the application model (and the cleanup
 // workspace, when one is connected) as they change, and every card and row leads through here to
 // its screen with the right filter. Keeps nothing of its own but the page width.
-class HomeController : public QObject {
+class HomeController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("model/AppModel.h")
     Q_MOC_INCLUDE("model/CleanupOverview.h")
-    Q_PROPERTY(tamrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(tamrel::CleanupOverview* cleanup READ cleanup WRITE setCleanup NOTIFY cleanupChanged)
     Q_PROPERTY(qreal pageWidth READ pageWidth WRITE setPageWidth NOTIFY layoutChanged)
     Q_PROPERTY(int libraryColumns READ libraryColumns NOTIFY layoutChanged)
@@ -46,8 +45,6 @@ public:
 
     explicit HomeController(QObject* parent = nullptr);
 
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
     CleanupOverview* cleanup() const { return cleanup_; }
     void setCleanup(CleanupOverview* cleanup);
     qreal pageWidth() const { return pageWidth_; }
@@ -80,20 +77,19 @@ public:
     Q_INVOKABLE void pauseIndexing();
 
 signals:
-    void modelChanged();
     void cleanupChanged();
     void layoutChanged();
     void hasRootsChanged();
     void itemCountTextChanged();
 
 private:
+    void modelSet(AppModel* model) override;
     void readRoots();
     void readSummary();
     void readCleanup();
     void showLibrary(std::optional<FileKind> kind, const QString& preset);
     void showCleanup(std::optional<CleanupCategory> category);
 
-    QPointer<AppModel> model_;
     QPointer<CleanupOverview> cleanup_;
     qreal pageWidth_ = 0;
     HomeLayout layout_ = HomeLayout::forWidth(0);

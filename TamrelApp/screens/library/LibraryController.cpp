@@ -29,21 +29,17 @@ std::optional<FileOrdering> orderingFromTitle(const QString& title) {
 } // namespace
 
 LibraryController::LibraryController(QObject* parent)
-    : QObject(parent), files_(this), folders_(this), folderFiles_(this) {
+    : ScreenController(parent), files_(this), folders_(this), folderFiles_(this) {
     files_.setSelection(&selected_);
     folderFiles_.setSelection(&selected_);
 }
 
 LibraryController::~LibraryController() = default;
 
-void LibraryController::setModel(AppModel* model) {
-    if (model_ == model)
-        return;
-    model_ = model;
-    emit modelChanged();
+void LibraryController::modelSet(AppModel* model) {
     if (completed_ && model && !source_) {
         ownedSource_ = std::make_unique<AppModelLibrarySource>(model);
-        attach(ownedSource_.get(), TaskServices::of(this));
+        attach(ownedSource_.get(), services());
     }
 }
 
@@ -51,16 +47,16 @@ void LibraryController::componentComplete() {
     completed_ = true;
     if (model_ && !source_) {
         ownedSource_ = std::make_unique<AppModelLibrarySource>(model_);
-        attach(ownedSource_.get(), TaskServices::of(this));
+        attach(ownedSource_.get(), services());
     }
 }
 
 void LibraryController::attach(LibrarySource* source, TaskServices services) {
     source_ = source;
-    services_ = std::move(services);
     presentationTask_ = std::make_unique<KeyedTask<LibraryPresentationKey, SharedPresented>>(
-        services_.executor, BackgroundExecutor::Priority::utility);
-    searchDebounce_ = std::make_unique<Debounce>(services_.clock, kSearchPause);
+        services.executor, BackgroundExecutor::Priority::utility);
+    searchDebounce_ = std::make_unique<Debounce>(services.clock, kSearchPause);
+    useServices(std::move(services));
     start();
 }
 
@@ -501,7 +497,8 @@ void LibraryController::refresh() {
                                : librarytexts::showing(static_cast<qsizetype>(filePage_.limit),
                                                        count, total, locale);
     if (next.searching) {
-        const Date now = services_.clock ? services_.clock->now() : currentDate();
+        const std::shared_ptr<Clock> clock = services().clock;
+        const Date now = clock ? clock->now() : currentDate();
         for (const std::string& chip : QueryParser::parse(query.toStdString(), now).chips)
             next.chips << QString::fromStdString(chip);
     }

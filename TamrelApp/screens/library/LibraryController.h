@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 #include "scaffold/Debounce.h"
 #include "scaffold/KeyedTask.h"
+#include "scaffold/ScreenController.h"
 #include "scaffold/TaskServices.h"
 #include "screens/library/LibraryFileListModel.h"
 #include "screens/library/LibraryPresentation.h"
@@ -23,12 +24,11 @@ namespace tamrel {
 // The library screen's state: the presentation of the current files, the layouts' pages and
 // chosen folder, select mode and the sheets, the texts of the header and the bottom bar. Created
 // with the screen; its background work ends with it.
-class LibraryController : public QObject, public QQmlParserStatus {
+class LibraryController : public ScreenController, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
 
-    Q_PROPERTY(tamrel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QString layout READ layout WRITE setLayout NOTIFY layoutChanged)
     Q_PROPERTY(QString ordering READ ordering WRITE setOrdering NOTIFY orderingChanged)
     Q_PROPERTY(QStringList orderings READ orderings CONSTANT)
@@ -77,8 +77,6 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
     QString layout() const { return layout_; }
     void setLayout(const QString& layout);
     QString ordering() const;
@@ -150,7 +148,6 @@ public:
     Q_INVOKABLE void saveSearch();
 
 signals:
-    void modelChanged();
     void layoutChanged();
     void orderingChanged();
     void folderChanged();
@@ -192,6 +189,7 @@ private:
     void followSelection();
     void resetPages();
     void updateFolderFiles();
+    void modelSet(AppModel* model) override;
     void updateLimits();
     void refresh();
     std::vector<LibraryRecord> selectedRecords() const;
@@ -200,10 +198,8 @@ private:
     bool isSearching() const;
     static QCoro::Task<> loadNextSearchPage(QPointer<LibraryController> controller);
 
-    QPointer<AppModel> model_;
     QPointer<LibrarySource> source_;
     std::unique_ptr<LibrarySource> ownedSource_;
-    TaskServices services_;
     bool completed_ = false;
 
     QString layout_ = QStringLiteral("grid");

@@ -1,0 +1,24 @@
+#include "scaffold/ScreenController.h"
+
+#include "model/AppModel.h"
+
+namespace tamrel {
+
+void ScreenController::setModel(AppModel* model) {
+    if (model == model_)
+        return;
+    subscriptions_.clear();
+    model_ = model;
+    modelSet(model);
+    emit modelChanged();
+}
+
+void ScreenController::modelSet(AppModel*) {}
+
+TaskServices ScreenController::services() const {
+    return services_ ? *services_ : TaskServices::of(this);
+}
+
+} // namespace tamrel
+
+#include "moc_ScreenController.cpp"
