@@ -33,7 +33,7 @@ template <class Row> struct RowTable {
 // views keep their place, selection and delegates. `count` follows the rows.
 //
 // A screen's list derives from it with its role table and sets rows through `setRows`:
-//   class SourceRows : public RowListModel {
+//   class SourceRows : public tamrel::RowListModel {
 //       SourceRows(QObject* parent) : RowListModel(RowTable<Source>{...}, parent) {}
 //       void update(std::vector<Source> sources) { setRows(std::move(sources)); }
 //   };

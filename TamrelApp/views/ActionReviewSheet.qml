@@ -149,7 +149,7 @@ Sheet {
                     delegate: ColumnLayout {
                         id: row
                         required property int index
-                        required property string kind
+                        required property int kind
                         required property string label
                         required property string path
                         required property string destination
@@ -157,7 +157,7 @@ Sheet {
 
                         objectName: "review-row-" + row.index
                         width: ListView.view.width - 12
-                        spacing: row.kind === "keep" ? 5 : 6
+                        spacing: row.kind === ReviewRowsModel.Keep ? 5 : 6
 
                         RowLayout {
                             spacing: Kit.spacingSmall
@@ -165,15 +165,15 @@ Sheet {
                                 objectName: "review-row-symbol"
                                 symbol: row.symbol
                                 size: Kit.callout
-                                color: row.kind === "keep" ? AppPalette.accent : AppPalette.text
+                                color: row.kind === ReviewRowsModel.Keep ? AppPalette.accent : AppPalette.text
                             }
                             KitText {
                                 objectName: "review-row-label"
                                 text: row.label
                                 textFormat: Text.PlainText
                                 font.pixelSize: Kit.callout
-                                font.weight: row.kind === "keep" ? Font.Normal : Font.Medium
-                                color: row.kind === "keep" ? AppPalette.accent : AppPalette.text
+                                font.weight: row.kind === ReviewRowsModel.Keep ? Font.Normal : Font.Medium
+                                color: row.kind === ReviewRowsModel.Keep ? AppPalette.accent : AppPalette.text
                             }
                         }
 
@@ -213,7 +213,7 @@ Sheet {
                         }
 
                         Rectangle {
-                            visible: row.kind !== "keep"
+                            visible: row.kind !== ReviewRowsModel.Keep
                             Layout.fillWidth: true
                             Layout.topMargin: 6
                             implicitHeight: 1

@@ -18,7 +18,7 @@ namespace tamrel {
 // reveal, inspect, copy, add to a project, propose a move to the Trash. The menu's entries are
 // worked out from the model when the menu opens (`refresh`). Opening and revealing go to the
 // desktop; everything that touches the file on disk goes through the model's reviewed plans.
-class FileActions : public ScreenController {
+class FileActions : public tamrel::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)

@@ -16,7 +16,7 @@ namespace tamrel {
 // The state of the file inspector: the texts of the selected file, whether its content is on
 // this machine (tested off the GUI thread, once per file, so a hung network mount cannot freeze
 // the window; until the answer comes the preview stays away), and the rename sheet.
-class FileDetailsController : public ScreenController {
+class FileDetailsController : public tamrel::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool hasFile READ hasFile NOTIFY fileChanged)

@@ -21,7 +21,7 @@ class AppModel;
 // replaces the review (its confirmation state starts afresh). While a confirmation runs the sheet
 // stays open and cannot be cancelled: the model has already taken the plan off review, and a
 // cancel would claim to stop what it cannot.
-class PlanReview : public ScreenController {
+class PlanReview : public tamrel::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool presented READ presented NOTIFY presentedChanged)

@@ -9,7 +9,8 @@ namespace {
 RowTable<ReviewRowsModel::Row> reviewTable() {
     using Row = const ReviewRowsModel::Row&;
     return {
-        .roles = {{ReviewRowsModel::KindRole, "kind", [](Row r) { return QVariant(r.kind); }},
+        .roles = {{ReviewRowsModel::KindRole, "kind",
+                   [](Row r) { return QVariant(static_cast<int>(r.kind)); }},
                   {ReviewRowsModel::LabelRole, "label", [](Row r) { return QVariant(r.label); }},
                   {ReviewRowsModel::PathRole, "path", [](Row r) { return QVariant(r.path); }},
                   {ReviewRowsModel::DestinationRole, "destination",
@@ -17,7 +18,7 @@ RowTable<ReviewRowsModel::Row> reviewTable() {
                   {ReviewRowsModel::SymbolRole, "symbol",
                    [](Row r) { return QVariant(r.symbol); }}},
         .displayRole = ReviewRowsModel::LabelRole,
-        .identity = [](Row r) { return r.kind + QLatin1Char(':') + r.path; }};
+        .identity = [](Row r) { return QString::number(r.kind) + QLatin1Char(':') + r.path; }};
 }
 
 } // namespace
@@ -28,15 +29,15 @@ std::vector<ReviewRowsModel::Row> ReviewRowsModel::rowsOf(const ActionPlan& plan
     std::vector<Row> rows;
     rows.reserve(plan.retainedFiles.size() + plan.items.size());
     for (const RetainedFile& kept : plan.retainedFiles)
-        rows.push_back({QStringLiteral("keep"),
+        rows.push_back({Keep,
                         kKeepThisCopy,
                         QString::fromStdString(kept.path),
                         {},
                         QStringLiteral("checkmark.shield")});
     for (const PlannedFileAction& item : plan.items) {
         const bool rename = item.operation == FileOperation::rename;
-        rows.push_back({rename ? QStringLiteral("rename") : QStringLiteral("trash"),
-                        rename ? kRenameRow : kTrashRow, QString::fromStdString(item.sourcePath),
+        rows.push_back({rename ? Rename : Trash, rename ? kRenameRow : kTrashRow,
+                        QString::fromStdString(item.sourcePath),
                         QString::fromStdString(item.destinationPath.value_or(std::string())),
                         rename ? QStringLiteral("pencil") : QStringLiteral("trash")});
     }

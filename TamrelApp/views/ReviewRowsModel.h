@@ -4,20 +4,26 @@
 #include "scaffold/RowListModel.h"
 
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <vector>
 
 namespace tamrel {
 
 // The rows of a plan under review: the kept copies first, then every planned change, in plan
 // order. Paths only; a row is known by its kind and path.
-class ReviewRowsModel final : public RowListModel {
+class ReviewRowsModel : public tamrel::RowListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The review owns its rows.")
 
 public:
     enum Role { KindRole = Qt::UserRole + 1, LabelRole, PathRole, DestinationRole, SymbolRole };
+    // A kept copy, or the change planned for a file.
+    enum RowKind { Keep, Rename, Trash };
+    Q_ENUM(RowKind)
 
     struct Row {
-        QString kind; // "keep", "rename" or "trash"
+        RowKind kind = Keep;
         QString label;
         QString path;
         QString destination; // empty when the change has none

@@ -13,7 +13,7 @@ class AppModel;
 
 // The main window's error alert: open exactly while the model holds an error message (an empty
 // one too), showing that text as it stands.
-class ErrorAlertState : public ScreenController {
+class ErrorAlertState : public tamrel::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool presented READ presented NOTIFY errorChanged)

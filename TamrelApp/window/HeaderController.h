@@ -13,7 +13,7 @@ class AppModel;
 
 // The state and actions of the header above every page. It watches the search text, whoever
 // changes it: a new non-empty text resets the library filters and moves to the library.
-class HeaderController : public ScreenController {
+class HeaderController : public tamrel::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool atHome READ atHome NOTIFY atHomeChanged)

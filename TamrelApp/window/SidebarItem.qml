@@ -9,7 +9,7 @@ import Tamrel
 Item {
     id: row
     required property int index
-    required property string kind
+    required property int kind
     required property string title
     required property string symbol
     required property string count
@@ -23,13 +23,13 @@ Item {
 
     implicitHeight: {
         switch (row.kind) {
-        case "brand": return brand.implicitHeight;
-        case "entry": return entry.implicitHeight;
-        case "locations": return locations.implicitHeight;
-        case "message": return message.implicitHeight;
-        case "folder": return folder.implicitHeight;
-        case "more": return more.implicitHeight;
-        case "search": return search.implicitHeight;
+        case SidebarModel.Brand: return brand.implicitHeight;
+        case SidebarModel.Entry: return entry.implicitHeight;
+        case SidebarModel.Locations: return locations.implicitHeight;
+        case SidebarModel.Message: return message.implicitHeight;
+        case SidebarModel.Folder: return folder.implicitHeight;
+        case SidebarModel.More: return more.implicitHeight;
+        case SidebarModel.Search: return search.implicitHeight;
         default: return divider.implicitHeight;
         }
     }
@@ -37,7 +37,7 @@ Item {
     Item {
         id: brand
         width: row.width
-        visible: row.kind === "brand"
+        visible: row.kind === SidebarModel.Brand
         implicitHeight: brandRow.implicitHeight + 32
         Row {
             id: brandRow
@@ -45,7 +45,7 @@ Item {
             y: 14
             spacing: 10
             BrandMark {
-                objectName: row.kind === "brand" ? "sidebar-brand-mark" : ""
+                objectName: row.kind === SidebarModel.Brand ? "sidebar-brand-mark" : ""
                 size: 30
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -72,8 +72,8 @@ Item {
             cornerRadius: Kit.radiusGlass
         }
         width: row.width
-        visible: row.kind === "entry"
-        objectName: row.kind === "entry" ? row.identifier : ""
+        visible: row.kind === SidebarModel.Entry
+        objectName: row.kind === SidebarModel.Entry ? row.identifier : ""
         text: row.title
         Accessible.name: row.title
         hoverEnabled: true
@@ -106,7 +106,7 @@ Item {
                 color: AppPalette.text
             }
             KitText {
-                objectName: row.kind === "entry" ? row.identifier + "-count" : ""
+                objectName: row.kind === SidebarModel.Entry ? row.identifier + "-count" : ""
                 visible: row.count.length > 0
                 text: row.count
                 textFormat: Text.PlainText
@@ -119,7 +119,7 @@ Item {
     Item {
         id: divider
         width: row.width
-        visible: row.kind === "divider"
+        visible: row.kind === SidebarModel.Divider
         implicitHeight: 21
         Rectangle {
             x: 13
@@ -133,7 +133,7 @@ Item {
     Item {
         id: locations
         width: row.width
-        visible: row.kind === "locations"
+        visible: row.kind === SidebarModel.Locations
         implicitHeight: locationsRow.implicitHeight + 6
         RowLayout {
             id: locationsRow
@@ -147,7 +147,7 @@ Item {
                 color: AppPalette.secondaryText
             }
             PressButton {
-                objectName: row.kind === "locations" ? "sidebar-connect-folder" : ""
+                objectName: row.kind === SidebarModel.Locations ? "sidebar-connect-folder" : ""
                 text: "Connect folder"
                 ToolTip.visible: hovered
                 ToolTip.text: "Connect folder"
@@ -164,11 +164,11 @@ Item {
     Item {
         id: message
         width: row.width
-        visible: row.kind === "message"
+        visible: row.kind === SidebarModel.Message
         implicitHeight: messageText.implicitHeight + 5
         KitText {
             id: messageText
-            objectName: row.kind === "message" ? row.identifier : ""
+            objectName: row.kind === SidebarModel.Message ? row.identifier : ""
             x: 13
             width: parent.width - 26
             text: row.title
@@ -190,13 +190,13 @@ Item {
             cornerRadius: Kit.radiusGlass
         }
         width: row.width
-        visible: row.kind === "folder"
-        objectName: row.kind === "folder" ? "sidebar-folder-" + row.index : ""
+        visible: row.kind === SidebarModel.Folder
+        objectName: row.kind === SidebarModel.Folder ? "sidebar-folder-" + row.index : ""
         text: row.title
         Accessible.name: row.title
         hoverEnabled: true
         PlainToolTip {
-            objectName: row.kind === "folder" ? "sidebar-folder-tooltip-" + row.index : ""
+            objectName: row.kind === SidebarModel.Folder ? "sidebar-folder-tooltip-" + row.index : ""
             text: row.path
             visible: folder.hovered
             delay: 0
@@ -242,7 +242,7 @@ Item {
                 label: "Scanning " + row.title
             }
             SymbolIcon {
-                objectName: row.kind === "folder" ? "sidebar-folder-unavailable" : ""
+                objectName: row.kind === SidebarModel.Folder ? "sidebar-folder-unavailable" : ""
                 visible: row.unavailable
                 symbol: "exclamationmark.circle"
                 size: 13
@@ -261,8 +261,8 @@ Item {
             cornerRadius: Kit.radiusGlass
         }
         width: row.width
-        visible: row.kind === "more"
-        objectName: row.kind === "more" ? row.identifier : ""
+        visible: row.kind === SidebarModel.More
+        objectName: row.kind === SidebarModel.More ? row.identifier : ""
         text: row.title
         Accessible.name: row.title
         Accessible.description: row.expanded ? "Expanded" : "Collapsed"
@@ -299,8 +299,8 @@ Item {
             cornerRadius: Kit.radiusGlass
         }
         width: row.width
-        visible: row.kind === "search"
-        objectName: row.kind === "search" ? "sidebar-saved-search-" + row.index : ""
+        visible: row.kind === SidebarModel.Search
+        objectName: row.kind === SidebarModel.Search ? "sidebar-saved-search-" + row.index : ""
         text: row.title
         Accessible.name: row.title
         // The same insets, symbol column and gap as the entries above, so the titles line up.

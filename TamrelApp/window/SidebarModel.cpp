@@ -9,44 +9,46 @@ namespace tamrel {
 
 namespace {
 
-QString kindName(SidebarRow::Kind kind) {
+SidebarModel::RowKind rowKind(SidebarRow::Kind kind) {
     switch (kind) {
     case SidebarRow::Kind::brand:
-        return QStringLiteral("brand");
+        return SidebarModel::Brand;
     case SidebarRow::Kind::entry:
-        return QStringLiteral("entry");
+        return SidebarModel::Entry;
     case SidebarRow::Kind::divider:
-        return QStringLiteral("divider");
+        return SidebarModel::Divider;
     case SidebarRow::Kind::locationsHeader:
-        return QStringLiteral("locations");
+        return SidebarModel::Locations;
     case SidebarRow::Kind::connectionMessage:
-        return QStringLiteral("message");
+        return SidebarModel::Message;
     case SidebarRow::Kind::folder:
-        return QStringLiteral("folder");
+        return SidebarModel::Folder;
     case SidebarRow::Kind::moreToggle:
-        return QStringLiteral("more");
+        return SidebarModel::More;
     case SidebarRow::Kind::savedSearch:
-        return QStringLiteral("search");
+        return SidebarModel::Search;
     }
-    return {};
+    return SidebarModel::Divider;
 }
 
 RowTable<SidebarRow> sidebarTable() {
     using Row = const SidebarRow&;
     return {
-        .roles =
-            {{SidebarModel::KindRole, "kind", [](Row r) { return QVariant(kindName(r.kind)); }},
-             {SidebarModel::TitleRole, "title", [](Row r) { return QVariant(r.title); }},
-             {SidebarModel::SymbolRole, "symbol", [](Row r) { return QVariant(r.symbol); }},
-             {SidebarModel::CountRole, "count", [](Row r) { return QVariant(r.count); }},
-             {SidebarModel::IdentifierRole, "identifier",
-              [](Row r) { return QVariant(r.identifier); }},
-             {SidebarModel::ActiveRole, "active", [](Row r) { return QVariant(r.active); }},
-             {SidebarModel::PathRole, "path", [](Row r) { return QVariant(r.path); }},
-             {SidebarModel::ScanningRole, "scanning", [](Row r) { return QVariant(r.scanning); }},
-             {SidebarModel::UnavailableRole, "unavailable",
-              [](Row r) { return QVariant(r.unavailable); }},
-             {SidebarModel::ExpandedRole, "expanded", [](Row r) { return QVariant(r.expanded); }}},
+        .roles = {{SidebarModel::KindRole, "kind",
+                   [](Row r) { return QVariant(static_cast<int>(rowKind(r.kind))); }},
+                  {SidebarModel::TitleRole, "title", [](Row r) { return QVariant(r.title); }},
+                  {SidebarModel::SymbolRole, "symbol", [](Row r) { return QVariant(r.symbol); }},
+                  {SidebarModel::CountRole, "count", [](Row r) { return QVariant(r.count); }},
+                  {SidebarModel::IdentifierRole, "identifier",
+                   [](Row r) { return QVariant(r.identifier); }},
+                  {SidebarModel::ActiveRole, "active", [](Row r) { return QVariant(r.active); }},
+                  {SidebarModel::PathRole, "path", [](Row r) { return QVariant(r.path); }},
+                  {SidebarModel::ScanningRole, "scanning",
+                   [](Row r) { return QVariant(r.scanning); }},
+                  {SidebarModel::UnavailableRole, "unavailable",
+                   [](Row r) { return QVariant(r.unavailable); }},
+                  {SidebarModel::ExpandedRole, "expanded",
+                   [](Row r) { return QVariant(r.expanded); }}},
         .displayRole = SidebarModel::TitleRole,
         .identity = [](Row r) { return r.key; }};
 }

@@ -15,7 +15,7 @@ class AppModel;
 // The sidebar's rows, kept in step with the application model: the scrolling list, or with
 // `footer` set the entries pinned at the bottom. Choosing a row writes the model's navigation
 // state; the view only lays the rows out.
-class SidebarModel : public RowListModel {
+class SidebarModel : public tamrel::RowListModel {
     Q_OBJECT
     Q_MOC_INCLUDE("model/AppModel.h")
     QML_ELEMENT
@@ -39,6 +39,9 @@ public:
         UnavailableRole,
         ExpandedRole,
     };
+    // What a row is, which decides how the sidebar draws it.
+    enum RowKind { Brand, Entry, Divider, Locations, Message, Folder, More, Search };
+    Q_ENUM(RowKind)
 
     explicit SidebarModel(QObject* parent = nullptr);
 

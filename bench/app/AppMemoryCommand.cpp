@@ -9,6 +9,7 @@
 #include "ChildLaunch.h"
 #include "FixtureLibrary.h"
 #include "model/AppModel.h"
+#include "screens/library/LibraryController.h"
 
 #include <QFile>
 #include <QQuickItem>
@@ -43,7 +44,9 @@ int runOnce(const std::vector<std::string>& args) {
     const auto presented = [&] {
         screen =
             findNamed(runtime.mainWindow()->contentItem(), QStringLiteral("library-controller"));
-        return screen && screen->property("contentState").toString() == u"files" &&
+        return screen &&
+               screen->property("contentState").value<LibraryController::ContentState>() ==
+                   LibraryController::Files &&
                screen->property("hasCurrentFilters").toBool();
     };
     for (const char* ordering : {"Name", "Largest first", "Kind", "Recently modified"}) {

@@ -4,6 +4,7 @@
 #include "ChildLaunch.h"
 #include "ScreenScene.h"
 #include "model/AppModel.h"
+#include "screens/library/LibraryController.h"
 
 #include <QQuickItem>
 
@@ -21,7 +22,9 @@ QObject* openLibrary(SceneContext& context) {
     QObject* screen = nullptr;
     context.waitFor([&] {
         screen = libraryScreen(context);
-        return screen && screen->property("contentState").toString() != u"loading";
+        return screen &&
+               screen->property("contentState").value<LibraryController::ContentState>() !=
+                   LibraryController::Loading;
     });
     return screen;
 }

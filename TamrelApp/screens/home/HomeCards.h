@@ -23,7 +23,7 @@ struct HomeCardFace {
 
 // A fixed row of Home cards (the library folders, the cleanup categories), keyed by title: new
 // figures redraw the cards in place.
-class HomeCards : public RowListModel {
+class HomeCards : public tamrel::RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The Home screen's controller owns its cards.")

@@ -22,7 +22,7 @@ class CleanupOverview;
 // The Home screen's state: everything it shows follows the application model (and the cleanup
 // workspace, when one is connected) as they change, and every card and row leads through here to
 // its screen with the right filter. Keeps nothing of its own but the page width.
-class HomeController : public ScreenController {
+class HomeController : public tamrel::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_MOC_INCLUDE("model/CleanupOverview.h")

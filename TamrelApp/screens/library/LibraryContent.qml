@@ -13,7 +13,7 @@ Item {
     ColumnLayout {
         objectName: "library-loading"
         anchors.centerIn: parent
-        visible: content.library.contentState === "loading"
+        visible: content.library.contentState === LibraryController.Loading
         Spinner {
             running: parent.visible
             label: "Loading files"
@@ -30,11 +30,11 @@ Item {
         objectName: "library-empty-state"
         anchors.fill: parent
         symbol: "doc.text.magnifyingglass"
-        visible: content.library.contentState === "emptyLibrary"
-                 || content.library.contentState === "noMatches"
-        title: content.library.contentState === "emptyLibrary" ? "Your library starts here"
+        visible: content.library.contentState === LibraryController.EmptyLibrary
+                 || content.library.contentState === LibraryController.NoMatches
+        title: content.library.contentState === LibraryController.EmptyLibrary ? "Your library starts here"
                                                               : "No matching files"
-        message: content.library.contentState === "emptyLibrary"
+        message: content.library.contentState === LibraryController.EmptyLibrary
                  ? "Connect a folder to see your files here."
                  : "Try a different phrase or file kind. Tamrel searches your connected folders."
     }
@@ -43,16 +43,16 @@ Item {
     LibraryGrid {
         anchors.fill: parent
         library: content.library
-        visible: content.library.contentState === "files" && content.library.layout === "grid"
+        visible: content.library.contentState === LibraryController.Files && content.library.layout === "grid"
     }
     LibraryTable {
         anchors.fill: parent
         library: content.library
-        visible: content.library.contentState === "files" && content.library.layout === "list"
+        visible: content.library.contentState === LibraryController.Files && content.library.layout === "list"
     }
     LibraryColumns {
         anchors.fill: parent
         library: content.library
-        visible: content.library.contentState === "files" && content.library.layout === "columns"
+        visible: content.library.contentState === LibraryController.Files && content.library.layout === "columns"
     }
 }

@@ -506,12 +506,11 @@ void LibraryController::refresh() {
     const SharedLibrary library = source_->files();
     const bool libraryEmpty = !library || library->empty();
     if (!presentedKey_ && !libraryEmpty)
-        next.contentState = QStringLiteral("loading");
+        next.contentState = Loading;
     else if (count == 0)
-        next.contentState =
-            libraryEmpty ? QStringLiteral("emptyLibrary") : QStringLiteral("noMatches");
+        next.contentState = libraryEmpty ? EmptyLibrary : NoMatches;
     else
-        next.contentState = QStringLiteral("files");
+        next.contentState = Files;
     next.showsLoadMoreFiles = !columns && filePage_.hasMore(count);
     next.showsLoadMoreMatches = !next.showsLoadMoreFiles && next.searching && hasMore;
     next.loadingMoreMatches = source_->isLoadingMoreSearchResults();

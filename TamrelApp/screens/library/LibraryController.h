@@ -24,7 +24,7 @@ namespace tamrel {
 // The library screen's state: the presentation of the current files, the layouts' pages and
 // chosen folder, select mode and the sheets, the texts of the header and the bottom bar. Created
 // with the screen; its background work ends with it.
-class LibraryController : public ScreenController, public QQmlParserStatus {
+class LibraryController : public tamrel::ScreenController, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
@@ -51,7 +51,7 @@ class LibraryController : public ScreenController, public QQmlParserStatus {
     Q_PROPERTY(bool searching READ searching NOTIFY derivedChanged)
     Q_PROPERTY(QStringList chips READ chips NOTIFY derivedChanged)
     Q_PROPERTY(bool hasCurrentFilters READ hasCurrentFilters NOTIFY derivedChanged)
-    Q_PROPERTY(QString contentState READ contentState NOTIFY derivedChanged)
+    Q_PROPERTY(ContentState contentState READ contentState NOTIFY derivedChanged)
     Q_PROPERTY(bool showsLoadMoreFiles READ showsLoadMoreFiles NOTIFY derivedChanged)
     Q_PROPERTY(bool showsLoadMoreMatches READ showsLoadMoreMatches NOTIFY derivedChanged)
     Q_PROPERTY(bool loadingMoreMatches READ loadingMoreMatches NOTIFY derivedChanged)
@@ -68,6 +68,11 @@ class LibraryController : public ScreenController, public QQmlParserStatus {
     Q_PROPERTY(QString selectedFilePath READ selectedFilePath NOTIFY derivedChanged)
 
 public:
+    // What the content area shows: a spinner until the first presentation, the empty library's
+    // or no matches' message, or the files in the chosen layout.
+    enum ContentState { Loading, EmptyLibrary, NoMatches, Files };
+    Q_ENUM(ContentState)
+
     explicit LibraryController(QObject* parent = nullptr);
     ~LibraryController() override;
 
@@ -105,7 +110,7 @@ public:
     QStringList chips() const { return derived_.chips; }
     bool hasCurrentFilters() const { return derived_.hasCurrentFilters; }
     // "loading", "emptyLibrary", "noMatches" or "files".
-    QString contentState() const { return derived_.contentState; }
+    ContentState contentState() const { return derived_.contentState; }
     bool showsLoadMoreFiles() const { return derived_.showsLoadMoreFiles; }
     bool showsLoadMoreMatches() const { return derived_.showsLoadMoreMatches; }
     bool loadingMoreMatches() const { return derived_.loadingMoreMatches; }
@@ -169,7 +174,7 @@ private:
         bool searching = false;
         QStringList chips;
         bool hasCurrentFilters = false;
-        QString contentState;
+        ContentState contentState = Loading;
         bool showsLoadMoreFiles = false, showsLoadMoreMatches = false, loadingMoreMatches = false;
         QString kindLabel, kindValue;
         int selectedCount = 0;

@@ -1,4 +1,5 @@
 #include "scaffold/AppContext.h"
+#include "screens/library/LibraryController.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
 #include "view_support/QmlHarness.h"
@@ -90,7 +91,9 @@ struct SearchedWindow {
         ASSERT_TRUE(waitFor([&] {
             const int count = item("library-grid")->property("count").toInt();
             const bool steady =
-                count == lastCount && controller->property("contentState").toString() == u"files";
+                count == lastCount &&
+                controller->property("contentState").value<LibraryController::ContentState>() ==
+                    LibraryController::Files;
             lastCount = count;
             return steady;
         }));

@@ -66,11 +66,11 @@ TEST_F(LibraryControllerTest, SearchesOnceAPauseAfterTheLastKeystroke) {
 TEST_F(LibraryControllerTest, ShowsLoadingThenTheFilesAndTheirCounts) {
     source.filesList = asLibrary(numberedFiles(250));
     controller->attach(&source, TaskServices{clock, executor});
-    EXPECT_EQ(controller->contentState(), u"loading");
+    EXPECT_EQ(controller->contentState(), LibraryController::Loading);
     EXPECT_EQ(controller->bottomCount(), u"Showing 0 of 0 items");
     EXPECT_FALSE(controller->hasCurrentFilters());
     settle(*executor);
-    EXPECT_EQ(controller->contentState(), u"files");
+    EXPECT_EQ(controller->contentState(), LibraryController::Files);
     EXPECT_TRUE(controller->hasCurrentFilters());
     EXPECT_EQ(controller->title(), u"All files");
     EXPECT_EQ(controller->files()->rowCount(), 200);
@@ -87,13 +87,13 @@ TEST_F(LibraryControllerTest, ShowsLoadingThenTheFilesAndTheirCounts) {
 
 TEST_F(LibraryControllerTest, EmptyStates) {
     open();
-    EXPECT_EQ(controller->contentState(), u"emptyLibrary");
+    EXPECT_EQ(controller->contentState(), LibraryController::EmptyLibrary);
     source.publishFiles(numberedFiles(3));
     settle(*executor);
     source.setQuery(QStringLiteral("nothing like this"));
     settle(*executor);
     // The search found nothing: empty at once, no loading phase.
-    EXPECT_EQ(controller->contentState(), u"noMatches");
+    EXPECT_EQ(controller->contentState(), LibraryController::NoMatches);
     EXPECT_EQ(controller->title(), u"Search results");
 }
 
