@@ -2,7 +2,7 @@
 #include "scaffold/AppContext.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
-#include "view_support/QmlHarness.h"
+#include "view_support/ScreenHost.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -28,9 +28,8 @@ FileRecord file(const std::string& root, const std::string& name, FileKind kind,
 struct HomeView {
     ModelHarness models;
     std::string docs;
-    QmlHarness qml;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> background;
+    ScreenHost host;
+    QQuickWindow& window = *host.window;
     QQuickItem* page = nullptr;
 
     explicit HomeView(bool connected = true) {
@@ -38,7 +37,7 @@ struct HomeView {
             docs = models.connect({"Docs"}).front();
         models.open();
         models.settle();
-        AppContext::attach(qml.engine(), models.model.get());
+        host.attach(*models.model);
     }
 
     void fill() {
@@ -60,35 +59,15 @@ struct HomeView {
         models.settle();
     }
 
+    // Shows the page over the window's background, as the main window paints it.
     void show(int width, int height = 1100) {
-        window.resize(width, height);
-        // The window's background, as the main window paints it behind its pages.
-        QQmlComponent backdrop(&qml.engine());
-        backdrop.setData(
-            "import QtQuick\nimport Tamrel\nRectangle { color: AppPalette.background }", QUrl());
-        background.reset(qobject_cast<QQuickItem*>(backdrop.create()));
-        ASSERT_NE(background, nullptr) << backdrop.errorString().toStdString();
-        background->setParentItem(window.contentItem());
-        background->setSize(QSizeF(width, height));
-        page = qobject_cast<QQuickItem*>(qml.create(QStringLiteral("screens/home/HomePage.qml")));
+        page = host.load(QStringLiteral("screens/home/HomePage.qml"), QSizeF(width, height), true);
         ASSERT_NE(page, nullptr);
-        page->setParentItem(window.contentItem());
-        page->setSize(QSizeF(width, height));
-        window.show();
-        QCoreApplication::processEvents();
+        host.show();
     }
 
-    QQuickItem* item(const char* name) const {
-        return qobject_cast<QQuickItem*>(QmlHarness::find(page, QString::fromUtf8(name)));
-    }
-
-    void click(const char* name) {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name;
-        const QPointF centre =
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
+    QQuickItem* item(const char* name) const { return host.item(name); }
+    void click(const char* name) { host.click(name); }
 };
 
 TEST(HomePage, WithoutFoldersOffersToConnectOne) {

@@ -7,7 +7,7 @@
 #include "support/ManualClock.h"
 #include "support/ManualExecutor.h"
 #include "view_support/AccessibleTree.h"
-#include "view_support/QmlHarness.h"
+#include "view_support/ScreenHost.h"
 
 #include <QDesktopServices>
 #include <QQuickItem>
@@ -47,27 +47,21 @@ struct LibraryKeyboardTest : ::testing::Test {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     FakeLibrarySource source;
-    QmlHarness harness;
-    std::unique_ptr<QQuickWindow> window = std::make_unique<QQuickWindow>();
+    ScreenHost host;
+    std::unique_ptr<QQuickWindow>& window = host.window;
     QQuickItem* page = nullptr;
     LibraryController* controller = nullptr;
     OpenedUrls opened;
 
     void open() {
         source.filesList = asLibrary(threeFiles());
-        page = qobject_cast<QQuickItem*>(harness.create(QStringLiteral("screens/library/LibraryPage.qml")));
+        page = host.load(QStringLiteral("screens/library/LibraryPage.qml"), QSizeF(1100, 700));
         ASSERT_NE(page, nullptr);
-        window->resize(1100, 700);
-        page->setParentItem(window->contentItem());
-        page->setSize(QSizeF(1100, 700));
-        controller = qobject_cast<LibraryController*>(QmlHarness::find(page, "library-controller"));
+        controller = qobject_cast<LibraryController*>(host.find("library-controller"));
         ASSERT_NE(controller, nullptr);
         controller->attach(&source, TaskServices{clock, executor});
         settle(*executor);
-        window->show();
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActive(); }));
+        ASSERT_TRUE(host.show(true));
     }
     void TearDown() override {
         clock->wakeAll();
@@ -76,7 +70,7 @@ struct LibraryKeyboardTest : ::testing::Test {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QObject* find(const char* name) { return QmlHarness::find(page, QString::fromUtf8(name)); }
+    QObject* find(const char* name) { return host.find(name); }
     // The name of the item with the keyboard focus, or of the named view around it (a list's
     // current row has the focus inside its list).
     QString focusName() {

@@ -2,7 +2,7 @@
 #include "screens/library/LibraryController.h"
 #include "support/ManualClock.h"
 #include "support/ManualExecutor.h"
-#include "view_support/QmlHarness.h"
+#include "view_support/ScreenHost.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -31,19 +31,14 @@ struct LibraryPageTest : ::testing::Test {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     FakeLibrarySource source;
-    QQuickWindow window;
-    QmlHarness harness;
+    ScreenHost host;
+    QQuickWindow& window = *host.window;
     QQuickItem* page = nullptr;
 
     void open() {
-        page = qobject_cast<QQuickItem*>(
-            harness.create(QStringLiteral("screens/library/LibraryPage.qml")));
+        page = host.load(QStringLiteral("screens/library/LibraryPage.qml"), QSizeF(1100, 700));
         ASSERT_NE(page, nullptr);
-        window.resize(1100, 700);
-        page->setParentItem(window.contentItem());
-        page->setSize(QSizeF(1100, 700));
-        auto* controller =
-            qobject_cast<LibraryController*>(QmlHarness::find(page, "library-controller"));
+        auto* controller = qobject_cast<LibraryController*>(host.find("library-controller"));
         ASSERT_NE(controller, nullptr);
         controller->attach(&source, TaskServices{clock, executor});
         settle(*executor);
@@ -55,22 +50,11 @@ struct LibraryPageTest : ::testing::Test {
 
     // The item `name` (under `within` when several share the name).
     QObject* find(const char* name, const char* within = nullptr) {
-        QObject* root = within ? QmlHarness::find(page, QString::fromUtf8(within)) : page;
-        return QmlHarness::find(root, QString::fromUtf8(name));
+        return host.find(name, within);
     }
-    bool shows(const char* name, const char* within = nullptr) {
-        auto* item = qobject_cast<QQuickItem*>(find(name, within));
-        return item && item->isVisible();
-    }
-    QString text(const char* name) {
-        QObject* item = QmlHarness::find(page, QString::fromUtf8(name));
-        return item ? item->property("text").toString() : QString();
-    }
-    void click(const char* name, const char* within = nullptr) {
-        QObject* button = find(name, within);
-        ASSERT_NE(button, nullptr) << name;
-        QMetaObject::invokeMethod(button, "clicked");
-    }
+    bool shows(const char* name, const char* within = nullptr) { return host.shows(name, within); }
+    QString text(const char* name) { return host.text(name); }
+    void click(const char* name, const char* within = nullptr) { host.press(name, within); }
 };
 
 TEST_F(LibraryPageTest, AnEmptyLibraryInvitesAFolder) {
