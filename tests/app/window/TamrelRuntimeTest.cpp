@@ -18,7 +18,9 @@ public:
     bool isAvailable() const override { return available_; }
     bool installHandler(std::function<void()>) override { return available_; }
     void removeHandler() override {}
-    bool registerKey(std::uint16_t) override { return grants_; }
+    void registerKey(std::uint16_t, Answer answer) override {
+        answer(grants_ ? Outcome::registered : Outcome::refused, {});
+    }
     void unregisterKey() override {}
 
 private:
