@@ -245,6 +245,10 @@ Sheet {
                         Keys.onReturnPressed: cancelButton.clicked()
                         Keys.onEnterPressed: cancelButton.clicked()
                         onClicked: sheet.review.cancel()
+
+                        FocusRing {
+                            shown: cancelButton.visualFocus
+                        }
                     }
 
                     Item {
@@ -276,6 +280,11 @@ Sheet {
                         Keys.onReturnPressed: confirmButton.clicked()
                         Keys.onEnterPressed: confirmButton.clicked()
                         onClicked: sheet.review.confirm()
+
+                        // A highlighted button's own focus border vanishes into its fill.
+                        FocusRing {
+                            shown: confirmButton.visualFocus
+                        }
                     }
                 }
             }

@@ -84,6 +84,11 @@ Dialog {
             text: "OK"
             highlighted: true
             onClicked: alert.alertState.dismiss()
+
+            // A highlighted button's own focus border vanishes into its fill.
+            FocusRing {
+                shown: (parent as Button)?.visualFocus ?? false
+            }
         }
     }
 }

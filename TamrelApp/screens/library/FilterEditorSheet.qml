@@ -152,11 +152,17 @@ Sheet {
                 onClicked: sheet.library.editingFilters = false
             }
             Button {
+                id: applyButton
                 objectName: "filter-apply"
                 text: "Apply"
                 highlighted: true
                 enabled: fields.validSize
                 onClicked: sheet.apply()
+
+                // A highlighted button's own focus border vanishes into its fill.
+                FocusRing {
+                    shown: applyButton.visualFocus
+                }
             }
         }
     }

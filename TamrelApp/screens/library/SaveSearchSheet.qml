@@ -62,6 +62,11 @@ Sheet {
                 highlighted: true
                 enabled: sheet.library.canSave
                 onClicked: sheet.library.saveSearch()
+
+                // A highlighted button's own focus border vanishes into its fill.
+                FocusRing {
+                    shown: saveButton.visualFocus
+                }
             }
         }
     }
