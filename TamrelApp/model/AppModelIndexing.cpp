@@ -2,6 +2,7 @@
 
 #include "common/Cancelled.h"
 #include "common/Paths.h"
+#include "index/IntelligenceError.h"
 #include "model/AppModelPrivate.h"
 #include "model/MainThread.h"
 #include "model/ModelTexts.h"
@@ -55,6 +56,30 @@ struct ProgressMailbox {
     std::string path;
     bool waiting = false;
 };
+
+// The connection line after a run with issues. A full disk or a damaged index stopped the run and
+// is said as it is; an unavailable folder is named (its rows were kept, not its files unread);
+// otherwise some files could not be read.
+QString connectionIssueLine(const std::vector<std::string>& issues) {
+    for (const char* stopping :
+         {IntelligenceError::kDiskFullSentence, IntelligenceError::kDamagedSentence})
+        if (std::find(issues.begin(), issues.end(), stopping) != issues.end())
+            return QString::fromUtf8(stopping);
+    std::vector<const std::string*> unavailable;
+    for (const auto& issue : issues)
+        if (issue.starts_with(texts::kUnavailableFolder) &&
+            issue.ends_with(texts::kPreviousIndexRetained))
+            unavailable.push_back(&issue);
+    if (unavailable.empty())
+        return qstr(texts::kConnectedWithIssues);
+    QString line = QString::fromStdString(*unavailable.front());
+    if (unavailable.size() > 1)
+        line += qstr(texts::kMoreUnavailableLead) + QString::number(unavailable.size() - 1) +
+                qstr(texts::kMoreUnavailableTail);
+    if (unavailable.size() < issues.size())
+        line += qstr(texts::kSomeFilesUnread);
+    return line;
+}
 
 } // namespace
 
@@ -178,6 +203,21 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
             if (!self)
                 co_return;
             break;
+        } catch (const IntelligenceError& error) {
+            if (!self)
+                co_return;
+            // A full disk or a damaged index fails every folder after this one the same way: the
+            // run stops and says so once.
+            if (error.kind() == IntelligenceError::Kind::diskFull) {
+                appendScanIssue(error.what());
+                break;
+            }
+            if (error.kind() == IntelligenceError::Kind::damaged) {
+                appendScanIssue(error.what());
+                showIndexError(error);
+                break;
+            }
+            appendScanIssue(name.toStdString() + ": " + error.what());
         } catch (const std::exception& error) {
             if (!self)
                 co_return;
@@ -210,8 +250,8 @@ void AppModel::finishRun() {
             status += qstr(texts::kSeparator) + QString::number(scanIssues_.size()) +
                       qstr(texts::kScanIssues);
         setStatusMessage(status);
-        setConnectionMessage(
-            qstr(issues ? texts::kConnectedWithIssues : texts::kConnectedUpToDate));
+        setConnectionMessage(issues ? connectionIssueLine(scanIssues_)
+                                    : qstr(texts::kConnectedUpToDate));
     }
     persistPreferences();
     announceLibraryAccessChanged();
