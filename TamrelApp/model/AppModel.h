@@ -482,11 +482,13 @@ private:
     QCoro::Task<> indexRun(TaskHandle handle, std::vector<std::string> folders,
                            std::uint64_t generation, std::vector<std::string> exclusions,
                            bool includeCode, std::uint64_t library);
+    // Reports of the scan of `folder`, whose earlier folders indexed `offset` files.
     ScanProgress progressReporter(std::int64_t offset, std::uint64_t generation,
-                                  std::uint64_t library);
+                                  std::uint64_t library, std::string folder);
     QCoro::Task<> publishScanProgress(std::int64_t count, std::string path, std::uint64_t scan,
-                                      std::uint64_t library);
-    bool isInsideAvailableFolder(const std::string& path) const;
+                                      std::uint64_t library, std::string folder);
+    // The folder being scanned, in activeScanRootPath and the connection line.
+    void showScanFolder(const std::string& folder);
     void finishRun();
     void scheduleAutomaticRescan();
     QCoro::Task<> automaticRescanTask(TaskHandle handle, double delay);
@@ -636,6 +638,7 @@ private:
     std::vector<std::string> preferredScanRoots_;
     double lastScanRefreshUptime_ = -std::numeric_limits<double>::infinity();
     double lastProgressUptime_ = -std::numeric_limits<double>::infinity();
+    double lastScanFolderUptime_ = -std::numeric_limits<double>::infinity();
     std::uint64_t libraryReadRevision_ = 0;
     bool homeAccessOffered_ = false;
     bool isPresentingFolderPicker_ = false;

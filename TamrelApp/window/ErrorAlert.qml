@@ -77,13 +77,26 @@ Dialog {
             }
         }
 
-        Button {
-            objectName: "error-alert-ok"
-            Accessible.name: "OK"
+        RowLayout {
             Layout.alignment: Qt.AlignRight
-            text: "OK"
-            highlighted: true
-            onClicked: alert.alertState.dismiss()
+            spacing: Kit.spacingSmall
+
+            // Only for a damaged index: the damaged file is moved aside, never deleted.
+            Button {
+                objectName: "error-alert-rebuild"
+                Accessible.name: "Rebuild Index"
+                visible: alert.alertState.canRebuildIndex
+                text: "Rebuild Index"
+                onClicked: alert.alertState.rebuildIndex()
+            }
+
+            Button {
+                objectName: "error-alert-ok"
+                Accessible.name: "OK"
+                text: "OK"
+                highlighted: !alert.alertState.canRebuildIndex
+                onClicked: alert.alertState.dismiss()
+            }
         }
     }
 }

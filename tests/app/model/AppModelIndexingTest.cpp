@@ -86,6 +86,54 @@ TEST(AppModelIndexing, ARunChangesTheFolderListOnlyWhereAFolderChanged) {
     EXPECT_FALSE(model.roots()[7].available);
 }
 
+// A run in which many folders change publishes the folder list (which the sidebar redraws
+// whole) once per half second of the clock, not once per folder, and still ends with every
+// folder's state right; the folder being scanned shows at the same pace.
+TEST(AppModelIndexing, ManyChangedFoldersArePublishedOncePerBatch) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i)
+        names.push_back("F" + std::to_string(i));
+    const auto roots = h.connect(names);
+    auto& model = h.open();
+    h.settle();
+    int listChanges = 0;
+    int shownFolders = 0;
+    QObject::connect(&model, &AppModel::rootsChanged, [&] { ++listChanges; });
+    QObject::connect(&model, &AppModel::activeScanRootPathChanged, [&] { ++shownFolders; });
+    for (std::size_t i = 0; i < roots.size(); i += 2)
+        std::filesystem::remove_all(roots[i]);
+    model.rescan();
+    h.settle();
+    EXPECT_EQ(listChanges, 1);
+    EXPECT_EQ(shownFolders, 2); // the first folder, then none at the end
+    ASSERT_EQ(model.roots().size(), roots.size());
+    for (std::size_t i = 0; i < roots.size(); ++i)
+        EXPECT_EQ(model.roots()[i].available, i % 2 == 1) << roots[i];
+    EXPECT_EQ(Json::parse(h.readPreferences())["roots"][0]["available"], false);
+    EXPECT_EQ(model.scanIssues().size(), 30u);
+
+    // Folders that take their time each show while they are scanned, at the latest with their
+    // first progress report.
+    std::vector<std::string> shown;
+    script->body = [&](const std::string&, IndexStore&, const ScanProgress& progress,
+                       std::stop_token) {
+        h.clock->advance(1);
+        progress(1, "a.txt");
+        test::deliver();
+        shown.push_back(model.activeScanRootPath().value_or("").toStdString());
+        progress(1, "Finished");
+        return ScanReport{1, 0, {}};
+    };
+    model.rescan();
+    h.settle();
+    std::vector<std::string> present;
+    for (std::size_t i = 1; i < roots.size(); i += 2)
+        present.push_back(roots[i]);
+    EXPECT_EQ(shown, present);
+}
+
 TEST(AppModelIndexing, NoFoldersOnlyRefreshes) {
     ModelHarness h;
     auto script = ScriptedScan::install(h);
