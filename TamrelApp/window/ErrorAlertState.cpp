@@ -6,7 +6,19 @@ namespace tamrel {
 
 void ErrorAlertState::modelSet(AppModel* model) {
     follow(model, &AppModel::errorMessageChanged, this, &ErrorAlertState::errorChanged);
+    follow(model, &AppModel::canRebuildIndexChanged, this,
+           &ErrorAlertState::canRebuildIndexChanged);
     emit errorChanged();
+    emit canRebuildIndexChanged();
+}
+
+bool ErrorAlertState::canRebuildIndex() const {
+    return model_ && model_->canRebuildIndex();
+}
+
+void ErrorAlertState::rebuildIndex() {
+    if (model_)
+        model_->rebuildIndex();
 }
 
 bool ErrorAlertState::presented() const {
