@@ -17,13 +17,13 @@ Dialog {
     // A long message scrolls inside the alert, which never grows taller than the window.
     readonly property real windowHeight: Overlay.overlay ? Overlay.overlay.height : 600
     height: Math.min(implicitHeight, Math.max(160, alert.windowHeight - 48))
-    padding: 20
+    padding: Kit.spacingLarge
     closePolicy: Popup.CloseOnEscape
 
     background: Rectangle {
         color: AppPalette.surface
         border.color: AppPalette.border
-        radius: 12
+        radius: Kit.radiusSheet
     }
 
     onClosed: alert.alertState.dismiss()
@@ -44,7 +44,7 @@ Dialog {
     }
 
     contentItem: ColumnLayout {
-        spacing: 12
+        spacing: Kit.spacingMedium
 
         KitText {
             objectName: "error-alert-title"
@@ -84,6 +84,11 @@ Dialog {
             text: "OK"
             highlighted: true
             onClicked: alert.alertState.dismiss()
+
+            // A highlighted button's own focus border vanishes into its fill.
+            FocusRing {
+                shown: (parent as Button)?.visualFocus ?? false
+            }
         }
     }
 }
