@@ -77,17 +77,30 @@ Dialog {
             }
         }
 
-        Button {
-            objectName: "error-alert-ok"
-            Accessible.name: "OK"
+        RowLayout {
             Layout.alignment: Qt.AlignRight
-            text: "OK"
-            highlighted: true
-            onClicked: alert.alertState.dismiss()
+            spacing: Kit.spacingSmall
 
-            // A highlighted button's own focus border vanishes into its fill.
-            FocusRing {
-                shown: (parent as Button)?.visualFocus ?? false
+            // Only for a damaged index: the damaged file is moved aside, never deleted.
+            Button {
+                objectName: "error-alert-rebuild"
+                Accessible.name: "Rebuild Index"
+                visible: alert.alertState.canRebuildIndex
+                text: "Rebuild Index"
+                onClicked: alert.alertState.rebuildIndex()
+            }
+
+            Button {
+                objectName: "error-alert-ok"
+                Accessible.name: "OK"
+                text: "OK"
+                highlighted: !alert.alertState.canRebuildIndex
+                onClicked: alert.alertState.dismiss()
+
+                // A highlighted button's own focus border vanishes into its fill.
+                FocusRing {
+                    shown: (parent as Button)?.visualFocus ?? false
+                }
             }
         }
     }
