@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace tamrel::test {
 namespace {
@@ -95,6 +97,17 @@ private:
     std::future<SharedThumbnail> future_ = promise_->get_future();
 };
 
+// Polls `done` until it holds, for at most five seconds.
+bool waitUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 struct LoaderHarness {
     ScriptedRenderer renderer;
     double now = 1000;
@@ -157,7 +170,8 @@ TEST(ThumbnailLoaderTest, AtMostTwoRendersRunAndTheThirdWaitsItsTurn) {
     harness.loader->image(key("/b"), b.completion());
     harness.loader->image(key("/c"), c.completion());
     ASSERT_TRUE(harness.renderer.waitUntilStarted(2));
-    std::this_thread::sleep_for(50ms);
+    // A third render that started too early would have found both others in flight: the
+    // highest count of renders in flight, checked at the end, tells.
     EXPECT_EQ(harness.renderer.started(), (std::vector<std::string>{"/a", "/b"}));
     EXPECT_EQ(harness.loader->pendingCount(), 1u);
     harness.renderer.release("/b");
@@ -199,7 +213,9 @@ TEST(ThumbnailLoaderTest, CancellingTheOnlyRequestOfAQueuedKeyNeverRendersIt) {
     harness.renderer.release("/b");
     a.get();
     b.get();
-    std::this_thread::sleep_for(50ms);
+    // Once both renders have ended and nothing waits, nothing can start any more.
+    ASSERT_TRUE(waitUntil([&] { return harness.loader->runningCount() == 0; }));
+    EXPECT_EQ(harness.loader->pendingCount(), 0u);
     EXPECT_EQ(harness.renderer.calls("/c"), 0);
 }
 

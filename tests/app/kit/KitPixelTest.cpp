@@ -3,6 +3,7 @@
 #include "view_support/ViewHost.h"
 
 #include <QImage>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -138,8 +139,11 @@ TEST(KitMotionTest, SelectionFadesUnlessReduceMotionIsOn) {
         marker->setProperty("active", true);
         const double alphaNow = marker->property("fill").value<QColor>().alphaF();
         EXPECT_EQ(alphaNow > 0.11, reduceMotion) << "alpha right after the change: " << alphaNow;
-        QTest::qWait(250);
-        EXPECT_NEAR(marker->property("fill").value<QColor>().alphaF(), 0.12, 0.01);
+        const auto faded = [&] {
+            return std::abs(marker->property("fill").value<QColor>().alphaF() - 0.12) <= 0.01;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(faded, 3000))
+            << "alpha: " << marker->property("fill").value<QColor>().alphaF();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "views/FileThumbnailImage.h"
 
+#include "view_support/BackgroundAnswers.h"
 #include "views/ThumbnailService.h"
 
 #include <QElapsedTimer>
@@ -75,10 +76,13 @@ TEST(FileThumbnailImageTest, ARowGoneWithinTheWaitStartsNoRender) {
     RecordingLoader loader;
     QQuickWindow window;
     FileThumbnailImage* item = thumbnailIn(window, "/w/passing.png");
-    QTest::qWait(20);
+    deliverBackgroundAnswers(); // nothing cached: the row now waits before asking for a render
     delete item;
-    QTest::qWait(200);
-    EXPECT_TRUE(loader.keys().empty());
+    // A row made afterwards waits as long, so its render comes after any the gone row asked for.
+    FileThumbnailImage* later = thumbnailIn(window, "/w/later.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later->hasImage(); }, 3000));
+    ASSERT_EQ(loader.keys().size(), 1u);
+    EXPECT_EQ(loader.keys()[0].path, "/w/later.png");
 }
 
 TEST(FileThumbnailImageTest, ACachedPictureShowsWithoutANewRender) {
@@ -98,12 +102,19 @@ TEST(FileThumbnailImageTest, AFailedPictureKeepsTheSymbolAndIsNotRenderedAgainSo
     QQuickWindow window;
     FileThumbnailImage* first = thumbnailIn(window, "/w/broken.bad");
     ASSERT_TRUE(QTest::qWaitFor([&] { return loader.keys().size() == 1; }, 3000));
-    QTest::qWait(100);
-    EXPECT_FALSE(first->hasImage());
+    const FileThumbnailKey broken = loader.keys()[0];
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ThumbnailService::shared()->cachedImage(broken) != nullptr; }, 3000))
+        << "the failure is remembered";
     FileThumbnailImage* second = thumbnailIn(window, "/w/broken.bad");
-    QTest::qWait(200);
+    deliverBackgroundAnswers(); // the second row found the failure (or wrongly waits to render)
+    // A row made afterwards waits its turn, so every answer and render asked before it is in.
+    FileThumbnailImage* later = thumbnailIn(window, "/w/later.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later->hasImage(); }, 3000));
+    EXPECT_FALSE(first->hasImage());
     EXPECT_FALSE(second->hasImage());
-    EXPECT_EQ(loader.keys().size(), 1u);
+    ASSERT_EQ(loader.keys().size(), 2u) << "the failed picture was rendered again";
+    EXPECT_EQ(loader.keys()[1].path, "/w/later.png");
 }
 
 TEST(FileThumbnailImageTest, ANewKeyReplacesThePictureAndAnOldAnswerNeverLands) {

@@ -1,5 +1,6 @@
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
+#include "view_support/BackgroundAnswers.h"
 #include "view_support/QmlHarness.h"
 #include "view_support/ViewHost.h"
 #include "views/FileDetailsController.h"
@@ -90,7 +91,7 @@ TEST(FileDetailsPanelTest, ThePreviewAppearsOnlyOnceTheFileIsKnownToBeLocal) {
     QObject* preview = QmlHarness::find(view.root, "inspector-preview");
     view.controller->setFile(record("/no/such/folder/missing.pdf"));
     EXPECT_FALSE(preview->property("visible").toBool());
-    QTest::qWait(100);
+    deliverBackgroundAnswers(); // the missing file's answer is in
     EXPECT_FALSE(view.controller->isLocal());
     EXPECT_FALSE(preview->property("visible").toBool());
 

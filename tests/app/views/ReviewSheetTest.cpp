@@ -1,4 +1,7 @@
+#include "support/AppModelTestAccess.h"
+#include "support/ModelHarness.h"
 #include "view_support/MainWindowFixture.h"
+#include "view_support/ViewHost.h"
 
 #include <QFont>
 #include <QHostAddress>
@@ -6,6 +9,35 @@
 
 namespace tamrel::test {
 namespace {
+
+// The review sheet alone over the model, in a window of the main window's smallest size: what
+// the sheet does needs nothing else of the window, which takes several times as long to build.
+const QByteArray kSheet = R"(
+import QtQuick
+import Tamrel
+Window {
+    width: 900; height: 620
+    PlanReview { id: planReview; model: AppContext.model }
+    ActionReviewSheet { review: planReview }
+}
+)";
+
+struct SheetFixture {
+    ModelHarness models;
+    AppModel& model = models.open();
+    ViewHost host{&model};
+    QQuickWindow* window = host.show(kSheet);
+
+    SheetFixture() {
+        if (!window)
+            return;
+        window->requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    QObject* find(const char* name) const { return host.find(name); }
+    static void settleEvents() { MainWindowFixture::settleEvents(); }
+};
 
 ActionPlan plan(std::string id, std::vector<PlannedFileAction> items,
                 std::vector<RetainedFile> kept = {}) {
@@ -25,13 +57,13 @@ QString text(QObject* item) {
     return item ? item->property("text").toString() : QStringLiteral("<missing>");
 }
 
-bool sheetOpen(MainWindowFixture& fixture) {
+bool sheetOpen(SheetFixture& fixture) {
     QObject* sheet = fixture.find("action-review-sheet");
     return sheet && sheet->property("opened").toBool();
 }
 
 TEST(ReviewSheetTest, ShowsTheProposedPlanWithTheTextsOfItsKind) {
-    MainWindowFixture fixture;
+    SheetFixture fixture;
     ASSERT_NE(fixture.window, nullptr);
     AppModelTestAccess::propose(fixture.model, plan("A", {trash("/h/one.txt"), trash("/h/two.txt")},
                                                     {{"/h/keep.txt", {}}}));
@@ -53,7 +85,7 @@ TEST(ReviewSheetTest, ShowsTheProposedPlanWithTheTextsOfItsKind) {
 // The heading carries the shield at the second title size, every row the symbol of what happens
 // to its file, and the vault note the info symbol.
 TEST(ReviewSheetTest, MarksTheHeadingRowsAndVaultNoteWithTheirSymbols) {
-    MainWindowFixture fixture;
+    SheetFixture fixture;
     ASSERT_NE(fixture.window, nullptr);
     PlannedFileAction rename = {"/h/old.txt", "/h/new.txt", FileOperation::rename, {}};
     AppModelTestAccess::propose(fixture.model,
@@ -84,14 +116,14 @@ TEST(ReviewSheetTest, MarksTheHeadingRowsAndVaultNoteWithTheirSymbols) {
 }
 
 TEST(ReviewSheetTest, EscapeCancelsAndReturnDoesNotConfirm) {
-    MainWindowFixture fixture;
+    SheetFixture fixture;
     ASSERT_NE(fixture.window, nullptr);
     AppModelTestAccess::propose(fixture.model, plan("A", {trash("/h/one.txt")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(fixture); }));
 
     QTest::keyClick(fixture.window, Qt::Key_Return);
     QTest::keyClick(fixture.window, Qt::Key_Enter);
-    MainWindowFixture::settleEvents();
+    SheetFixture::settleEvents();
     EXPECT_TRUE(fixture.model.proposedPlan().has_value());
     EXPECT_FALSE(fixture.find("review-progress")->property("visible").toBool());
     EXPECT_EQ(fixture.models.executor->pending(), 0u) << "a confirmation started";
@@ -102,32 +134,32 @@ TEST(ReviewSheetTest, EscapeCancelsAndReturnDoesNotConfirm) {
 }
 
 TEST(ReviewSheetTest, ANewPlanReplacesTheReviewAndALateConfirmationLeavesItAlone) {
-    MainWindowFixture fixture;
+    SheetFixture fixture;
     ASSERT_NE(fixture.window, nullptr);
     AppModelTestAccess::propose(fixture.model, plan("A", {trash("/h/one.txt")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(fixture); }));
 
     QMetaObject::invokeMethod(fixture.find("confirm-file-action"), "clicked");
-    MainWindowFixture::settleEvents();
+    SheetFixture::settleEvents();
     // The model took A off review; the sheet stays with its spinner, and cannot be cancelled.
     EXPECT_FALSE(fixture.model.proposedPlan().has_value());
     EXPECT_TRUE(sheetOpen(fixture));
     EXPECT_TRUE(fixture.find("review-progress")->property("visible").toBool());
     EXPECT_FALSE(fixture.find("cancel-file-action")->property("enabled").toBool());
     QTest::keyClick(fixture.window, Qt::Key_Escape);
-    MainWindowFixture::settleEvents();
+    SheetFixture::settleEvents();
     EXPECT_TRUE(sheetOpen(fixture));
 
     AppModelTestAccess::propose(fixture.model,
                                 plan("B", {{"/h/two.txt", "/h/2.txt", FileOperation::rename, {}}}));
-    MainWindowFixture::settleEvents();
+    SheetFixture::settleEvents();
     EXPECT_EQ(text(fixture.find("review-plan-title")), QStringLiteral("Plan B"));
     EXPECT_EQ(text(fixture.find("confirm-file-action")), QStringLiteral("Rename file"));
     EXPECT_TRUE(fixture.find("cancel-file-action")->property("enabled").toBool());
 
     // A's confirmation ends now: B stays under review and the sheet stays open.
     fixture.models.settle();
-    MainWindowFixture::settleEvents();
+    SheetFixture::settleEvents();
     ASSERT_TRUE(fixture.model.proposedPlan().has_value());
     EXPECT_EQ(fixture.model.proposedPlan()->id, "B");
     EXPECT_TRUE(sheetOpen(fixture));
@@ -138,7 +170,7 @@ TEST(ReviewSheetTest, ShowsMarkupInAFileNameAsTextAndFetchesNothing) {
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     const std::string name =
         "<img src=\"http://127.0.0.1:" + std::to_string(server.serverPort()) + "/x.png\">.pdf";
-    MainWindowFixture fixture;
+    SheetFixture fixture;
     ASSERT_NE(fixture.window, nullptr);
     AppModelTestAccess::propose(fixture.model, plan("<b>A</b>", {trash("/h/" + name)}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(fixture); }));

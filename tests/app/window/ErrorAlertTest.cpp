@@ -1,5 +1,7 @@
 #include "index/IntelligenceError.h"
-#include "view_support/MainWindowFixture.h"
+#include "support/AppModelTestAccess.h"
+#include "support/ModelHarness.h"
+#include "view_support/ViewHost.h"
 
 #include <QQuickItem>
 #include <filesystem>
@@ -7,19 +9,39 @@
 namespace tamrel::test {
 namespace {
 
-bool alertOpen(MainWindowFixture& fixture) {
-    QObject* alert = fixture.find("error-alert");
-    return alert && alert->property("opened").toBool();
+// The alert alone over the model, in a window of the main window's smallest size: building the
+// whole window for it costs several times as long and shows nothing more of the alert.
+const QByteArray kAlert = R"(
+import QtQuick
+import Tamrel
+Window {
+    width: 900; height: 620
+    ErrorAlertState { id: errorState; model: AppContext.model }
+    ErrorAlert { alertState: errorState }
 }
+)";
+
+struct AlertFixture {
+    ModelHarness models;
+    AppModel& model = models.open();
+    ViewHost host{&model};
+    QQuickWindow* window = host.show(kAlert);
+
+    QObject* find(const char* name) const { return host.find(name); }
+    bool alertOpen() const {
+        QObject* alert = find("error-alert");
+        return alert && alert->property("opened").toBool();
+    }
+};
 
 class ErrorAlertTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ErrorAlertTest, ShowsTheMessageAsItStandsUntilOk) {
-    MainWindowFixture fixture;
+    AlertFixture fixture;
     ASSERT_NE(fixture.window, nullptr);
     const QString message = QString::fromUtf8(GetParam());
     AppModelTestAccess::setErrorMessage(fixture.model, message);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alertOpen(fixture); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.alertOpen(); }));
     EXPECT_EQ(fixture.find("error-alert-title")->property("text").toString(),
               QStringLiteral("Tamrel needs your attention"));
     EXPECT_EQ(fixture.find("error-alert-message")->property("text").toString(), message);
@@ -27,7 +49,7 @@ TEST_P(ErrorAlertTest, ShowsTheMessageAsItStandsUntilOk) {
 
     QMetaObject::invokeMethod(fixture.find("error-alert-ok"), "clicked");
     EXPECT_FALSE(fixture.model.errorMessage().has_value());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !alertOpen(fixture); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.alertOpen(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, ErrorAlertTest,
@@ -37,13 +59,13 @@ INSTANTIATE_TEST_SUITE_P(Messages, ErrorAlertTest,
 // A message of many lines (a damaged file's text, say) scrolls inside an alert that stays within
 // the window, with its OK button in reach.
 TEST(ErrorAlertHeightTest, ALongMessageScrollsInsideTheWindow) {
-    MainWindowFixture fixture;
+    AlertFixture fixture;
     ASSERT_NE(fixture.window, nullptr);
     QString message;
     for (int line = 0; line < 400; ++line)
         message += QStringLiteral("Line %1 of a very long message\n").arg(line);
     AppModelTestAccess::setErrorMessage(fixture.model, message);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alertOpen(fixture); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.alertOpen(); }));
     auto* alert = qobject_cast<QQuickItem*>(
         fixture.find("error-alert")->property("contentItem").value<QQuickItem*>());
     ASSERT_NE(alert, nullptr);
@@ -63,37 +85,54 @@ TEST(ErrorAlertHeightTest, ALongMessageScrollsInsideTheWindow) {
 // Any other error offers OK alone; a damaged index is said in one plain sentence, with a rebuild
 // beside OK that keeps the damaged file and closes the alert.
 TEST(ErrorAlertRebuildTest, ADamagedIndexOffersItsRebuild) {
-    MainWindowFixture fixture;
+    AlertFixture fixture;
     ASSERT_NE(fixture.window, nullptr);
     AppModelTestAccess::setErrorMessage(fixture.model,
                                         QStringLiteral("Settings could not be saved"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alertOpen(fixture); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.alertOpen(); }));
     EXPECT_FALSE(fixture.find("error-alert-rebuild")->property("visible").toBool());
     QMetaObject::invokeMethod(fixture.find("error-alert-ok"), "clicked");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !alertOpen(fixture); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.alertOpen(); }));
 
     AppModelTestAccess::showIndexError(
         fixture.model, IntelligenceError::damaged("database disk image is malformed"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alertOpen(fixture); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.alertOpen(); }));
     EXPECT_EQ(fixture.find("error-alert-message")->property("text").toString(),
               QString::fromUtf8(IntelligenceError::kDamagedSentence));
     QObject* rebuild = fixture.find("error-alert-rebuild");
     ASSERT_TRUE(QTest::qWaitFor([&] { return rebuild->property("visible").toBool(); }));
     EXPECT_EQ(rebuild->property("text").toString(), QStringLiteral("Rebuild Index"));
     QMetaObject::invokeMethod(rebuild, "clicked");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !alertOpen(fixture); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.alertOpen(); }));
     EXPECT_FALSE(fixture.model.canRebuildIndex());
     EXPECT_TRUE(std::filesystem::exists(fixture.models.dataDirectory + "/index-damaged.sqlite"));
 }
 
 TEST(ErrorAlertEscapeTest, AnyOtherDismissalClearsTheMessageToo) {
-    MainWindowFixture fixture;
+    AlertFixture fixture;
     ASSERT_NE(fixture.window, nullptr);
+    fixture.window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window));
     AppModelTestAccess::setErrorMessage(fixture.model,
                                         QStringLiteral("Settings could not be saved"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alertOpen(fixture); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.alertOpen(); }));
     QTest::keyClick(fixture.window, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.model.errorMessage().has_value(); }));
+}
+
+// An error set before the alert exists shows as soon as the alert is made.
+TEST(ErrorAlertStartTest, AnErrorHeldBeforeTheAlertExistsShowsAtOnce) {
+    ModelHarness models;
+    AppModel& model = models.open();
+    AppModelTestAccess::setErrorMessage(model, QStringLiteral("The index could not be read"));
+    ViewHost host(&model);
+    ASSERT_NE(host.show(kAlert), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QObject* alert = host.find("error-alert");
+        return alert && alert->property("opened").toBool();
+    }));
+    EXPECT_EQ(host.find("error-alert-message")->property("text").toString(),
+              QStringLiteral("The index could not be read"));
 }
 
 } // namespace
