@@ -35,7 +35,6 @@ AppModel::AppModel(AppPlatform platform, Options options, QObject* parent)
       statusMessage_(qstr(texts::kInitialStatus)), modelStatus_(qstr(texts::kModelStatus)) {
     files_ = std::make_shared<const LibraryList>();
     settings_ = new AppSettings([this] { persistPreferences(); }, this);
-    createListModels();
     automaticallyScan_ = options.automaticallyScan;
     automaticRescanInterval_ =
         options.automaticRescanInterval >= 0 ? options.automaticRescanInterval : 0; // NaN too

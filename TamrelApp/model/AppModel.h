@@ -20,7 +20,6 @@
 #include "model/TaskHandle.h"
 #include "model/VaultImportedOriginal.h"
 
-#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -41,8 +40,6 @@ namespace tamrel {
 
 class IndexStore;
 class FileActionService;
-class LibraryFilesModel;
-template <typename T> class ValueList;
 
 // The central state of the application: connected folders, the published library and search
 // results, projects, saved searches and settings. Lives on the main thread; every asynchronous
@@ -52,15 +49,6 @@ class AppModel final : public QObject {
     Q_OBJECT
 
     Q_PROPERTY(tamrel::AppSection section READ section WRITE setSection NOTIFY sectionChanged)
-    // The lists views show, as list models (QAbstractListModel with a `count` property); their
-    // roles are listed in RecordRoles.h and AppModelLists.cpp.
-    Q_PROPERTY(QAbstractListModel* filesModel READ filesModel CONSTANT)
-    Q_PROPERTY(QAbstractListModel* resultsModel READ resultsModel CONSTANT)
-    Q_PROPERTY(QAbstractListModel* rootsModel READ rootsModel CONSTANT)
-    Q_PROPERTY(QAbstractListModel* spacesModel READ spacesModel CONSTANT)
-    Q_PROPERTY(QAbstractListModel* savedSearchesModel READ savedSearchesModel CONSTANT)
-    Q_PROPERTY(QAbstractListModel* actionsModel READ actionsModel CONSTANT)
-    Q_PROPERTY(QAbstractListModel* duplicatesModel READ duplicatesModel CONSTANT)
     // Record-valued state as QML values.
     Q_PROPERTY(QVariantMap librarySummary READ librarySummaryMap NOTIFY librarySummaryChanged)
     Q_PROPERTY(qint64 indexedTextCount READ indexedTextCount NOTIFY librarySummaryChanged)
@@ -70,11 +58,6 @@ class AppModel final : public QObject {
                    selectedIDsChanged)
     Q_PROPERTY(
         QString libraryKind READ libraryKindName WRITE setLibraryKindName NOTIFY libraryKindChanged)
-    Q_PROPERTY(QString recentlyDeletedSpaceName READ recentlyDeletedSpaceName NOTIFY
-                   recentlyDeletedSpaceChanged)
-    Q_PROPERTY(bool hasProposedPlan READ hasProposedPlan NOTIFY proposedPlanChanged)
-    Q_PROPERTY(QString proposedPlanID READ proposedPlanID NOTIFY proposedPlanChanged)
-    Q_PROPERTY(QStringList scanIssues READ scanIssueList NOTIFY scanIssuesChanged)
     Q_PROPERTY(quint64 filesRevision READ filesRevision NOTIFY filesRevisionChanged)
     Q_PROPERTY(quint64 resultsRevision READ resultsRevision NOTIFY resultsRevisionChanged)
     Q_PROPERTY(
@@ -310,47 +293,7 @@ public:
     // Moves the files of an executed plan back, then refreshes and rescans. Never throws.
     QCoro::Task<> undo(ActionReceipt receipt);
 
-    // ---- For views (QML) ------------------------------------------------------------------
-    // Each starts the operation of the same meaning above and returns at once; results arrive
-    // through the properties and the signals below. Records are named by path.
-    Q_INVOKABLE void startSearch();
-    Q_INVOKABLE void loadMoreResults();
-    Q_INVOKABLE void refreshLibrary();
-    // The library's record of `path` becomes the selected file; an empty or unknown path clears.
-    Q_INVOKABLE void selectFile(const QString& path);
-    Q_INVOKABLE void copyTextOf(const QStringList& paths);
-    // Reads the text of `path`; answers with textRead or textReadFailed carrying the returned id.
-    Q_INVOKABLE int requestText(const QString& path);
-    // Finds evidence; answers with evidenceFound or evidenceFailed. A new request or
-    // cancelEvidence() cancels the running one, which then answers nothing.
-    Q_INVOKABLE int requestEvidence(const QString& question);
-    Q_INVOKABLE void cancelEvidence();
-    // Quick search; answers with quickSearchFinished (records as FileItem values) or
-    // quickSearchFailed.
-    Q_INVOKABLE int requestQuickSearch(const QString& text, int limit);
-    Q_INVOKABLE void removeSavedSearch(const QString& id);
-    Q_INVOKABLE QString createProject(const QString& name); // the new id, empty when refused
-    Q_INVOKABLE void renameProject(const QString& id, const QString& name);
-    Q_INVOKABLE void addPathsToProject(const QStringList& paths, const QString& id);
-    Q_INVOKABLE void removePathFromProject(const QString& path, const QString& id);
-    Q_INVOKABLE void removeProject(const QString& id);
-    Q_INVOKABLE void chooseFolders();
-    Q_INVOKABLE void disconnectFolder(const QString& path);
-    Q_INVOKABLE void proposeTrashPaths(const QStringList& paths);
-    Q_INVOKABLE void proposeRenamePath(const QString& path, const QString& newName);
-    // `group` is a row of duplicatesModel.
-    Q_INVOKABLE void proposeDuplicateTrashAt(int group, const QString& keepPath);
-    Q_INVOKABLE void confirmProposedPlan(const QString& planID);
-    Q_INVOKABLE void undoReceipt(const QString& id);
-    Q_INVOKABLE void clearIndex();
-
-    QAbstractListModel* filesModel() const;
-    QAbstractListModel* resultsModel() const;
-    QAbstractListModel* rootsModel() const;
-    QAbstractListModel* spacesModel() const;
-    QAbstractListModel* savedSearchesModel() const;
-    QAbstractListModel* actionsModel() const;
-    QAbstractListModel* duplicatesModel() const;
+    // ---- Property adaptors for QML ---------------------------------------------------------
     QVariantMap librarySummaryMap() const;
     FileItem selectedFileItem() const;
     void setSelectedFileItem(const FileItem& item);
@@ -358,14 +301,6 @@ public:
     void setSelectedIDList(const QStringList& ids);
     QString libraryKindName() const;
     void setLibraryKindName(const QString& kind);
-    QString recentlyDeletedSpaceName() const;
-    bool hasProposedPlan() const { return proposedPlan_.has_value(); }
-    QString proposedPlanID() const;
-    QStringList scanIssueList() const;
-
-    // Property adaptors for QML.
-    int sectionValue() const { return static_cast<int>(section_); }
-    void setSectionValue(int value) { setSection(static_cast<AppSection>(value)); }
     QString errorMessageText() const { return errorMessage_.value_or(QString()); }
     QString activeScanRootPathText() const { return activeScanRootPath_.value_or(QString()); }
     QString connectionMessageText() const { return connectionMessage_.value_or(QString()); }
@@ -377,13 +312,6 @@ signals:
     // where onLibraryAccessChanged and onLibraryFilesChanged are called.
     void libraryAccessChanged(const QStringList& paths);
     void libraryFilesChanged();
-    void textRead(int request, const QString& path, const QString& text, bool found);
-    void textReadFailed(int request, const QString& message);
-    // Each citation is a map: "id", "excerpt", "file" (a FileItem).
-    void evidenceFound(int request, const QVariantList& citations);
-    void evidenceFailed(int request, const QString& message);
-    void quickSearchFinished(int request, const QVariantList& files);
-    void quickSearchFailed(int request, const QString& message);
 
     void sectionChanged();
     void filesChanged();
@@ -518,13 +446,8 @@ private:
     void setIsCopyingText(bool value);
     void setCopyTextMessage(std::optional<QString> message);
     void setDuplicates(std::vector<std::vector<LibraryRecord>> duplicates);
-    void createListModels();
     void announceLibraryAccessChanged();
     void announceLibraryFilesChanged();
-    std::vector<LibraryRecord> libraryRecordsAt(const QStringList& paths) const;
-    QCoro::Task<> textRequest(int request, std::string path);
-    QCoro::Task<> evidenceRequest(int request, QString question, TaskHandle handle);
-    QCoro::Task<> quickSearchRequest(int request, QString text, int limit);
     void setIsFindingDuplicates(bool value);
     void setProposedPlan(std::optional<ActionPlan> plan);
     void setIsVaultOriginalReview(bool value);
@@ -574,17 +497,6 @@ private:
     AppSettings* settings_ = nullptr; // a child of the model
     QString modelStatus_;
     std::vector<std::string> scanIssues_;
-
-    // The list models views read; children of the model.
-    LibraryFilesModel* filesModel_ = nullptr;
-    ValueList<LibraryRecord>* resultsModel_ = nullptr;
-    ValueList<FolderGrant>* rootsModel_ = nullptr;
-    ValueList<ProjectSpace>* spacesModel_ = nullptr;
-    ValueList<SavedSearch>* savedSearchesModel_ = nullptr;
-    ValueList<ActionReceipt>* actionsModel_ = nullptr;
-    ValueList<std::vector<LibraryRecord>>* duplicatesModel_ = nullptr;
-    int nextRequest_ = 0;
-    std::optional<TaskHandle> evidenceTask_;
 
     // Plain state.
     std::shared_ptr<IndexStore> store_;
