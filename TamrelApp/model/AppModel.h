@@ -8,6 +8,7 @@
 #include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
 #include "model/AppPlatform.h"
+#include "model/AppProjects.h"
 #include "model/AppSection.h"
 #include "model/AppSettings.h"
 #include "model/Background.h"
@@ -69,9 +70,6 @@ class AppModel final : public QObject {
         QString libraryPreset READ libraryPreset WRITE setLibraryPreset NOTIFY libraryPresetChanged)
     Q_PROPERTY(QString downloadSourceSelection READ downloadSourceSelection WRITE
                    setDownloadSourceSelection NOTIFY downloadSourceSelectionChanged)
-    Q_PROPERTY(quint64 spacesRevision READ spacesRevision NOTIFY spacesRevisionChanged)
-    Q_PROPERTY(bool showsDeletedSpaceNotice READ showsDeletedSpaceNotice NOTIFY
-                   showsDeletedSpaceNoticeChanged)
     Q_PROPERTY(bool isIndexing READ isIndexing NOTIFY isIndexingChanged)
     Q_PROPERTY(bool isPaused READ isPaused NOTIFY isPausedChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
@@ -89,6 +87,8 @@ class AppModel final : public QObject {
         bool isVaultOriginalReview READ isVaultOriginalReview NOTIFY isVaultOriginalReviewChanged)
     // The user's settings: exclusions, appearance, theme, developer mode and the hot key.
     Q_PROPERTY(tamrel::AppSettings* settings READ settings CONSTANT)
+    // Projects and saved searches.
+    Q_PROPERTY(tamrel::AppProjects* projects READ projects CONSTANT)
     Q_PROPERTY(QString modelStatus READ modelStatus NOTIFY modelStatusChanged)
     Q_PROPERTY(QString dataDirectory READ dataDirectoryText CONSTANT)
 
@@ -134,13 +134,6 @@ public:
     const std::set<std::string>& selectedIDs() const { return selectedIDs_; }
     void setSelectedIDs(std::set<std::string> ids);
     const std::vector<FolderGrant>& roots() const { return roots_; }
-    const std::vector<ProjectSpace>& spaces() const { return spaces_; }
-    quint64 spacesRevision() const { return spacesRevision_; }
-    const std::optional<ProjectSpace>& recentlyDeletedSpace() const {
-        return recentlyDeletedSpace_;
-    }
-    bool showsDeletedSpaceNotice() const { return showsDeletedSpaceNotice_; }
-    const std::vector<SavedSearch>& savedSearches() const { return savedSearches_; }
     const std::vector<ActionReceipt>& actions() const { return actions_; }
     bool isIndexing() const { return isIndexing_; }
     bool isPaused() const { return isPaused_; }
@@ -159,6 +152,8 @@ public:
     bool isVaultOriginalReview() const { return isVaultOriginalReview_; }
     // The user's settings; every change is written to the settings file.
     AppSettings* settings() const { return settings_; }
+    // Projects and saved searches; every change is written to the settings file.
+    AppProjects* projects() const { return projects_; }
     QString modelStatus() const { return modelStatus_; }
     const std::vector<std::string>& scanIssues() const { return scanIssues_; }
 
@@ -211,21 +206,6 @@ public:
 
     // The number of published files that have indexed text.
     std::int64_t indexedTextCount() const { return librarySummary_->textCount; }
-
-    // ---- Saved searches and projects -----------------------------------------------------
-    Q_INVOKABLE void saveSearch(const QString& name);
-    void removeSearch(const SavedSearch& search);
-    std::optional<std::string> createSpace(const QString& name);
-    void renameSpace(const ProjectSpace& space, const QString& name);
-    void addToSpace(const std::vector<FileRecord>& files, const ProjectSpace& space);
-    void addToSpace(const FileRecord& file, const ProjectSpace& space);
-    void addToSpace(const std::vector<LibraryRecord>& files, const ProjectSpace& space);
-    void addToSpace(const LibraryRecord& file, const ProjectSpace& space);
-    void removeFromSpace(const FileRecord& file, const ProjectSpace& space);
-    void removeFromSpace(const LibraryRecord& file, const ProjectSpace& space);
-    void removeSpace(const ProjectSpace& space);
-    Q_INVOKABLE void restoreDeletedSpace();
-    Q_INVOKABLE void dismissDeletedSpaceNotice();
 
     // ---- Folders and indexing ------------------------------------------------------------
     // Opens the folder chooser to connect folders; refused with a status line while the
@@ -328,11 +308,6 @@ signals:
     void selectedFileChanged();
     void selectedIDsChanged();
     void rootsChanged();
-    void spacesChanged();
-    void spacesRevisionChanged();
-    void recentlyDeletedSpaceChanged();
-    void showsDeletedSpaceNoticeChanged();
-    void savedSearchesChanged();
     void actionsChanged();
     void isIndexingChanged();
     void isPausedChanged();
@@ -382,9 +357,6 @@ private:
                                       std::uint64_t generation, std::uint64_t libraryGeneration);
     void scheduleCopyNoticeDismissal(std::uint64_t generation);
     QCoro::Task<> copyNoticeDismissalTask(std::uint64_t generation);
-    void showDeletedSpaceNotice();
-    QCoro::Task<> deletedSpaceNoticeTask(std::uint64_t generation, std::stop_token stop);
-    ProjectSpace* storedSpace(const std::string& id);
     bool refuseFolderChangesWhileNotLoaded();
     QCoro::Task<> indexRun(TaskHandle handle, std::vector<std::string> folders,
                            std::uint64_t generation, std::vector<std::string> exclusions,
@@ -432,10 +404,6 @@ private:
     void setHasMoreSearchResults(bool value);
     void setIsLoadingMoreSearchResults(bool value);
     void setRoots(std::vector<FolderGrant> roots);
-    void setSpaces(std::vector<ProjectSpace> spaces);
-    void setRecentlyDeletedSpace(std::optional<ProjectSpace> space);
-    void setShowsDeletedSpaceNotice(bool value);
-    void setSavedSearches(std::vector<SavedSearch> searches);
     void setActions(std::vector<ActionReceipt> actions);
     void setIsIndexing(bool value);
     void setIsPaused(bool value);
@@ -473,11 +441,6 @@ private:
     std::optional<LibraryRecord> selectedFile_;
     std::set<std::string> selectedIDs_;
     std::vector<FolderGrant> roots_;
-    std::vector<ProjectSpace> spaces_;
-    quint64 spacesRevision_ = 0;
-    std::optional<ProjectSpace> recentlyDeletedSpace_;
-    bool showsDeletedSpaceNotice_ = false;
-    std::vector<SavedSearch> savedSearches_;
     std::vector<ActionReceipt> actions_;
     bool isIndexing_ = false;
     bool isPaused_ = false;
@@ -495,6 +458,7 @@ private:
     std::optional<ActionPlan> proposedPlan_;
     bool isVaultOriginalReview_ = false;
     AppSettings* settings_ = nullptr; // a child of the model
+    AppProjects* projects_ = nullptr; // a child of the model
     QString modelStatus_;
     std::vector<std::string> scanIssues_;
 
@@ -534,9 +498,6 @@ private:
     std::unique_ptr<FolderMonitor> monitor_;
     std::optional<std::string> preferencesPath_;
     bool loaded_ = false;
-    std::optional<TaskHandle> projectDeletionNoticeTask_;
-    std::uint64_t projectDeletionNoticeGeneration_ = 0;
-    std::function<QCoro::Task<>(std::stop_token)> projectDeletionNoticeSleep_;
     std::string dataDirectory_;
     bool automaticallyScan_ = true;
     double automaticRescanInterval_ = 0;

@@ -109,28 +109,6 @@ void AppModel::setRoots(std::vector<FolderGrant> roots) {
     emit rootsChanged();
 }
 
-void AppModel::setSpaces(std::vector<ProjectSpace> spaces) {
-    spaces_ = std::move(spaces);
-    emit spacesChanged();
-    ++spacesRevision_;
-    emit spacesRevisionChanged();
-}
-
-void AppModel::setRecentlyDeletedSpace(std::optional<ProjectSpace> space) {
-    recentlyDeletedSpace_ = std::move(space);
-    emit recentlyDeletedSpaceChanged();
-}
-
-void AppModel::setShowsDeletedSpaceNotice(bool value) {
-    if (store(showsDeletedSpaceNotice_, value))
-        emit showsDeletedSpaceNoticeChanged();
-}
-
-void AppModel::setSavedSearches(std::vector<SavedSearch> searches) {
-    savedSearches_ = std::move(searches);
-    emit savedSearchesChanged();
-}
-
 void AppModel::setActions(std::vector<ActionReceipt> actions) {
     actions_ = std::move(actions);
     emit actionsChanged();

@@ -49,8 +49,10 @@ void SidebarModel::setModel(AppModel* model) {
         for (auto signal : {&AppModel::sectionChanged, &AppModel::librarySummaryChanged,
                             &AppModel::libraryKindChanged, &AppModel::libraryPresetChanged,
                             &AppModel::connectionMessageChanged, &AppModel::rootsChanged,
-                            &AppModel::activeScanRootPathChanged, &AppModel::savedSearchesChanged})
+                            &AppModel::activeScanRootPathChanged})
             connections_.append(connect(model, signal, this, &SidebarModel::update));
+        connections_.append(connect(model->projects(), &AppProjects::savedSearchesChanged, this,
+                                    &SidebarModel::update));
         for (auto signal : {&AppModel::isIndexingChanged, &AppModel::isPausedChanged})
             connections_.append(connect(model, signal, this, &SidebarModel::statusChanged));
     }
@@ -104,7 +106,7 @@ SidebarInput SidebarModel::input() const {
     for (const FolderGrant& grant : model.roots())
         input.folders.push_back({grant.path, grant.available});
     input.activeScanRootPath = model.activeScanRootPath();
-    for (const SavedSearch& search : model.savedSearches())
+    for (const SavedSearch& search : model.projects()->savedSearches())
         input.savedSearches.push_back({search.id, search.name, search.query});
     return input;
 }

@@ -137,7 +137,7 @@ void AppModelLibrarySource::proposeTrash(const std::vector<LibraryRecord>& files
 
 void AppModelLibrarySource::saveSearch(const QString& name) {
     if (model_)
-        model_->saveSearch(name);
+        model_->projects()->saveSearch(name);
 }
 
 } // namespace tamrel
