@@ -49,6 +49,7 @@ AppModel::AppModel(AppPlatform platform, Options options, QObject* parent)
                                  .library = [this] { return files_; },
                                  .noticeWait = std::move(noticeWait)},
                                 this);
+    plans_ = new AppPlans(*this);
     dataDirectory_ = options.dataDirectory ? *options.dataDirectory : paths::dataDirectory();
     start();
 }

@@ -7,6 +7,7 @@
 #include "index/FileRecord.h"
 #include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
+#include "model/AppPlans.h"
 #include "model/AppPlatform.h"
 #include "model/AppProjects.h"
 #include "model/AppSection.h"
@@ -83,12 +84,12 @@ class AppModel final : public QObject {
     Q_PROPERTY(bool isCopyingText READ isCopyingText NOTIFY isCopyingTextChanged)
     Q_PROPERTY(QString copyTextMessage READ copyTextMessageText NOTIFY copyTextMessageChanged)
     Q_PROPERTY(bool isFindingDuplicates READ isFindingDuplicates NOTIFY isFindingDuplicatesChanged)
-    Q_PROPERTY(
-        bool isVaultOriginalReview READ isVaultOriginalReview NOTIFY isVaultOriginalReviewChanged)
     // The user's settings: exclusions, appearance, theme, developer mode and the hot key.
     Q_PROPERTY(tamrel::AppSettings* settings READ settings CONSTANT)
     // Projects and saved searches.
     Q_PROPERTY(tamrel::AppProjects* projects READ projects CONSTANT)
+    // Reviewed file-action plans and their receipts.
+    Q_PROPERTY(tamrel::AppPlans* plans READ plans CONSTANT)
     Q_PROPERTY(QString modelStatus READ modelStatus NOTIFY modelStatusChanged)
     Q_PROPERTY(QString dataDirectory READ dataDirectoryText CONSTANT)
 
@@ -134,7 +135,6 @@ public:
     const std::set<std::string>& selectedIDs() const { return selectedIDs_; }
     void setSelectedIDs(std::set<std::string> ids);
     const std::vector<FolderGrant>& roots() const { return roots_; }
-    const std::vector<ActionReceipt>& actions() const { return actions_; }
     bool isIndexing() const { return isIndexing_; }
     bool isPaused() const { return isPaused_; }
     QString statusMessage() const { return statusMessage_; }
@@ -148,12 +148,12 @@ public:
     const std::optional<QString>& copyTextMessage() const { return copyTextMessage_; }
     const std::vector<std::vector<LibraryRecord>>& duplicates() const { return duplicates_; }
     bool isFindingDuplicates() const { return isFindingDuplicates_; }
-    const std::optional<ActionPlan>& proposedPlan() const { return proposedPlan_; }
-    bool isVaultOriginalReview() const { return isVaultOriginalReview_; }
     // The user's settings; every change is written to the settings file.
     AppSettings* settings() const { return settings_; }
     // Projects and saved searches; every change is written to the settings file.
     AppProjects* projects() const { return projects_; }
+    // Reviewed file-action plans, their confirmation, undo and receipts.
+    AppPlans* plans() const { return plans_; }
     QString modelStatus() const { return modelStatus_; }
     const std::vector<std::string>& scanIssues() const { return scanIssues_; }
 
@@ -248,30 +248,9 @@ public:
     // Whether a file operation holds the maintenance window.
     bool isMaintenanceWindowOpen() const { return maintenanceCount_ > 0; }
 
-    // ---- Duplicates and reviewed plans ---------------------------------------------------
+    // ---- Duplicates ----------------------------------------------------------------------
     // Groups the published library's files with identical contents into `duplicates`.
     Q_INVOKABLE void findDuplicates();
-    // Each proposal replaces the pending plan with a fresh one prepared in the background;
-    // refusals show in errorMessage.
-    void proposeTrash(const std::vector<FileRecord>& files);
-    void proposeTrash(const std::vector<LibraryRecord>& files);
-    void proposeRename(const FileRecord& file, const std::string& newName);
-    void proposeRename(const LibraryRecord& file, const std::string& newName);
-    void proposeDuplicateTrash(const std::vector<FileRecord>& group, const std::string& keepPath);
-    void proposeDuplicateTrash(const std::vector<LibraryRecord>& group,
-                               const std::string& keepPath);
-    void proposeVaultOriginalTrash(const std::vector<VaultImportedOriginal>& imports);
-    Q_INVOKABLE void cancelVaultOriginalReview();
-    // Takes the plan off review when it is still the one with `planID`; a newer plan stays.
-    void dismissPlan(const std::string& planID);
-    // "trash selected" or "rename selected to <name>" for the selection; anything else is
-    // refused with a message.
-    Q_INVOKABLE void planAgent(const QString& instruction);
-    // Carries out the pending plan when it is the one reviewed, inside a maintenance window,
-    // then drops the changed paths from the index, refreshes and rescans. Never throws.
-    QCoro::Task<> confirmPlan(std::string expectedPlanID);
-    // Moves the files of an executed plan back, then refreshes and rescans. Never throws.
-    QCoro::Task<> undo(ActionReceipt receipt);
 
     // ---- Property adaptors for QML ---------------------------------------------------------
     QVariantMap librarySummaryMap() const;
@@ -308,7 +287,6 @@ signals:
     void selectedFileChanged();
     void selectedIDsChanged();
     void rootsChanged();
-    void actionsChanged();
     void isIndexingChanged();
     void isPausedChanged();
     void statusMessageChanged();
@@ -321,13 +299,12 @@ signals:
     void copyTextMessageChanged();
     void duplicatesChanged();
     void isFindingDuplicatesChanged();
-    void proposedPlanChanged();
-    void isVaultOriginalReviewChanged();
     void modelStatusChanged();
     void scanIssuesChanged();
 
 private:
     friend class AppModelTestAccess;
+    friend class AppPlans;
 
     // The identity of the last published library read.
     struct LibrarySnapshotKey {
@@ -380,16 +357,6 @@ private:
     QCoro::Task<> purgeFolderTask(QCoro::Task<bool> entering, std::string key);
     QCoro::Task<> duplicateRun(TaskHandle handle, SharedLibrary files, std::uint64_t generation,
                                std::uint64_t library);
-    struct PlanRequest {
-        std::vector<FileRecord> files;
-        FileOperation operation = FileOperation::trash;
-        std::optional<std::string> newName;
-        std::vector<FileRecord> keepers;
-        bool vaultOriginals = false;
-    };
-    void prepare(PlanRequest request);
-    QCoro::Task<> preparePlanTask(PlanRequest request, std::vector<std::string> roots,
-                                  std::uint64_t generation, std::uint64_t library);
     void grantFolders(const std::vector<std::string>& chosen);
     void restartForConnectedFolders(const std::vector<std::string>& newPaths);
     // Runs `work(store)` on a worker and resumes here with its value: onStore on the writing
@@ -404,7 +371,6 @@ private:
     void setHasMoreSearchResults(bool value);
     void setIsLoadingMoreSearchResults(bool value);
     void setRoots(std::vector<FolderGrant> roots);
-    void setActions(std::vector<ActionReceipt> actions);
     void setIsIndexing(bool value);
     void setIsPaused(bool value);
     void setStatusMessage(const QString& message);
@@ -417,8 +383,6 @@ private:
     void announceLibraryAccessChanged();
     void announceLibraryFilesChanged();
     void setIsFindingDuplicates(bool value);
-    void setProposedPlan(std::optional<ActionPlan> plan);
-    void setIsVaultOriginalReview(bool value);
     void setIndexedCount(qint64 count);
     void setScanIssues(std::vector<std::string> issues);
     void appendScanIssue(std::string issue);
@@ -441,7 +405,6 @@ private:
     std::optional<LibraryRecord> selectedFile_;
     std::set<std::string> selectedIDs_;
     std::vector<FolderGrant> roots_;
-    std::vector<ActionReceipt> actions_;
     bool isIndexing_ = false;
     bool isPaused_ = false;
     QString statusMessage_;
@@ -455,10 +418,9 @@ private:
     std::uint64_t copyTextGeneration_ = 0;
     std::vector<std::vector<LibraryRecord>> duplicates_;
     bool isFindingDuplicates_ = false;
-    std::optional<ActionPlan> proposedPlan_;
-    bool isVaultOriginalReview_ = false;
     AppSettings* settings_ = nullptr; // a child of the model
     AppProjects* projects_ = nullptr; // a child of the model
+    AppPlans* plans_ = nullptr;       // a child of the model
     QString modelStatus_;
     std::vector<std::string> scanIssues_;
 
@@ -476,7 +438,6 @@ private:
     std::int64_t nextSearchOffset_ = 0;
     std::uint64_t libraryGeneration_ = 0;
     std::uint64_t duplicateGeneration_ = 0;
-    std::uint64_t planGeneration_ = 0;
     std::int64_t maintenanceCount_ = 0;
     // Open windows that show indexing (a disconnection, a reset), and open cleanup windows.
     std::int64_t indexingWindows_ = 0;

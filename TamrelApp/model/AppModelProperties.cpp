@@ -109,11 +109,6 @@ void AppModel::setRoots(std::vector<FolderGrant> roots) {
     emit rootsChanged();
 }
 
-void AppModel::setActions(std::vector<ActionReceipt> actions) {
-    actions_ = std::move(actions);
-    emit actionsChanged();
-}
-
 void AppModel::setIsIndexing(bool value) {
     if (store(isIndexing_, value))
         emit isIndexingChanged();
@@ -167,16 +162,6 @@ void AppModel::setDuplicates(std::vector<std::vector<LibraryRecord>> duplicates)
 void AppModel::setIsFindingDuplicates(bool value) {
     if (store(isFindingDuplicates_, value))
         emit isFindingDuplicatesChanged();
-}
-
-void AppModel::setProposedPlan(std::optional<ActionPlan> plan) {
-    proposedPlan_ = std::move(plan);
-    emit proposedPlanChanged();
-}
-
-void AppModel::setIsVaultOriginalReview(bool value) {
-    if (store(isVaultOriginalReview_, value))
-        emit isVaultOriginalReviewChanged();
 }
 
 void AppModel::setIndexedCount(qint64 count) {

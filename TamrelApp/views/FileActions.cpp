@@ -128,7 +128,7 @@ void FileActions::trigger(const QString& action, int item) {
         if (item >= 0 && static_cast<std::size_t>(item) < spaces.size())
             model_->projects()->addToSpace(*file, spaces[static_cast<std::size_t>(item)]);
     } else if (action == QLatin1String("reviewTrash")) {
-        model_->proposeTrash(std::vector<LibraryRecord>{*file});
+        model_->plans()->proposeTrash(std::vector<LibraryRecord>{*file});
     }
 }
 

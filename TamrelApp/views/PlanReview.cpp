@@ -11,12 +11,15 @@ PlanReview::PlanReview(QObject* parent) : QObject(parent) {}
 void PlanReview::setModel(AppModel* model) {
     if (model_ == model)
         return;
-    if (model_)
+    if (model_) {
         disconnect(model_, nullptr, this, nullptr);
+        disconnect(model_->plans(), nullptr, this, nullptr);
+    }
     model_ = model;
     if (model_) {
-        connect(model_, &AppModel::proposedPlanChanged, this, &PlanReview::proposedPlanChanged);
-        connect(model_, &AppModel::isVaultOriginalReviewChanged, this,
+        connect(model_->plans(), &AppPlans::proposedPlanChanged, this,
+                &PlanReview::proposedPlanChanged);
+        connect(model_->plans(), &AppPlans::isVaultOriginalReviewChanged, this,
                 &PlanReview::vaultOriginalReviewChanged);
     }
     emit modelChanged();
@@ -25,7 +28,7 @@ void PlanReview::setModel(AppModel* model) {
 }
 
 bool PlanReview::vaultOriginalReview() const {
-    return model_ && model_->isVaultOriginalReview();
+    return model_ && model_->plans()->isVaultOriginalReview();
 }
 
 QString PlanReview::planId() const {
@@ -42,7 +45,7 @@ QString PlanReview::countText() const {
 
 void PlanReview::proposedPlanChanged() {
     const std::optional<ActionPlan>& proposed =
-        model_ ? model_->proposedPlan() : std::optional<ActionPlan>();
+        model_ ? model_->plans()->proposedPlan() : std::optional<ActionPlan>();
     if (proposed) {
         if (!plan_ || plan_->id != proposed->id || !presented_)
             show(*proposed);
@@ -69,7 +72,7 @@ void PlanReview::confirm() {
     setConfirming(true);
     [](QPointer<PlanReview> self, QPointer<AppModel> model, std::string id,
        std::uint64_t generation) -> QCoro::Task<> {
-        co_await model->confirmPlan(id);
+        co_await model->plans()->confirmPlan(id);
         if (!self || self->reviewGeneration_ != generation)
             co_return;
         self->setConfirming(false);
@@ -91,7 +94,7 @@ void PlanReview::close() {
     setPresented(false);
     // Only this review's plan is dropped; a newer one stays on review.
     if (model_ && plan_)
-        model_->dismissPlan(plan_->id);
+        model_->plans()->dismissPlan(plan_->id);
 }
 
 void PlanReview::setPresented(bool presented) {
