@@ -43,10 +43,11 @@ namespace tamrel {
 class IndexStore;
 class FileActionService;
 
-// The central state of the application: connected folders, the published library and search
-// results, projects, saved searches and settings. Lives on the main thread; every asynchronous
-// operation captures the generation counters it depends on and publishes only while they still
-// hold, so a stale answer is dropped, never merged.
+// The coordinator of the application's state: it owns the index, the connected folders, the
+// published library and search results, and the maintenance window that file operations hold,
+// and publishes its features as objects of their own (settings, projects, plans). Lives on the
+// main thread; every asynchronous operation captures the generation counters it depends on and
+// publishes only while they still hold, so a stale answer is dropped, never merged.
 class AppModel final : public QObject {
     Q_OBJECT
 
