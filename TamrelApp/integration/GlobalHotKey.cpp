@@ -6,9 +6,11 @@
 namespace tamrel {
 
 GlobalHotKey::GlobalHotKey(std::unique_ptr<HotKeyBackend> backend)
-    : backend_(std::move(backend)), action_(std::make_shared<std::function<void()>>()) {}
+    : backend_(std::move(backend)), action_(std::make_shared<std::function<void()>>()),
+      self_(std::make_shared<GlobalHotKey*>(this)) {}
 
 GlobalHotKey::~GlobalHotKey() {
+    *self_ = nullptr;
     returnToOff();
 }
 
@@ -17,17 +19,22 @@ std::uint16_t GlobalHotKey::modifiersFor(const QString& choice) {
 }
 
 void GlobalHotKey::returnToOff() {
-    if (state_ == State::registered)
+    ++generation_;
+    if (state_ == State::registered || state_ == State::pending)
         backend_->unregisterKey();
     if (state_ != State::off)
         backend_->removeHandler();
     state_ = State::off;
+    trigger_.clear();
 }
 
-bool GlobalHotKey::registerChoice(const QString& choice, std::function<void()> action) {
+void GlobalHotKey::registerChoice(const QString& choice, std::function<void()> action,
+                                  Settled settled) {
     returnToOff();
-    if (choice == QLatin1String("disabled"))
-        return true; // the stored action stays as it was
+    if (choice == QLatin1String("disabled")) {
+        settled(Result::done); // the stored action stays as it was
+        return;
+    }
     *action_ = std::move(action);
 
     // A press hands the action to the event loop, so it runs after the press was handled. It
@@ -42,13 +49,36 @@ bool GlobalHotKey::registerChoice(const QString& choice, std::function<void()> a
             },
             Qt::QueuedConnection);
     });
-    if (!installed)
-        return false;
-    state_ = State::handlerOnly;
-    if (!backend_->registerKey(modifiersFor(choice)))
-        return false;
-    state_ = State::registered;
-    return true;
+    if (!installed) {
+        settled(backend_->isAvailable() ? Result::refused : Result::unavailable);
+        return;
+    }
+    state_ = State::pending;
+    const std::uint32_t generation = generation_;
+    std::weak_ptr<GlobalHotKey*> self = self_;
+    backend_->registerKey(
+        modifiersFor(choice), [self, generation, settled = std::move(settled)](
+                                  HotKeyBackend::Outcome outcome, const QString& trigger) {
+            const auto alive = self.lock();
+            GlobalHotKey* hotKey = alive ? *alive : nullptr;
+            if (!hotKey || hotKey->generation_ != generation || hotKey->state_ != State::pending)
+                return;
+            switch (outcome) {
+            case HotKeyBackend::Outcome::registered:
+                hotKey->state_ = State::registered;
+                hotKey->trigger_ = trigger;
+                settled(Result::done);
+                return;
+            case HotKeyBackend::Outcome::refused:
+                hotKey->state_ = State::handlerOnly;
+                settled(Result::refused);
+                return;
+            case HotKeyBackend::Outcome::unavailable:
+                hotKey->state_ = State::handlerOnly;
+                settled(Result::unavailable);
+                return;
+            }
+        });
 }
 
 } // namespace tamrel

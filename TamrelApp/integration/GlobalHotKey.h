@@ -11,14 +11,23 @@ namespace tamrel {
 
 // The one system-wide key that summons Quick Search. Holds at most one registration; every
 // register call first returns to "off", so registering the same choice again re-registers it.
-// Main thread only.
+// The desktop may answer a registration later; an answer to a registration that was replaced
+// in the meantime is dropped. Main thread only.
 class GlobalHotKey {
 public:
     enum class State {
         off,         // no key, no handler
-        handlerOnly, // the key was refused after the handler went in
+        handlerOnly, // the key was refused or is unavailable after the handler went in
+        pending,     // handler in, the desktop has not answered yet
         registered,  // handler and key
     };
+
+    enum class Result {
+        done,        // registered, or the choice was "disabled"
+        refused,     // the combination is held by another program
+        unavailable, // the desktop offers no system-wide keys
+    };
+    using Settled = std::function<void(Result)>;
 
     // X modifier masks of the two combinations.
     static constexpr std::uint16_t kControlShift = 0x0004 | 0x0001; // Control, Shift
@@ -31,14 +40,17 @@ public:
 
     // Registers the combination of `choice` ("controlOptionSpace": Ctrl+Alt+Space; "disabled":
     // none; anything else: Ctrl+Shift+Space) to run `action` on the main thread, after the press
-    // was handled. True when registered or disabled; false when refused or unavailable.
-    bool registerChoice(const QString& choice, std::function<void()> action);
+    // was handled. `settled` runs once with the outcome, possibly before this call returns;
+    // never when another register call replaced this one first.
+    void registerChoice(const QString& choice, std::function<void()> action, Settled settled);
 
     // The modifiers a choice registers.
     static std::uint16_t modifiersFor(const QString& choice);
 
     State state() const { return state_; }
     bool isAvailable() const { return backend_->isAvailable(); }
+    // The key as the desktop describes it while registered; empty where it says nothing.
+    const QString& trigger() const { return trigger_; }
 
 private:
     void returnToOff();
@@ -46,6 +58,10 @@ private:
     std::unique_ptr<HotKeyBackend> backend_;
     std::shared_ptr<std::function<void()>> action_;
     State state_ = State::off;
+    QString trigger_;
+    // Tells an answer to the current registration from one to a replaced registration.
+    std::uint32_t generation_ = 0;
+    std::shared_ptr<GlobalHotKey*> self_;
 };
 
 } // namespace tamrel

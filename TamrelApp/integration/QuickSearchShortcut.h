@@ -11,11 +11,14 @@ namespace tamrel {
 
 // The user's Quick Search hot key: registers the chosen combination and says when it could not.
 // A press emits `triggered`, which the shell connects to Quick Search. The settings read
-// `available` (false without X11: the hot key cannot exist there) and `registered`.
+// `available` (false where the desktop offers no system-wide keys; it may turn false when the
+// desktop answers a registration), `registered`, and `trigger` (the key the desktop reports when
+// it chose another than the one asked for).
 class QuickSearchShortcut final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool available READ isAvailable CONSTANT)
+    Q_PROPERTY(bool available READ isAvailable NOTIFY availableChanged)
     Q_PROPERTY(bool registered READ isRegistered NOTIFY registeredChanged)
+    Q_PROPERTY(QString trigger READ trigger NOTIFY registeredChanged)
 
 public:
     static constexpr const char* kInUseText = "The global shortcut is already in use. Choose "
@@ -32,22 +35,32 @@ public:
 
     explicit QuickSearchShortcut(std::unique_ptr<HotKeyBackend> backend, QObject* parent = nullptr);
 
-    bool isAvailable() const { return hotKey_.isAvailable(); }
+    bool isAvailable() const { return available_; }
     bool isRegistered() const { return hotKey_.state() == GlobalHotKey::State::registered; }
+    QString trigger() const { return hotKey_.trigger(); }
     GlobalHotKey::State state() const { return hotKey_.state(); }
 
     // Registers `choice` (a stored setting value). A refusal emits `failed` with the text for the
     // window's alert, but only when the choice changed or the previous registration succeeded,
-    // so reopening the window does not repeat the same alert. Returns what registering gave.
+    // so reopening the window does not repeat the same alert. An unavailable hot key is said
+    // once in the log and turns `available` false. Returns whether the choice is in force when
+    // the call returns: false also while the desktop has not answered yet.
     Q_INVOKABLE bool configure(const QString& choice);
 
 signals:
     void triggered();
     void failed(const QString& message);
     void registeredChanged();
+    void availableChanged();
 
 private:
+    void settle(const QString& choice, GlobalHotKey::Result result);
+    void becomeUnavailable();
+
     GlobalHotKey hotKey_;
+    bool available_;
+    bool registered_ = false;
+    QString trigger_;
     std::optional<QString> lastChoice_;
     bool lastSucceeded_ = false;
     bool unavailableLogged_ = false;

@@ -1,6 +1,5 @@
 #include "integration/XcbHotKeyBackend.h"
 
-#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdlib>
@@ -77,15 +76,6 @@ XcbHotKeyBackend::~XcbHotKeyBackend() {
         xcb_disconnect(connection_);
 }
 
-std::unique_ptr<HotKeyBackend> XcbHotKeyBackend::forApplication() {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        auto backend = std::make_unique<XcbHotKeyBackend>();
-        if (backend->isAvailable())
-            return backend;
-    }
-    return std::make_unique<UnavailableHotKeyBackend>();
-}
-
 bool XcbHotKeyBackend::installHandler(std::function<void()> onPress) {
     if (!connection_)
         return false;
@@ -116,9 +106,15 @@ std::uint16_t XcbHotKeyBackend::numLockMask() const {
     return kNumLockFallback;
 }
 
-bool XcbHotKeyBackend::registerKey(std::uint16_t modifiers) {
+void XcbHotKeyBackend::registerKey(std::uint16_t modifiers, Answer answer) {
+    // The X server answers at once: the grab is checked before this call returns.
     if (!connection_)
-        return false;
+        answer(Outcome::unavailable, {});
+    else
+        answer(grab(modifiers) ? Outcome::registered : Outcome::refused, {});
+}
+
+bool XcbHotKeyBackend::grab(std::uint16_t modifiers) {
     unregisterKey();
     const std::uint16_t numLock = numLockMask();
     const std::uint16_t variants[] = {0, XCB_MOD_MASK_LOCK, numLock,

@@ -35,16 +35,14 @@ public:
     explicit XcbHotKeyBackend(const QByteArray& display = {});
     ~XcbHotKeyBackend() override;
 
-    // Available only when the application itself runs on X11.
-    static std::unique_ptr<HotKeyBackend> forApplication();
-
     bool isAvailable() const override { return connection_ != nullptr; }
     bool installHandler(std::function<void()> onPress) override;
     void removeHandler() override;
-    bool registerKey(std::uint16_t modifiers) override;
+    void registerKey(std::uint16_t modifiers, Answer answer) override;
     void unregisterKey() override;
 
 private:
+    bool grab(std::uint16_t modifiers);
     void readEvents();
     std::uint16_t numLockMask() const;
     void ungrab(std::uint16_t modifiers, int variants);
@@ -60,13 +58,13 @@ private:
     KeyRepeatFilter repeat_;
 };
 
-// Registration that never succeeds: desktops without X11.
+// Registration that never succeeds: desktops that offer no system-wide keys.
 class UnavailableHotKeyBackend final : public HotKeyBackend {
 public:
     bool isAvailable() const override { return false; }
     bool installHandler(std::function<void()>) override { return false; }
     void removeHandler() override {}
-    bool registerKey(std::uint16_t) override { return false; }
+    void registerKey(std::uint16_t, Answer answer) override { answer(Outcome::unavailable, {}); }
     void unregisterKey() override {}
 };
 

@@ -10,6 +10,8 @@ Item {
     property double byteCount: 0
     property string symbol: "doc"
     property real size: 34
+    // A row that paints itself in the accent colour when selected passes its highlighted text colour.
+    property color symbolColor: AppPalette.accent
 
     implicitWidth: thumbnail.size
     implicitHeight: thumbnail.size
@@ -32,6 +34,6 @@ Item {
         textFormat: Text.PlainText
         font.family: Symbols.fontFamily
         font.pixelSize: Math.max(1, thumbnail.size * 0.46)
-        color: AppPalette.accent
+        color: thumbnail.symbolColor
     }
 }

@@ -1,7 +1,7 @@
 #include "window/TamrelRuntime.h"
 
 #include "integration/PortalColorScheme.h"
-#include "integration/XcbHotKeyBackend.h"
+#include "integration/HotKeyBackendChoice.h"
 #include "scaffold/AppContext.h"
 #include "scaffold/TaskServices.h"
 #include "screens/quicksearch/QuickSearchPanelController.h"
@@ -54,7 +54,7 @@ TamrelRuntime::TamrelRuntime(Options options)
     // The hot key shows Quick Search; a refused combination is said in the window's alert.
     hotKey_ = std::make_unique<QuickSearchShortcut>(options.hotKeyBackend
                                                         ? std::move(options.hotKeyBackend)
-                                                        : XcbHotKeyBackend::forApplication());
+                                                        : makeHotKeyBackend());
     AppModel& model = *model_;
     AppShell& shell = *shell_;
     QuickSearchShortcut& hotKey = *hotKey_;

@@ -46,6 +46,7 @@ public:
     SystemColorScheme& colorScheme() { return *colorScheme_; }
     QQuickWindow* mainWindow() const { return mainWindow_; }
     QuickSearchShortcut& hotKey() { return *hotKey_; }
+    QuickSearchPanelController& quickSearch() { return *quickSearch_; }
     BrandingController& branding() { return *branding_; }
     // Null where the desktop has no tray.
     TrayIcon* trayIcon() const { return tray_.get(); }

@@ -106,7 +106,7 @@ ColumnLayout {
             required property bool selected
             width: table.width
             height: 38
-            color: selected ? table.palette.highlight
+            color: selected ? AppPalette.accent
                             : index % 2 ? table.palette.alternateBase : table.palette.base
             Accessible.role: Accessible.Row
             Accessible.name: row.name + ", " + row.kindTitle + ", " + row.sizeText + ", " + row.modifiedText
@@ -136,34 +136,35 @@ ColumnLayout {
                         byteCount: row.size
                         symbol: row.symbol
                         size: 30
+                        symbolColor: row.selected ? AppPalette.onAccent : AppPalette.accent
                     }
                     Label {
                         text: row.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        color: row.selected ? table.palette.highlightedText : table.palette.text
+                        color: row.selected ? AppPalette.onAccent : table.palette.text
                         Layout.fillWidth: true
                     }
                 }
                 Label {
                     text: row.kindTitle
                     textFormat: Text.PlainText
-                    opacity: 0.7
-                    color: row.selected ? table.palette.highlightedText : table.palette.text
+                    opacity: row.selected ? 1 : 0.7
+                    color: row.selected ? AppPalette.onAccent : table.palette.text
                     Layout.preferredWidth: frame.kindWidth
                 }
                 Label {
                     text: row.sizeText
                     textFormat: Text.PlainText
-                    opacity: 0.7
-                    color: row.selected ? table.palette.highlightedText : table.palette.text
+                    opacity: row.selected ? 1 : 0.7
+                    color: row.selected ? AppPalette.onAccent : table.palette.text
                     Layout.preferredWidth: frame.sizeWidth
                 }
                 Label {
                     text: row.modifiedText
                     textFormat: Text.PlainText
-                    opacity: 0.7
-                    color: row.selected ? table.palette.highlightedText : table.palette.text
+                    opacity: row.selected ? 1 : 0.7
+                    color: row.selected ? AppPalette.onAccent : table.palette.text
                     Layout.preferredWidth: frame.modifiedWidth
                 }
             }

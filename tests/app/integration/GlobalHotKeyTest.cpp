@@ -13,7 +13,9 @@ struct FakeBackendState {
     bool available = true;
     bool refuseHandler = false;
     bool refuseKey = false;
+    bool answerLater = false; // hold answers until the test gives them
     bool handlerInstalled = false;
+    HotKeyBackend::Answer heldAnswer;
     std::optional<std::uint16_t> key;
     std::function<void()> onPress;
     int handlersInstalled = 0;
@@ -36,14 +38,22 @@ public:
         state_->handlerInstalled = false;
         state_->onPress = nullptr;
     }
-    bool registerKey(std::uint16_t modifiers) override {
+    void registerKey(std::uint16_t modifiers, Answer answer) override {
         EXPECT_TRUE(state_->handlerInstalled);
-        if (state_->refuseKey)
-            return false;
-        state_->key = modifiers;
-        return true;
+        if (state_->answerLater) {
+            state_->key = modifiers;
+            state_->heldAnswer = std::move(answer);
+        } else if (state_->refuseKey) {
+            answer(Outcome::refused, {});
+        } else {
+            state_->key = modifiers;
+            answer(Outcome::registered, {});
+        }
     }
-    void unregisterKey() override { state_->key.reset(); }
+    void unregisterKey() override {
+        state_->key.reset();
+        state_->heldAnswer = nullptr; // a replaced registration is never answered
+    }
 
 private:
     std::shared_ptr<FakeBackendState> state_;
@@ -54,6 +64,8 @@ struct HotKeyHarness {
     QuickSearchShortcut shortcut{std::make_unique<FakeHotKeyBackend>(state)};
     QSignalSpy triggered{&shortcut, &QuickSearchShortcut::triggered};
     QSignalSpy failed{&shortcut, &QuickSearchShortcut::failed};
+    QSignalSpy registeredChanged{&shortcut, &QuickSearchShortcut::registeredChanged};
+    QSignalSpy availableChanged{&shortcut, &QuickSearchShortcut::availableChanged};
 
     void press() {
         ASSERT_TRUE(state->onPress);
@@ -195,6 +207,117 @@ TEST(GlobalHotKeyTest, WithoutAHotKeyDesktopTheLogSaysSoOnce) {
     qInstallMessageHandler(previous);
     EXPECT_EQ(loggedLines, QStringList{QString::fromUtf8(QuickSearchShortcut::kUnavailableText)});
     EXPECT_TRUE(harness.shortcut.unavailableText().contains(u"Ctrl+K"));
+}
+
+// The desktop may answer later (a portal asks the user): the hot key waits, then follows the
+// answer; the settings hear of each change.
+struct LateAnswerCase {
+    const char* name;
+    HotKeyBackend::Outcome outcome;
+    QString trigger;
+    GlobalHotKey::State state;
+    bool available;
+    int alerts;
+    QStringList log;
+};
+
+class HotKeyLateAnswerTest : public testing::TestWithParam<LateAnswerCase> {};
+
+TEST_P(HotKeyLateAnswerTest, TheStateFollowsTheAnswerWhenItComes) {
+    const LateAnswerCase& c = GetParam();
+    HotKeyHarness harness;
+    harness.state->answerLater = true;
+    loggedLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLogLine);
+    EXPECT_FALSE(harness.shortcut.configure("controlOptionSpace")) << "not in force yet";
+    EXPECT_EQ(harness.shortcut.state(), GlobalHotKey::State::pending);
+    EXPECT_FALSE(harness.shortcut.isRegistered());
+    ASSERT_TRUE(harness.state->heldAnswer);
+
+    harness.state->heldAnswer(c.outcome, c.trigger);
+    // A second answer to the same registration changes nothing.
+    harness.state->heldAnswer(HotKeyBackend::Outcome::registered, QStringLiteral("F12"));
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(harness.shortcut.state(), c.state);
+    EXPECT_EQ(harness.shortcut.isRegistered(), c.state == GlobalHotKey::State::registered);
+    EXPECT_EQ(harness.registeredChanged.count(), harness.shortcut.isRegistered() ? 1 : 0);
+    EXPECT_EQ(harness.shortcut.trigger(),
+              c.state == GlobalHotKey::State::registered ? c.trigger : QString());
+    EXPECT_EQ(harness.shortcut.isAvailable(), c.available);
+    EXPECT_EQ(harness.availableChanged.count(), c.available ? 0 : 1);
+    EXPECT_EQ(harness.failed.count(), c.alerts);
+    EXPECT_EQ(loggedLines, c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, HotKeyLateAnswerTest,
+    testing::Values(LateAnswerCase{"Registered",
+                                   HotKeyBackend::Outcome::registered,
+                                   "Ctrl+Alt+Space",
+                                   GlobalHotKey::State::registered,
+                                   true,
+                                   0,
+                                   {}},
+                    LateAnswerCase{"RegisteredWithTheDesktopsOwnKey",
+                                   HotKeyBackend::Outcome::registered,
+                                   "Super+F",
+                                   GlobalHotKey::State::registered,
+                                   true,
+                                   0,
+                                   {}},
+                    LateAnswerCase{"Refused",
+                                   HotKeyBackend::Outcome::refused,
+                                   "",
+                                   GlobalHotKey::State::handlerOnly,
+                                   true,
+                                   1,
+                                   {}},
+                    LateAnswerCase{"Unavailable",
+                                   HotKeyBackend::Outcome::unavailable,
+                                   "",
+                                   GlobalHotKey::State::handlerOnly,
+                                   false,
+                                   0,
+                                   {QString::fromUtf8(QuickSearchShortcut::kUnavailableText)}}),
+    [](const testing::TestParamInfo<LateAnswerCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
+
+TEST(GlobalHotKeyTest, AnAnswerToAReplacedRegistrationIsDropped) {
+    HotKeyHarness harness;
+    harness.state->answerLater = true;
+    harness.shortcut.configure("commandShiftSpace");
+    const HotKeyBackend::Answer stale = harness.state->heldAnswer;
+    ASSERT_TRUE(stale);
+    harness.shortcut.configure("controlOptionSpace");
+    ASSERT_TRUE(harness.state->heldAnswer);
+    EXPECT_EQ(*harness.state->key, GlobalHotKey::kControlAlt);
+
+    stale(HotKeyBackend::Outcome::refused, {});
+    EXPECT_EQ(harness.shortcut.state(), GlobalHotKey::State::pending);
+    EXPECT_EQ(harness.failed.count(), 0);
+    harness.state->heldAnswer(HotKeyBackend::Outcome::registered, {});
+    EXPECT_TRUE(harness.shortcut.isRegistered());
+
+    // Disabling while an answer is awaited leaves nothing to answer.
+    harness.shortcut.configure("controlOptionSpace");
+    harness.shortcut.configure("disabled");
+    EXPECT_FALSE(harness.state->heldAnswer);
+    EXPECT_EQ(harness.shortcut.state(), GlobalHotKey::State::off);
+}
+
+TEST(GlobalHotKeyTest, AnAnswerAfterTheHotKeyIsGoneIsDropped) {
+    auto state = std::make_shared<FakeBackendState>();
+    state->answerLater = true;
+    HotKeyBackend::Answer late;
+    {
+        QuickSearchShortcut shortcut{std::make_unique<FakeHotKeyBackend>(state)};
+        shortcut.configure("commandShiftSpace");
+        late = state->heldAnswer; // the backend is gone with the hot key; a copy outlives both
+    }
+    ASSERT_TRUE(late);
+    late(HotKeyBackend::Outcome::registered, {}); // must not touch the destroyed hot key
 }
 
 TEST(KeyRepeatFilterTest, AHeldKeyCountsOnceUntilReleased) {

@@ -1,5 +1,9 @@
 #include "window/TamrelRuntime.h"
 
+#include "integration/FakeGlobalShortcutsPortal.h"
+#include "integration/PortalHotKeyBackend.h"
+#include "integration/PrivateSessionBus.h"
+#include "screens/quicksearch/QuickSearchPanelController.h"
 #include "support/ModelHarness.h"
 
 #include <QCoreApplication>
@@ -18,7 +22,9 @@ public:
     bool isAvailable() const override { return available_; }
     bool installHandler(std::function<void()>) override { return available_; }
     void removeHandler() override {}
-    bool registerKey(std::uint16_t) override { return grants_; }
+    void registerKey(std::uint16_t, Answer answer) override {
+        answer(grants_ ? Outcome::registered : Outcome::refused, {});
+    }
     void unregisterKey() override {}
 
 private:
@@ -89,6 +95,37 @@ INSTANTIATE_TEST_SUITE_P(
                     RuntimeCase{"NeitherTrayNorKeys", false, false, false, false},
                     RuntimeCase{"KeyTakenAndNoTray", false, true, false, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// On a Wayland desktop the hot key comes from the portal: the window's start-up binds it, its
+// answer keeps Tamrel running without the window, and an activation shows Quick Search.
+TEST(TamrelRuntimePortalTest, ThePortalsShortcutShowsQuickSearchAndKeepsTamrelRunning) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    FakeGlobalShortcutsPortal portal(bus.connect());
+    ModelHarness h;
+    TamrelRuntime::Options options;
+    options.model.dataDirectory = h.dataDirectory;
+    options.model.automaticallyScan = false;
+    options.platform = h.platform();
+    options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
+    options.hotKeyBackend = std::make_unique<PortalHotKeyBackend>(bus.connect());
+    options.trayAvailable = [] { return false; };
+    TamrelRuntime runtime(std::move(options));
+
+    ASSERT_TRUE(runtime.openMainWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runtime.hotKey().isRegistered(); }, 10'000));
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+    ASSERT_EQ(portal.sessions.size(), 1);
+
+    runtime.mainWindow()->close();
+    portal.activate(portal.sessions.at(0));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return runtime.quickSearch().panel() && runtime.quickSearch().panel()->isVisible(); },
+        10'000));
+    h.settle();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    QGuiApplication::setWindowIcon(QIcon());
+}
 
 } // namespace
 } // namespace tamrel::test

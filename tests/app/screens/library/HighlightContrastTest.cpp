@@ -137,6 +137,69 @@ Window { width: 1100; height: 700; LibraryPage { objectName: "page"; anchors.fil
     settle(*executor);
 }
 
+// The table paints its selected row in the highlight colour: the row's kind symbol and its
+// dimmer columns must still stand out on it.
+TEST_P(HighlightContrastTest, TheSelectedTableRowKeepsItsSymbolAndColumns) {
+    FakeLibrarySource source;
+    auto clock = std::make_shared<ManualClock>();
+    auto executor = std::make_shared<ManualExecutor>();
+    LibraryRecord record;
+    record.name = "invoice.txt";
+    record.path = "/home/me/invoice.txt";
+    record.kind = FileKind::document;
+    record.size = 33;
+    source.filesList = asLibrary({record});
+    QQuickWindow* window = host->show(R"(
+import QtQuick
+import Tamrel
+Window { width: 1100; height: 700; LibraryPage { objectName: "page"; anchors.fill: parent } }
+)");
+    ASSERT_NE(window, nullptr);
+    auto* controller = qobject_cast<LibraryController*>(host->find("library-controller"));
+    ASSERT_NE(controller, nullptr);
+    controller->attach(&source, TaskServices{clock, executor});
+    settle(*executor);
+    controller->setLayout(QStringLiteral("list"));
+    controller->select(QStringLiteral("/home/me/invoice.txt"), false);
+    settle(*executor);
+    QQuickItem* rows = qobject_cast<QQuickItem*>(host->find("library-table-rows"));
+    ASSERT_NE(rows, nullptr);
+    QQuickItem* row = nullptr;
+    const std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {
+        if (item->property("selected").toBool() &&
+            item->property("path").toString() == u"/home/me/invoice.txt")
+            row = item;
+        for (QQuickItem* child : item->childItems())
+            look(child);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        look(rows);
+        return row != nullptr;
+    })) << "the selected row is not shown";
+    const QColor fill = colorOf(row);
+    const QObject* symbol = QmlHarness::find(row, QStringLiteral("file-thumbnail-symbol"));
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_GE(contrast(colorOf(const_cast<QObject*>(symbol)), fill), 3.0)
+        << variant() << ": the kind symbol vanishes into the highlight";
+    // Every text of the row, with its opacity laid over the highlight.
+    const std::function<void(QQuickItem*)> check = [&](QQuickItem* item) {
+        if (item->inherits("QQuickText") && item->objectName() != u"file-thumbnail-symbol") {
+            QColor color = colorOf(item);
+            const double opacity = item->opacity() * color.alphaF();
+            color.setRgbF(color.redF() * opacity + fill.redF() * (1 - opacity),
+                          color.greenF() * opacity + fill.greenF() * (1 - opacity),
+                          color.blueF() * opacity + fill.blueF() * (1 - opacity));
+            EXPECT_GE(contrast(color, fill), 4.5)
+                << variant() << ": " << item->property("text").toString().toStdString();
+        }
+        for (QQuickItem* child : item->childItems())
+            check(child);
+    };
+    check(row);
+    clock->wakeAll();
+    settle(*executor);
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, HighlightContrastTest,
                          testing::Values(Variant{"minimal", "light"}, Variant{"minimal", "dark"},
                                          Variant{"lilac", "light"}, Variant{"lilac", "dark"},
