@@ -32,6 +32,8 @@ inline constexpr const char* kProtected =
 inline constexpr const char* kNotUtf8 =
     "Only files whose paths are valid UTF-8 text can be changed.";
 inline constexpr const char* kNotLocal = "This file is not available locally. No content was read.";
+inline constexpr const char* kNoLongerExists =
+    "This file no longer exists: its folder was moved or deleted.";
 inline constexpr const char* kNotRegular =
     "Only regular files can be changed. Folders and symlinks are protected.";
 inline constexpr const char* kSnapshotUnavailable =

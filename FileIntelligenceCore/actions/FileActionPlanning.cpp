@@ -12,7 +12,9 @@
 #include "index/IndexingPolicy.h"
 #include "platform/FileTimes.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -42,6 +44,12 @@ Date modificationDate(const struct stat& info) {
 
 bool sameModification(const struct stat& a, const struct stat& b) {
     return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// True when nothing is at `path` because a folder on its way, or the item itself, is gone.
+bool isGone(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 bool somethingExistsAt(const std::string& path) {
@@ -134,6 +142,13 @@ void FileActionService::validateContainment(const std::string& path,
 }
 
 void FileActionService::validate(const std::string& path, const std::vector<std::string>& roots) {
+    // A connected folder deleted from disk is no longer an authorized folder; its files are
+    // refused for what they are, gone, instead of as files outside the connected folders.
+    const bool insideRoots = std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
+        return paths::isInside(paths::standardize(path), paths::standardize(root));
+    });
+    if (!insideRoots && unicode::isValidUtf8(path) && isGone(path))
+        refuse(msg::kNoLongerExists);
     validateContainment(path, roots);
     if (!IndexingPolicy::isAvailableLocally(path))
         refuse(msg::kNotLocal);

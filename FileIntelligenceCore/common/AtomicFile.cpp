@@ -58,17 +58,18 @@ void writeFileAtomically(const std::string& path, std::string_view contents, mod
         fd.reset(
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
         if (!fd && errno != EEXIST)
-            throwErrno(temporary);
+            throwErrno(path);
     }
     if (!fd)
-        throwSystemError(temporary, EEXIST);
+        throwSystemError(path, EEXIST);
     try {
         // The umask may have narrowed the mode; a journal must be exactly what was asked.
         if (::fchmod(fd.get(), mode) != 0)
-            throwErrno(temporary);
-        writeAll(fd.get(), contents, temporary);
+            throwErrno(path);
+        // Errors name the file being written, never the temporary one beside it.
+        writeAll(fd.get(), contents, path);
         if (::fsync(fd.get()) != 0)
-            throwErrno(temporary);
+            throwErrno(path);
         fd.reset();
         if (::rename(temporary.c_str(), path.c_str()) != 0)
             throwErrno(path);

@@ -192,6 +192,14 @@ struct Pending {
     DownloadMetadata provenance;
 };
 
+// A store failure that every later write would meet as well (a damaged index, a full disk): the
+// scan stops at the first one instead of failing file after file.
+bool endsTheScan(const std::exception& error) {
+    const auto* failure = dynamic_cast<const IntelligenceError*>(&error);
+    return failure != nullptr && (failure->kind() == IntelligenceError::Kind::damaged ||
+                                  failure->kind() == IntelligenceError::Kind::diskFull);
+}
+
 FileIdentity identityOf(const WalkEntry& entry) {
     return {entry.info.st_dev, entry.info.st_ino};
 }
@@ -533,14 +541,19 @@ struct Scan {
                 } catch (const Cancelled&) {
                     throw;
                 } catch (const std::exception& error) {
+                    if (endsTheScan(error))
+                        throw;
                     addItemLine(i, pending[i].entry.path + ": " + error.what());
                     walkInDoubt = true;
                 }
             }
         } catch (...) {
             // Records read before a stop (or an unexpected failure) stay written, as they would
-            // have been had each been written on its own.
-            writeBatch();
+            // have been had each been written on its own. The first failure is the one reported.
+            try {
+                writeBatch();
+            } catch (const std::exception&) {
+            }
             throw;
         }
         writeBatch();
@@ -598,7 +611,9 @@ struct Scan {
         bool written = true;
         try {
             store.upsert(records);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            if (endsTheScan(error))
+                throw;
             written = false;
         }
         for (std::size_t k = 0; k < records.size(); ++k) {
@@ -612,6 +627,8 @@ struct Scan {
             } catch (const Cancelled&) {
                 throw;
             } catch (const std::exception& error) {
+                if (endsTheScan(error))
+                    throw;
                 addItemLine(index, pending[index].entry.path + ": " + error.what());
                 walkInDoubt = true;
             }

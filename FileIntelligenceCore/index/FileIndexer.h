@@ -53,7 +53,9 @@ public:
     // Progress goes to `progress` after the first and every tenth full record, then once with
     // "Finished". Items whose names are not valid UTF-8 are skipped (counted) and never stored.
     // A stop request ends the scan between files with Cancelled (no "Finished"); rows written
-    // before it stay. One scan at a time per indexer.
+    // before it stay. A damaged index or a full disk ends it the same way at the first write that
+    // meets it, with that IntelligenceError, and no row is removed. One scan at a time per
+    // indexer.
     ScanReport scan(const std::string& root, IndexStore& store,
                     const std::vector<std::string>& exclusions, bool includeCodeContent,
                     const ScanProgress& progress, std::stop_token stop = {});

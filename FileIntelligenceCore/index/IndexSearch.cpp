@@ -401,7 +401,7 @@ std::vector<std::int64_t> IndexStore::searchPage(const SearchQuery& query, int l
 
 std::vector<FileRecord> IndexStore::search(const SearchQuery& query, int limit, int offset,
                                            std::stop_token stop) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     ReadTransaction transaction(*this, true);
     const std::vector<std::int64_t> ids = searchPage(query, limit, offset, stop);
     std::vector<FileRecord> records;
@@ -418,7 +418,7 @@ std::vector<FileRecord> IndexStore::search(const SearchQuery& query, int limit, 
 
 std::vector<LibraryRecord> IndexStore::searchLibrary(const SearchQuery& query, int limit,
                                                      int offset, std::stop_token stop) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     ReadTransaction transaction(*this, true);
     const std::vector<std::int64_t> ids = searchPage(query, limit, offset, stop);
     std::vector<LibraryRecord> records;

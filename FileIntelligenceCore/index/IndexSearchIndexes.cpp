@@ -1,5 +1,6 @@
 #include "index/IndexSearchIndexes.h"
 
+#include "index/IndexStoreStatement.h"
 #include "index/IntelligenceError.h"
 
 #include <array>
@@ -24,11 +25,12 @@ constexpr std::string_view kSourceGroupClause = "kelm_source_group(source) = ?";
 
 void run(sqlite3* db, const std::string& sql) {
     char* message = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
+    const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    if (result == SQLITE_OK)
         return;
     std::string text = message != nullptr ? message : "Unknown error";
     sqlite3_free(message);
-    throw IntelligenceError::database(text);
+    throw databaseError(result, text);
 }
 
 // The names of the indexes on `files` whose names begin with `prefix`.
@@ -38,7 +40,7 @@ std::vector<std::string> indexesNamed(sqlite3* db, std::string_view prefix) {
                            "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='files'",
                            -1, &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
-        throw IntelligenceError::database(sqlite3_errmsg(db));
+        throw databaseError(db);
     }
     std::vector<std::string> names;
     while (sqlite3_step(statement) == SQLITE_ROW) {

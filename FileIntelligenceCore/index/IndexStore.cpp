@@ -259,7 +259,7 @@ sqlite3* openReadingConnection(const std::string& path) {
 } // namespace
 
 void IndexStore::fail() {
-    throw IntelligenceError::database(sqlite3_errmsg(db_));
+    throw databaseError(db_);
 }
 
 void IndexStore::bump() {
@@ -273,7 +273,7 @@ void IndexStore::execute(const std::string& script) {
         return;
     std::string text = message != nullptr ? message : "Unknown error";
     sqlite3_free(message);
-    throw IntelligenceError::database(text);
+    throw databaseError(result, text);
 }
 
 IndexStore::Statement IndexStore::statement(const std::string& sql) {
@@ -432,16 +432,35 @@ void IndexStore::openForReading(const std::string& path, const std::string& stal
 }
 
 IndexStore::~IndexStore() {
+    std::lock_guard lock(mutex_);
+    closeConnections();
+}
+
+void IndexStore::close() {
+    std::lock_guard lock(mutex_);
+    closeConnections();
+}
+
+void IndexStore::closeConnections() {
     upsert_.reset();
     matcher_.reset();
     for (sqlite3* reader : libraryReaders_)
         sqlite3_close(reader);
+    libraryReaders_.clear();
     if (db_ != nullptr)
         sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+std::unique_lock<std::mutex> IndexStore::lockOpen() {
+    std::unique_lock lock(mutex_);
+    if (db_ == nullptr)
+        throw IntelligenceError::database("The index was closed");
+    return lock;
 }
 
 std::uint64_t IndexStore::changeRevision() {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     Statement version = statement("PRAGMA data_version");
     if (sqlite3_step(version.get()) != SQLITE_ROW)
         fail();
@@ -496,7 +515,7 @@ struct ResetAfterUse {
 } // namespace
 
 void IndexStore::upsert(const FileRecord& record) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     Statement& upsert = upsertStatement();
     ResetAfterUse resetAfterUse{upsert.get()};
     bindRecord(upsert, record);
@@ -506,7 +525,7 @@ void IndexStore::upsert(const FileRecord& record) {
 }
 
 void IndexStore::upsert(const std::vector<FileRecord>& records) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     if (records.empty())
         return;
     // One commit for the whole list: the full-text tables then write one segment instead of one
@@ -530,14 +549,14 @@ void IndexStore::upsert(const std::vector<FileRecord>& records) {
 }
 
 std::vector<FileRecord> IndexStore::allFiles(std::stop_token stop) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     Statement all = statement("SELECT * FROM files ORDER BY modified DESC, path ASC");
     return rows(all, stop);
 }
 
 std::vector<IndexScanRecord> IndexStore::scanRecords(const std::string& rootPath,
                                                      std::stop_token stop) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     throwIfCancelled(stop);
     Statement query =
         statement("SELECT path,size,modified,status,source,downloaded FROM files WHERE root = ?");
@@ -565,7 +584,7 @@ std::vector<IndexScanRecord> IndexStore::scanRecords(const std::string& rootPath
 void IndexStore::updateDownloadMetadata(const std::string& path,
                                         const std::optional<std::string>& sourceURL,
                                         const std::optional<Date>& downloadedAt) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     Statement update = statement("UPDATE files SET source = ?, downloaded = ? WHERE path = ?");
     update.bindText(1, sourceURL);
     update.bindDouble(2, downloadedAt);
@@ -577,7 +596,7 @@ void IndexStore::updateDownloadMetadata(const std::string& path,
 }
 
 void IndexStore::remove(const std::vector<std::string>& paths) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     if (paths.empty())
         return;
     execute("BEGIN IMMEDIATE");
@@ -604,7 +623,7 @@ void IndexStore::remove(const std::vector<std::string>& paths) {
 }
 
 void IndexStore::removeRoot(const std::string& rootPath) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     Statement remove = statement("DELETE FROM files WHERE root = ?");
     remove.bindText(1, rootPath);
     if (sqlite3_step(remove.get()) != SQLITE_DONE)
@@ -614,7 +633,7 @@ void IndexStore::removeRoot(const std::string& rootPath) {
 }
 
 void IndexStore::clear() {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     execute("DELETE FROM files;");
     bump();
     execute("INSERT INTO files_fts(files_fts) VALUES('rebuild'); "

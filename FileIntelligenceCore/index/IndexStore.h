@@ -55,6 +55,11 @@ public:
     IndexStore(const IndexStore&) = delete;
     IndexStore& operator=(const IndexStore&) = delete;
 
+    // Closes the connections once the operation in progress has ended; every later operation
+    // throws IntelligenceError::database. Lets the file be moved away while others still hold
+    // the store: SQLite removes its journals by name when a connection closes.
+    void close();
+
     // The change counter after folding in commits made through other connections. The first call
     // only records SQLite's data version and returns the counter unchanged.
     std::uint64_t changeRevision();
@@ -191,6 +196,9 @@ private:
     // that sees the same stamp as this connection's; none when they cannot be had.
     class SplitReaders;
     std::vector<sqlite3*> splitReaders(std::int64_t stamp, SplitReaders& transactions);
+    // Holds the store's mutex; throws when the store was closed.
+    std::unique_lock<std::mutex> lockOpen();
+    void closeConnections();
     void refuseNewerLayout();
     // Opens the connection read-only; a layout older than the current one throws
     // `staleLayoutMessage`.

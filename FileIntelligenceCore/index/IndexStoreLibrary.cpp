@@ -98,7 +98,7 @@ void IndexStore::migrateLayout() {
 
 IndexStore::LibraryChanges IndexStore::libraryChangesSince(std::int64_t stamp,
                                                            std::stop_token stop) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     throwIfCancelled(stop);
     Statement changed = statement(
         std::string("SELECT c.stamp, c.removed, c.file, ") + LibraryRowDecoder::kColumns +
@@ -126,7 +126,7 @@ IndexStore::LibraryChanges IndexStore::libraryChangesSince(std::int64_t stamp,
 }
 
 std::vector<std::string> IndexStore::storedRoots(std::stop_token stop) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     throwIfCancelled(stop);
     Statement query = statement("SELECT DISTINCT root FROM files");
     ProgressGuard progress(db_, stop);
@@ -141,7 +141,7 @@ std::vector<std::string> IndexStore::storedRoots(std::stop_token stop) {
 }
 
 std::optional<std::string> IndexStore::text(const std::string& path, std::stop_token stop) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     throwIfCancelled(stop);
     Statement query = statement("SELECT content FROM files WHERE path = ?");
     query.bindText(1, path);
@@ -157,7 +157,7 @@ std::optional<std::string> IndexStore::text(const std::string& path, std::stop_t
 
 void IndexStore::forEachRecord(const std::function<bool(FileRecord&&)>& visit,
                                std::stop_token stop) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     throwIfCancelled(stop);
     inReadTransaction(db_, [&] {
         Statement all = statement("SELECT path, name, kind, size, created, modified, indexed, "

@@ -32,7 +32,7 @@ Statement prepare(sqlite3* db, const std::string& sql) {
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &prepared, nullptr) != SQLITE_OK ||
         prepared == nullptr) {
         sqlite3_finalize(prepared);
-        throw IntelligenceError::database(sqlite3_errmsg(db));
+        throw databaseError(db);
     }
     return {prepared, &sqlite3_finalize};
 }
@@ -40,7 +40,7 @@ Statement prepare(sqlite3* db, const std::string& sql) {
 std::int64_t highestStamp(sqlite3* db) {
     auto query = prepare(db, "SELECT coalesce(max(stamp), 0) FROM file_changes");
     if (sqlite3_step(query.get()) != SQLITE_ROW)
-        throw IntelligenceError::database(sqlite3_errmsg(db));
+        throw databaseError(db);
     return sqlite3_column_int64(query.get(), 0);
 }
 
@@ -58,7 +58,7 @@ std::vector<std::pair<Date, std::int64_t>> rowsByDate(sqlite3* db, const std::st
     }
     throwIfCancelled(stop);
     if (result != SQLITE_DONE)
-        throw IntelligenceError::database(sqlite3_errmsg(db));
+        throw databaseError(db);
     if (rows.size() >= kNoPlace)
         throw IntelligenceError::database("The index holds too many files to list");
     return rows;
@@ -167,7 +167,7 @@ void readPart(sqlite3* db, std::int64_t first, std::int64_t last, const std::sto
     }
     throwIfCancelled(stop);
     if (result != SQLITE_DONE)
-        throw IntelligenceError::database(sqlite3_errmsg(db));
+        throw databaseError(db);
     if (count != target.rowsCount)
         throw IntelligenceError::database("The index changed while it was read");
 }
@@ -222,7 +222,7 @@ private:
 };
 
 void IndexStore::setLibraryReadSplit(int parts, std::int64_t fromRows) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     libraryReadParts_ = std::max(1, parts);
     librarySplitRows_ = std::max<std::int64_t>(1, fromRows);
 }
@@ -263,7 +263,7 @@ std::vector<sqlite3*> IndexStore::splitReaders(std::int64_t stamp, SplitReaders&
 }
 
 IndexStore::LibraryRead IndexStore::libraryRecords(std::stop_token stop) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lockOpen();
     throwIfCancelled(stop);
     LibraryRead full = inReadTransaction(db_, [&] {
         LibraryRead read;

@@ -14,6 +14,25 @@
 
 namespace tamrel {
 
+// The index's error for SQLite's result `code` and its `message`: a damaged file and a full disk
+// get errors of their own, because the user can do something about them that retrying never does.
+inline IntelligenceError databaseError(int code, const std::string& message) {
+    switch (code & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return IntelligenceError::damaged(message);
+    case SQLITE_FULL:
+        return IntelligenceError::diskFull(message);
+    default:
+        return IntelligenceError::database(message);
+    }
+}
+
+// The error of the last failed call on `db`.
+inline IntelligenceError databaseError(sqlite3* db) {
+    return databaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+}
+
 class IndexStore::Statement {
 public:
     explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
@@ -100,7 +119,7 @@ private:
 // snapshot of the index.
 template <typename Body> auto inReadTransaction(sqlite3* db, Body body) {
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw IntelligenceError::database(sqlite3_errmsg(db));
+        throw databaseError(db);
     try {
         auto value = body();
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);

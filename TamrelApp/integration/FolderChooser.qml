@@ -22,7 +22,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: Math.min(560, (parent ? parent.width : 600) - 80)
     height: Math.min(520, (parent ? parent.height : 560) - 80)
-    padding: 24
+    padding: Kit.spacingWide
     closePolicy: Popup.CloseOnEscape
 
     // Answered once: by a button, or as cancelled when the sheet closes any other way.
@@ -46,12 +46,12 @@ Popup {
     background: Rectangle {
         color: AppPalette.surface
         border.color: AppPalette.border
-        radius: 12
+        radius: Kit.radiusSheet
     }
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 12
+        spacing: Kit.spacingMedium
 
         Text {
             objectName: "folder-chooser-title"
@@ -77,7 +77,7 @@ Popup {
         // The path bar: the folders above, the shown one highlighted.
         RowLayout {
             Layout.fillWidth: true
-            spacing: 6
+            spacing: Kit.spacingSmall
             BorderedButton {
                 objectName: "folder-chooser-up"
                 text: qsTr("Up")
@@ -91,7 +91,7 @@ Popup {
                 Layout.fillWidth: true
                 implicitHeight: 28
                 orientation: ListView.Horizontal
-                spacing: 2
+                spacing: Kit.spacingHairline
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: browser.trail
@@ -103,13 +103,13 @@ Popup {
                     readonly property bool current: crumb.index === trail.count - 1
                     objectName: crumb.current ? "folder-chooser-current" : ""
                     height: 28
-                    leftPadding: 8
-                    rightPadding: 8
+                    leftPadding: Kit.spacingCompact
+                    rightPadding: Kit.spacingCompact
                     text: crumb.modelData === "/" ? "/" : crumb.modelData.slice(crumb.modelData.lastIndexOf("/") + 1)
                     Accessible.name: crumb.modelData
                     onClicked: browser.folder = crumb.modelData
                     background: Rectangle {
-                        radius: 6
+                        radius: Kit.radiusInput
                         color: crumb.current ? AppPalette.accent : "transparent"
                     }
                     contentItem: Text {
@@ -127,13 +127,13 @@ Popup {
         Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            radius: 8
+            radius: Kit.radiusPanel
             color: "transparent"
             border.color: AppPalette.border
 
             FocusRing {
                 shown: list.activeFocus
-                cornerRadius: 8
+                cornerRadius: Kit.radiusPanel
             }
 
             ListView {
@@ -173,9 +173,9 @@ Popup {
 
                     RowLayout {
                         anchors.fill: parent
-                        anchors.leftMargin: 10
-                        anchors.rightMargin: 10
-                        spacing: 8
+                        anchors.leftMargin: Kit.spacingRegular
+                        anchors.rightMargin: Kit.spacingRegular
+                        spacing: Kit.spacingCompact
                         SymbolIcon {
                             symbol: "folder"
                             size: 14

@@ -29,12 +29,12 @@ Window {
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 8
-        spacing: 2
+        anchors.margins: Kit.spacingCompact
+        spacing: Kit.spacingHairline
 
         Row {
-            Layout.margins: 6
-            spacing: 8
+            Layout.margins: Kit.spacingSmall
+            spacing: Kit.spacingCompact
             BrandMark {
                 size: 25
                 anchors.verticalCenter: parent.verticalCenter

@@ -7,16 +7,16 @@ PressButton {
     id: item
     property string symbol
 
-    leftPadding: 10
-    rightPadding: 10
-    topPadding: 7
-    bottomPadding: 7
+    leftPadding: Kit.spacingRegular
+    rightPadding: Kit.spacingRegular
+    topPadding: Kit.spacingSnug
+    bottomPadding: Kit.spacingSnug
 
     background: SidebarSelection {
         active: item.hovered
     }
     contentItem: RowLayout {
-        spacing: 10
+        spacing: Kit.spacingRegular
         SymbolIcon {
             Layout.preferredWidth: 18
             symbol: item.symbol

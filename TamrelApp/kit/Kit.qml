@@ -45,27 +45,42 @@ QtObject {
     readonly property int symbolState: Kit.scaled(36)
     readonly property int symbolPreview: Kit.scaled(64)
 
-    // Spacings between and around elements, smallest first.
+    // Spacings between and around elements (spacing, paddings and margins), smallest first.
+    // Views name one of these; the tree scan rejects any other number than 0 and 1 there.
     readonly property int spacingHairline: 2
+    readonly property int spacingFine: 3
     readonly property int spacingTight: 4
     readonly property int spacingNarrow: 5
     readonly property int spacingSmall: 6
+    readonly property int spacingSnug: 7
     readonly property int spacingCompact: 8
+    readonly property int spacingCozy: 9
     readonly property int spacingRegular: 10
+    readonly property int spacingAmple: 11
     readonly property int spacingMedium: 12
+    readonly property int spacingGutter: 13
     readonly property int spacingSection: 14
+    readonly property int spacingBlock: 15
     readonly property int spacingRoomy: 16
+    readonly property int spacingInset: 17
+    readonly property int spacingForm: 18
     readonly property int spacingLarge: 20
+    readonly property int spacingWide: 24
     readonly property int spacingPage: 28
 
-    // Corner radii, smallest first.
+    // Corner radii, smallest first (a round shape takes half its height instead).
     readonly property real radiusHint: 4
+    readonly property real radiusItem: 5
+    readonly property real radiusInput: 6
     readonly property real radiusControl: 7
+    readonly property real radiusPanel: 8
+    readonly property real radiusTile: 9
     readonly property real radiusField: 10
     readonly property real radiusSheet: 12
     readonly property real radiusGlass: 14
     readonly property real radiusList: 18
     readonly property real radiusCard: 20
+    readonly property real radiusEmblem: 22
 
     // The focus ring drawn around the control that has the keyboard focus.
     readonly property color focusRing: AppPalette.accent

@@ -4,6 +4,7 @@
 #include "common/AtomicFile.h"
 #include "common/Paths.h"
 #include "common/SystemError.h"
+#include "index/IntelligenceError.h"
 #include "model/AppModelPrivate.h"
 #include "model/MainThread.h"
 #include "model/ModelTexts.h"
@@ -65,12 +66,24 @@ AppModel::~AppModel() {
 }
 
 // The start-up sequence: settings, index, action journal, then the connected folders. The first
-// failure ends it with a message, and the model then stays unloaded for the whole run.
+// failure ends it with a message, and the model then stays unloaded (a damaged index may still be
+// rebuilt).
 void AppModel::start() {
     try {
         createDirectories(dataDirectory_, 0700, /*enforceMode=*/true);
         preferencesPath_ = paths::join(dataDirectory_, "preferences.json");
         applyPreferences(readPreferences(*preferencesPath_));
+    } catch (const std::exception& error) {
+        setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
+        return;
+    }
+    openLibrary();
+    if (loaded_ && automaticallyScan_)
+        startUpTask();
+}
+
+void AppModel::openLibrary() {
+    try {
         const std::string indexPath = paths::join(dataDirectory_, "index.sqlite");
         store_ = std::make_shared<IndexStore>(indexPath);
         // Searches and library reads go through a read-only connection of their own, so they
@@ -82,10 +95,24 @@ void AppModel::start() {
         }
         actionService_ =
             std::make_shared<FileActionService>(paths::join(dataDirectory_, "actions.json"));
+    } catch (const IntelligenceError& error) {
+        store_.reset();
+        reader_.reset();
+        if (error.kind() == IntelligenceError::Kind::damaged) {
+            // The sentence alone: it says what happened and what the rebuild does.
+            showIndexError(error);
+            return;
+        }
+        setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
+        return;
     } catch (const std::exception& error) {
         setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
         return;
     }
+    finishOpening();
+}
+
+void AppModel::finishOpening() {
     resolveConnectedFolders();
     loaded_ = true;
     persistPreferences();
@@ -102,8 +129,6 @@ void AppModel::start() {
         });
     }
     updateMonitor();
-    if (automaticallyScan_)
-        startUpTask();
 }
 
 void AppModel::applyPreferences(const Preferences& preferences) {
@@ -181,6 +206,13 @@ void AppModel::persistPreferences() {
     try {
         // The temporary file is made 0600 through its descriptor before it takes the name.
         writeFileAtomically(*preferencesPath_, preferences.encode(), 0600);
+    } catch (const std::system_error& error) {
+        // A full disk is said as such, once, whatever file met it first.
+        const int code = error.code().value();
+        if (code == ENOSPC || code == EDQUOT)
+            setErrorMessage(qstr(IntelligenceError::kDiskFullSentence));
+        else
+            setErrorMessage(qstr(texts::kSettingsNotSaved) + QString::fromUtf8(error.what()));
     } catch (const std::exception& error) {
         setErrorMessage(qstr(texts::kSettingsNotSaved) + QString::fromUtf8(error.what()));
     }

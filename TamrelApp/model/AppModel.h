@@ -93,6 +93,8 @@ class AppModel final : public QObject {
     Q_PROPERTY(tamrel::AppPlans* plans READ plans CONSTANT)
     Q_PROPERTY(QString modelStatus READ modelStatus NOTIFY modelStatusChanged)
     Q_PROPERTY(QString dataDirectory READ dataDirectoryText CONSTANT)
+    // The index was found damaged; rebuildIndex() moves it aside and builds a new one.
+    Q_PROPERTY(bool canRebuildIndex READ canRebuildIndex NOTIFY canRebuildIndexChanged)
 
 public:
     struct Options {
@@ -228,6 +230,11 @@ public:
     // The connected folders that are available, in order: every plan is confined to them.
     std::vector<std::string> authorizedPaths() const;
     Q_INVOKABLE void dismissError();
+    bool canRebuildIndex() const { return indexDamaged_; }
+    // Only while the index is damaged: closes it, moves its file (and its journals) aside under
+    // a name of their own in the data folder, never deleting anything, opens a new index and
+    // indexes the connected folders into it. A failure shows in errorMessage.
+    Q_INVOKABLE void rebuildIndex();
     // What the desktop services report: a failure for the window's alert (a hot key in use), a
     // line for the status (folder changes no longer fully watched).
     void reportError(const QString& message) { setErrorMessage(message); }
@@ -301,6 +308,7 @@ signals:
     void duplicatesChanged();
     void isFindingDuplicatesChanged();
     void modelStatusChanged();
+    void canRebuildIndexChanged();
     void scanIssuesChanged();
 
 private:
@@ -316,6 +324,19 @@ private:
     };
 
     void start();
+    // Opens the index, its reader and the action journal, then finishes the start; the first
+    // failure is shown and leaves the model unloaded.
+    void openLibrary();
+    // The connected folders resolved, the model loaded, its settings saved and the folders
+    // watched.
+    void finishOpening();
+    // Shows an operation's failure in errorMessage; a damaged index also offers its rebuild.
+    void showIndexError(const std::exception& error);
+    void setIndexDamaged(bool damaged);
+    QCoro::Task<> rebuildIndexTask();
+    // Closes the index's connections, moves its files aside and opens a new index in their
+    // place. Returns the name the damaged index was given.
+    std::string replaceDamagedIndex();
     void applyPreferences(const struct Preferences& preferences);
     void resolveConnectedFolders();
     void persistPreferences();
@@ -339,11 +360,13 @@ private:
     QCoro::Task<> indexRun(TaskHandle handle, std::vector<std::string> folders,
                            std::uint64_t generation, std::vector<std::string> exclusions,
                            bool includeCode, std::uint64_t library);
+    // Reports of the scan of `folder`, whose earlier folders indexed `offset` files.
     ScanProgress progressReporter(std::int64_t offset, std::uint64_t generation,
-                                  std::uint64_t library);
+                                  std::uint64_t library, std::string folder);
     QCoro::Task<> publishScanProgress(std::int64_t count, std::string path, std::uint64_t scan,
-                                      std::uint64_t library);
-    bool isInsideAvailableFolder(const std::string& path) const;
+                                      std::uint64_t library, std::string folder);
+    // The folder being scanned, in activeScanRootPath and the connection line.
+    void showScanFolder(const std::string& folder);
     void finishRun();
     void scheduleAutomaticRescan();
     QCoro::Task<> automaticRescanTask(TaskHandle handle, double delay);
@@ -453,6 +476,7 @@ private:
     std::vector<std::string> preferredScanRoots_;
     double lastScanRefreshUptime_ = -std::numeric_limits<double>::infinity();
     double lastProgressUptime_ = -std::numeric_limits<double>::infinity();
+    double lastScanFolderUptime_ = -std::numeric_limits<double>::infinity();
     std::uint64_t libraryReadRevision_ = 0;
     bool homeAccessOffered_ = false;
     bool isPresentingFolderPicker_ = false;
@@ -460,6 +484,8 @@ private:
     std::unique_ptr<FolderMonitor> monitor_;
     std::optional<std::string> preferencesPath_;
     bool loaded_ = false;
+    bool indexDamaged_ = false;
+    bool rebuildingIndex_ = false;
     std::string dataDirectory_;
     bool automaticallyScan_ = true;
     double automaticRescanInterval_ = 0;

@@ -2,6 +2,7 @@
 
 #include "common/Cancelled.h"
 #include "common/Paths.h"
+#include "index/IntelligenceError.h"
 #include "model/AppModelPrivate.h"
 #include "model/MainThread.h"
 #include "model/ModelTexts.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -56,6 +58,30 @@ struct ProgressMailbox {
     bool waiting = false;
 };
 
+// The connection line after a run with issues. A full disk or a damaged index stopped the run and
+// is said as it is; an unavailable folder is named (its rows were kept, not its files unread);
+// otherwise some files could not be read.
+QString connectionIssueLine(const std::vector<std::string>& issues) {
+    for (const char* stopping :
+         {IntelligenceError::kDiskFullSentence, IntelligenceError::kDamagedSentence})
+        if (std::find(issues.begin(), issues.end(), stopping) != issues.end())
+            return QString::fromUtf8(stopping);
+    std::vector<const std::string*> unavailable;
+    for (const auto& issue : issues)
+        if (issue.starts_with(texts::kUnavailableFolder) &&
+            issue.ends_with(texts::kPreviousIndexRetained))
+            unavailable.push_back(&issue);
+    if (unavailable.empty())
+        return qstr(texts::kConnectedWithIssues);
+    QString line = QString::fromStdString(*unavailable.front());
+    if (unavailable.size() > 1)
+        line += qstr(texts::kMoreUnavailableLead) + QString::number(unavailable.size() - 1) +
+                qstr(texts::kMoreUnavailableTail);
+    if (unavailable.size() < issues.size())
+        line += qstr(texts::kSomeFilesUnread);
+    return line;
+}
+
 } // namespace
 
 void AppModel::rescan() {
@@ -80,6 +106,7 @@ void AppModel::rescan() {
     const std::uint64_t library = libraryGeneration_;
     lastScanRefreshUptime_ = -std::numeric_limits<double>::infinity();
     lastProgressUptime_ = -std::numeric_limits<double>::infinity();
+    lastScanFolderUptime_ = -std::numeric_limits<double>::infinity();
 
     const std::set<std::string> preferred(preferredScanRoots_.begin(), preferredScanRoots_.end());
     std::vector<std::string> folders;
@@ -96,15 +123,6 @@ void AppModel::rescan() {
     indexRun(handle, std::move(folders), generation,
              exclusionPatterns(settings_->exclusions().toStdString()), settings_->developerMode(),
              library);
-}
-
-// A folder is skipped while an available connected folder encloses it: the enclosing folder's
-// scan covers its files, and scanning both would move their records from one root to the other
-// on every run.
-bool AppModel::isInsideAvailableFolder(const std::string& path) const {
-    return std::any_of(roots_.begin(), roots_.end(), [&](const FolderGrant& grant) {
-        return grant.available && paths::isInside(path, grant.path);
-    });
 }
 
 // One run: the folders strictly one after another, then the refresh and the closing lines. A
@@ -124,15 +142,49 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
     const auto access = platform_.folderAccess;
     const FolderScan scanFolder = platform_.scanFolder;
 
+    // Folders whose availability changed, published together: a run over thousands of folders
+    // changes the folder list (and the sidebar drawn from it) once per half second at most, not
+    // once per folder. Published at the latest when the run ends, however it ends.
+    struct PendingAvailability {
+        QPointer<AppModel> model;
+        std::map<std::string, bool> changes;
+        void publish() {
+            if (!model || changes.empty())
+                return;
+            std::vector<FolderGrant> grants = model->roots_;
+            for (FolderGrant& grant : grants)
+                if (auto change = changes.find(grant.path); change != changes.end())
+                    grant.available = change->second;
+            changes.clear();
+            model->setRoots(std::move(grants));
+        }
+        ~PendingAvailability() { publish(); }
+    } pending{self, {}};
+    // A folder is skipped while an available connected folder encloses it: the enclosing
+    // folder's scan covers its files, and scanning both would move their records from one root to
+    // the other on every run.
+    const auto isAvailable = [&](const FolderGrant& grant) {
+        auto change = pending.changes.find(grant.path);
+        return change != pending.changes.end() ? change->second : grant.available;
+    };
+
     std::int64_t total = 0;
     for (const auto& folder : folders) {
         if (stop.stop_requested())
             break;
-        if (isInsideAvailableFolder(folder))
+        if (std::any_of(roots_.begin(), roots_.end(), [&](const FolderGrant& grant) {
+                return isAvailable(grant) && paths::isInside(folder, grant.path);
+            }))
             continue;
         const QString name = QString::fromStdString(paths::lastComponent(folder));
-        setActiveScanRootPath(QString::fromStdString(folder));
-        setConnectionMessage(qstr(texts::kScanning) + name + qstr(texts::kEllipsis));
+        // The folder being scanned shows at most every half second (a folder that takes longer
+        // shows with its first progress report); with it, the availability changes so far.
+        if (const double now = platform_.clock->uptime();
+            now - lastScanFolderUptime_ >= kProgressInterval) {
+            lastScanFolderUptime_ = now;
+            pending.publish();
+            showScanFolder(folder);
+        }
         auto testing = onBackground(*platform_.executor, BackgroundExecutor::Priority::utility,
                                     [access, folder] { return access->isReadable(folder); });
         bool readable = false;
@@ -151,17 +203,14 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
                                    [&](const FolderGrant& grant) { return grant.path == folder; });
         // The list, and the sidebar drawn from it, changes only when the folder's state does: a
         // run over thousands of folders that are all there rebuilds nothing.
-        if (listed != roots_.end() && listed->available != readable) {
-            std::vector<FolderGrant> grants = roots_;
-            grants[static_cast<std::size_t>(listed - roots_.begin())].available = readable;
-            setRoots(std::move(grants));
-        }
+        if (listed != roots_.end() && isAvailable(*listed) != readable)
+            pending.changes[folder] = readable;
         if (!readable) {
             appendScanIssue(std::string(texts::kUnavailableFolder) + folder +
                             std::string(texts::kPreviousIndexRetained));
             continue;
         }
-        const ScanProgress progress = progressReporter(total, generation, library);
+        const ScanProgress progress = progressReporter(total, generation, library, folder);
         try {
             auto scanning = onBackground(
                 *platform_.executor, BackgroundExecutor::Priority::utility,
@@ -178,6 +227,21 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
             if (!self)
                 co_return;
             break;
+        } catch (const IntelligenceError& error) {
+            if (!self)
+                co_return;
+            // A full disk or a damaged index fails every folder after this one the same way: the
+            // run stops and says so once.
+            if (error.kind() == IntelligenceError::Kind::diskFull) {
+                appendScanIssue(error.what());
+                break;
+            }
+            if (error.kind() == IntelligenceError::Kind::damaged) {
+                appendScanIssue(error.what());
+                showIndexError(error);
+                break;
+            }
+            appendScanIssue(name.toStdString() + ": " + error.what());
         } catch (const std::exception& error) {
             if (!self)
                 co_return;
@@ -187,12 +251,20 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
 
     if (!self || scanGeneration_ != generation)
         co_return;
+    pending.publish();
     setActiveScanRootPath(std::nullopt);
     auto refreshing = refresh();
     co_await refreshing;
     if (!self || scanGeneration_ != generation)
         co_return;
     finishRun();
+}
+
+void AppModel::showScanFolder(const std::string& folder) {
+    setActiveScanRootPath(QString::fromStdString(folder));
+    setConnectionMessage(qstr(texts::kScanning) +
+                         QString::fromStdString(paths::lastComponent(folder)) +
+                         qstr(texts::kEllipsis));
 }
 
 // The closing lines of a run that is still current.
@@ -210,8 +282,8 @@ void AppModel::finishRun() {
             status += qstr(texts::kSeparator) + QString::number(scanIssues_.size()) +
                       qstr(texts::kScanIssues);
         setStatusMessage(status);
-        setConnectionMessage(
-            qstr(issues ? texts::kConnectedWithIssues : texts::kConnectedUpToDate));
+        setConnectionMessage(issues ? connectionIssueLine(scanIssues_)
+                                    : qstr(texts::kConnectedUpToDate));
     }
     persistPreferences();
     announceLibraryAccessChanged();
@@ -227,49 +299,55 @@ void AppModel::finishRun() {
 // one to the main thread, which publishes the latest report. `offset` is the number of files the
 // run's earlier folders indexed.
 ScanProgress AppModel::progressReporter(std::int64_t offset, std::uint64_t generation,
-                                        std::uint64_t library) {
+                                        std::uint64_t library, std::string folder) {
     auto mailbox = std::make_shared<ProgressMailbox>();
     auto self = std::make_shared<const QPointer<AppModel>>(this);
-    return
-        [mailbox, self, offset, generation, library](std::int64_t count, const std::string& path) {
+    return [mailbox, self, offset, generation, library, folder](std::int64_t count,
+                                                                const std::string& path) {
+        {
+            std::lock_guard lock(mailbox->mutex);
+            mailbox->count = count;
+            mailbox->path = path;
+            if (mailbox->waiting)
+                return;
+            mailbox->waiting = true;
+        }
+        postToMainThread([mailbox, self, offset, generation, library, folder] {
+            std::int64_t latestCount = 0;
+            std::string latestPath;
             {
                 std::lock_guard lock(mailbox->mutex);
-                mailbox->count = count;
-                mailbox->path = path;
-                if (mailbox->waiting)
-                    return;
-                mailbox->waiting = true;
+                latestCount = mailbox->count;
+                latestPath = mailbox->path;
+                mailbox->waiting = false;
             }
-            postToMainThread([mailbox, self, offset, generation, library] {
-                std::int64_t latestCount = 0;
-                std::string latestPath;
-                {
-                    std::lock_guard lock(mailbox->mutex);
-                    latestCount = mailbox->count;
-                    latestPath = mailbox->path;
-                    mailbox->waiting = false;
-                }
-                if (*self)
-                    (*self)->publishScanProgress(latestCount + offset, std::move(latestPath),
-                                                 generation, library);
-            });
-        };
+            if (*self)
+                (*self)->publishScanProgress(latestCount + offset, std::move(latestPath),
+                                             generation, library, folder);
+        });
+    };
 }
 
 // Publishes a progress report at most every half second of uptime (a folder's "Finished" always
 // passes), and re-reads the live library at most every three seconds while the run lasts.
 QCoro::Task<> AppModel::publishScanProgress(std::int64_t count, std::string pathArgument,
-                                            std::uint64_t scan, std::uint64_t library) {
+                                            std::uint64_t scan, std::uint64_t library,
+                                            std::string folderArgument) {
     if (scanGeneration_ != scan || libraryGeneration_ != library || maintenanceCount_ > 0 ||
         isPaused_ || !store_)
         co_return;
     const std::string path = std::move(pathArgument);
+    const std::string folder = std::move(folderArgument);
     const double now = platform_.clock->uptime();
     if (now - lastProgressUptime_ >= kProgressInterval || path == texts::kFinished) {
         lastProgressUptime_ = now;
         setIndexedCount(count);
         setStatusMessage(qstr(texts::kIndexingProgress) +
                          QString::fromStdString(paths::lastComponent(path)));
+    }
+    if (now - lastScanFolderUptime_ >= kProgressInterval) {
+        lastScanFolderUptime_ = now;
+        showScanFolder(folder);
     }
     if (now - lastScanRefreshUptime_ < kLiveLibraryInterval)
         co_return;

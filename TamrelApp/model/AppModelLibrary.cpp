@@ -101,7 +101,7 @@ QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
         co_return;
     } catch (const std::exception& error) {
         if (generationHolds())
-            setErrorMessage(QString::fromUtf8(error.what()));
+            showIndexError(error);
         co_return;
     }
     auto searching = search();

@@ -56,7 +56,7 @@ QCoro::Task<> AppModel::search(std::stop_token stopToken) {
     } catch (const Cancelled&) {
     } catch (const std::exception& error) {
         if (generationsHold()) {
-            setErrorMessage(QString::fromUtf8(error.what()));
+            showIndexError(error);
             setResults({});
             setHasMoreSearchResults(false);
         }
@@ -113,7 +113,7 @@ QCoro::Task<> AppModel::loadMoreSearchResults() {
     } catch (const std::exception& error) {
         if (generationsHold() && maintenanceCount_ == 0) {
             setIsLoadingMoreSearchResults(false);
-            setErrorMessage(QString::fromUtf8(error.what()));
+            showIndexError(error);
         }
     }
 }

@@ -51,6 +51,9 @@ inline constexpr std::string_view kConnectedPaused = "Connected. Indexing is pau
 inline constexpr std::string_view kConnectedUpToDate = "Connected folders are up to date.";
 inline constexpr std::string_view kConnectedWithIssues =
     "Connected \u00b7 some files could not be read.";
+inline constexpr std::string_view kMoreUnavailableLead = " ";
+inline constexpr std::string_view kMoreUnavailableTail = " more folders are unavailable.";
+inline constexpr std::string_view kSomeFilesUnread = " Some files could not be read.";
 inline constexpr std::string_view kIndexingProgress = "Indexing \u00b7 ";
 inline constexpr std::string_view kFinished = "Finished";
 inline constexpr std::string_view kLiveLibraryFailed = "Could not update the live library: ";
@@ -62,6 +65,10 @@ inline constexpr std::string_view kCleanupIndexFailed =
     "Cleanup finished, but the search index could not refresh: ";
 inline constexpr std::string_view kClearingIndex = "Clearing the local index\u2026";
 inline constexpr std::string_view kIndexCleared = "Index cleared \u00b7 resume to rebuild";
+inline constexpr std::string_view kRebuildingIndex = "Rebuilding the local index\u2026";
+inline constexpr std::string_view kDamagedIndexKeptLead =
+    "Index rebuilt \u00b7 the damaged index was kept as ";
+inline constexpr std::string_view kRebuildFailed = "The index could not be rebuilt: ";
 
 inline constexpr std::string_view kRemovingFolder =
     "Removing folder access and cached content\u2026";

@@ -16,14 +16,14 @@ Sheet {
     focus: true
     anchors.centerIn: Overlay.overlay
     width: 620
-    padding: 28
+    padding: Kit.spacingPage
     // Escape cancels, except while a confirmation runs: that cannot be taken back.
     closePolicy: sheet.review.confirming ? Popup.NoAutoClose : Popup.CloseOnEscape
 
     background: Rectangle {
         color: AppPalette.surface
         border.color: AppPalette.border
-        radius: 12
+        radius: Kit.radiusSheet
     }
 
     Overlay.modal: Rectangle {
@@ -61,7 +61,7 @@ Sheet {
 
             delegate: ColumnLayout {
                 width: holder.width
-                spacing: 20
+                spacing: Kit.spacingLarge
 
                 RowLayout {
                     spacing: Kit.spacingCompact
@@ -139,7 +139,7 @@ Sheet {
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.min(rows.contentHeight, 300)
                     clip: true
-                    spacing: 18
+                    spacing: Kit.spacingForm
                     model: sheet.review.rows
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {
@@ -157,7 +157,7 @@ Sheet {
 
                         objectName: "review-row-" + row.index
                         width: ListView.view.width - 12
-                        spacing: row.kind === "keep" ? 5 : 6
+                        spacing: row.kind === "keep" ? Kit.spacingNarrow : Kit.spacingSmall
 
                         RowLayout {
                             spacing: Kit.spacingSmall
@@ -215,7 +215,7 @@ Sheet {
                         Rectangle {
                             visible: row.kind !== "keep"
                             Layout.fillWidth: true
-                            Layout.topMargin: 6
+                            Layout.topMargin: Kit.spacingSmall
                             implicitHeight: 1
                             color: AppPalette.border
                         }
@@ -245,6 +245,10 @@ Sheet {
                         Keys.onReturnPressed: cancelButton.clicked()
                         Keys.onEnterPressed: cancelButton.clicked()
                         onClicked: sheet.review.cancel()
+
+                        FocusRing {
+                            shown: cancelButton.visualFocus
+                        }
                     }
 
                     Item {
@@ -276,6 +280,11 @@ Sheet {
                         Keys.onReturnPressed: confirmButton.clicked()
                         Keys.onEnterPressed: confirmButton.clicked()
                         onClicked: sheet.review.confirm()
+
+                        // A highlighted button's own focus border vanishes into its fill.
+                        FocusRing {
+                            shown: confirmButton.visualFocus
+                        }
                     }
                 }
             }

@@ -41,9 +41,9 @@ Item {
     RowLayout {
         id: layout
         anchors.fill: parent
-        anchors.topMargin: 6
-        anchors.bottomMargin: 6
-        spacing: 11
+        anchors.topMargin: Kit.spacingSmall
+        anchors.bottomMargin: Kit.spacingSmall
+        spacing: Kit.spacingAmple
 
         FileThumbnail {
             path: row.path
@@ -55,7 +55,7 @@ Item {
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Kit.spacingTight
 
             KitText {
                 objectName: "compact-file-row-name"

@@ -11,8 +11,8 @@ Menu {
     required property string path
 
     objectName: "file-context-menu"
-    topPadding: 5
-    bottomPadding: 5
+    topPadding: Kit.spacingNarrow
+    bottomPadding: Kit.spacingNarrow
     // The submenu's own entry ("Add to space").
     delegate: FileMenuItem {}
     background: FileMenuBackground {}
@@ -76,8 +76,8 @@ Menu {
     EntryItem { entryAction: "copySelectedText" }
     MenuSeparator {
         objectName: "file-menu-divider"
-        topPadding: 4
-        bottomPadding: 4
+        topPadding: Kit.spacingTight
+        bottomPadding: Kit.spacingTight
         contentItem: Rectangle {
             implicitHeight: 1
             color: AppPalette.border
@@ -89,8 +89,8 @@ Menu {
         id: spacesMenu
         objectName: "file-menu-addToSpace"
         title: qsTr("Add to space")
-        topPadding: 5
-        bottomPadding: 5
+        topPadding: Kit.spacingNarrow
+        bottomPadding: Kit.spacingNarrow
         background: FileMenuBackground {}
 
         Instantiator {

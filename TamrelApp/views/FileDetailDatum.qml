@@ -8,7 +8,7 @@ Column {
     required property string label
     required property string value
 
-    spacing: 4
+    spacing: Kit.spacingTight
     Accessible.role: Accessible.StaticText
     Accessible.name: datum.label + ": " + datum.value
 

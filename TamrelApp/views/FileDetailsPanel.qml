@@ -33,7 +33,7 @@ Rectangle {
             width: scroll.availableWidth - 40
             x: 20
             y: 20
-            spacing: 20
+            spacing: Kit.spacingLarge
 
             RowLayout {
                 Layout.fillWidth: true
@@ -73,7 +73,7 @@ Rectangle {
 
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Kit.spacingCompact
                 TextEdit {
                     objectName: "inspector-name"
                     Accessible.role: Accessible.StaticText
@@ -107,7 +107,7 @@ Rectangle {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Kit.spacingCompact
                 BorderedButton {
                     objectName: "inspector-open"
                     text: qsTr("Open")
@@ -134,7 +134,7 @@ Rectangle {
 
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: Kit.spacingMedium
                 FileDetailDatum {
                     objectName: "datum-kind"
                     Layout.fillWidth: true
@@ -179,7 +179,7 @@ Rectangle {
                     text: qsTr("More details")
                     Accessible.role: Accessible.ButtonDropDown
                     contentItem: Row {
-                        spacing: 4
+                        spacing: Kit.spacingTight
                         SymbolIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: moreToggle.checked ? "chevron.down" : "chevron.right"
@@ -196,7 +196,7 @@ Rectangle {
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 12
+                    spacing: Kit.spacingMedium
                     visible: moreToggle.checked
                     FileDetailDatum {
                         objectName: "datum-indexed"
@@ -223,7 +223,7 @@ Rectangle {
                 objectName: "inspector-text-section"
                 Layout.fillWidth: true
                 visible: inspector.controller.hasText
-                spacing: 9
+                spacing: Kit.spacingCozy
                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppPalette.border }
                 RowLayout {
                     Layout.fillWidth: true

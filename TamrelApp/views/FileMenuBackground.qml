@@ -6,5 +6,5 @@ Rectangle {
     implicitWidth: 260
     color: AppPalette.surface
     border.color: AppPalette.border
-    radius: 8
+    radius: Kit.radiusPanel
 }

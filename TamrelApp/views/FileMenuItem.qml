@@ -18,14 +18,14 @@ MenuItem {
                                           : AppPalette.text
 
     implicitHeight: 28
-    leftPadding: 10
-    rightPadding: 10
+    leftPadding: Kit.spacingRegular
+    rightPadding: Kit.spacingRegular
     font.pixelSize: Kit.body
     indicator: null
     arrow: null
 
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Kit.spacingCompact
         opacity: item.enabled ? 1.0 : 0.45
 
         SymbolIcon {
@@ -54,7 +54,7 @@ MenuItem {
         implicitWidth: 260
         x: 4
         width: item.width - 8
-        radius: 5
+        radius: Kit.radiusItem
         color: item.highlighted && item.enabled ? AppPalette.accent : "transparent"
     }
 }

@@ -13,7 +13,7 @@ Rectangle {
     property string symbol: "doc"
 
     objectName: "file-preview"
-    radius: 10
+    radius: Kit.radiusField
     clip: true
     color: Kit.previewBackdrop
 
@@ -21,7 +21,7 @@ Rectangle {
         id: image
         objectName: "file-preview-image"
         anchors.fill: parent
-        anchors.margins: 6
+        anchors.margins: Kit.spacingSmall
         path: preview.path
         modifiedAt: preview.modifiedAt
         byteCount: preview.byteCount

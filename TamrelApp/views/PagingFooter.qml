@@ -13,7 +13,7 @@ RowLayout {
     // The "Load more" button's name for tests and accessibility, such as "timeline-load-more".
     property string identifier: "load-more"
 
-    spacing: 8
+    spacing: Kit.spacingCompact
 
     KitText {
         objectName: footer.identifier + "-count"

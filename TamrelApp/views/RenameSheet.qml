@@ -14,7 +14,7 @@ Popup {
     focus: true
     anchors.centerIn: Overlay.overlay
     width: 460
-    padding: 28
+    padding: Kit.spacingPage
     visible: sheet.controller.renaming
     closePolicy: Popup.CloseOnEscape
     onClosed: sheet.controller.cancelRename()
@@ -23,12 +23,12 @@ Popup {
     background: Rectangle {
         color: AppPalette.surface
         border.color: AppPalette.border
-        radius: 12
+        radius: Kit.radiusSheet
     }
 
     ColumnLayout {
         width: sheet.availableWidth
-        spacing: 18
+        spacing: Kit.spacingForm
 
         KitText {
             text: qsTr("Rename file")
@@ -59,7 +59,7 @@ Popup {
             onTextEdited: sheet.controller.newName = field.text
             background: Rectangle {
                 implicitHeight: 30
-                radius: 6
+                radius: Kit.radiusInput
                 color: AppPalette.surface
                 border.color: field.activeFocus ? AppPalette.accent : AppPalette.border
             }

@@ -17,13 +17,13 @@ Dialog {
     // A long message scrolls inside the alert, which never grows taller than the window.
     readonly property real windowHeight: Overlay.overlay ? Overlay.overlay.height : 600
     height: Math.min(implicitHeight, Math.max(160, alert.windowHeight - 48))
-    padding: 20
+    padding: Kit.spacingLarge
     closePolicy: Popup.CloseOnEscape
 
     background: Rectangle {
         color: AppPalette.surface
         border.color: AppPalette.border
-        radius: 12
+        radius: Kit.radiusSheet
     }
 
     onClosed: alert.alertState.dismiss()
@@ -44,7 +44,7 @@ Dialog {
     }
 
     contentItem: ColumnLayout {
-        spacing: 12
+        spacing: Kit.spacingMedium
 
         KitText {
             objectName: "error-alert-title"
@@ -77,13 +77,31 @@ Dialog {
             }
         }
 
-        Button {
-            objectName: "error-alert-ok"
-            Accessible.name: "OK"
+        RowLayout {
             Layout.alignment: Qt.AlignRight
-            text: "OK"
-            highlighted: true
-            onClicked: alert.alertState.dismiss()
+            spacing: Kit.spacingSmall
+
+            // Only for a damaged index: the damaged file is moved aside, never deleted.
+            Button {
+                objectName: "error-alert-rebuild"
+                Accessible.name: "Rebuild Index"
+                visible: alert.alertState.canRebuildIndex
+                text: "Rebuild Index"
+                onClicked: alert.alertState.rebuildIndex()
+            }
+
+            Button {
+                objectName: "error-alert-ok"
+                Accessible.name: "OK"
+                text: "OK"
+                highlighted: !alert.alertState.canRebuildIndex
+                onClicked: alert.alertState.dismiss()
+
+                // A highlighted button's own focus border vanishes into its fill.
+                FocusRing {
+                    shown: (parent as Button)?.visualFocus ?? false
+                }
+            }
         }
     }
 }

@@ -10,10 +10,23 @@ void ErrorAlertState::setModel(AppModel* model) {
     if (model_)
         disconnect(model_, nullptr, this, nullptr);
     model_ = model;
-    if (model_)
+    if (model_) {
         connect(model_, &AppModel::errorMessageChanged, this, &ErrorAlertState::errorChanged);
+        connect(model_, &AppModel::canRebuildIndexChanged, this,
+                &ErrorAlertState::canRebuildIndexChanged);
+    }
     emit modelChanged();
     emit errorChanged();
+    emit canRebuildIndexChanged();
+}
+
+bool ErrorAlertState::canRebuildIndex() const {
+    return model_ && model_->canRebuildIndex();
+}
+
+void ErrorAlertState::rebuildIndex() {
+    if (model_)
+        model_->rebuildIndex();
 }
 
 bool ErrorAlertState::presented() const {

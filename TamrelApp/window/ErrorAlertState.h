@@ -18,6 +18,8 @@ class ErrorAlertState : public QObject {
     Q_PROPERTY(bool presented READ presented NOTIFY errorChanged)
     Q_PROPERTY(QString message READ message NOTIFY errorChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
+    // A damaged index: the alert offers to rebuild it beside OK.
+    Q_PROPERTY(bool canRebuildIndex READ canRebuildIndex NOTIFY canRebuildIndexChanged)
 
 public:
     using QObject::QObject;
@@ -28,12 +30,17 @@ public:
     QString message() const;
     QString title() const { return QStringLiteral("Tamrel needs your attention"); }
 
+    bool canRebuildIndex() const;
+
     // OK, or any other way the alert went away: clears the message (again, harmlessly).
     Q_INVOKABLE void dismiss();
+    // Moves the damaged index aside and builds a new one; the alert closes.
+    Q_INVOKABLE void rebuildIndex();
 
 signals:
     void modelChanged();
     void errorChanged();
+    void canRebuildIndexChanged();
 
 private:
     QPointer<AppModel> model_;

@@ -33,11 +33,11 @@ Item {
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.leftMargin: 28
-        anchors.rightMargin: 28
-        anchors.topMargin: 13
-        anchors.bottomMargin: 13
-        spacing: 16
+        anchors.leftMargin: Kit.spacingPage
+        anchors.rightMargin: Kit.spacingPage
+        anchors.topMargin: Kit.spacingGutter
+        anchors.bottomMargin: Kit.spacingGutter
+        spacing: Kit.spacingRoomy
 
         GlassButton {
             id: back
@@ -45,7 +45,7 @@ Item {
             symbol: controller.atHome ? "house" : "chevron.left"
             text: "Home"
             showsText: !controller.atHome && header.windowWidth >= 1200
-            radius: 14
+            radius: Kit.radiusGlass
             enabled: !controller.atHome
             Layout.minimumWidth: 18
             Accessible.name: "Back to Home"
@@ -65,15 +65,15 @@ Item {
 
             GlassBackground {
                 anchors.fill: parent
-                radius: 20
+                radius: Kit.radiusCard
             }
 
             RowLayout {
                 id: searchRow
                 anchors.fill: parent
-                anchors.leftMargin: 14
-                anchors.rightMargin: 12
-                spacing: 9
+                anchors.leftMargin: Kit.spacingSection
+                anchors.rightMargin: Kit.spacingMedium
+                spacing: Kit.spacingCozy
 
                 SymbolIcon {
                     symbol: "magnifyingglass"
@@ -114,7 +114,7 @@ Item {
                         visible: header.query.length === 0
                         implicitWidth: hint.implicitWidth + 12
                         implicitHeight: hint.implicitHeight + 8
-                        radius: 4
+                        radius: Kit.radiusHint
                         color: Kit.alpha(Kit.quaternary, 0.6)
                         KitText {
                             id: hint
@@ -150,7 +150,7 @@ Item {
         Row {
             objectName: "library-size"
             visible: header.windowWidth >= 1250
-            spacing: 6
+            spacing: Kit.spacingSmall
             KitText {
                 text: "Your files"
                 textFormat: Text.PlainText
@@ -171,20 +171,20 @@ Item {
             id: connect
             objectName: "connect-mac-header"
             text: "Connect your computer"
-            leftPadding: 16
-            rightPadding: 16
-            topPadding: 10
-            bottomPadding: 10
+            leftPadding: Kit.spacingRoomy
+            rightPadding: Kit.spacingRoomy
+            topPadding: Kit.spacingRegular
+            bottomPadding: Kit.spacingRegular
             ToolTip.visible: connect.hovered
             ToolTip.text: "Connect your personal folders"
             onClicked: controller.connectHome()
 
             background: GlassBackground {
-                radius: 20
+                radius: Kit.radiusCard
                 prominent: true
             }
             contentItem: Row {
-                spacing: 8
+                spacing: Kit.spacingCompact
                 SymbolIcon {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "desktopcomputer"

@@ -10,9 +10,14 @@ ApplicationWindow {
     objectName: "tamrel-main-window"
     title: "Tamrel"
     // The preferred and minimum sizes, never larger than the screen's free area (a small screen
-    // at a large scale factor has fewer logical pixels than the layouts were drawn for).
+    // at a large scale factor has fewer logical pixels than the layouts were drawn for), less the
+    // room the window manager's title bar and borders take around the window.
+    readonly property int frameRoomWidth: 16
+    readonly property int frameRoomHeight: 48
     readonly property int freeWidth: Math.min(Screen.width, Screen.desktopAvailableWidth)
+                                     - window.frameRoomWidth
     readonly property int freeHeight: Math.min(Screen.height, Screen.desktopAvailableHeight)
+                                      - window.frameRoomHeight
     width: Math.min(1400, window.freeWidth)
     height: Math.min(880, window.freeHeight)
     minimumWidth: Math.min(900, window.freeWidth)
@@ -118,12 +123,12 @@ ApplicationWindow {
         // A menu title reads by its title.
         delegate: MenuBarEntry {}
 
-        Menu {
+        MenuBarMenu {
             id: fileMenu
             objectName: "file-menu"
             title: "File"
-            delegate: MenuCommandItem {}
             onClosed: window.restoreFocus()
+            onNeighbourRequested: step => window.openMenu(0 + step)
 
             MenuCommand {
                 objectName: "connect-computer"
@@ -181,12 +186,12 @@ ApplicationWindow {
             }
         }
 
-        Menu {
+        MenuBarMenu {
             id: navigateMenu
             objectName: "navigate-menu"
             title: "Navigate"
-            delegate: MenuCommandItem {}
             onClosed: window.restoreFocus()
+            onNeighbourRequested: step => window.openMenu(1 + step)
 
             MenuCommand {
                 objectName: "navigate-overview"
@@ -227,21 +232,32 @@ ApplicationWindow {
     }
 
     // The menu bar from the keyboard: Alt and a title's first letter opens that menu, F10 the
-    // first; the arrows move between menus and Escape gives the focus back.
+    // first, each with its first command current; Left and Right move to the menu beside it and
+    // Escape gives the focus back.
     property Item focusBeforeMenu: null
 
+    function anyMenuOpen(): bool {
+        return fileMenu.visible || navigateMenu.visible;
+    }
+
     function openMenu(index: int) {
-        const title = bar.itemAt(index);
-        const menu = bar.menuAt(index);
+        const count = bar.count;
+        const wrapped = (index % count + count) % count;
+        const title = bar.itemAt(wrapped);
+        const menu = bar.menuAt(wrapped) as MenuBarMenu;
         if (!title || !menu)
             return;
-        if (!fileMenu.opened && !navigateMenu.opened)
+        if (!window.anyMenuOpen())
             window.focusBeforeMenu = window.activeFocusItem;
+        const others = [fileMenu, navigateMenu].filter(other => other !== menu && other.visible);
         menu.popup(title, 0, title.height);
+        menu.currentIndex = 0;
+        for (const other of others)
+            other.close();
     }
 
     function restoreFocus() {
-        if (fileMenu.opened || navigateMenu.opened)
+        if (window.anyMenuOpen())
             return;
         const target = window.focusBeforeMenu;
         window.focusBeforeMenu = null;

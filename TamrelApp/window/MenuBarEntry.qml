@@ -21,7 +21,7 @@ MenuBarItem {
         objectName: "menu-bar-entry-background"
         implicitWidth: 40
         implicitHeight: 28
-        radius: 4
+        radius: Kit.radiusHint
         color: entry.open ? AppPalette.accent
                           : entry.hovered ? Kit.alpha(AppPalette.text, 0.08) : "transparent"
     }

@@ -13,14 +13,16 @@ MenuItem {
                                                                          : AppPalette.text
 
     objectName: "menu-command-" + (item.action ? item.action.objectName : "")
-    leftPadding: 12
-    rightPadding: 12
-    topPadding: 5
-    bottomPadding: 5
+    leftPadding: Kit.spacingMedium
+    rightPadding: Kit.spacingMedium
+    topPadding: Kit.spacingNarrow
+    bottomPadding: Kit.spacingNarrow
     opacity: item.enabled ? 1 : 0.45
+    Keys.onLeftPressed: (item.menu as MenuBarMenu)?.neighbourRequested(-1)
+    Keys.onRightPressed: (item.menu as MenuBarMenu)?.neighbourRequested(1)
 
     contentItem: RowLayout {
-        spacing: 24
+        spacing: Kit.spacingWide
         Text {
             Layout.fillWidth: true
             text: item.text
@@ -41,7 +43,7 @@ MenuItem {
     background: Rectangle {
         implicitWidth: 240
         implicitHeight: 26
-        radius: 4
+        radius: Kit.radiusHint
         color: item.highlighted && item.enabled ? AppPalette.accent : "transparent"
     }
 }

@@ -29,10 +29,10 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            spacing: 2
-            leftMargin: 10
-            rightMargin: 10
-            bottomMargin: 10
+            spacing: Kit.spacingHairline
+            leftMargin: Kit.spacingRegular
+            rightMargin: Kit.spacingRegular
+            bottomMargin: Kit.spacingRegular
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             model: SidebarModel {
@@ -47,8 +47,8 @@ Item {
 
         Rectangle {
             Layout.fillWidth: true
-            Layout.leftMargin: 20
-            Layout.rightMargin: 20
+            Layout.leftMargin: Kit.spacingLarge
+            Layout.rightMargin: Kit.spacingLarge
             implicitHeight: 1
             color: Kit.alpha(AppPalette.border, 0.8)
         }
@@ -56,10 +56,10 @@ Item {
         Column {
             id: footer
             Layout.fillWidth: true
-            Layout.leftMargin: 10
-            Layout.rightMargin: 10
-            Layout.topMargin: 8
-            spacing: 2
+            Layout.leftMargin: Kit.spacingRegular
+            Layout.rightMargin: Kit.spacingRegular
+            Layout.topMargin: Kit.spacingCompact
+            spacing: Kit.spacingHairline
 
             Repeater {
                 model: SidebarModel {
@@ -82,15 +82,15 @@ Item {
                 RowLayout {
                     id: statusRow
                     anchors.fill: parent
-                    anchors.leftMargin: 13
-                    anchors.rightMargin: 13
-                    spacing: 7
+                    anchors.leftMargin: Kit.spacingGutter
+                    anchors.rightMargin: Kit.spacingGutter
+                    spacing: Kit.spacingSnug
 
                     Rectangle {
                         objectName: "sidebar-status-dot"
                         implicitWidth: 5
                         implicitHeight: 5
-                        radius: 2.5
+                        radius: height / 2
                         color: footerRows.indexing ? Kit.orange : AppPalette.accent
                     }
                     KitText {

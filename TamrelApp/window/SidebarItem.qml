@@ -43,7 +43,7 @@ Item {
             id: brandRow
             x: 13
             y: 14
-            spacing: 10
+            spacing: Kit.spacingRegular
             BrandMark {
                 objectName: row.kind === "brand" ? "sidebar-brand-mark" : ""
                 size: 30
@@ -77,17 +77,17 @@ Item {
         text: row.title
         Accessible.name: row.title
         hoverEnabled: true
-        leftPadding: 12
-        rightPadding: 12
-        topPadding: 7
-        bottomPadding: 7
+        leftPadding: Kit.spacingMedium
+        rightPadding: Kit.spacingMedium
+        topPadding: Kit.spacingSnug
+        bottomPadding: Kit.spacingSnug
         onClicked: row.rows.activate(row.index)
 
         background: SidebarSelection {
             active: row.active
         }
         contentItem: RowLayout {
-            spacing: 12
+            spacing: Kit.spacingMedium
             SymbolIcon {
                 Layout.preferredWidth: 19
                 symbol: row.symbol
@@ -201,14 +201,14 @@ Item {
             visible: folder.hovered
             delay: 0
         }
-        leftPadding: 13
-        rightPadding: 13
-        topPadding: 7
-        bottomPadding: 7
+        leftPadding: Kit.spacingGutter
+        rightPadding: Kit.spacingGutter
+        topPadding: Kit.spacingSnug
+        bottomPadding: Kit.spacingSnug
         onClicked: row.rows.activate(row.index)
 
         contentItem: RowLayout {
-            spacing: 11
+            spacing: Kit.spacingAmple
             SymbolIcon {
                 symbol: row.symbol
                 size: 17
@@ -216,7 +216,7 @@ Item {
             }
             Column {
                 Layout.fillWidth: true
-                spacing: 3
+                spacing: Kit.spacingFine
                 KitText {
                     width: parent.width
                     text: row.title
@@ -266,14 +266,14 @@ Item {
         text: row.title
         Accessible.name: row.title
         Accessible.description: row.expanded ? "Expanded" : "Collapsed"
-        leftPadding: 13
-        rightPadding: 13
-        topPadding: 8
-        bottomPadding: 8
+        leftPadding: Kit.spacingGutter
+        rightPadding: Kit.spacingGutter
+        topPadding: Kit.spacingCompact
+        bottomPadding: Kit.spacingCompact
         onClicked: row.rows.activate(row.index)
 
         contentItem: RowLayout {
-            spacing: 8
+            spacing: Kit.spacingCompact
             SymbolIcon {
                 symbol: row.symbol
                 size: Kit.caption2
@@ -304,14 +304,14 @@ Item {
         text: row.title
         Accessible.name: row.title
         // The same insets, symbol column and gap as the entries above, so the titles line up.
-        leftPadding: 12
-        rightPadding: 12
-        topPadding: 7
-        bottomPadding: 7
+        leftPadding: Kit.spacingMedium
+        rightPadding: Kit.spacingMedium
+        topPadding: Kit.spacingSnug
+        bottomPadding: Kit.spacingSnug
         onClicked: row.rows.activate(row.index)
 
         contentItem: RowLayout {
-            spacing: 12
+            spacing: Kit.spacingMedium
             SymbolIcon {
                 Layout.preferredWidth: 19
                 symbol: row.symbol

@@ -7,7 +7,7 @@ KitShape {
     id: marker
     property bool active: false
 
-    radius: 10
+    radius: Kit.radiusField
     fill: Kit.alpha(AppPalette.accent, marker.active ? 0.12 : 0)
     stroke: Kit.alpha(AppPalette.accent, marker.active ? 0.07 : 0)
     strokeWidth: 0.6

@@ -1,9 +1,13 @@
-// tamrel-bench first-frame [--files N] [--runs R]: times launches of the main window over an index
-// of N generated files (100,000 unless told), each in a fresh process, from the start of the
-// process to the window's first drawn frame (offscreen, software renderer), and prints
-//   {"files": N, "runs": [S, …], "median_seconds": S}
+// tamrel-bench first-frame [--files N] [--runs R] [--folders F] [--rescan]: times launches of the
+// main window over an index of N generated files (100,000 unless told) and F connected folders (1
+// unless told; the others empty), each in a fresh process, from the start of the process to the
+// window's first drawn frame (offscreen, software renderer), and prints
+//   {"files": N, "runs": [S, …], "median_seconds": S, "folders": F}
 // The start-up reads the index and publishes the library exactly as a launch does; no scan runs,
-// so every launch sees the same index.
+// so every launch sees the same index. With --rescan, each launch then runs one indexing run over
+// every connected folder (the sidebar following it) and the line gains
+//   "rescan_runs": [S, …], "median_rescan_seconds": S
+// (the generated files are not on disk, so the first run also removes their rows).
 
 #include "BenchCommand.h"
 #include "ChildLaunch.h"
@@ -22,59 +26,113 @@ namespace tamrel::bench {
 
 namespace {
 
-// One launch, in this process: prints the monotonic time of the first frame.
-int runOnce(const std::vector<std::string>& args) {
+// One launch, in this process: prints the monotonic time of the first frame; with `rescan`, then
+// runs one indexing run and prints its length too.
+int launchInThisProcess(const std::vector<std::string>& args, bool rescan) {
     ChildApplication child(args, "usage: first-frame-launch --data-dir DIR");
-    QObject::connect(
-        child.runtime().mainWindow(), &QQuickWindow::frameSwapped, &child.application(), [] {
-            std::cout << nlohmann::json{{"first_frame", monotonicSeconds()}}.dump() << std::endl;
-            QCoreApplication::exit(0);
-        });
+    AppModel& model = child.runtime().model();
+    bool drawn = false;
+    QObject::connect(child.runtime().mainWindow(), &QQuickWindow::frameSwapped,
+                     &child.application(), [&] {
+                         if (drawn)
+                             return;
+                         drawn = true;
+                         nlohmann::json line{{"first_frame", monotonicSeconds()}};
+                         if (!rescan) {
+                             std::cout << line.dump() << std::endl;
+                             QCoreApplication::exit(0);
+                             return;
+                         }
+                         const double started = monotonicSeconds();
+                         QObject::connect(&model, &AppModel::isIndexingChanged,
+                                          &child.application(), [&model, line, started]() mutable {
+                                              if (model.isIndexing())
+                                                  return;
+                                              line["rescan_seconds"] = monotonicSeconds() - started;
+                                              std::cout << line.dump() << std::endl;
+                                              QCoreApplication::exit(0);
+                                          });
+                         model.rescan();
+                     });
     return child.application().exec();
 }
 
-// Starts this program again for one launch and answers its first frame's monotonic time.
-double launch(const std::string& dataDirectory) {
-    const std::string output = launchChild("first-frame-launch", dataDirectory);
+int runOnce(const std::vector<std::string>& args) {
+    return launchInThisProcess(args, false);
+}
+
+int runOnceWithRescan(const std::vector<std::string>& args) {
+    return launchInThisProcess(args, true);
+}
+
+// Starts this program again for one launch and answers what it printed.
+nlohmann::json launch(const std::string& dataDirectory, bool rescan) {
+    const std::string output =
+        launchChild(rescan ? "first-frame-rescan-launch" : "first-frame-launch", dataDirectory);
     const auto line = output.find("{\"first_frame\"");
     if (line == std::string::npos)
         throw std::runtime_error("a launch drew no frame");
-    return nlohmann::json::parse(output.substr(line, output.find('\n', line) - line))
-        .at("first_frame")
-        .get<double>();
+    return nlohmann::json::parse(output.substr(line, output.find('\n', line) - line));
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 int runFirstFrame(const std::vector<std::string>& args) {
     std::int64_t files = 100'000;
     int runs = 5;
+    std::int64_t folders = 1;
+    bool rescan = false;
+    const char* usage = "usage: first-frame [--files N] [--runs R] [--folders F] [--rescan]";
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--files" && i + 1 < args.size())
             files = std::stoll(args[++i]);
         else if (args[i] == "--runs" && i + 1 < args.size())
             runs = std::stoi(args[++i]);
+        else if (args[i] == "--folders" && i + 1 < args.size())
+            folders = std::stoll(args[++i]);
+        else if (args[i] == "--rescan")
+            rescan = true;
         else
-            throw std::invalid_argument("usage: first-frame [--files N] [--runs R]");
+            throw std::invalid_argument(usage);
     }
+    if (folders < 1)
+        throw std::invalid_argument(usage);
     QTemporaryDir root;
     const FixtureLibrary library = makeSyntheticLibrary(root.path().toStdString(), files);
+    if (folders > 1)
+        connectFolders(library, folders);
     std::vector<double> seconds;
+    std::vector<double> rescans;
     for (int run = 0; run < std::max(runs, 1); ++run) {
         const double start = monotonicSeconds();
-        seconds.push_back(launch(library.dataDirectory) - start);
+        const nlohmann::json answer = launch(library.dataDirectory, rescan);
+        seconds.push_back(answer.at("first_frame").get<double>() - start);
+        if (rescan)
+            rescans.push_back(answer.at("rescan_seconds").get<double>());
     }
-    std::vector<double> sorted = seconds;
-    std::sort(sorted.begin(), sorted.end());
-    std::cout << nlohmann::json{{"files", files},
-                                {"runs", seconds},
-                                {"median_seconds", sorted[sorted.size() / 2]}}
-                     .dump()
-              << std::endl;
+    nlohmann::json line{{"files", files},
+                        {"runs", seconds},
+                        {"median_seconds", median(seconds)},
+                        {"folders", folders}};
+    if (rescan) {
+        line["rescan_runs"] = rescans;
+        line["median_rescan_seconds"] = median(rescans);
+    }
+    std::cout << line.dump() << std::endl;
     return 0;
 }
 
-const BenchRegistration registration{"first-frame", {"[--files N] [--runs R]", &runFirstFrame}};
+const BenchRegistration registration{
+    "first-frame", {"[--files N] [--runs R] [--folders F] [--rescan]", &runFirstFrame}};
 const BenchRegistration launchRegistration{
     "first-frame-launch", {"--data-dir DIR (one launch, used by first-frame)", &runOnce}};
+const BenchRegistration rescanLaunchRegistration{
+    "first-frame-rescan-launch",
+    {"--data-dir DIR (one launch and one indexing run, used by first-frame --rescan)",
+     &runOnceWithRescan}};
 
 } // namespace
 

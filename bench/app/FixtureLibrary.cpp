@@ -147,6 +147,24 @@ FixtureLibrary makeFixtureLibrary(const std::string& root) {
     return library;
 }
 
+void connectFolders(const FixtureLibrary& library, std::int64_t count) {
+    PosixFolderAccess access;
+    Json grants = Json::array();
+    const auto grant = [&](const std::string& folder) {
+        grants.push_back({{"path", folder},
+                          {"available", true},
+                          {"bookmark", base64Encode(access.makeBookmark(folder))}});
+    };
+    grant(library.folder);
+    const std::string beside = paths::join(paths::parent(library.folder), "Folders");
+    for (std::int64_t i = 1; i < count; ++i) {
+        const std::string folder = paths::join(beside, "folder-" + std::to_string(i));
+        createDirectories(folder, 0755);
+        grant(folder);
+    }
+    writePreferences(library, grants);
+}
+
 FixtureLibrary makeEmptyLibrary(const std::string& root) {
     FixtureLibrary library = prepare(root);
     writePreferences(library, Json::array());

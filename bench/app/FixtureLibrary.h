@@ -23,4 +23,8 @@ FixtureLibrary makeEmptyLibrary(const std::string& root);
 // files themselves: for measuring how the window copes with a large library.
 FixtureLibrary makeSyntheticLibrary(const std::string& root, std::int64_t count);
 
+// Connects `count` folders: the library's own first, then count − 1 empty folders beside it, each
+// with its bookmark, as thousands of connected folders would be.
+void connectFolders(const FixtureLibrary& library, std::int64_t count);
+
 } // namespace tamrel::bench

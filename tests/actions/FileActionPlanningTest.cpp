@@ -190,6 +190,21 @@ TEST_F(PlanningTest, OnlyLocalRegularFilesArePlanned) {
     EXPECT_EQ(plan(fifo), "Only regular files can be changed. Folders and symlinks are protected.");
 }
 
+// A connected folder deleted from disk is no longer among the authorized folders: a review of its
+// files says they no longer exist, not that they lie outside the connected folders. A file outside
+// them that does exist is still refused as outside.
+TEST_F(PlanningTest, FilesOfADeletedFolderAreSaidToBeGone) {
+    auto service = makeService();
+    const std::string gone = dir / "deleted-folder/report.txt";
+    const std::string present = dir.createFile("elsewhere.txt", "contents");
+    auto plan = [&](const std::string& path) {
+        return refusal(
+            [&] { service->plan(records({path}), FileOperation::trash, std::nullopt, roots()); });
+    };
+    EXPECT_EQ(plan(gone), "This file no longer exists: its folder was moved or deleted.");
+    EXPECT_EQ(plan(present), kOutside);
+}
+
 TEST_F(PlanningTest, SnapshotReadsTheWholeFileInChunks) {
     std::string empty = file("empty.txt", "");
     FileSnapshot zero = FileActionService::snapshot(empty);

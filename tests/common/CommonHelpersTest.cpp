@@ -63,6 +63,19 @@ TEST(AtomicFile, FailureLeavesTheOldFileAndNoTemporary) {
     ::chmod(dir.path().c_str(), 0700);
 }
 
+// The temporary file beside the target is Tamrel's own business: an error names the file being
+// written ("preferences.json: No space left on device"), never the temporary one.
+TEST(AtomicFile, FailureNamesTheFileNotItsTemporary) {
+    test::TempDir dir;
+    const std::string path = dir / "folder/settings.json";
+    try {
+        writeFileAtomically(path, "x");
+        FAIL() << "wrote into a missing folder";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(std::string(error.what()), path + ": " + errorText(ENOENT));
+    }
+}
+
 TEST(AtomicFile, ReadRefusesFilesOverTheLimit) {
     test::TempDir dir;
     dir.createFile("f", "12345");

@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "TestParserWorker.h"
 #include "common/Cancelled.h"
 #include "common/UniqueFd.h"
@@ -562,6 +563,45 @@ TEST_F(FileIndexerTest, RefusedWriteIsReportedForItsFileAloneAndKeepsVanishedRow
     EXPECT_EQ(stored.at("f108.txt").content, "new text 8");
     // After a failed write the walk is in doubt: the row of the deleted file stays.
     EXPECT_TRUE(stored.contains("gone.txt"));
+}
+
+// A disk that fills up during a scan stops it at the first write that fails, with the one error
+// that says so, instead of a report line for every file after it; no row is removed, and the
+// next scan after room was made completes.
+TEST(FileIndexerFullDisk, AFullDiskStopsTheScanOnceAndKeepsTheRows) {
+    test::FullDisk disk; // before the store, so the store writes through it
+    TempDir tree;
+    TempDir data;
+    IndexStore store(data / "index.sqlite");
+    FileIndexerOptions options;
+    options.worker = test::testParserWorker();
+    options.homeDirectory = "/nonexistent-home";
+    options.mountTable = data / "fstab";
+    FileIndexer indexer(options);
+    const auto scan = [&] {
+        return indexer.scan(tree.path(), store, {}, false, [](std::int64_t, const std::string&) {});
+    };
+    for (int i = 0; i < 30; ++i)
+        tree.createFile("old" + std::to_string(i) + ".txt", "old text");
+    ASSERT_EQ(scan().indexed, 30);
+    ::unlink((tree / "old0.txt").c_str());
+    for (int i = 0; i < 400; ++i)
+        tree.createFile("new" + std::to_string(i) + ".txt", "new text " + std::to_string(i));
+
+    disk.fill();
+    try {
+        const ScanReport report = scan();
+        ADD_FAILURE() << "the scan finished on a full disk with " << report.errors.size()
+                      << " report lines";
+    } catch (const IntelligenceError& error) {
+        EXPECT_EQ(error.kind(), IntelligenceError::Kind::diskFull);
+        EXPECT_STREQ(error.what(), IntelligenceError::kDiskFullSentence);
+    }
+    disk.free();
+    EXPECT_EQ(store.allFiles().size(), 30u); // the deleted file's row too
+    const ScanReport report = scan();
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_EQ(store.allFiles().size(), 429u);
 }
 
 using test::AsNobody;

@@ -35,17 +35,17 @@ Item {
 
     CardBackground {
         anchors.fill: parent
-        radius: 18
+        radius: Kit.radiusList
     }
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 17
-        spacing: 13
+        anchors.margins: Kit.spacingInset
+        spacing: Kit.spacingGutter
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Kit.spacingCompact
 
             Text {
                 text: Symbols.glyphFor(card.symbol)

@@ -37,7 +37,7 @@ Item {
 
     GlassBackground {
         anchors.fill: parent
-        radius: 20
+        radius: Kit.radiusCard
     }
 
     Item {
@@ -55,7 +55,7 @@ Item {
             y: 15 + 4
             width: 58
             height: 35
-            radius: 9
+            radius: Kit.radiusTile
             color: card.tint
             opacity: AppPalette.dark ? 0.18 : 0.24
         }
@@ -77,7 +77,7 @@ Item {
             y: folder.height - 32 - 6
             width: 43
             height: 32
-            radius: 4
+            radius: Kit.radiusHint
             rotation: -7
             color: Kit.alpha(AppPalette.surface, 0.95)
         }
@@ -86,7 +86,7 @@ Item {
             y: folder.height - 31 - 5
             width: 43
             height: 31
-            radius: 4
+            radius: Kit.radiusHint
             rotation: 4
             color: Kit.alpha(AppPalette.surface, 0.95)
         }
@@ -129,7 +129,7 @@ Item {
     KitText {
         objectName: "folder-card-size"
         anchors.right: parent.right
-        anchors.rightMargin: 16
+        anchors.rightMargin: Kit.spacingRoomy
         y: 16 + 3
         width: Math.max(0, card.width - 32 - folder.width - 4)
         horizontalAlignment: Text.AlignRight
@@ -145,7 +145,7 @@ Item {
         x: 16
         y: 16 + folder.height + 13
         width: card.width - 32
-        spacing: 4
+        spacing: Kit.spacingTight
 
         KitText {
             width: parent.width

@@ -17,7 +17,7 @@ Item {
         x: 20
         y: 20
         width: message.width - 40
-        spacing: 10
+        spacing: Kit.spacingRegular
 
         Text {
             text: Symbols.glyphFor(message.symbol)

@@ -38,17 +38,17 @@ Item {
             width: Math.min(scroller.width - 56, 1500)
             x: (scroller.width - column.width) / 2
             y: 28
-            spacing: 28
+            spacing: Kit.spacingPage
 
             // The greeting, and the library's size with the refresh button once a folder is in.
             RowLayout {
                 objectName: "home-introduction"
                 Layout.fillWidth: true
-                spacing: 16
+                spacing: Kit.spacingRoomy
 
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 4
+                    spacing: Kit.spacingTight
 
                     KitText {
                         objectName: "home-greeting"
@@ -79,7 +79,7 @@ Item {
                             objectName: "home-indexing-status"
                             anchors.verticalCenter: parent.verticalCenter
                             visible: page.indexing
-                            spacing: 8
+                            spacing: Kit.spacingCompact
 
                             Spinner {
                                 objectName: "home-indexing-spinner"
@@ -139,8 +139,9 @@ Item {
                     enabled: !page.indexing
                     implicitWidth: 34
                     implicitHeight: 34
-                    padding: 10.5 // centres the 13-point symbol in the round control
-                    radius: 17
+                    // Centres the symbol in the round control.
+                    padding: (refresh.implicitWidth - refresh.symbolSize) / 2
+                    radius: refresh.implicitHeight / 2
                     symbol: "arrow.clockwise"
                     symbolSize: 13
                     text: "Refresh your files"
@@ -157,18 +158,18 @@ Item {
                 visible: !home.hasRoots
                 Layout.fillWidth: true
                 Layout.preferredHeight: connection.implicitHeight + 40
-                radius: 20
+                radius: Kit.radiusCard
 
                 RowLayout {
                     id: connection
                     anchors.fill: parent
-                    anchors.margins: 20
-                    spacing: 16
+                    anchors.margins: Kit.spacingLarge
+                    spacing: Kit.spacingRoomy
 
                     Rectangle {
                         Layout.preferredWidth: 52
                         Layout.preferredHeight: 52
-                        radius: 14
+                        radius: Kit.radiusGlass
                         color: Kit.alpha(AppPalette.accent, 0.08)
 
                         Text {
@@ -182,7 +183,7 @@ Item {
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
-                        spacing: 4
+                        spacing: Kit.spacingTight
 
                         KitText {
                             Layout.fillWidth: true
@@ -207,9 +208,9 @@ Item {
                         objectName: "choose-first-folder"
                         text: "Choose folder"
                         Accessible.name: "Choose folder"
-                        padding: 8
-                        leftPadding: 14
-                        rightPadding: 14
+                        padding: Kit.spacingCompact
+                        leftPadding: Kit.spacingSection
+                        rightPadding: Kit.spacingSection
                         opacity: chooseFolder.pressed ? 0.82 : 1
                         contentItem: Text {
                             text: chooseFolder.text
@@ -219,7 +220,7 @@ Item {
                             color: AppPalette.onAccent
                         }
                         background: Rectangle {
-                            radius: 8
+                            radius: Kit.radiusPanel
                             color: AppPalette.accent
                         }
                         onClicked: home.chooseFolder()
@@ -239,8 +240,8 @@ Item {
                 GridLayout {
                     Layout.fillWidth: true
                     columns: home.libraryColumns
-                    columnSpacing: 14
-                    rowSpacing: 14
+                    columnSpacing: Kit.spacingSection
+                    rowSpacing: Kit.spacingSection
 
                     Repeater {
                         model: home.categories
@@ -271,8 +272,8 @@ Item {
                 GridLayout {
                     Layout.fillWidth: true
                     columns: home.cleanupColumns
-                    columnSpacing: 12
-                    rowSpacing: 12
+                    columnSpacing: Kit.spacingMedium
+                    rowSpacing: Kit.spacingMedium
 
                     Repeater {
                         model: home.cleanupCards
@@ -295,8 +296,8 @@ Item {
                 objectName: "home-lists"
                 Layout.fillWidth: true
                 columns: home.sourcesBesideRecent ? 2 : 1
-                columnSpacing: 24
-                rowSpacing: 28
+                columnSpacing: Kit.spacingWide
+                rowSpacing: Kit.spacingPage
 
                 KitSection {
                     objectName: "home-recent"
@@ -309,7 +310,7 @@ Item {
 
                     CardBackground {
                         Layout.fillWidth: true
-                        radius: 18
+                        radius: Kit.radiusList
                         Layout.preferredHeight: recentColumn.implicitHeight + 12
 
                         Column {
@@ -352,7 +353,7 @@ Item {
 
                     CardBackground {
                         Layout.fillWidth: true
-                        radius: 18
+                        radius: Kit.radiusList
                         Layout.preferredHeight: sourcesColumn.implicitHeight + 12
 
                         Column {

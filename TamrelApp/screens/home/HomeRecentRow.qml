@@ -34,8 +34,8 @@ Item {
     CompactFileRow {
         id: file
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 18
+        anchors.leftMargin: Kit.spacingMedium
+        anchors.rightMargin: Kit.spacingForm
         path: row.path
         name: row.name
         symbol: row.symbol

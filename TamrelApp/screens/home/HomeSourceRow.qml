@@ -38,9 +38,9 @@ Item {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 14
-        anchors.rightMargin: 14
-        spacing: 11
+        anchors.leftMargin: Kit.spacingSection
+        anchors.rightMargin: Kit.spacingSection
+        spacing: Kit.spacingAmple
 
         DownloadSourceBadge {
             sourceId: row.host

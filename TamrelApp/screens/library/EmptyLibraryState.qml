@@ -16,13 +16,13 @@ Item {
         id: content
         anchors.centerIn: parent
         width: Math.min(390, Math.max(0, empty.width - 80))
-        spacing: 14
+        spacing: Kit.spacingSection
 
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 76
             height: 76
-            radius: 22
+            radius: Kit.radiusEmblem
             color: Kit.alpha(AppPalette.accent, 0.08)
             SymbolIcon {
                 anchors.centerIn: parent

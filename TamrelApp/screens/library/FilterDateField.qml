@@ -40,7 +40,7 @@ RowLayout {
         Popup {
             id: month
             y: parent.height
-            padding: 8
+            padding: Kit.spacingCompact
             property int shownMonth: field.shown.getMonth()
             property int shownYear: field.shown.getFullYear()
             onAboutToShow: {

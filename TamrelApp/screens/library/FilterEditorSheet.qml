@@ -13,7 +13,7 @@ Sheet {
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: 540
-    padding: 28
+    padding: Kit.spacingPage
     initialFocus: words
     visible: library.editingFilters
     onAboutToShow: fields.load(sheet.library.query)
@@ -33,7 +33,7 @@ Sheet {
     ColumnLayout {
         anchors.left: parent.left
         anchors.right: parent.right
-        spacing: 20
+        spacing: Kit.spacingLarge
 
         Label {
             text: "Narrow your search"
@@ -47,8 +47,8 @@ Sheet {
 
         GridLayout {
             columns: 2
-            columnSpacing: 12
-            rowSpacing: 10
+            columnSpacing: Kit.spacingMedium
+            rowSpacing: Kit.spacingRegular
             Layout.fillWidth: true
 
             Label { text: "Words in the name or file" }
@@ -152,11 +152,17 @@ Sheet {
                 onClicked: sheet.library.editingFilters = false
             }
             Button {
+                id: applyButton
                 objectName: "filter-apply"
                 text: "Apply"
                 highlighted: true
                 enabled: fields.validSize
                 onClicked: sheet.apply()
+
+                // A highlighted button's own focus border vanishes into its fill.
+                FocusRing {
+                    shown: applyButton.visualFocus
+                }
             }
         }
     }

@@ -8,7 +8,7 @@ RowLayout {
     id: bar
     objectName: "library-bottom-bar"
     required property LibraryController library
-    spacing: 10
+    spacing: Kit.spacingRegular
 
     Item { implicitWidth: 14 }
 
@@ -18,8 +18,8 @@ RowLayout {
         textFormat: Text.PlainText
         font.pixelSize: Kit.caption
         color: AppPalette.secondaryText
-        Layout.topMargin: 10
-        Layout.bottomMargin: 10
+        Layout.topMargin: Kit.spacingRegular
+        Layout.bottomMargin: Kit.spacingRegular
     }
 
     LibraryLinkButton {
@@ -42,7 +42,7 @@ RowLayout {
 
     RowLayout {
         visible: bar.library.selectedCount > 0
-        spacing: 10
+        spacing: Kit.spacingRegular
         Label {
             objectName: "library-selected-count"
             text: "· " + bar.library.selectedCount + " selected"

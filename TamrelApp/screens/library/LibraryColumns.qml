@@ -40,7 +40,7 @@ RowLayout {
                 }
                 Accessible.name: name
                 contentItem: Row {
-                    spacing: 7
+                    spacing: Kit.spacingSnug
                     SymbolIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "folder"
@@ -78,7 +78,7 @@ RowLayout {
             objectName: "library-load-more-folders"
             visible: columns.library.showsLoadMoreFolders
             text: "Load more folders"
-            Layout.margins: 10
+            Layout.margins: Kit.spacingRegular
             onClicked: columns.library.loadMoreFolders()
         }
     }
@@ -161,9 +161,9 @@ RowLayout {
 
                 RowLayout {
                     anchors.fill: parent
-                    anchors.leftMargin: 12
-                    anchors.rightMargin: 12
-                    spacing: 8
+                    anchors.leftMargin: Kit.spacingMedium
+                    anchors.rightMargin: Kit.spacingMedium
+                    spacing: Kit.spacingCompact
                     SymbolIcon {
                         objectName: "library-row-check"
                         visible: columns.library.selectingFiles
@@ -190,7 +190,7 @@ RowLayout {
         LibraryDivider { Layout.fillWidth: true }
 
         RowLayout {
-            Layout.margins: 10
+            Layout.margins: Kit.spacingRegular
             Label {
                 objectName: "library-folder-footer"
                 text: columns.library.folderFooter

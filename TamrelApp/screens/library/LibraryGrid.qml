@@ -15,10 +15,10 @@ GridView {
     signal menuForCurrent
 
     readonly property int columnCount: Math.max(1, Math.floor((width - 40 + 18) / (140 + 18)))
-    leftMargin: 20
-    rightMargin: 20
-    topMargin: 20
-    bottomMargin: 20
+    leftMargin: Kit.spacingLarge
+    rightMargin: Kit.spacingLarge
+    topMargin: Kit.spacingLarge
+    bottomMargin: Kit.spacingLarge
     clip: true
     cellWidth: Math.min(210 + 18, (width - 40) / columnCount)
     cellHeight: 155 + 32 + 16 + 30 + 22
@@ -85,8 +85,8 @@ GridView {
         Rectangle {
             id: tile
             anchors.fill: parent
-            anchors.margins: 9
-            radius: 12
+            anchors.margins: Kit.spacingCozy
+            radius: Kit.radiusSheet
             color: cell.selected ? Kit.alpha(AppPalette.accent, 0.13) : "transparent"
             Accessible.role: Accessible.ListItem
             Accessible.name: cell.name + ", " + cell.kindTitle
@@ -102,13 +102,13 @@ GridView {
 
             Column {
                 anchors.fill: parent
-                anchors.margins: 8
-                spacing: 10
+                anchors.margins: Kit.spacingCompact
+                spacing: Kit.spacingRegular
 
                 Rectangle {
                     width: parent.width
                     height: 155
-                    radius: 10
+                    radius: Kit.radiusField
                     color: Kit.alpha(Kit.quaternary, 0.35)
                     FileThumbnail {
                         anchors.fill: parent
@@ -145,7 +145,7 @@ GridView {
                 visible: grid.library.selectingFiles
                 anchors.top: parent.top
                 anchors.right: parent.right
-                anchors.margins: 12
+                anchors.margins: Kit.spacingMedium
                 symbol: cell.selected ? "checkmark.circle.fill" : "circle"
                 size: 18
                 color: AppPalette.accent

@@ -9,7 +9,7 @@ import Tamrel
 ColumnLayout {
     id: header
     required property LibraryController library
-    spacing: 15
+    spacing: Kit.spacingBlock
 
     readonly property var kindValues: ["image", "video", "audio", "pdf", "document", "archive",
         "application", "folder", "code", "other"]
@@ -17,12 +17,12 @@ ColumnLayout {
     Item { implicitHeight: 9 }
 
     RowLayout {
-        Layout.leftMargin: 24
-        Layout.rightMargin: 24
-        spacing: 12
+        Layout.leftMargin: Kit.spacingWide
+        Layout.rightMargin: Kit.spacingWide
+        spacing: Kit.spacingMedium
 
         ColumnLayout {
-            spacing: 6
+            spacing: Kit.spacingSmall
             Label {
                 objectName: "library-title"
                 text: header.library.title
@@ -58,13 +58,13 @@ ColumnLayout {
             Accessible.role: Accessible.PageTabList
             implicitWidth: 120
             implicitHeight: 30
-            radius: 7
+            radius: Kit.radiusControl
             color: AppPalette.surface
             border.color: AppPalette.border
 
             Row {
                 anchors.fill: parent
-                anchors.margins: 2
+                anchors.margins: Kit.spacingHairline
                 Repeater {
                     id: segments
                     model: [["grid", "Grid", "square.grid.2x2"], ["list", "List", "list.bullet"],
@@ -107,7 +107,7 @@ ColumnLayout {
 
                         Rectangle {
                             anchors.fill: parent
-                            radius: 5
+                            radius: Kit.radiusItem
                             color: segment.current ? Kit.alpha(AppPalette.accent, 0.16) : "transparent"
                         }
                         SymbolIcon {
@@ -124,7 +124,7 @@ ColumnLayout {
                         }
                         FocusRing {
                             shown: segment.activeFocus
-                            cornerRadius: 5
+                            cornerRadius: Kit.radiusItem
                         }
                         onClicked: header.library.layout = segment.modelData[0]
                     }
@@ -134,9 +134,9 @@ ColumnLayout {
     }
 
     RowLayout {
-        Layout.leftMargin: 24
-        Layout.rightMargin: 24
-        spacing: 12
+        Layout.leftMargin: Kit.spacingWide
+        Layout.rightMargin: Kit.spacingWide
+        spacing: Kit.spacingMedium
 
         Button {
             id: kindButton
@@ -145,7 +145,7 @@ ColumnLayout {
             Accessible.name: header.library.kindLabel
             onClicked: kindMenu.open()
             contentItem: Row {
-                spacing: 6
+                spacing: Kit.spacingSmall
                 SymbolIcon {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "line.3.horizontal.decrease"
@@ -194,9 +194,9 @@ ColumnLayout {
     RowLayout {
         objectName: "library-understood-as"
         visible: header.library.searching
-        Layout.leftMargin: 24
-        Layout.rightMargin: 24
-        spacing: 7
+        Layout.leftMargin: Kit.spacingWide
+        Layout.rightMargin: Kit.spacingWide
+        spacing: Kit.spacingSnug
 
         Label {
             text: "Understood as"
@@ -208,7 +208,7 @@ ColumnLayout {
         // keeps an item that the repeater already destroyed.
         Row {
             objectName: "library-chips"
-            spacing: 7
+            spacing: Kit.spacingSnug
 
             Repeater {
                 model: header.library.chips
@@ -219,10 +219,10 @@ ColumnLayout {
                     text: chip.modelData
                     description: "Edit filters"
                     focusRadius: chip.height / 2
-                    leftPadding: 9
-                    rightPadding: 9
-                    topPadding: 5
-                    bottomPadding: 5
+                    leftPadding: Kit.spacingCozy
+                    rightPadding: Kit.spacingCozy
+                    topPadding: Kit.spacingNarrow
+                    bottomPadding: Kit.spacingNarrow
                     contentItem: Label {
                         text: chip.modelData
                         textFormat: Text.PlainText

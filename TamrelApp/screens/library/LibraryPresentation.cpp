@@ -159,6 +159,8 @@ public:
     explicit NameKeys(std::size_t count) : slice_(count), offset_(count), length_(count) {}
 
     void resizeSlices(std::size_t slices) { buffers_.resize(slices); }
+    // Room for about `bytes` of keys in `slice`, so that the buffer is not copied as it grows.
+    void reserve(std::size_t slice, std::size_t bytes) { buffers_[slice].reserve(bytes); }
     void set(std::size_t slice, std::size_t record, std::string_view key) {
         std::string& buffer = buffers_[slice];
         slice_[record] = static_cast<std::uint32_t>(slice);
@@ -191,6 +193,40 @@ void forEachRun(const std::vector<SortEntry>& entries, std::size_t begin, std::s
     }
 }
 
+// Sorts entries[begin, end) by their records' paths in plain character order; only paths that
+// are not composed already are composed.
+void sortRunByPath(std::vector<SortEntry>& entries, std::size_t begin, std::size_t end,
+                   const std::vector<RecordView>& records) {
+    std::vector<std::string_view> composed;
+    std::deque<std::string> storage;
+    for (std::size_t index = begin; index < end; ++index) {
+        const std::string_view raw = records[entries[index].record].path;
+        std::string copy;
+        const std::string_view path = composedForOrder(raw, copy);
+        composed.push_back(path.data() == copy.data() ? storage.emplace_back(std::move(copy))
+                                                      : path);
+    }
+    std::vector<std::uint32_t> order(end - begin);
+    for (std::size_t index = 0; index < order.size(); ++index)
+        order[index] = static_cast<std::uint32_t>(index);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return comparePlain(composed[a], records[entries[begin + a].record].path, composed[b],
+                            records[entries[begin + b].record].path) < 0;
+    });
+    std::vector<SortEntry> sorted(order.size());
+    for (std::size_t index = 0; index < order.size(); ++index)
+        sorted[index] = entries[begin + order[index]];
+    std::copy(sorted.begin(), sorted.end(), entries.begin() + static_cast<std::ptrdiff_t>(begin));
+}
+
+bool byKeyThenRecord(const SortEntry& a, const SortEntry& b) {
+    return a.key != b.key ? a.key < b.key : a.record < b.record;
+}
+
+bool sameKey(const SortEntry& a, const SortEntry& b) {
+    return a.key == b.key;
+}
+
 // Sorts `entries` by their keys, then each run of equal keys by `rest` (a three-way comparison
 // of two records, or none), then each run that still ties by the paths in plain character order.
 // The costly comparisons run only where the cheaper ones tie, and only paths that tie are
@@ -201,35 +237,11 @@ void sortByKeyThen(std::vector<SortEntry>& entries, const std::vector<RecordView
     const auto at = [&](std::size_t index) {
         return entries.begin() + static_cast<std::ptrdiff_t>(index);
     };
-    std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
-        return a.key != b.key ? a.key < b.key : a.record < b.record;
-    });
+    std::sort(entries.begin(), entries.end(), byKeyThenRecord);
     throwIfCancelled(stop);
-    std::vector<std::string_view> composed;
-    std::deque<std::string> storage;
     const auto byPath = [&](std::size_t begin, std::size_t end) {
-        composed.clear();
-        storage.clear();
-        for (std::size_t index = begin; index < end; ++index) {
-            const std::string_view raw = records[entries[index].record].path;
-            std::string copy;
-            const std::string_view path = composedForOrder(raw, copy);
-            composed.push_back(path.data() == copy.data() ? storage.emplace_back(std::move(copy))
-                                                          : path);
-        }
-        std::vector<std::uint32_t> order(end - begin);
-        for (std::size_t index = 0; index < order.size(); ++index)
-            order[index] = static_cast<std::uint32_t>(index);
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return comparePlain(composed[a], records[entries[begin + a].record].path, composed[b],
-                                records[entries[begin + b].record].path) < 0;
-        });
-        std::vector<SortEntry> sorted(order.size());
-        for (std::size_t index = 0; index < order.size(); ++index)
-            sorted[index] = entries[begin + order[index]];
-        std::copy(sorted.begin(), sorted.end(), at(begin));
+        sortRunByPath(entries, begin, end, records);
     };
-    const auto sameKey = [](const SortEntry& a, const SortEntry& b) { return a.key == b.key; };
     if (!rest) {
         forEachRun(entries, 0, entries.size(), sameKey, byPath);
         return;
@@ -247,6 +259,66 @@ void sortByKeyThen(std::vector<SortEntry>& entries, const std::vector<RecordView
             },
             byPath);
     });
+}
+
+// Sorts entries whose keys hold the first eight bytes of their name keys into the order of the
+// whole name keys, then the paths. A run of equal leading bytes is sorted again by the next eight
+// bytes of its keys, and so on: the sort moves 16-byte entries instead of comparing long keys
+// through their records, and names that share a long beginning cost one pass per eight bytes.
+// Collation keys hold no zero byte, so padding a short key with zeros orders it first, as a plain
+// comparison of the keys does.
+void sortByNameKeys(std::vector<SortEntry>& entries, const NameKeys& keys,
+                    const std::vector<RecordView>& records, const std::stop_token& stop) {
+    const auto at = [&](std::size_t index) {
+        return entries.begin() + static_cast<std::ptrdiff_t>(index);
+    };
+    std::sort(entries.begin(), entries.end(), byKeyThenRecord);
+    throwIfCancelled(stop);
+    // Runs still to refine, with the offset of the key bytes their entries hold.
+    struct Run {
+        std::size_t begin;
+        std::size_t end;
+        std::size_t offset;
+    };
+    std::vector<Run> pending;
+    const auto collectRuns = [&](std::size_t begin, std::size_t end, std::size_t offset) {
+        forEachRun(entries, begin, end, sameKey, [&](std::size_t runBegin, std::size_t runEnd) {
+            pending.push_back({runBegin, runEnd, offset});
+        });
+    };
+    collectRuns(0, entries.size(), 0);
+    while (!pending.empty()) {
+        const Run run = pending.back();
+        pending.pop_back();
+        const std::size_t next = run.offset + 8;
+        bool longer = false;
+        for (std::size_t index = run.begin; index < run.end; ++index)
+            longer = longer || keys.of(entries[index].record).size() > next;
+        if (!longer) {
+            // Every key ends here: equal keys tie, and go by path.
+            std::sort(at(run.begin), at(run.end), [&](const SortEntry& a, const SortEntry& b) {
+                if (const int order = keys.of(a.record).compare(keys.of(b.record)))
+                    return order < 0;
+                return a.record < b.record;
+            });
+            forEachRun(
+                entries, run.begin, run.end,
+                [&](const SortEntry& a, const SortEntry& b) {
+                    return keys.of(a.record) == keys.of(b.record);
+                },
+                [&](std::size_t begin, std::size_t end) {
+                    sortRunByPath(entries, begin, end, records);
+                });
+            continue;
+        }
+        for (std::size_t index = run.begin; index < run.end; ++index) {
+            const std::string_view key = keys.of(entries[index].record);
+            entries[index].key = prefixOf(key.substr(std::min(next, key.size())));
+        }
+        std::sort(at(run.begin), at(run.end), byKeyThenRecord);
+        throwIfCancelled(stop);
+        collectRuns(run.begin, run.end, next);
+    }
 }
 
 } // namespace
@@ -283,6 +355,11 @@ std::vector<std::uint32_t> sortedOrder(const std::vector<RecordView>& records,
             std::optional<PresentationCollation> own;
             const PresentationCollation& names = slice == 0 ? *collation : own.emplace();
             std::string key;
+            // A name's key takes up to about three bytes per byte of an ASCII name.
+            std::size_t expected = 0;
+            for (std::size_t index = begin; index < end; ++index)
+                expected += records[index].name.size() * 3 + 8;
+            keys.reserve(slice, expected);
             for (std::size_t index = begin; index < end; ++index) {
                 testEvery256(index - begin, stop);
                 names.standardKey(records[index].name, key);
@@ -291,10 +368,7 @@ std::vector<std::uint32_t> sortedOrder(const std::vector<RecordView>& records,
             }
         });
         throwIfCancelled(stop);
-        const auto byKey = [&](std::uint32_t a, std::uint32_t b) {
-            return keys.of(a).compare(keys.of(b));
-        };
-        sortByKeyThen(entries, records, &byKey, stop);
+        sortByNameKeys(entries, keys, records, stop);
         break;
     }
     case FileOrdering::kind: {

@@ -26,9 +26,9 @@ ColumnLayout {
         color: AppPalette.background
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: 12
-            anchors.rightMargin: 12
-            spacing: 8
+            anchors.leftMargin: Kit.spacingMedium
+            anchors.rightMargin: Kit.spacingMedium
+            spacing: Kit.spacingCompact
             Label { text: "Name"; font.weight: Font.DemiBold; Layout.fillWidth: true; Layout.minimumWidth: frame.nameMinimumWidth }
             Label { text: "Kind"; font.weight: Font.DemiBold; Layout.preferredWidth: frame.kindWidth }
             Label { text: "Size"; font.weight: Font.DemiBold; Layout.preferredWidth: frame.sizeWidth }
@@ -123,11 +123,11 @@ ColumnLayout {
 
             RowLayout {
                 anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 12
-                spacing: 8
+                anchors.leftMargin: Kit.spacingMedium
+                anchors.rightMargin: Kit.spacingMedium
+                spacing: Kit.spacingCompact
                 RowLayout {
-                    spacing: 10
+                    spacing: Kit.spacingRegular
                     Layout.fillWidth: true
                     Layout.minimumWidth: frame.nameMinimumWidth
                     FileThumbnail {

@@ -71,13 +71,25 @@ std::string PresentationCollation::standardKey(std::string_view name) const {
 }
 
 void PresentationCollation::standardKey(std::string_view name, std::string& key) const {
-    const icu::UnicodeString text = icutext::fromUtf8(name);
+    // Most names are ASCII: they are widened into a reused buffer, without a new string each.
+    icu::UnicodeString converted;
+    const char16_t* text = nullptr;
+    int32_t textLength = 0;
+    if (isAscii(name)) {
+        units_.assign(name.begin(), name.end());
+        text = units_.data();
+        textLength = static_cast<int32_t>(units_.size());
+    } else {
+        converted = icutext::fromUtf8(name);
+        text = converted.getBuffer();
+        textLength = converted.length();
+    }
     key.resize(std::max<std::size_t>({32, name.size() * 4, key.capacity()}));
-    auto length = standard_->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()),
+    auto length = standard_->getSortKey(text, textLength, reinterpret_cast<uint8_t*>(key.data()),
                                         static_cast<int32_t>(key.size()));
     if (static_cast<std::size_t>(length) > key.size()) {
         key.resize(static_cast<std::size_t>(length));
-        length = standard_->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()),
+        length = standard_->getSortKey(text, textLength, reinterpret_cast<uint8_t*>(key.data()),
                                        static_cast<int32_t>(key.size()));
     }
     // The key ends with a zero byte that adds nothing to comparisons.

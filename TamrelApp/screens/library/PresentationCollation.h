@@ -36,6 +36,8 @@ private:
     std::unique_ptr<icu::Collator> standard_;
     icu::UnicodeString screenshot_;
     icu::UnicodeString screenShot_;
+    // The UTF-16 units of the last ASCII name keyed, reused from name to name.
+    mutable std::u16string units_;
 };
 
 // The text in canonical composition (NFC), or `text` itself when it already is; `storage` holds

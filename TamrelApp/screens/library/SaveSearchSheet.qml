@@ -12,7 +12,7 @@ Sheet {
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: 420
-    padding: 28
+    padding: Kit.spacingPage
     initialFocus: nameField
     visible: library.saving
     onClosed: sheet.library.saving = false
@@ -20,7 +20,7 @@ Sheet {
     ColumnLayout {
         anchors.left: parent.left
         anchors.right: parent.right
-        spacing: 18
+        spacing: Kit.spacingForm
 
         Label {
             text: "Save this search"
@@ -62,6 +62,11 @@ Sheet {
                 highlighted: true
                 enabled: sheet.library.canSave
                 onClicked: sheet.library.saveSearch()
+
+                // A highlighted button's own focus border vanishes into its fill.
+                FocusRing {
+                    shown: saveButton.visualFocus
+                }
             }
         }
     }

@@ -28,7 +28,7 @@ Window {
         anchors.fill: parent
         controller: panel.controller
         state: panel.state
-        radius: panel.roundedCorners ? 18 : 0
+        radius: panel.roundedCorners ? Kit.radiusList : 0
         onMoveRequested: panel.startSystemMove()
     }
 }

@@ -20,7 +20,7 @@ Rectangle {
     readonly property bool searching: view.state.isSearching
     readonly property bool emptyQuery: view.state.query.length === 0
 
-    radius: 18
+    radius: Kit.radiusList
     color: AppPalette.surface
     border.width: 1
     border.color: Kit.alpha(AppPalette.border, 0.7)
@@ -41,8 +41,8 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.margins: 16
-            spacing: 12
+            Layout.margins: Kit.spacingRoomy
+            spacing: Kit.spacingMedium
 
             SymbolIcon {
                 symbol: "magnifyingglass"
@@ -95,10 +95,10 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            Layout.topMargin: 10
-            Layout.bottomMargin: 6
+            Layout.leftMargin: Kit.spacingRoomy
+            Layout.rightMargin: Kit.spacingRoomy
+            Layout.topMargin: Kit.spacingRegular
+            Layout.bottomMargin: Kit.spacingSmall
 
             KitText {
                 objectName: "quick-search-heading"
@@ -126,7 +126,7 @@ Rectangle {
                 visible: view.state.hasError
                 anchors.centerIn: parent
                 width: parent.width - 64
-                spacing: 6
+                spacing: Kit.spacingSmall
 
                 KitText {
                     Layout.fillWidth: true
@@ -154,7 +154,7 @@ Rectangle {
                 visible: !view.state.hasError && view.state.matches.count === 0
                 anchors.centerIn: parent
                 width: parent.width - 64
-                spacing: 8
+                spacing: Kit.spacingCompact
 
                 Text {
                     Layout.alignment: Qt.AlignHCenter
@@ -196,8 +196,8 @@ Rectangle {
                 Accessible.name: view.emptyQuery ? "Recent files" : "Matching files"
                 visible: !view.state.hasError && view.state.matches.count > 0
                 anchors.fill: parent
-                anchors.leftMargin: 8
-                anchors.rightMargin: 8
+                anchors.leftMargin: Kit.spacingCompact
+                anchors.rightMargin: Kit.spacingCompact
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: view.state.matches
@@ -236,10 +236,10 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 12
-            Layout.topMargin: 8
-            Layout.bottomMargin: 8
+            Layout.leftMargin: Kit.spacingRoomy
+            Layout.rightMargin: Kit.spacingMedium
+            Layout.topMargin: Kit.spacingCompact
+            Layout.bottomMargin: Kit.spacingCompact
 
             KitText {
                 Layout.fillWidth: true

@@ -38,16 +38,16 @@ Item {
         anchors.fill: parent
         anchors.topMargin: 1
         anchors.bottomMargin: 1
-        radius: 10
+        radius: Kit.radiusField
         visible: row.selected
         color: Kit.alpha(AppPalette.accent, 0.12)
     }
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 8
-        anchors.rightMargin: 12
-        spacing: 10
+        anchors.leftMargin: Kit.spacingCompact
+        anchors.rightMargin: Kit.spacingMedium
+        spacing: Kit.spacingRegular
 
         FileThumbnail {
             path: row.path

@@ -109,6 +109,82 @@ TEST(KitUsageTest, FontSizesAndColoursComeFromTheKit) {
                                << ::testing::PrintToString(found);
 }
 
+// Spacings, paddings, margins and corner radii: a number other than 0 or 1, alone or as either
+// branch of a condition, belongs in the kit's named steps.
+const std::vector<Rule>& kitSpacingRules() {
+    static const QString property = QStringLiteral(
+        R"((?:^|[\s;{])(?:(?:anchors|Layout)\.)?(?:spacing|rowSpacing|columnSpacing|)"
+        R"((?:left|right|top|bottom|horizontal|vertical)?[pP]adding|)"
+        R"((?:left|right|top|bottom)?[mM]argins?|radius|[a-z]+Radius)\s*:\s*)");
+    static const QString number = QStringLiteral(R"(-?(?!(?:0|1)(?:\.0+)?(?![\d.]))\d+(?:\.\d+)?)");
+    static const QString anyNumber = QStringLiteral(R"(-?\d+(?:\.\d+)?)");
+    static const QString end = QStringLiteral(R"(\s*(?:$|;|\}))");
+    static const std::vector<Rule> rules{
+        {"literal spacing or radius", QRegularExpression(property + number + end)},
+        {"literal spacing or radius",
+         QRegularExpression(property + QStringLiteral(R"([^;{}]*\?\s*(?:)") + number +
+                            QStringLiteral(R"(\s*:\s*)") + anyNumber + QStringLiteral("|") +
+                            anyNumber + QStringLiteral(R"(\s*:\s*)") + number +
+                            QStringLiteral(")") + end)},
+    };
+    return rules;
+}
+
+// The application's QML files outside the design kit's own folder.
+std::vector<QmlFile> outsideTheKit(const std::vector<QmlFile>& files) {
+    std::vector<QmlFile> outside;
+    for (const QmlFile& file : files)
+        if (!file.path.contains(QStringLiteral("/kit/")))
+            outside.push_back(file);
+    return outside;
+}
+
+TEST(KitUsageTest, TheSpacingRuleCatchesLiteralSpacingsAndRadii) {
+    const QStringList rejected{
+        QStringLiteral("    spacing: 8"),
+        QStringLiteral("    anchors.leftMargin: 13"),
+        QStringLiteral("    Layout.topMargin: 6"),
+        QStringLiteral("    anchors.margins: -3"),
+        QStringLiteral("    leftPadding: 10.5"),
+        QStringLiteral("    padding: 24; spacing: Kit.spacingSmall"),
+        QStringLiteral("    Item { radius: 12 }"),
+        QStringLiteral("    cornerRadius: 5"),
+        QStringLiteral("    columnSpacing: 24"),
+        QStringLiteral("    spacing: row.kind === \"keep\" ? 5 : 6"),
+        QStringLiteral("    radius: rounded ? 18 : 0"),
+    };
+    const QStringList accepted{
+        QStringLiteral("    spacing: 0"),
+        QStringLiteral("    anchors.margins: 1"),
+        QStringLiteral("    radius: -1"),
+        QStringLiteral("    spacing: Kit.spacingCompact"),
+        QStringLiteral("    radius: height / 2"),
+        QStringLiteral("    anchors.leftMargin: -Kit.spacingFine"),
+        QStringLiteral("    radius: rounded ? Kit.radiusList : 0"),
+        QStringLiteral("    implicitWidth: 240"),
+        QStringLiteral("    spacingHint: 8"),
+        QStringLiteral("    text: \"spacing: 8\""),
+    };
+    QStringList lines = rejected;
+    lines.append(accepted);
+    const std::vector<QmlFile> samples{
+        {QStringLiteral("Sample.qml"), QStringLiteral("Sample.qml"), lines}};
+    const auto found = violations(samples, kitSpacingRules());
+    std::set<std::string> expected;
+    for (qsizetype n = 0; n < rejected.size(); ++n)
+        expected.insert("Sample.qml:" + std::to_string(n + 1) +
+                        ": literal spacing or radius: " + rejected[n].trimmed().toStdString());
+    EXPECT_EQ(found, expected);
+}
+
+TEST(KitUsageTest, SpacingsAndRadiiComeFromTheKit) {
+    const std::vector<QmlFile> files = outsideTheKit(applicationQml());
+    ASSERT_GT(files.size(), 20u);
+    const auto found = violations(files, kitSpacingRules());
+    EXPECT_TRUE(found.empty()) << "name these with the kit's spacings and radii instead:\n"
+                               << ::testing::PrintToString(found);
+}
+
 // A file is a focusable control when its root is one of the control templates or when it turns
 // keyboard focus on for one of its items; such a file must draw the kit's focus ring itself. (A
 // file that only places kit controls gets theirs with them.)
@@ -116,8 +192,10 @@ std::set<std::string> withoutFocusRing(const std::vector<QmlFile>& files) {
     // The templates draw nothing of their own, nor does the plain AbstractButton of the controls.
     const QRegularExpression templateRoot(QStringLiteral(
         R"(^\s*(T\.(AbstractButton|Button|Control|ItemDelegate|TextField|CheckBox|Switch)|AbstractButton)\s*\{)"));
+    // A highlighted control's own focus border is drawn in the colour it is filled with.
     const QRegularExpression turnsFocusOn(QStringLiteral(
-        R"(activeFocusOnTab\s*:\s*true|focusPolicy\s*:\s*Qt\.(Tab|Strong|Wheel)Focus)"));
+        R"(activeFocusOnTab\s*:\s*true|focusPolicy\s*:\s*Qt\.(Tab|Strong|Wheel)Focus|)"
+        R"(highlighted\s*:\s*true)"));
     const QRegularExpression drawsRing(QStringLiteral(R"(^\s*FocusRing\s*\{)"));
     std::set<std::string> bare;
     for (const QmlFile& file : files) {
@@ -152,6 +230,11 @@ TEST(KitUsageTest, TheFocusRuleFindsAFocusableControlWithoutARing) {
          QStringLiteral("Ringed.qml"),
          {QStringLiteral("T.Button {"), QStringLiteral("    focusPolicy: Qt.TabFocus"),
           QStringLiteral("    FocusRing {"), QStringLiteral("    }"), QStringLiteral("}")}},
+        {QStringLiteral("Prominent.qml"),
+         QStringLiteral("Prominent.qml"),
+         {QStringLiteral("Item {"), QStringLiteral("    Button {"),
+          QStringLiteral("        highlighted: true"), QStringLiteral("    }"),
+          QStringLiteral("}")}},
         {QStringLiteral("Page.qml"),
          QStringLiteral("Page.qml"),
          {QStringLiteral("Item {"), QStringLiteral("    PressButton {"),
@@ -159,7 +242,7 @@ TEST(KitUsageTest, TheFocusRuleFindsAFocusableControlWithoutARing) {
           QStringLiteral("}")}},
     };
     EXPECT_EQ(withoutFocusRing(samples),
-              (std::set<std::string>{"Bare.qml", "BareList.qml", "Plain.qml"}));
+              (std::set<std::string>{"Bare.qml", "BareList.qml", "Plain.qml", "Prominent.qml"}));
 }
 
 TEST(KitUsageTest, EveryFocusableKitControlDrawsAFocusRing) {

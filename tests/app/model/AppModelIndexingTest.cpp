@@ -86,6 +86,54 @@ TEST(AppModelIndexing, ARunChangesTheFolderListOnlyWhereAFolderChanged) {
     EXPECT_FALSE(model.roots()[7].available);
 }
 
+// A run in which many folders change publishes the folder list (which the sidebar redraws
+// whole) once per half second of the clock, not once per folder, and still ends with every
+// folder's state right; the folder being scanned shows at the same pace.
+TEST(AppModelIndexing, ManyChangedFoldersArePublishedOncePerBatch) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i)
+        names.push_back("F" + std::to_string(i));
+    const auto roots = h.connect(names);
+    auto& model = h.open();
+    h.settle();
+    int listChanges = 0;
+    int shownFolders = 0;
+    QObject::connect(&model, &AppModel::rootsChanged, [&] { ++listChanges; });
+    QObject::connect(&model, &AppModel::activeScanRootPathChanged, [&] { ++shownFolders; });
+    for (std::size_t i = 0; i < roots.size(); i += 2)
+        std::filesystem::remove_all(roots[i]);
+    model.rescan();
+    h.settle();
+    EXPECT_EQ(listChanges, 1);
+    EXPECT_EQ(shownFolders, 2); // the first folder, then none at the end
+    ASSERT_EQ(model.roots().size(), roots.size());
+    for (std::size_t i = 0; i < roots.size(); ++i)
+        EXPECT_EQ(model.roots()[i].available, i % 2 == 1) << roots[i];
+    EXPECT_EQ(Json::parse(h.readPreferences())["roots"][0]["available"], false);
+    EXPECT_EQ(model.scanIssues().size(), 30u);
+
+    // Folders that take their time each show while they are scanned, at the latest with their
+    // first progress report.
+    std::vector<std::string> shown;
+    script->body = [&](const std::string&, IndexStore&, const ScanProgress& progress,
+                       std::stop_token) {
+        h.clock->advance(1);
+        progress(1, "a.txt");
+        test::deliver();
+        shown.push_back(model.activeScanRootPath().value_or("").toStdString());
+        progress(1, "Finished");
+        return ScanReport{1, 0, {}};
+    };
+    model.rescan();
+    h.settle();
+    std::vector<std::string> present;
+    for (std::size_t i = 1; i < roots.size(); i += 2)
+        present.push_back(roots[i]);
+    EXPECT_EQ(shown, present);
+}
+
 TEST(AppModelIndexing, NoFoldersOnlyRefreshes) {
     ModelHarness h;
     auto script = ScriptedScan::install(h);
@@ -138,7 +186,99 @@ TEST(AppModelIndexing, ProblemsBecomeIssuesAndTheRunGoesOn) {
     EXPECT_EQ(Json::parse(h.readPreferences())["roots"][0]["available"], false);
     EXPECT_EQ(model.files()->size(), 3u); // the unavailable folder's record stays
     EXPECT_EQ(model.statusMessage(), "3 files indexed locally \u00b7 3 scan issues");
-    EXPECT_EQ(model.connectionMessage(), "Connected \u00b7 some files could not be read.");
+    // The folder that is gone is named, not hidden behind files that could not be read.
+    EXPECT_EQ(model.connectionMessage(),
+              QString::fromStdString("Unavailable folder: " + roots[0] +
+                                     ". Previous index retained. Some files could not be read."));
+}
+
+// The connection line after a run says what went wrong: files that could not be read, folders that
+// are gone (their rows kept), or a full disk, which stops the run at once.
+TEST(AppModelIndexing, TheConnectionLineSaysWhatWentWrong) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> gone;       // folders deleted before the run
+        std::vector<std::string> unreadable; // folders whose scan reports a line
+        std::vector<std::string> full;       // folders whose scan meets a full disk
+        std::vector<std::string> scanned;
+        std::string line; // with {A}, {B}, {C} for the folders' paths
+        std::vector<std::string> issues;
+    };
+    const std::string unread = "One file could not be read.";
+    const std::string disk = IntelligenceError::kDiskFullSentence;
+    const std::vector<Case> cases = {
+        {"files unread",
+         {},
+         {"B"},
+         {},
+         {"A", "B", "C"},
+         "Connected \u00b7 some files could not be read.",
+         {unread}},
+        {"one folder gone",
+         {"A"},
+         {},
+         {},
+         {"B", "C"},
+         "Unavailable folder: {A}. Previous index retained.",
+         {"Unavailable folder: {A}. Previous index retained."}},
+        {"two folders gone",
+         {"A", "C"},
+         {},
+         {},
+         {"B"},
+         "Unavailable folder: {A}. Previous index retained. 1 more folders are unavailable.",
+         {"Unavailable folder: {A}. Previous index retained.",
+          "Unavailable folder: {C}. Previous index retained."}},
+        {"full disk", {}, {}, {"A"}, {"A"}, disk, {disk}},
+        {"full disk after a gone folder",
+         {"A"},
+         {},
+         {"B"},
+         {"B"},
+         disk,
+         {"Unavailable folder: {A}. Previous index retained.", disk}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelHarness h;
+        auto script = ScriptedScan::install(h);
+        const auto roots = h.connect({"A", "B", "C"});
+        const auto pathOf = [&](const std::string& name) { return roots[name[0] - 'A']; };
+        const auto fill = [&](std::string text) {
+            for (const char* name : {"A", "B", "C"})
+                for (std::size_t at = text.find(std::string("{") + name + "}");
+                     at != std::string::npos; at = text.find(std::string("{") + name + "}"))
+                    text.replace(at, 3, pathOf(name));
+            return text;
+        };
+        script->body = [&](const std::string& root, IndexStore&, const ScanProgress& progress,
+                           std::stop_token) {
+            ScanReport report;
+            for (const auto& name : c.full)
+                if (root == pathOf(name))
+                    throw IntelligenceError::diskFull("database or disk is full");
+            for (const auto& name : c.unreadable)
+                if (root == pathOf(name))
+                    report.errors.push_back(unread);
+            progress(0, "Finished");
+            return report;
+        };
+        auto& model = h.open();
+        h.settle();
+        for (const auto& name : c.gone)
+            std::filesystem::remove_all(pathOf(name));
+        model.rescan();
+        h.settle();
+        std::vector<std::string> scanned;
+        for (const auto& name : c.scanned)
+            scanned.push_back(pathOf(name));
+        EXPECT_EQ(script->roots(), scanned);
+        EXPECT_EQ(model.connectionMessage(), QString::fromStdString(fill(c.line)));
+        std::vector<std::string> issues;
+        for (const auto& issue : c.issues)
+            issues.push_back(fill(issue));
+        EXPECT_EQ(model.scanIssues(), issues);
+    }
 }
 
 TEST(AppModelIndexing, ProgressIsPublishedAtMostEveryHalfSecond) {

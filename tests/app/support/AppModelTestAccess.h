@@ -30,6 +30,9 @@ public:
     static void setErrorMessage(AppModel& model, std::optional<QString> message) {
         model.setErrorMessage(std::move(message));
     }
+    static void showIndexError(AppModel& model, const std::exception& error) {
+        model.showIndexError(error);
+    }
     static void setIsVaultOriginalReview(AppModel& model, bool value) {
         model.plans_->setIsVaultOriginalReview(value);
     }

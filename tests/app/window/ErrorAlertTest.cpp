@@ -1,6 +1,8 @@
+#include "index/IntelligenceError.h"
 #include "view_support/MainWindowFixture.h"
 
 #include <QQuickItem>
+#include <filesystem>
 
 namespace tamrel::test {
 namespace {
@@ -56,6 +58,32 @@ TEST(ErrorAlertHeightTest, ALongMessageScrollsInsideTheWindow) {
     auto* text = qobject_cast<QQuickItem*>(fixture.find("error-alert-message"));
     ASSERT_NE(text, nullptr);
     EXPECT_GT(text->height(), fixture.window->height()) << "the whole message is there to scroll";
+}
+
+// Any other error offers OK alone; a damaged index is said in one plain sentence, with a rebuild
+// beside OK that keeps the damaged file and closes the alert.
+TEST(ErrorAlertRebuildTest, ADamagedIndexOffersItsRebuild) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    AppModelTestAccess::setErrorMessage(fixture.model,
+                                        QStringLiteral("Settings could not be saved"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alertOpen(fixture); }));
+    EXPECT_FALSE(fixture.find("error-alert-rebuild")->property("visible").toBool());
+    QMetaObject::invokeMethod(fixture.find("error-alert-ok"), "clicked");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alertOpen(fixture); }));
+
+    AppModelTestAccess::showIndexError(
+        fixture.model, IntelligenceError::damaged("database disk image is malformed"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alertOpen(fixture); }));
+    EXPECT_EQ(fixture.find("error-alert-message")->property("text").toString(),
+              QString::fromUtf8(IntelligenceError::kDamagedSentence));
+    QObject* rebuild = fixture.find("error-alert-rebuild");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rebuild->property("visible").toBool(); }));
+    EXPECT_EQ(rebuild->property("text").toString(), QStringLiteral("Rebuild Index"));
+    QMetaObject::invokeMethod(rebuild, "clicked");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alertOpen(fixture); }));
+    EXPECT_FALSE(fixture.model.canRebuildIndex());
+    EXPECT_TRUE(std::filesystem::exists(fixture.models.dataDirectory + "/index-damaged.sqlite"));
 }
 
 TEST(ErrorAlertEscapeTest, AnyOtherDismissalClearsTheMessageToo) {

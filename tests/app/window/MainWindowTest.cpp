@@ -20,13 +20,16 @@ QObject* loadedPage(QObject* window) {
 }
 
 // 1400 × 880, at least 900 × 620; on a screen with less room (a small screen at a large scale
-// factor) both shrink to the screen's free area, so that the whole window can be seen.
+// factor) both shrink to the screen's free area less room for the title bar and borders, so
+// that the whole window, decorations included, can be seen.
 TEST(MainWindowTest, OpensAtItsDefaultSizeAndKeepsItsMinimumWithinTheScreen) {
     QmlHarness harness;
     auto* window = qobject_cast<QQuickWindow*>(harness.create(QStringLiteral("window/Main.qml")));
     ASSERT_NE(window, nullptr);
+    const QSize decorations(16, 48);
     const QSize free =
-        window->screen()->availableVirtualGeometry().size().boundedTo(window->screen()->size());
+        window->screen()->availableVirtualGeometry().size().boundedTo(window->screen()->size()) -
+        decorations;
     EXPECT_EQ(window->size(), QSize(1400, 880).boundedTo(free));
     EXPECT_EQ(window->minimumSize(), QSize(900, 620).boundedTo(free));
     EXPECT_LE(window->height(), free.height());

@@ -144,6 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
                   FileOrdering::name,
                   {file("/x/beta"), file("/x/Alpha"), file("/x/\xc3\xa9t\xc3\xa9")},
                   {"/x/Alpha", "/x/beta", "/x/\xc3\xa9t\xc3\xa9"}},
+        OrderCase{"NameComparesPastALongSharedBeginning",
+                  FileOrdering::name,
+                  {file("/q/Quarterly summary Q10"), file("/q/Quarterly summary Q9"),
+                   file("/q/quarterly summary Q9"), file("/q/Quarterly summary"),
+                   file("/a/Quarterly summary Q10"), file("/q/Quarterly summary Q9 (copy)")},
+                  {"/q/Quarterly summary", "/q/quarterly summary Q9", "/q/Quarterly summary Q9",
+                   "/q/Quarterly summary Q9 (copy)", "/a/Quarterly summary Q10",
+                   "/q/Quarterly summary Q10"}},
         OrderCase{"RecentIsNewestFirstThenPath",
                   FileOrdering::recent,
                   {file("/b", FileKind::other, 1, 5), file("/a", FileKind::other, 1, 5),
@@ -269,6 +277,44 @@ TEST(LibraryPresentationTest, ASnapshotPresentsExactlyWhatAPresentationFromScrat
                 EXPECT_EQ(actual.parentPaths, expected.parentPaths) << where;
                 EXPECT_EQ(actual.filesByParent, expected.filesByParent) << where;
             }
+}
+
+// The name order holds between every two neighbours: the names' whole collation keys, then the
+// paths in plain character order. Names share long beginnings and end at every length, so the
+// order must come from far past their first bytes.
+TEST(LibraryPresentationTest, NameOrderFollowsWholeKeysThenPaths) {
+    std::vector<LibraryRecord> records = tiedRecords(12'000);
+    static const char* stems[] = {"Quarterly summary of the accounts ", "quarterly summary of the",
+                                  "Quarterly summary of the accounts",
+                                  "Quarterly summary of th\xc3\xa9"};
+    for (std::size_t index = 0; index < 3'000; ++index) {
+        LibraryRecord record;
+        record.name = std::string(stems[index % std::size(stems)]) +
+                      (index % 5 ? std::to_string(index % 97) : std::string());
+        record.path = "/home/u/long/" + std::to_string(index % 7) + "/" + std::to_string(index) +
+                      "/" + record.name;
+        records.push_back(std::move(record));
+    }
+    const LibraryPresentation presentation =
+        LibraryPresentation::make(records, std::nullopt, "all", FileOrdering::name);
+    ASSERT_EQ(presentation.files.size(), records.size());
+    const PresentationCollation collation;
+    std::string previousKey = collation.standardKey(records[presentation.files[0]].name);
+    for (std::size_t index = 1; index < presentation.files.size(); ++index) {
+        const LibraryRecord& before = records[presentation.files[index - 1]];
+        const LibraryRecord& after = records[presentation.files[index]];
+        std::string key = collation.standardKey(after.name);
+        ASSERT_LE(previousKey, key) << before.path << " before " << after.path;
+        if (previousKey == key) {
+            std::string beforeStorage;
+            std::string afterStorage;
+            ASSERT_LT(comparePlain(composedForOrder(before.path, beforeStorage), before.path,
+                                   composedForOrder(after.path, afterStorage), after.path),
+                      0)
+                << before.path << " before " << after.path;
+        }
+        previousKey = std::move(key);
+    }
 }
 
 TEST(LibraryPresentationTest, ACancelledSnapshotRunPresentsNothingAndTheSnapshotStaysUsable) {

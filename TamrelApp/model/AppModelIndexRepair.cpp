@@ -1,0 +1,145 @@
+// A damaged index: the sentence that says so, and the rebuild that moves the damaged file aside
+// and builds a new index in its place.
+
+#include "actions/FileActionService.h"
+#include "common/Paths.h"
+#include "index/IntelligenceError.h"
+#include "model/AppModelPrivate.h"
+#include "model/ModelTexts.h"
+#include "platform/NoReplaceRename.h"
+
+#include <QPointer>
+#include <cerrno>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace tamrel {
+
+namespace {
+
+constexpr const char* kIndexName = "index.sqlite";
+// SQLite keeps these beside the database; the damaged file's journals go aside with it, so the
+// copy kept stays whole.
+constexpr const char* kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The first free name "index-damaged[-N].sqlite" in `folder` for the file and its journals.
+std::string asideName(const std::string& folder) {
+    for (int attempt = 1;; ++attempt) {
+        const std::string name = attempt == 1
+                                     ? std::string("index-damaged.sqlite")
+                                     : "index-damaged-" + std::to_string(attempt) + ".sqlite";
+        bool free = !exists(paths::join(folder, name));
+        for (const char* suffix : kJournalSuffixes)
+            free = free && !exists(paths::join(folder, name + suffix));
+        if (free)
+            return name;
+    }
+}
+
+} // namespace
+
+void AppModel::showIndexError(const std::exception& error) {
+    const auto* failure = dynamic_cast<const IntelligenceError*>(&error);
+    if (failure != nullptr && failure->kind() == IntelligenceError::Kind::damaged)
+        setIndexDamaged(true);
+    setErrorMessage(QString::fromUtf8(error.what()));
+}
+
+void AppModel::setIndexDamaged(bool damaged) {
+    if (indexDamaged_ == damaged)
+        return;
+    indexDamaged_ = damaged;
+    emit canRebuildIndexChanged();
+}
+
+void AppModel::rebuildIndex() {
+    if (!indexDamaged_ || rebuildingIndex_)
+        return;
+    rebuildIndexTask();
+}
+
+std::string AppModel::replaceDamagedIndex() {
+    // Every connection closes before its file moves: SQLite removes a database's journals by name
+    // when its last connection closes, which would then be the new index's.
+    if (reader_ && reader_ != store_)
+        reader_->close();
+    if (store_)
+        store_->close();
+    const std::string indexPath = paths::join(dataDirectory_, kIndexName);
+    const std::string name = asideName(dataDirectory_);
+    if (exists(indexPath))
+        renameNoReplace(indexPath, paths::join(dataDirectory_, name));
+    for (const char* suffix : kJournalSuffixes)
+        if (exists(indexPath + suffix))
+            renameNoReplace(indexPath + suffix, paths::join(dataDirectory_, name + suffix));
+    auto store = std::make_shared<IndexStore>(indexPath);
+    std::shared_ptr<IndexStore> reader;
+    try {
+        reader = std::make_shared<IndexStore>(indexPath, IndexStore::ReadOnly{});
+    } catch (const std::exception&) {
+        reader = store;
+    }
+    store_ = std::move(store);
+    reader_ = std::move(reader);
+    return name;
+}
+
+// A model that could open its index rebuilds inside a maintenance window (no scan, read or plan
+// meets the index while it changes), with what the screens show emptied first; one that could not
+// open it finishes its start afterwards. Both then index the connected folders.
+QCoro::Task<> AppModel::rebuildIndexTask() {
+    QPointer<AppModel> self(this);
+    rebuildingIndex_ = true;
+    setErrorMessage(std::nullopt);
+    const bool wasLoaded = loaded_;
+    if (wasLoaded) {
+        auto entering = enterMaintenanceWindow(true);
+        pendingRescan_ = false;
+        setFiles(std::make_shared<const LibraryList>());
+        setResults({});
+        setLibrarySummary(std::shared_ptr<const LibrarySummary>(&LibrarySummary::empty(),
+                                                                [](const LibrarySummary*) {}));
+        setSelectedFile(std::nullopt);
+        setSelectedIDs({});
+        publishedSnapshot_.reset();
+        publishedSnapshotRoots_.clear();
+        publishedLibraryKey_.reset();
+        setStatusMessage(qstr(texts::kRebuildingIndex));
+        if (!co_await entering)
+            co_return;
+    }
+    std::string keptAs;
+    try {
+        keptAs = replaceDamagedIndex();
+    } catch (const std::exception& error) {
+        rebuildingIndex_ = false;
+        if (wasLoaded)
+            closeMaintenanceWindow(true);
+        setErrorMessage(qstr(texts::kRebuildFailed) + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    rebuildingIndex_ = false;
+    setIndexDamaged(false);
+    if (wasLoaded) {
+        closeMaintenanceWindow(true);
+    } else {
+        try {
+            actionService_ =
+                std::make_shared<FileActionService>(paths::join(dataDirectory_, "actions.json"));
+        } catch (const std::exception& error) {
+            setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
+            co_return;
+        }
+        finishOpening();
+    }
+    setStatusMessage(qstr(texts::kDamagedIndexKeptLead) + QString::fromStdString(keptAs));
+    if (maintenanceCount_ == 0)
+        rescan();
+}
+
+} // namespace tamrel

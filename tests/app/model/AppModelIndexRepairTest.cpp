@@ -1,0 +1,120 @@
+// A damaged index: the one sentence the user reads, and the rebuild that keeps the damaged file.
+
+#include "index/IntelligenceError.h"
+#include "support/AppModelTestAccess.h"
+#include "support/ModelHarness.h"
+#include "support/ScriptedScan.h"
+
+#include <QSignalSpy>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace tamrel {
+namespace {
+
+using test::ModelHarness;
+using test::record;
+using test::ScriptedScan;
+
+const QString kDamaged = QString::fromUtf8(IntelligenceError::kDamagedSentence);
+const std::string kJunk(4096, 'j');
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An index that is not a database stops the start with the plain sentence instead of SQLite's
+// words, and offers the rebuild; the rebuild keeps the damaged file under a name of its own,
+// finishes the start and indexes the connected folders into a new index.
+TEST(AppModelIndexRepair, ADamagedIndexAtStartIsKeptAsideAndRebuilt) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    const auto roots = h.connect({"A"});
+    script->body = [&](const std::string& root, IndexStore& store, const ScanProgress& progress,
+                       std::stop_token) {
+        store.upsert(record(root, "found.txt"));
+        progress(1, "Finished");
+        return ScanReport{1, 0, {}};
+    };
+    h.home.createFile("data/index.sqlite", kJunk);
+    auto& model = h.open(/*automaticallyScan=*/true);
+    h.settle();
+    EXPECT_EQ(model.errorMessage(), kDamaged);
+    EXPECT_TRUE(model.canRebuildIndex());
+    EXPECT_FALSE(model.isLoaded());
+    EXPECT_TRUE(script->calls.empty());
+
+    QSignalSpy offered(&model, &AppModel::canRebuildIndexChanged);
+    model.rebuildIndex();
+    h.settle();
+    EXPECT_FALSE(model.errorMessage());
+    EXPECT_FALSE(model.canRebuildIndex());
+    EXPECT_EQ(offered.count(), 1);
+    EXPECT_TRUE(model.isLoaded());
+    EXPECT_EQ(script->roots(), roots);
+    ASSERT_EQ(model.files()->size(), 1u);
+    EXPECT_EQ(h.home.read("data/index-damaged.sqlite"), kJunk);
+    const auto names = namesIn(h.dataDirectory);
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "index.sqlite") != names.end());
+}
+
+// Damage met while the library is open (here by a scan) is shown with the same sentence; the
+// rebuild closes the open index before moving it, keeps it with its journals, and a second damaged
+// index gets a name of its own beside the first.
+TEST(AppModelIndexRepair, DamageFoundWhileOpenIsRebuiltBesideAnEarlierDamagedIndex) {
+    ModelHarness h;
+    auto script = ScriptedScan::install(h);
+    const auto roots = h.connect({"A", "B"});
+    h.home.createFile("data/index-damaged.sqlite", "an earlier one");
+    bool damaged = true;
+    script->body = [&](const std::string& root, IndexStore& store, const ScanProgress& progress,
+                       std::stop_token) -> ScanReport {
+        if (damaged)
+            throw IntelligenceError::damaged("database disk image is malformed");
+        store.upsert(record(root, "fresh.txt"));
+        progress(1, "Finished");
+        return ScanReport{1, 0, {}};
+    };
+    auto& model = h.open();
+    h.store().upsert(record(roots[0], "old.txt"));
+    model.rescan();
+    h.settle();
+    EXPECT_EQ(model.errorMessage(), kDamaged);
+    EXPECT_TRUE(model.canRebuildIndex());
+    EXPECT_EQ(script->roots(), std::vector<std::string>{roots[0]}); // the run stopped there
+    EXPECT_EQ(model.scanIssues(), std::vector<std::string>{IntelligenceError::kDamagedSentence});
+
+    damaged = false;
+    model.rebuildIndex();
+    EXPECT_TRUE(model.isIndexing());
+    EXPECT_EQ(model.statusMessage(),
+              "Index rebuilt \u00b7 the damaged index was kept as index-damaged-2.sqlite");
+    h.settle();
+    EXPECT_FALSE(model.canRebuildIndex());
+    EXPECT_EQ(h.home.read("data/index-damaged.sqlite"), "an earlier one");
+    const auto names = namesIn(h.dataDirectory);
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "index-damaged-2.sqlite") != names.end());
+    // The kept index still holds what it held; the new one holds what the rescan found.
+    EXPECT_EQ(IndexStore(h.dataDirectory + "/index-damaged-2.sqlite").allFiles().size(), 1u);
+    ASSERT_EQ(model.files()->size(), 2u);
+    for (const auto& file : *model.files())
+        EXPECT_EQ(file.name, "fresh.txt");
+}
+
+TEST(AppModelIndexRepair, NothingIsRebuiltWhileTheIndexIsSound) {
+    ModelHarness h;
+    auto& model = h.open();
+    h.store().upsert(record(h.home.path(), "kept.txt"));
+    model.rebuildIndex();
+    h.settle();
+    EXPECT_FALSE(model.canRebuildIndex());
+    EXPECT_FALSE(h.home.exists("data/index-damaged.sqlite"));
+    EXPECT_EQ(h.store().allFiles().size(), 1u);
+}
+
+} // namespace
+} // namespace tamrel

@@ -1,0 +1,144 @@
+// How the index reports a file it cannot use and a disk without room, and how it lets go of its
+// file so that the file can be moved away.
+
+#include "FullDisk.h"
+#include "index/IndexStore.h"
+#include "index/IntelligenceError.h"
+#include "support/TempDir.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tamrel {
+namespace {
+
+FileRecord record(const std::string& path, const std::string& content = "some words") {
+    return FileRecord::make(path, std::nullopt, classify(path, false), 10, 100, 200, 300, content,
+                            "Text indexed", std::nullopt, std::nullopt, "/r", std::nullopt);
+}
+
+// Fills `path` with a store of `count` records and closes it.
+void writeIndex(const std::string& path, int count) {
+    IndexStore store(path);
+    std::vector<FileRecord> records;
+    for (int i = 0; i < count; ++i)
+        records.push_back(record("/r/file" + std::to_string(i) + ".txt",
+                                 std::string(200, static_cast<char>('a' + i % 26))));
+    store.upsert(records);
+}
+
+// Overwrites every page of the file after the first with the same junk byte.
+void scribbleOverPages(const std::string& path) {
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::string junk(4096, '\x5a');
+    for (off_t offset = 4096; offset < info.st_size; offset += 4096)
+        ASSERT_EQ(::pwrite(fd, junk.data(), junk.size(), offset), 4096);
+    ::close(fd);
+}
+
+// Opens the index and reads all of it, as the application does at start.
+void openAndRead(const std::string& path) {
+    IndexStore store(path);
+    store.libraryRecords();
+    store.allFiles();
+    SearchQuery query;
+    query.text = "words";
+    store.search(query, 10, 0);
+}
+
+// Whatever SQLite says about a damaged file ("file is not a database", "database disk image is
+// malformed", a full-text table it cannot construct), the index reports it as damaged, with the
+// one sentence a person can act on.
+TEST(IndexStoreFailure, aDamagedFileIsReportedAsDamaged) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"text instead of a database",
+         [](const std::string& path) {
+             FILE* file = std::fopen(path.c_str(), "w");
+             ASSERT_NE(file, nullptr);
+             for (int i = 0; i < 200; ++i)
+                 std::fputs("these are not the pages of a database\n", file);
+             std::fclose(file);
+         }},
+        {"malformed pages",
+         [](const std::string& path) {
+             writeIndex(path, 300);
+             scribbleOverPages(path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = dir / "index.sqlite";
+        c.damage(path);
+        try {
+            openAndRead(path);
+            ADD_FAILURE() << "the damaged index was read";
+        } catch (const IntelligenceError& error) {
+            EXPECT_EQ(error.kind(), IntelligenceError::Kind::damaged) << error.what();
+            EXPECT_STREQ(error.what(), IntelligenceError::kDamagedSentence);
+            EXPECT_FALSE(error.message().empty());
+        }
+    }
+}
+
+TEST(IndexStoreFailure, aFullDiskIsReportedAsFullUntilThereIsRoomAgain) {
+    test::FullDisk disk;
+    test::TempDir dir;
+    IndexStore store(dir / "index.sqlite");
+    store.upsert(record("/r/before.txt"));
+    disk.fill();
+    for (const auto& write : std::vector<std::function<void()>>{
+             [&] { store.upsert(record("/r/one.txt", std::string(100000, 'x'))); },
+             [&] { store.upsert(std::vector{record("/r/two.txt", std::string(100000, 'y'))}); },
+         }) {
+        try {
+            write();
+            ADD_FAILURE() << "a write went through on a full disk";
+        } catch (const IntelligenceError& error) {
+            EXPECT_EQ(error.kind(), IntelligenceError::Kind::diskFull) << error.what();
+            EXPECT_STREQ(error.what(), IntelligenceError::kDiskFullSentence);
+        }
+    }
+    EXPECT_GT(disk.refusedWrites(), 0);
+    disk.free();
+    store.upsert(record("/r/after.txt"));
+    EXPECT_EQ(store.allFiles().size(), 2u);
+}
+
+// A closed store refuses every operation, and the file it held can be moved away and replaced by
+// a new index while the closed store is still alive: its going later touches nothing of the new
+// one (SQLite removes a database's journals by name when its last connection closes).
+TEST(IndexStoreFailure, aClosedStoreLetsGoOfItsFile) {
+    test::TempDir dir;
+    const std::string path = dir / "index.sqlite";
+    auto old = std::make_unique<IndexStore>(path);
+    old->upsert(record("/r/old.txt"));
+    old->libraryRecords();
+    old->close();
+    EXPECT_THROW(old->allFiles(), IntelligenceError);
+    EXPECT_THROW(old->upsert(record("/r/late.txt")), IntelligenceError);
+    ASSERT_EQ(::rename(path.c_str(), (dir / "aside.sqlite").c_str()), 0);
+
+    IndexStore fresh(path);
+    fresh.upsert(record("/r/new.txt"));
+    IndexStore reader(path, IndexStore::ReadOnly{});
+    old.reset();
+    fresh.upsert(record("/r/newer.txt"));
+    EXPECT_EQ(reader.allFiles().size(), 2u);
+    EXPECT_TRUE(dir.exists("index.sqlite-wal"));
+    EXPECT_EQ(IndexStore(dir / "aside.sqlite").allFiles().size(), 1u);
+}
+
+} // namespace
+} // namespace tamrel
