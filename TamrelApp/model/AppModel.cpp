@@ -36,23 +36,26 @@ AppModel::AppModel(AppPlatform platform, Options options, QObject* parent)
       statusMessage_(qstr(texts::kInitialStatus)), modelStatus_(qstr(texts::kModelStatus)) {
     files_ = std::make_shared<const LibraryList>();
     settings_ = new AppSettings([this] { persistPreferences(); }, this);
-    createListModels();
     automaticallyScan_ = options.automaticallyScan;
     automaticRescanInterval_ =
         options.automaticRescanInterval >= 0 ? options.automaticRescanInterval : 0; // NaN too
-    projectDeletionNoticeSleep_ = std::move(options.projectDeletionNoticeSleep);
-    if (!projectDeletionNoticeSleep_) {
-        projectDeletionNoticeSleep_ = [clock = platform_.clock](std::stop_token stop) {
+    auto noticeWait = std::move(options.projectDeletionNoticeSleep);
+    if (!noticeWait) {
+        noticeWait = [clock = platform_.clock](std::stop_token stop) {
             return clock->sleep(6, std::move(stop));
         };
     }
+    projects_ = new AppProjects({.changed = [this] { persistPreferences(); },
+                                 .query = [this] { return query_; },
+                                 .library = [this] { return files_; },
+                                 .noticeWait = std::move(noticeWait)},
+                                this);
+    plans_ = new AppPlans(*this);
     dataDirectory_ = options.dataDirectory ? *options.dataDirectory : paths::dataDirectory();
     start();
 }
 
 AppModel::~AppModel() {
-    if (projectDeletionNoticeTask_)
-        projectDeletionNoticeTask_->cancel();
     if (automaticRescanTask_)
         automaticRescanTask_->cancel();
     // A scan on a worker stops at its next file instead of holding the executor at shutdown.
@@ -142,15 +145,13 @@ void AppModel::applyPreferences(const Preferences& preferences) {
             grants.push_back(std::move(grant));
     }
     setRoots(std::move(grants));
-    setSpaces(preferences.spaces);
-    setSavedSearches(preferences.searches);
+    projects_->load(preferences.spaces, preferences.searches, preferences.recentlyDeletedSpace);
     settings_->setExclusions(QString::fromStdString(preferences.exclusions));
     settings_->setAppearance(QString::fromStdString(preferences.appearance));
     settings_->setDeveloperMode(preferences.developerMode);
     settings_->setShortcutChoice(QString::fromStdString(preferences.shortcutChoice));
     homeAccessOffered_ = preferences.homeAccessOffered.value_or(false);
     settings_->setThemeChoice(QString::fromStdString(preferences.themeChoice.value_or("minimal")));
-    setRecentlyDeletedSpace(preferences.recentlyDeletedSpace);
 }
 
 // Resolves each grant's bookmark, holds access to its folder, renews stale bookmarks and tests
@@ -193,15 +194,15 @@ void AppModel::persistPreferences() {
         return;
     Preferences preferences;
     preferences.roots = roots_;
-    preferences.spaces = spaces_;
-    preferences.searches = savedSearches_;
+    preferences.spaces = projects_->spaces();
+    preferences.searches = projects_->savedSearches();
     preferences.exclusions = settings_->exclusions().toStdString();
     preferences.appearance = settings_->appearance().toStdString();
     preferences.developerMode = settings_->developerMode();
     preferences.shortcutChoice = settings_->shortcutChoice().toStdString();
     preferences.homeAccessOffered = homeAccessOffered_;
     preferences.themeChoice = settings_->themeChoice().toStdString();
-    preferences.recentlyDeletedSpace = recentlyDeletedSpace_;
+    preferences.recentlyDeletedSpace = projects_->recentlyDeletedSpace();
     try {
         // The temporary file is made 0600 through its descriptor before it takes the name.
         writeFileAtomically(*preferencesPath_, preferences.encode(), 0600);

@@ -7,7 +7,9 @@
 #include "index/FileRecord.h"
 #include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
+#include "model/AppPlans.h"
 #include "model/AppPlatform.h"
+#include "model/AppProjects.h"
 #include "model/AppSection.h"
 #include "model/AppSettings.h"
 #include "model/Background.h"
@@ -20,7 +22,6 @@
 #include "model/TaskHandle.h"
 #include "model/VaultImportedOriginal.h"
 
-#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -41,26 +42,16 @@ namespace tamrel {
 
 class IndexStore;
 class FileActionService;
-class LibraryFilesModel;
-template <typename T> class ValueList;
 
-// The central state of the application: connected folders, the published library and search
-// results, projects, saved searches and settings. Lives on the main thread; every asynchronous
-// operation captures the generation counters it depends on and publishes only while they still
-// hold, so a stale answer is dropped, never merged.
+// The coordinator of the application's state: it owns the index, the connected folders, the
+// published library and search results, and the maintenance window that file operations hold,
+// and publishes its features as objects of their own (settings, projects, plans). Lives on the
+// main thread; every asynchronous operation captures the generation counters it depends on and
+// publishes only while they still hold, so a stale answer is dropped, never merged.
 class AppModel final : public QObject {
     Q_OBJECT
 
     Q_PROPERTY(tamrel::AppSection section READ section WRITE setSection NOTIFY sectionChanged)
-    // The lists views show, as list models (QAbstractListModel with a `count` property); their
-    // roles are listed in RecordRoles.h and AppModelLists.cpp.
-    Q_PROPERTY(QAbstractListModel* filesModel READ filesModel CONSTANT)
-    Q_PROPERTY(QAbstractListModel* resultsModel READ resultsModel CONSTANT)
-    Q_PROPERTY(QAbstractListModel* rootsModel READ rootsModel CONSTANT)
-    Q_PROPERTY(QAbstractListModel* spacesModel READ spacesModel CONSTANT)
-    Q_PROPERTY(QAbstractListModel* savedSearchesModel READ savedSearchesModel CONSTANT)
-    Q_PROPERTY(QAbstractListModel* actionsModel READ actionsModel CONSTANT)
-    Q_PROPERTY(QAbstractListModel* duplicatesModel READ duplicatesModel CONSTANT)
     // Record-valued state as QML values.
     Q_PROPERTY(QVariantMap librarySummary READ librarySummaryMap NOTIFY librarySummaryChanged)
     Q_PROPERTY(qint64 indexedTextCount READ indexedTextCount NOTIFY librarySummaryChanged)
@@ -70,11 +61,6 @@ class AppModel final : public QObject {
                    selectedIDsChanged)
     Q_PROPERTY(
         QString libraryKind READ libraryKindName WRITE setLibraryKindName NOTIFY libraryKindChanged)
-    Q_PROPERTY(QString recentlyDeletedSpaceName READ recentlyDeletedSpaceName NOTIFY
-                   recentlyDeletedSpaceChanged)
-    Q_PROPERTY(bool hasProposedPlan READ hasProposedPlan NOTIFY proposedPlanChanged)
-    Q_PROPERTY(QString proposedPlanID READ proposedPlanID NOTIFY proposedPlanChanged)
-    Q_PROPERTY(QStringList scanIssues READ scanIssueList NOTIFY scanIssuesChanged)
     Q_PROPERTY(quint64 filesRevision READ filesRevision NOTIFY filesRevisionChanged)
     Q_PROPERTY(quint64 resultsRevision READ resultsRevision NOTIFY resultsRevisionChanged)
     Q_PROPERTY(
@@ -86,9 +72,6 @@ class AppModel final : public QObject {
         QString libraryPreset READ libraryPreset WRITE setLibraryPreset NOTIFY libraryPresetChanged)
     Q_PROPERTY(QString downloadSourceSelection READ downloadSourceSelection WRITE
                    setDownloadSourceSelection NOTIFY downloadSourceSelectionChanged)
-    Q_PROPERTY(quint64 spacesRevision READ spacesRevision NOTIFY spacesRevisionChanged)
-    Q_PROPERTY(bool showsDeletedSpaceNotice READ showsDeletedSpaceNotice NOTIFY
-                   showsDeletedSpaceNoticeChanged)
     Q_PROPERTY(bool isIndexing READ isIndexing NOTIFY isIndexingChanged)
     Q_PROPERTY(bool isPaused READ isPaused NOTIFY isPausedChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
@@ -102,10 +85,12 @@ class AppModel final : public QObject {
     Q_PROPERTY(bool isCopyingText READ isCopyingText NOTIFY isCopyingTextChanged)
     Q_PROPERTY(QString copyTextMessage READ copyTextMessageText NOTIFY copyTextMessageChanged)
     Q_PROPERTY(bool isFindingDuplicates READ isFindingDuplicates NOTIFY isFindingDuplicatesChanged)
-    Q_PROPERTY(
-        bool isVaultOriginalReview READ isVaultOriginalReview NOTIFY isVaultOriginalReviewChanged)
     // The user's settings: exclusions, appearance, theme, developer mode and the hot key.
     Q_PROPERTY(tamrel::AppSettings* settings READ settings CONSTANT)
+    // Projects and saved searches.
+    Q_PROPERTY(tamrel::AppProjects* projects READ projects CONSTANT)
+    // Reviewed file-action plans and their receipts.
+    Q_PROPERTY(tamrel::AppPlans* plans READ plans CONSTANT)
     Q_PROPERTY(QString modelStatus READ modelStatus NOTIFY modelStatusChanged)
     Q_PROPERTY(QString dataDirectory READ dataDirectoryText CONSTANT)
     // The index was found damaged; rebuildIndex() moves it aside and builds a new one.
@@ -153,14 +138,6 @@ public:
     const std::set<std::string>& selectedIDs() const { return selectedIDs_; }
     void setSelectedIDs(std::set<std::string> ids);
     const std::vector<FolderGrant>& roots() const { return roots_; }
-    const std::vector<ProjectSpace>& spaces() const { return spaces_; }
-    quint64 spacesRevision() const { return spacesRevision_; }
-    const std::optional<ProjectSpace>& recentlyDeletedSpace() const {
-        return recentlyDeletedSpace_;
-    }
-    bool showsDeletedSpaceNotice() const { return showsDeletedSpaceNotice_; }
-    const std::vector<SavedSearch>& savedSearches() const { return savedSearches_; }
-    const std::vector<ActionReceipt>& actions() const { return actions_; }
     bool isIndexing() const { return isIndexing_; }
     bool isPaused() const { return isPaused_; }
     QString statusMessage() const { return statusMessage_; }
@@ -174,10 +151,12 @@ public:
     const std::optional<QString>& copyTextMessage() const { return copyTextMessage_; }
     const std::vector<std::vector<LibraryRecord>>& duplicates() const { return duplicates_; }
     bool isFindingDuplicates() const { return isFindingDuplicates_; }
-    const std::optional<ActionPlan>& proposedPlan() const { return proposedPlan_; }
-    bool isVaultOriginalReview() const { return isVaultOriginalReview_; }
     // The user's settings; every change is written to the settings file.
     AppSettings* settings() const { return settings_; }
+    // Projects and saved searches; every change is written to the settings file.
+    AppProjects* projects() const { return projects_; }
+    // Reviewed file-action plans, their confirmation, undo and receipts.
+    AppPlans* plans() const { return plans_; }
     QString modelStatus() const { return modelStatus_; }
     const std::vector<std::string>& scanIssues() const { return scanIssues_; }
 
@@ -231,21 +210,6 @@ public:
     // The number of published files that have indexed text.
     std::int64_t indexedTextCount() const { return librarySummary_->textCount; }
 
-    // ---- Saved searches and projects -----------------------------------------------------
-    Q_INVOKABLE void saveSearch(const QString& name);
-    void removeSearch(const SavedSearch& search);
-    std::optional<std::string> createSpace(const QString& name);
-    void renameSpace(const ProjectSpace& space, const QString& name);
-    void addToSpace(const std::vector<FileRecord>& files, const ProjectSpace& space);
-    void addToSpace(const FileRecord& file, const ProjectSpace& space);
-    void addToSpace(const std::vector<LibraryRecord>& files, const ProjectSpace& space);
-    void addToSpace(const LibraryRecord& file, const ProjectSpace& space);
-    void removeFromSpace(const FileRecord& file, const ProjectSpace& space);
-    void removeFromSpace(const LibraryRecord& file, const ProjectSpace& space);
-    void removeSpace(const ProjectSpace& space);
-    Q_INVOKABLE void restoreDeletedSpace();
-    Q_INVOKABLE void dismissDeletedSpaceNotice();
-
     // ---- Folders and indexing ------------------------------------------------------------
     // Opens the folder chooser to connect folders; refused with a status line while the
     // library is not open.
@@ -292,72 +256,11 @@ public:
     // Whether a file operation holds the maintenance window.
     bool isMaintenanceWindowOpen() const { return maintenanceCount_ > 0; }
 
-    // ---- Duplicates and reviewed plans ---------------------------------------------------
+    // ---- Duplicates ----------------------------------------------------------------------
     // Groups the published library's files with identical contents into `duplicates`.
     Q_INVOKABLE void findDuplicates();
-    // Each proposal replaces the pending plan with a fresh one prepared in the background;
-    // refusals show in errorMessage.
-    void proposeTrash(const std::vector<FileRecord>& files);
-    void proposeTrash(const std::vector<LibraryRecord>& files);
-    void proposeRename(const FileRecord& file, const std::string& newName);
-    void proposeRename(const LibraryRecord& file, const std::string& newName);
-    void proposeDuplicateTrash(const std::vector<FileRecord>& group, const std::string& keepPath);
-    void proposeDuplicateTrash(const std::vector<LibraryRecord>& group,
-                               const std::string& keepPath);
-    void proposeVaultOriginalTrash(const std::vector<VaultImportedOriginal>& imports);
-    Q_INVOKABLE void cancelVaultOriginalReview();
-    // Takes the plan off review when it is still the one with `planID`; a newer plan stays.
-    void dismissPlan(const std::string& planID);
-    // "trash selected" or "rename selected to <name>" for the selection; anything else is
-    // refused with a message.
-    Q_INVOKABLE void planAgent(const QString& instruction);
-    // Carries out the pending plan when it is the one reviewed, inside a maintenance window,
-    // then drops the changed paths from the index, refreshes and rescans. Never throws.
-    QCoro::Task<> confirmPlan(std::string expectedPlanID);
-    // Moves the files of an executed plan back, then refreshes and rescans. Never throws.
-    QCoro::Task<> undo(ActionReceipt receipt);
 
-    // ---- For views (QML) ------------------------------------------------------------------
-    // Each starts the operation of the same meaning above and returns at once; results arrive
-    // through the properties and the signals below. Records are named by path.
-    Q_INVOKABLE void startSearch();
-    Q_INVOKABLE void loadMoreResults();
-    Q_INVOKABLE void refreshLibrary();
-    // The library's record of `path` becomes the selected file; an empty or unknown path clears.
-    Q_INVOKABLE void selectFile(const QString& path);
-    Q_INVOKABLE void copyTextOf(const QStringList& paths);
-    // Reads the text of `path`; answers with textRead or textReadFailed carrying the returned id.
-    Q_INVOKABLE int requestText(const QString& path);
-    // Finds evidence; answers with evidenceFound or evidenceFailed. A new request or
-    // cancelEvidence() cancels the running one, which then answers nothing.
-    Q_INVOKABLE int requestEvidence(const QString& question);
-    Q_INVOKABLE void cancelEvidence();
-    // Quick search; answers with quickSearchFinished (records as FileItem values) or
-    // quickSearchFailed.
-    Q_INVOKABLE int requestQuickSearch(const QString& text, int limit);
-    Q_INVOKABLE void removeSavedSearch(const QString& id);
-    Q_INVOKABLE QString createProject(const QString& name); // the new id, empty when refused
-    Q_INVOKABLE void renameProject(const QString& id, const QString& name);
-    Q_INVOKABLE void addPathsToProject(const QStringList& paths, const QString& id);
-    Q_INVOKABLE void removePathFromProject(const QString& path, const QString& id);
-    Q_INVOKABLE void removeProject(const QString& id);
-    Q_INVOKABLE void chooseFolders();
-    Q_INVOKABLE void disconnectFolder(const QString& path);
-    Q_INVOKABLE void proposeTrashPaths(const QStringList& paths);
-    Q_INVOKABLE void proposeRenamePath(const QString& path, const QString& newName);
-    // `group` is a row of duplicatesModel.
-    Q_INVOKABLE void proposeDuplicateTrashAt(int group, const QString& keepPath);
-    Q_INVOKABLE void confirmProposedPlan(const QString& planID);
-    Q_INVOKABLE void undoReceipt(const QString& id);
-    Q_INVOKABLE void clearIndex();
-
-    QAbstractListModel* filesModel() const;
-    QAbstractListModel* resultsModel() const;
-    QAbstractListModel* rootsModel() const;
-    QAbstractListModel* spacesModel() const;
-    QAbstractListModel* savedSearchesModel() const;
-    QAbstractListModel* actionsModel() const;
-    QAbstractListModel* duplicatesModel() const;
+    // ---- Property adaptors for QML ---------------------------------------------------------
     QVariantMap librarySummaryMap() const;
     FileItem selectedFileItem() const;
     void setSelectedFileItem(const FileItem& item);
@@ -365,14 +268,6 @@ public:
     void setSelectedIDList(const QStringList& ids);
     QString libraryKindName() const;
     void setLibraryKindName(const QString& kind);
-    QString recentlyDeletedSpaceName() const;
-    bool hasProposedPlan() const { return proposedPlan_.has_value(); }
-    QString proposedPlanID() const;
-    QStringList scanIssueList() const;
-
-    // Property adaptors for QML.
-    int sectionValue() const { return static_cast<int>(section_); }
-    void setSectionValue(int value) { setSection(static_cast<AppSection>(value)); }
     QString errorMessageText() const { return errorMessage_.value_or(QString()); }
     QString activeScanRootPathText() const { return activeScanRootPath_.value_or(QString()); }
     QString connectionMessageText() const { return connectionMessage_.value_or(QString()); }
@@ -384,13 +279,6 @@ signals:
     // where onLibraryAccessChanged and onLibraryFilesChanged are called.
     void libraryAccessChanged(const QStringList& paths);
     void libraryFilesChanged();
-    void textRead(int request, const QString& path, const QString& text, bool found);
-    void textReadFailed(int request, const QString& message);
-    // Each citation is a map: "id", "excerpt", "file" (a FileItem).
-    void evidenceFound(int request, const QVariantList& citations);
-    void evidenceFailed(int request, const QString& message);
-    void quickSearchFinished(int request, const QVariantList& files);
-    void quickSearchFailed(int request, const QString& message);
 
     void sectionChanged();
     void filesChanged();
@@ -407,12 +295,6 @@ signals:
     void selectedFileChanged();
     void selectedIDsChanged();
     void rootsChanged();
-    void spacesChanged();
-    void spacesRevisionChanged();
-    void recentlyDeletedSpaceChanged();
-    void showsDeletedSpaceNoticeChanged();
-    void savedSearchesChanged();
-    void actionsChanged();
     void isIndexingChanged();
     void isPausedChanged();
     void statusMessageChanged();
@@ -425,14 +307,13 @@ signals:
     void copyTextMessageChanged();
     void duplicatesChanged();
     void isFindingDuplicatesChanged();
-    void proposedPlanChanged();
-    void isVaultOriginalReviewChanged();
     void modelStatusChanged();
     void canRebuildIndexChanged();
     void scanIssuesChanged();
 
 private:
     friend class AppModelTestAccess;
+    friend class AppPlans;
 
     // The identity of the last published library read.
     struct LibrarySnapshotKey {
@@ -475,9 +356,6 @@ private:
                                       std::uint64_t generation, std::uint64_t libraryGeneration);
     void scheduleCopyNoticeDismissal(std::uint64_t generation);
     QCoro::Task<> copyNoticeDismissalTask(std::uint64_t generation);
-    void showDeletedSpaceNotice();
-    QCoro::Task<> deletedSpaceNoticeTask(std::uint64_t generation, std::stop_token stop);
-    ProjectSpace* storedSpace(const std::string& id);
     bool refuseFolderChangesWhileNotLoaded();
     QCoro::Task<> indexRun(TaskHandle handle, std::vector<std::string> folders,
                            std::uint64_t generation, std::vector<std::string> exclusions,
@@ -503,16 +381,6 @@ private:
     QCoro::Task<> purgeFolderTask(QCoro::Task<bool> entering, std::string key);
     QCoro::Task<> duplicateRun(TaskHandle handle, SharedLibrary files, std::uint64_t generation,
                                std::uint64_t library);
-    struct PlanRequest {
-        std::vector<FileRecord> files;
-        FileOperation operation = FileOperation::trash;
-        std::optional<std::string> newName;
-        std::vector<FileRecord> keepers;
-        bool vaultOriginals = false;
-    };
-    void prepare(PlanRequest request);
-    QCoro::Task<> preparePlanTask(PlanRequest request, std::vector<std::string> roots,
-                                  std::uint64_t generation, std::uint64_t library);
     void grantFolders(const std::vector<std::string>& chosen);
     void restartForConnectedFolders(const std::vector<std::string>& newPaths);
     // Runs `work(store)` on a worker and resumes here with its value: onStore on the writing
@@ -527,11 +395,6 @@ private:
     void setHasMoreSearchResults(bool value);
     void setIsLoadingMoreSearchResults(bool value);
     void setRoots(std::vector<FolderGrant> roots);
-    void setSpaces(std::vector<ProjectSpace> spaces);
-    void setRecentlyDeletedSpace(std::optional<ProjectSpace> space);
-    void setShowsDeletedSpaceNotice(bool value);
-    void setSavedSearches(std::vector<SavedSearch> searches);
-    void setActions(std::vector<ActionReceipt> actions);
     void setIsIndexing(bool value);
     void setIsPaused(bool value);
     void setStatusMessage(const QString& message);
@@ -541,16 +404,9 @@ private:
     void setIsCopyingText(bool value);
     void setCopyTextMessage(std::optional<QString> message);
     void setDuplicates(std::vector<std::vector<LibraryRecord>> duplicates);
-    void createListModels();
     void announceLibraryAccessChanged();
     void announceLibraryFilesChanged();
-    std::vector<LibraryRecord> libraryRecordsAt(const QStringList& paths) const;
-    QCoro::Task<> textRequest(int request, std::string path);
-    QCoro::Task<> evidenceRequest(int request, QString question, TaskHandle handle);
-    QCoro::Task<> quickSearchRequest(int request, QString text, int limit);
     void setIsFindingDuplicates(bool value);
-    void setProposedPlan(std::optional<ActionPlan> plan);
-    void setIsVaultOriginalReview(bool value);
     void setIndexedCount(qint64 count);
     void setScanIssues(std::vector<std::string> issues);
     void appendScanIssue(std::string issue);
@@ -573,12 +429,6 @@ private:
     std::optional<LibraryRecord> selectedFile_;
     std::set<std::string> selectedIDs_;
     std::vector<FolderGrant> roots_;
-    std::vector<ProjectSpace> spaces_;
-    quint64 spacesRevision_ = 0;
-    std::optional<ProjectSpace> recentlyDeletedSpace_;
-    bool showsDeletedSpaceNotice_ = false;
-    std::vector<SavedSearch> savedSearches_;
-    std::vector<ActionReceipt> actions_;
     bool isIndexing_ = false;
     bool isPaused_ = false;
     QString statusMessage_;
@@ -592,22 +442,11 @@ private:
     std::uint64_t copyTextGeneration_ = 0;
     std::vector<std::vector<LibraryRecord>> duplicates_;
     bool isFindingDuplicates_ = false;
-    std::optional<ActionPlan> proposedPlan_;
-    bool isVaultOriginalReview_ = false;
     AppSettings* settings_ = nullptr; // a child of the model
+    AppProjects* projects_ = nullptr; // a child of the model
+    AppPlans* plans_ = nullptr;       // a child of the model
     QString modelStatus_;
     std::vector<std::string> scanIssues_;
-
-    // The list models views read; children of the model.
-    LibraryFilesModel* filesModel_ = nullptr;
-    ValueList<LibraryRecord>* resultsModel_ = nullptr;
-    ValueList<FolderGrant>* rootsModel_ = nullptr;
-    ValueList<ProjectSpace>* spacesModel_ = nullptr;
-    ValueList<SavedSearch>* savedSearchesModel_ = nullptr;
-    ValueList<ActionReceipt>* actionsModel_ = nullptr;
-    ValueList<std::vector<LibraryRecord>>* duplicatesModel_ = nullptr;
-    int nextRequest_ = 0;
-    std::optional<TaskHandle> evidenceTask_;
 
     // Plain state.
     std::shared_ptr<IndexStore> store_;
@@ -623,7 +462,6 @@ private:
     std::int64_t nextSearchOffset_ = 0;
     std::uint64_t libraryGeneration_ = 0;
     std::uint64_t duplicateGeneration_ = 0;
-    std::uint64_t planGeneration_ = 0;
     std::int64_t maintenanceCount_ = 0;
     // Open windows that show indexing (a disconnection, a reset), and open cleanup windows.
     std::int64_t indexingWindows_ = 0;
@@ -648,9 +486,6 @@ private:
     bool loaded_ = false;
     bool indexDamaged_ = false;
     bool rebuildingIndex_ = false;
-    std::optional<TaskHandle> projectDeletionNoticeTask_;
-    std::uint64_t projectDeletionNoticeGeneration_ = 0;
-    std::function<QCoro::Task<>(std::stop_token)> projectDeletionNoticeSleep_;
     std::string dataDirectory_;
     bool automaticallyScan_ = true;
     double automaticRescanInterval_ = 0;

@@ -90,10 +90,6 @@ void AppModel::requestInitialHomeAccess() {
     addHomeFolder();
 }
 
-} // namespace tamrel
-
-namespace tamrel {
-
 void AppModel::grantFolders(const std::vector<std::string>& chosen) {
     if (refuseFolderChangesWhileNotLoaded() || maintenanceCount_ > 0)
         return;
@@ -178,6 +174,21 @@ bool isRefusedFolder(const std::string& path) {
         start = end + 1;
     }
     return false;
+}
+
+void AppModel::announceLibraryAccessChanged() {
+    if (onLibraryAccessChanged)
+        onLibraryAccessChanged(roots_);
+    QStringList paths;
+    for (const auto& grant : roots_)
+        paths << QString::fromStdString(grant.path);
+    emit libraryAccessChanged(paths);
+}
+
+void AppModel::announceLibraryFilesChanged() {
+    if (onLibraryFilesChanged)
+        onLibraryFilesChanged();
+    emit libraryFilesChanged();
 }
 
 } // namespace tamrel

@@ -69,7 +69,7 @@ QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
             auto history = co_await reading;
             if (!readIsCurrent())
                 co_return;
-            setActions(std::move(history));
+            plans_->setActions(std::move(history));
         } else if (!readIsCurrent()) {
             co_return;
         }
@@ -161,14 +161,13 @@ void AppModel::invalidateLibraryReads() {
     activeSearchQuery_.reset();
     nextSearchOffset_ = 0;
     ++duplicateGeneration_;
-    ++planGeneration_;
     if (duplicateTask_) {
         duplicateTask_->cancel();
         duplicateTask_.reset();
     }
     setIsFindingDuplicates(false);
     setDuplicates({});
-    setProposedPlan(std::nullopt);
+    plans_->withdraw();
 }
 
 } // namespace tamrel

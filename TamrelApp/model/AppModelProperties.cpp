@@ -3,8 +3,6 @@
 // counters, settings writes) run for equal values too.
 
 #include "model/AppModel.h"
-#include "model/LibraryFilesModel.h"
-#include "model/ValueListModel.h"
 
 namespace tamrel {
 
@@ -29,12 +27,8 @@ void AppModel::setFiles(SharedLibrary files) {
         files = std::make_shared<const LibraryList>();
     const bool changed = files != files_ && *files != *files_;
     files_ = std::move(files);
-    if (changed) {
-        filesModel_->setLibrary(files_);
+    if (changed)
         emit filesChanged();
-    } else {
-        filesModel_->replaceWithEqual(files_); // so the old list is not kept alive
-    }
     ++filesRevision_;
     emit filesRevisionChanged();
 }
@@ -42,7 +36,6 @@ void AppModel::setFiles(SharedLibrary files) {
 void AppModel::setResults(std::vector<LibraryRecord> results) {
     if (results != *results_) {
         results_ = std::make_shared<const std::vector<LibraryRecord>>(std::move(results));
-        resultsModel_->set(*results_);
         emit resultsChanged();
     }
     ++resultsRevision_;
@@ -50,7 +43,6 @@ void AppModel::setResults(std::vector<LibraryRecord> results) {
 }
 
 void AppModel::appendResults(std::vector<LibraryRecord> page) {
-    resultsModel_->append(page); // rows are inserted, never a reset
     // The published list may be shown while the page arrives, so the longer list is a new one.
     auto longer = std::make_shared<std::vector<LibraryRecord>>();
     longer->reserve(results_->size() + page.size());
@@ -114,38 +106,7 @@ void AppModel::setSelectedIDs(std::set<std::string> ids) {
 
 void AppModel::setRoots(std::vector<FolderGrant> roots) {
     roots_ = std::move(roots);
-    rootsModel_->set(roots_);
     emit rootsChanged();
-}
-
-void AppModel::setSpaces(std::vector<ProjectSpace> spaces) {
-    spaces_ = std::move(spaces);
-    spacesModel_->set(spaces_);
-    emit spacesChanged();
-    ++spacesRevision_;
-    emit spacesRevisionChanged();
-}
-
-void AppModel::setRecentlyDeletedSpace(std::optional<ProjectSpace> space) {
-    recentlyDeletedSpace_ = std::move(space);
-    emit recentlyDeletedSpaceChanged();
-}
-
-void AppModel::setShowsDeletedSpaceNotice(bool value) {
-    if (store(showsDeletedSpaceNotice_, value))
-        emit showsDeletedSpaceNoticeChanged();
-}
-
-void AppModel::setSavedSearches(std::vector<SavedSearch> searches) {
-    savedSearches_ = std::move(searches);
-    savedSearchesModel_->set(savedSearches_);
-    emit savedSearchesChanged();
-}
-
-void AppModel::setActions(std::vector<ActionReceipt> actions) {
-    actions_ = std::move(actions);
-    actionsModel_->set(actions_);
-    emit actionsChanged();
 }
 
 void AppModel::setIsIndexing(bool value) {
@@ -194,25 +155,13 @@ void AppModel::setCopyTextMessage(std::optional<QString> message) {
 }
 
 void AppModel::setDuplicates(std::vector<std::vector<LibraryRecord>> duplicates) {
-    if (store(duplicates_, std::move(duplicates))) {
-        duplicatesModel_->set(duplicates_);
+    if (store(duplicates_, std::move(duplicates)))
         emit duplicatesChanged();
-    }
 }
 
 void AppModel::setIsFindingDuplicates(bool value) {
     if (store(isFindingDuplicates_, value))
         emit isFindingDuplicatesChanged();
-}
-
-void AppModel::setProposedPlan(std::optional<ActionPlan> plan) {
-    proposedPlan_ = std::move(plan);
-    emit proposedPlanChanged();
-}
-
-void AppModel::setIsVaultOriginalReview(bool value) {
-    if (store(isVaultOriginalReview_, value))
-        emit isVaultOriginalReviewChanged();
 }
 
 void AppModel::setIndexedCount(qint64 count) {

@@ -70,7 +70,7 @@ FileMenuFacts FileActions::factsFor(const AppModel& model, const LibraryRecord& 
     facts.isSelected = model.selectedIDs().contains(file.path);
     facts.selectionSize = model.selectedIDs().size();
     facts.isCopyingText = model.isCopyingText();
-    for (const ProjectSpace& space : model.spaces())
+    for (const ProjectSpace& space : model.projects()->spaces())
         facts.spaceNames << QString::fromStdString(space.name);
     return facts;
 }
@@ -117,11 +117,11 @@ void FileActions::trigger(const QString& action, int item) {
                     chosen.push_back(record);
         model_->copyIndexedText(chosen);
     } else if (action == QLatin1String("addToSpace")) {
-        const auto& spaces = model_->spaces();
+        const auto& spaces = model_->projects()->spaces();
         if (item >= 0 && static_cast<std::size_t>(item) < spaces.size())
-            model_->addToSpace(*file, spaces[static_cast<std::size_t>(item)]);
+            model_->projects()->addToSpace(*file, spaces[static_cast<std::size_t>(item)]);
     } else if (action == QLatin1String("reviewTrash")) {
-        model_->proposeTrash(std::vector<LibraryRecord>{*file});
+        model_->plans()->proposeTrash(std::vector<LibraryRecord>{*file});
     }
 }
 

@@ -203,7 +203,7 @@ void FileDetailsController::reviewRename() {
         return;
     setRenaming(false);
     if (model_)
-        model_->proposeRename(*file_, newName_.toStdString());
+        model_->plans()->proposeRename(*file_, newName_.toStdString());
 }
 
 } // namespace tamrel

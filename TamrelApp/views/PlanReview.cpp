@@ -9,15 +9,18 @@ namespace tamrel {
 PlanReview::PlanReview(QObject* parent) : ScreenController(parent) {}
 
 void PlanReview::modelSet(AppModel* model) {
-    follow(model, &AppModel::proposedPlanChanged, this, &PlanReview::proposedPlanChanged);
-    follow(model, &AppModel::isVaultOriginalReviewChanged, this,
-           &PlanReview::vaultOriginalReviewChanged);
+    if (model) {
+        follow(model->plans(), &AppPlans::proposedPlanChanged, this,
+               &PlanReview::proposedPlanChanged);
+        follow(model->plans(), &AppPlans::isVaultOriginalReviewChanged, this,
+               &PlanReview::vaultOriginalReviewChanged);
+    }
     emit vaultOriginalReviewChanged();
     proposedPlanChanged();
 }
 
 bool PlanReview::vaultOriginalReview() const {
-    return model_ && model_->isVaultOriginalReview();
+    return model_ && model_->plans()->isVaultOriginalReview();
 }
 
 QString PlanReview::planId() const {
@@ -34,7 +37,7 @@ QString PlanReview::countText() const {
 
 void PlanReview::proposedPlanChanged() {
     const std::optional<ActionPlan>& proposed =
-        model_ ? model_->proposedPlan() : std::optional<ActionPlan>();
+        model_ ? model_->plans()->proposedPlan() : std::optional<ActionPlan>();
     if (proposed) {
         if (!plan_ || plan_->id != proposed->id || !presented_)
             show(*proposed);
@@ -61,7 +64,7 @@ void PlanReview::confirm() {
     setConfirming(true);
     [](QPointer<PlanReview> self, QPointer<AppModel> model, std::string id,
        std::uint64_t generation) -> QCoro::Task<> {
-        co_await model->confirmPlan(id);
+        co_await model->plans()->confirmPlan(id);
         if (!self || self->reviewGeneration_ != generation)
             co_return;
         self->setConfirming(false);
@@ -83,7 +86,7 @@ void PlanReview::close() {
     setPresented(false);
     // Only this review's plan is dropped; a newer one stays on review.
     if (model_ && plan_)
-        model_->dismissPlan(plan_->id);
+        model_->plans()->dismissPlan(plan_->id);
 }
 
 void PlanReview::setPresented(bool presented) {

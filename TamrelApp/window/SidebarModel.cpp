@@ -70,8 +70,11 @@ void SidebarModel::setModel(AppModel* model) {
     for (auto signal : {&AppModel::sectionChanged, &AppModel::librarySummaryChanged,
                         &AppModel::libraryKindChanged, &AppModel::libraryPresetChanged,
                         &AppModel::connectionMessageChanged, &AppModel::rootsChanged,
-                        &AppModel::activeScanRootPathChanged, &AppModel::savedSearchesChanged})
+                        &AppModel::activeScanRootPathChanged})
         subscriptions_.follow(model, signal, this, &SidebarModel::update);
+    if (model)
+        subscriptions_.follow(model->projects(), &AppProjects::savedSearchesChanged, this,
+                              &SidebarModel::update);
     for (auto signal : {&AppModel::isIndexingChanged, &AppModel::isPausedChanged})
         subscriptions_.follow(model, signal, this, &SidebarModel::statusChanged);
     update();
@@ -124,7 +127,7 @@ SidebarInput SidebarModel::input() const {
     for (const FolderGrant& grant : model.roots())
         input.folders.push_back({grant.path, grant.available});
     input.activeScanRootPath = model.activeScanRootPath();
-    for (const SavedSearch& search : model.savedSearches())
+    for (const SavedSearch& search : model.projects()->savedSearches())
         input.savedSearches.push_back({search.id, search.name, search.query});
     return input;
 }

@@ -181,9 +181,9 @@ QQuickItem* find(QQuickItem* root, const char* name, const char* key = nullptr,
 }
 
 void dropProjects(SceneContext& context) {
-    while (!context.model.spaces().empty())
-        context.model.removeSpace(context.model.spaces().front());
-    context.model.dismissDeletedSpaceNotice();
+    while (!context.model.projects()->spaces().empty())
+        context.model.projects()->removeSpace(context.model.projects()->spaces().front());
+    context.model.projects()->dismissDeletedSpaceNotice();
     dropStage(context);
 }
 
@@ -194,8 +194,8 @@ void showMenu(SceneContext& context) {
         if (auto file = fileNamed(context.model, name))
             selected.insert(file->path);
     context.model.setSelectedIDs(selected);
-    if (context.model.spaces().empty())
-        context.model.createSpace(QStringLiteral("Kitchen renovation"));
+    if (context.model.projects()->spaces().empty())
+        context.model.projects()->createSpace(QStringLiteral("Kitchen renovation"));
     QQuickItem* row = find(showStage(context, true, false), "compact-file-row", "name",
                            QStringLiteral("Quarterly plan.md"));
     if (QObject* menu = row ? row->findChild<QObject*>("file-context-menu") : nullptr) {

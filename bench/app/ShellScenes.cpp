@@ -38,19 +38,19 @@ std::vector<FileRecord> firstFiles(const AppModel& model, std::size_t count) {
 }
 
 void awaitPlan(SceneContext& context) {
-    context.waitFor([&] { return context.model.proposedPlan().has_value(); });
+    context.waitFor([&] { return context.model.plans()->proposedPlan().has_value(); });
 }
 
 void dropPlan(SceneContext& context) {
-    if (const auto& plan = context.model.proposedPlan())
-        context.model.dismissPlan(plan->id);
+    if (const auto& plan = context.model.plans()->proposedPlan())
+        context.model.plans()->dismissPlan(plan->id);
 }
 
 const SceneRegistration shellScenes{[] {
     std::vector<ScreenScene> scenes = sectionScenes();
     scenes.push_back({"review-trash",
                       [](SceneContext& context) {
-                          context.model.proposeTrash(firstFiles(context.model, 3));
+                          context.model.plans()->proposeTrash(firstFiles(context.model, 3));
                           awaitPlan(context);
                       },
                       dropPlan});
@@ -58,20 +58,21 @@ const SceneRegistration shellScenes{[] {
                       [](SceneContext& context) {
                           const auto files = firstFiles(context.model, 1);
                           if (!files.empty())
-                              context.model.proposeRename(files.front(), "Renamed notes.txt");
+                              context.model.plans()->proposeRename(files.front(),
+                                                                   "Renamed notes.txt");
                           awaitPlan(context);
                       },
                       dropPlan});
     // A plan confirmed under a stale id: the model's own message, shown by the alert.
     scenes.push_back({"error-alert",
                       [](SceneContext& context) {
-                          context.model.proposeTrash(firstFiles(context.model, 1));
+                          context.model.plans()->proposeTrash(firstFiles(context.model, 1));
                           awaitPlan(context);
-                          if (!context.model.proposedPlan())
+                          if (!context.model.plans()->proposedPlan())
                               return;
-                          const std::string id = context.model.proposedPlan()->id;
-                          auto refused = context.model.confirmPlan("stale-plan");
-                          context.model.dismissPlan(id);
+                          const std::string id = context.model.plans()->proposedPlan()->id;
+                          auto refused = context.model.plans()->confirmPlan("stale-plan");
+                          context.model.plans()->dismissPlan(id);
                       },
                       [](SceneContext& context) { context.model.dismissError(); }});
     return scenes;

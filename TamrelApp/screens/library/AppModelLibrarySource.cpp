@@ -132,12 +132,12 @@ void AppModelLibrarySource::copyIndexedText(const std::vector<LibraryRecord>& fi
 
 void AppModelLibrarySource::proposeTrash(const std::vector<LibraryRecord>& files) {
     if (model_)
-        model_->proposeTrash(files);
+        model_->plans()->proposeTrash(files);
 }
 
 void AppModelLibrarySource::saveSearch(const QString& name) {
     if (model_)
-        model_->saveSearch(name);
+        model_->projects()->saveSearch(name);
 }
 
 } // namespace tamrel

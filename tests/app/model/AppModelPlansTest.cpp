@@ -41,8 +41,8 @@ struct PlansHarness : ModelHarness {
     }
     std::vector<std::string> plannedPaths() {
         std::vector<std::string> planned;
-        if (model->proposedPlan())
-            for (const auto& item : model->proposedPlan()->items)
+        if (model->plans()->proposedPlan())
+            for (const auto& item : model->plans()->proposedPlan()->items)
                 planned.push_back(item.sourcePath);
         return planned;
     }
@@ -65,20 +65,20 @@ TEST(AppModelPlans, DuplicatesAreFoundOnceAndTrashedAroundTheKeptCopy) {
     ASSERT_EQ(group.size(), 2u);
     EXPECT_TRUE(group[0].sha256());
 
-    h.model->proposeDuplicateTrash(group, h.docs + "/elsewhere.txt"); // not in the group
+    h.model->plans()->proposeDuplicateTrash(group, h.docs + "/elsewhere.txt"); // not in the group
     h.settle();
-    EXPECT_FALSE(h.model->proposedPlan());
+    EXPECT_FALSE(h.model->plans()->proposedPlan());
 
-    h.model->proposeDuplicateTrash(group, group[0].path);
+    h.model->plans()->proposeDuplicateTrash(group, group[0].path);
     h.settle();
     EXPECT_EQ(h.plannedPaths(), std::vector<std::string>{group[1].path});
-    ASSERT_EQ(h.model->proposedPlan()->retainedFiles.size(), 1u);
-    EXPECT_EQ(h.model->proposedPlan()->retainedFiles[0].path, group[0].path);
+    ASSERT_EQ(h.model->plans()->proposedPlan()->retainedFiles.size(), 1u);
+    EXPECT_EQ(h.model->plans()->proposedPlan()->retainedFiles[0].path, group[0].path);
 
     h.home.createFile("Docs/b.txt", "changed words");
-    h.model->proposeDuplicateTrash(group, group[0].path);
+    h.model->plans()->proposeDuplicateTrash(group, group[0].path);
     h.settle();
-    EXPECT_FALSE(h.model->proposedPlan());
+    EXPECT_FALSE(h.model->plans()->proposedPlan());
     EXPECT_EQ(h.model->errorMessage(),
               QString::fromStdString("This file changed since duplicate analysis. Scan again: " +
                                      group[1].path));
@@ -87,55 +87,56 @@ TEST(AppModelPlans, DuplicatesAreFoundOnceAndTrashedAroundTheKeptCopy) {
 
 TEST(AppModelPlans, OnlyTheLatestProposalIsPublished) {
     PlansHarness h;
-    h.model->proposeTrash({h.file("a.txt")});
-    h.model->proposeTrash({h.file("c.txt")});
+    h.model->plans()->proposeTrash({h.file("a.txt")});
+    h.model->plans()->proposeTrash({h.file("c.txt")});
     ASSERT_EQ(h.executor->pending(), 2u);
     h.executor->runLast(); // the second plan is ready first
     test::deliver();
     h.settle();
     EXPECT_EQ(h.plannedPaths(), std::vector<std::string>{h.docs + "/c.txt"});
-    EXPECT_EQ(h.model->proposedPlan()->title, "Move 1 file to Trash");
+    EXPECT_EQ(h.model->plans()->proposedPlan()->title, "Move 1 file to Trash");
 }
 
 TEST(AppModelPlans, NothingIsPlannedWhileAWindowIsOpen) {
     PlansHarness h;
     AppModelTestAccess::maintenanceCount(*h.model) = 1;
-    h.model->proposeTrash({h.file("a.txt")});
+    h.model->plans()->proposeTrash({h.file("a.txt")});
     h.model->findDuplicates();
     h.settle();
-    EXPECT_FALSE(h.model->proposedPlan());
+    EXPECT_FALSE(h.model->plans()->proposedPlan());
     EXPECT_FALSE(h.model->isFindingDuplicates());
     AppModelTestAccess::maintenanceCount(*h.model) = 0;
 }
 
 TEST(AppModelPlans, VaultOriginalsMustLieInsideAConnectedFolder) {
     PlansHarness h;
-    h.model->proposeVaultOriginalTrash({});
+    h.model->plans()->proposeVaultOriginalTrash({});
     EXPECT_FALSE(h.model->errorMessage());
 
     VaultItem item;
     item.size = 10;
     const auto digest = Sha256::of("same words");
     item.sha256 = hex(digest);
-    h.model->proposeVaultOriginalTrash({{h.docs, item}}); // the folder itself is not inside
+    h.model->plans()->proposeVaultOriginalTrash(
+        {{h.docs, item}}); // the folder itself is not inside
     h.settle();
     EXPECT_EQ(h.model->errorMessage(),
               "Your encrypted copies are saved. To remove originals outside your connected "
               "folders, use Files. Originals and files in Trash are not encrypted.");
-    EXPECT_FALSE(h.model->proposedPlan());
+    EXPECT_FALSE(h.model->plans()->proposedPlan());
 
-    h.model->proposeTrash({h.file("c.txt")});
+    h.model->plans()->proposeTrash({h.file("c.txt")});
     h.settle();
-    h.model->cancelVaultOriginalReview(); // an ordinary plan stays
-    EXPECT_TRUE(h.model->proposedPlan());
+    h.model->plans()->cancelVaultOriginalReview(); // an ordinary plan stays
+    EXPECT_TRUE(h.model->plans()->proposedPlan());
 
-    h.model->proposeVaultOriginalTrash({{h.docs + "/a.txt", item}});
-    EXPECT_TRUE(h.model->isVaultOriginalReview());
+    h.model->plans()->proposeVaultOriginalTrash({{h.docs + "/a.txt", item}});
+    EXPECT_TRUE(h.model->plans()->isVaultOriginalReview());
     h.settle();
     EXPECT_EQ(h.plannedPaths(), std::vector<std::string>{h.docs + "/a.txt"});
-    h.model->cancelVaultOriginalReview();
-    EXPECT_FALSE(h.model->proposedPlan());
-    EXPECT_FALSE(h.model->isVaultOriginalReview());
+    h.model->plans()->cancelVaultOriginalReview();
+    EXPECT_FALSE(h.model->plans()->proposedPlan());
+    EXPECT_FALSE(h.model->plans()->isVaultOriginalReview());
 }
 
 TEST(AppModelPlans, TheInstructionInterpreterKnowsTwoPhrases) {
@@ -166,11 +167,11 @@ TEST(AppModelPlans, TheInstructionInterpreterKnowsTwoPhrases) {
             ids.insert(h.docs + "/" + name);
         h.model->setSelectedIDs(ids);
         h.model->dismissError();
-        h.model->cancelVaultOriginalReview();
-        h.model->proposeTrash(std::vector<FileRecord>{}); // clears the pending plan
+        h.model->plans()->cancelVaultOriginalReview();
+        h.model->plans()->proposeTrash(std::vector<FileRecord>{}); // clears the pending plan
         h.settle();
         h.model->dismissError();
-        h.model->planAgent(QString::fromUtf8(c.instruction));
+        h.model->plans()->planAgent(QString::fromUtf8(c.instruction));
         h.settle();
         std::vector<std::string> planned;
         for (const auto& name : c.planned)
@@ -180,40 +181,41 @@ TEST(AppModelPlans, TheInstructionInterpreterKnowsTwoPhrases) {
         EXPECT_EQ(actual, planned) << c.instruction;
         EXPECT_EQ(h.model->errorMessage(), c.error) << c.instruction;
         if (c.newName) {
-            ASSERT_TRUE(h.model->proposedPlan());
-            EXPECT_EQ(paths::lastComponent(*h.model->proposedPlan()->items[0].destinationPath),
-                      *c.newName);
+            ASSERT_TRUE(h.model->plans()->proposedPlan());
+            EXPECT_EQ(
+                paths::lastComponent(*h.model->plans()->proposedPlan()->items[0].destinationPath),
+                *c.newName);
         }
     }
     // Selected paths that are not in the library fall back to the inspected file.
     h.model->setSelectedIDs({h.docs + "/gone.txt"});
     h.model->setSelectedFile(h.file("b.txt"));
-    h.model->planAgent("trash selected files");
+    h.model->plans()->planAgent("trash selected files");
     h.settle();
     EXPECT_EQ(h.plannedPaths(), std::vector<std::string>{h.docs + "/b.txt"});
 }
 
 TEST(AppModelPlans, ConfirmationExecutesTheReviewedPlanOnce) {
     PlansHarness h;
-    h.model->proposeTrash({h.file("c.txt")});
+    h.model->plans()->proposeTrash({h.file("c.txt")});
     h.settle();
-    const std::string id = h.model->proposedPlan()->id;
-    probe(h.model->confirmPlan("00000000-0000-0000-0000-000000000000"));
+    const std::string id = h.model->plans()->proposedPlan()->id;
+    probe(h.model->plans()->confirmPlan("00000000-0000-0000-0000-000000000000"));
     EXPECT_EQ(h.model->errorMessage(),
               "The reviewed plan changed. Review the current paths before confirming.");
-    EXPECT_TRUE(h.model->proposedPlan());
+    EXPECT_TRUE(h.model->plans()->proposedPlan());
     h.model->dismissError();
 
-    auto first = probe(h.model->confirmPlan(id));
-    auto second = probe(h.model->confirmPlan(id));
+    auto first = probe(h.model->plans()->confirmPlan(id));
+    auto second = probe(h.model->plans()->confirmPlan(id));
     EXPECT_TRUE(second->done);
-    EXPECT_FALSE(h.model->proposedPlan());
+    EXPECT_FALSE(h.model->plans()->proposedPlan());
     h.settle();
     EXPECT_TRUE(first->done);
     EXPECT_FALSE(h.model->errorMessage());
     EXPECT_EQ(h.receiptsOnDisk(), 1u);
     EXPECT_FALSE(h.home.exists("Docs/c.txt"));
-    ASSERT_EQ(h.model->actions().size(), 1u);
+    ASSERT_EQ(h.model->plans()->actions().size(), 1u);
     EXPECT_EQ(AppModelTestAccess::maintenanceCount(*h.model), 0);
     EXPECT_EQ(h.model->files()->size(), 2u);
 }
@@ -221,9 +223,9 @@ TEST(AppModelPlans, ConfirmationExecutesTheReviewedPlanOnce) {
 TEST(AppModelPlans, ARenamedFileReentersTheIndexAtTheNextScan) {
     PlansHarness h;
     h.model->pauseIndexing();
-    h.model->proposeRename(h.file("c.txt"), "d.txt");
+    h.model->plans()->proposeRename(h.file("c.txt"), "d.txt");
     h.settle();
-    probe(h.model->confirmPlan(h.model->proposedPlan()->id));
+    probe(h.model->plans()->confirmPlan(h.model->plans()->proposedPlan()->id));
     h.settle();
     std::vector<std::string> indexed;
     for (const auto& record : h.store().allFiles())
@@ -237,12 +239,12 @@ TEST(AppModelPlans, ARenamedFileReentersTheIndexAtTheNextScan) {
 
 TEST(AppModelPlans, AnExpiredPlanIsRefusedAndTheWindowStillCloses) {
     PlansHarness h;
-    h.model->proposeTrash({h.file("a.txt")});
+    h.model->plans()->proposeTrash({h.file("a.txt")});
     h.settle();
     auto& plan = AppModelTestAccess::proposedPlan(*h.model);
     plan->monotonicCreatedAt = monotonicSeconds() - 900;
     h.model->rescan(); // a scan runs: the confirmation stops it first
-    probe(h.model->confirmPlan(plan->id));
+    probe(h.model->plans()->confirmPlan(plan->id));
     h.settle();
     EXPECT_EQ(h.model->errorMessage(), "The plan expired. Review a fresh plan.");
     EXPECT_TRUE(h.home.exists("Docs/a.txt"));
@@ -253,13 +255,13 @@ TEST(AppModelPlans, AnExpiredPlanIsRefusedAndTheWindowStillCloses) {
 
 TEST(AppModelPlans, ARefusedUndoIsShown) {
     PlansHarness h;
-    const auto before = h.model->actions().size();
+    const auto before = h.model->plans()->actions().size();
     ActionReceipt unknown;
     unknown.id = "00000000-0000-0000-0000-000000000001";
-    probe(h.model->undo(unknown));
+    probe(h.model->plans()->undo(unknown));
     h.settle();
     EXPECT_EQ(h.model->errorMessage(), "No restorable action was found.");
-    EXPECT_EQ(h.model->actions().size(), before);
+    EXPECT_EQ(h.model->plans()->actions().size(), before);
 }
 
 } // namespace

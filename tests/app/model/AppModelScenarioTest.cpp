@@ -54,12 +54,12 @@ TEST(AppModelScenario, ConnectIndexSearchTrashUndoResetAndDisconnect) {
     EXPECT_EQ(model.results()[0].path, budget);
 
     // Plan, review and confirm moving one file to the Trash.
-    model.proposeTrash({model.results()[0]});
+    model.plans()->proposeTrash({model.results()[0]});
     h.settle();
-    ASSERT_TRUE(model.proposedPlan());
-    EXPECT_EQ(model.proposedPlan()->title, "Move 1 file to Trash");
-    const std::string planID = model.proposedPlan()->id;
-    auto confirming = probe(model.confirmPlan(planID));
+    ASSERT_TRUE(model.plans()->proposedPlan());
+    EXPECT_EQ(model.plans()->proposedPlan()->title, "Move 1 file to Trash");
+    const std::string planID = model.plans()->proposedPlan()->id;
+    auto confirming = probe(model.plans()->confirmPlan(planID));
     h.settle();
     EXPECT_TRUE(confirming->done);
     EXPECT_FALSE(model.errorMessage());
@@ -73,18 +73,18 @@ TEST(AppModelScenario, ConnectIndexSearchTrashUndoResetAndDisconnect) {
     EXPECT_EQ(journal[0]["undone"], false);
     auto afterTrash = indexedPaths(h.store());
     EXPECT_EQ(std::find(afterTrash.begin(), afterTrash.end(), budget), afterTrash.end());
-    ASSERT_EQ(model.actions().size(), 1u);
+    ASSERT_EQ(model.plans()->actions().size(), 1u);
 
     // Undo: the file comes back and is indexed again.
-    probe(model.undo(model.actions()[0]));
+    probe(model.plans()->undo(model.plans()->actions()[0]));
     h.settle();
     EXPECT_FALSE(model.errorMessage());
     EXPECT_EQ(h.home.read("Projects/budget.txt"), "quarterly budget figures");
     EXPECT_FALSE(h.home.exists("xdg/Trash/info/budget.txt.trashinfo"));
     auto afterUndo = indexedPaths(h.store());
     EXPECT_NE(std::find(afterUndo.begin(), afterUndo.end(), budget), afterUndo.end());
-    ASSERT_EQ(model.actions().size(), 1u);
-    EXPECT_TRUE(model.actions()[0].undone);
+    ASSERT_EQ(model.plans()->actions().size(), 1u);
+    EXPECT_TRUE(model.plans()->actions()[0].undone);
 
     // Reset: the index and the screens empty, indexing paused until resumed.
     probe(model.resetIndex());

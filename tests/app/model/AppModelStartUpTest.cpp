@@ -112,8 +112,8 @@ TEST(AppModelStartUp, ACorruptSettingsFileIsShownAndNeverOverwritten) {
 
         model.settings()->setAppearance("dark");
         model.setQuery("report");
-        model.saveSearch("mine");
-        model.createSpace("Trip");
+        model.projects()->saveSearch("mine");
+        model.projects()->createSpace("Trip");
         h.settle();
         EXPECT_EQ(h.readPreferences(), contents);
         EXPECT_EQ(h.executor->pending(), 0u);

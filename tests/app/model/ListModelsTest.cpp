@@ -2,7 +2,6 @@
 #include "model/LibraryFilesModel.h"
 #include "model/RecordRoles.h"
 #include "model/ValueListModel.h"
-#include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
 
 #include <QAbstractItemModelTester>
@@ -145,91 +144,34 @@ TEST(ValueList, AppliesChangesAsInsertsRemovalsAndChangesAndPassesTheTester) {
     EXPECT_EQ(resets.count(), 0);
 }
 
-// The model's own lists, driven through the model: rows come and go without resets, and the
-// tester watches every list throughout.
+// The values the model publishes to QML follow its C++ state.
 struct ListsHarness : test::ModelHarness {
     std::vector<std::string> roots = connect({"Docs", "Notes"});
-    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
-    std::vector<std::unique_ptr<QSignalSpy>> resets;
 
-    ListsHarness() {
-        open();
-        for (QAbstractListModel* list :
-             {model->filesModel(), model->resultsModel(), model->rootsModel(), model->spacesModel(),
-              model->savedSearchesModel(), model->actionsModel(), model->duplicatesModel()}) {
-            testers.push_back(std::make_unique<QAbstractItemModelTester>(
-                list, QAbstractItemModelTester::FailureReportingMode::Fatal));
-            resets.push_back(std::make_unique<QSignalSpy>(list, &QAbstractItemModel::modelReset));
-        }
-    }
+    ListsHarness() { open(); }
     void refresh() {
         model->refresh();
         settle();
     }
+    // The published record of `path`.
+    LibraryRecord published(const std::string& path) const {
+        for (const auto& record : *model->files())
+            if (record.path == path)
+                return record;
+        return {};
+    }
 };
-
-TEST(AppModelLists, EveryListFollowsTheModel) {
-    ListsHarness h;
-    EXPECT_EQ(h.model->rootsModel()->rowCount(), 2);
-    for (int i = 0; i < 1500; ++i)
-        h.store().upsert(record(h.roots[i % 2], "f" + std::to_string(i) + ".txt", 1000 + i));
-    h.refresh();
-    EXPECT_EQ(h.model->filesModel()->rowCount(), 1500);
-    EXPECT_EQ(h.model->resultsModel()->rowCount(), 1000);
-
-    // Changed, added and removed records.
-    h.store().upsert(record(h.roots[0], "f10.txt", 5000, "now with text"));
-    h.store().upsert(record(h.roots[1], "new.txt", 1200));
-    h.store().remove({h.roots[1] + "/f11.txt"});
-    h.refresh();
-    EXPECT_EQ(pathsIn(*h.model->filesModel()), pathsIn(*h.model->files()));
-
-    // Loading more results inserts rows.
-    QSignalSpy inserted(h.model->resultsModel(), &QAbstractItemModel::rowsInserted);
-    h.model->loadMoreResults();
-    h.settle();
-    EXPECT_EQ(h.model->resultsModel()->rowCount(), 1500);
-    EXPECT_EQ(inserted.count(), 1);
-
-    // Projects and saved searches.
-    const QString project = h.model->createProject(QStringLiteral("Trip"));
-    ASSERT_FALSE(project.isEmpty());
-    h.model->addPathsToProject({QString::fromStdString(h.roots[0] + "/f10.txt")}, project);
-    EXPECT_EQ(h.model->spacesModel()->rowCount(), 1);
-    EXPECT_EQ(h.model->spacesModel()->data(h.model->spacesModel()->index(0),
-                                           h.model->spacesModel()->roleNames().key("count")),
-              1);
-    h.model->renameProject(project, QStringLiteral("Trip 2"));
-    h.model->setQuery(QStringLiteral("f1"));
-    h.model->saveSearch(QStringLiteral("ones"));
-    EXPECT_EQ(h.model->savedSearchesModel()->rowCount(), 1);
-    h.model->removeSavedSearch(h.model->savedSearchesModel()
-                                   ->data(h.model->savedSearchesModel()->index(0),
-                                          h.model->savedSearchesModel()->roleNames().key("id"))
-                                   .toString());
-    EXPECT_EQ(h.model->savedSearchesModel()->rowCount(), 0);
-    h.model->removeProject(project);
-    EXPECT_EQ(h.model->spacesModel()->rowCount(), 0);
-
-    // Disconnecting a folder removes its row and its records.
-    h.model->disconnectFolder(QString::fromStdString(h.roots[1]));
-    h.settle();
-    EXPECT_EQ(h.model->rootsModel()->rowCount(), 1);
-    EXPECT_EQ(pathsIn(*h.model->filesModel()), pathsIn(*h.model->files()));
-    for (const auto& spy : h.resets)
-        EXPECT_EQ(spy->count(), 0);
-}
 
 TEST(AppModelLists, QmlFacingValuesFollowTheModel) {
     ListsHarness h;
     h.store().upsert(record(h.roots[0], "a.txt", 10, "alpha"));
     h.refresh();
     QSignalSpy selected(h.model.get(), &AppModel::selectedFileChanged);
-    h.model->selectFile(QString::fromStdString(h.roots[0] + "/a.txt"));
+    h.model->setSelectedFile(std::optional(h.published(h.roots[0] + "/a.txt")));
     EXPECT_EQ(h.model->property("selectedFile").value<FileItem>().name(), "a.txt");
-    h.model->selectFile(QString::fromStdString(h.roots[0] + "/a.txt")); // same: no notice
+    h.model->setSelectedFile(std::optional(h.published(h.roots[0] + "/a.txt"))); // same: no notice
     EXPECT_EQ(selected.count(), 1);
-    h.model->selectFile({});
+    h.model->setSelectedFile(std::optional<LibraryRecord>());
     EXPECT_FALSE(h.model->property("selectedFile").value<FileItem>().valid());
 
     h.model->setProperty("section", QVariant::fromValue(AppSection::files));
@@ -238,30 +180,8 @@ TEST(AppModelLists, QmlFacingValuesFollowTheModel) {
     EXPECT_EQ(h.model->libraryKind(), FileKind::pdf);
     EXPECT_EQ(h.model->property("librarySummary").toMap().value("itemCount").toLongLong(), 1);
 
-    QSignalSpy texts(h.model.get(), &AppModel::textRead);
-    const int request = h.model->requestText(QString::fromStdString(h.roots[0] + "/a.txt"));
-    h.settle();
-    ASSERT_EQ(texts.count(), 1);
-    EXPECT_EQ(texts[0][0].toInt(), request);
-    EXPECT_EQ(texts[0][2].toString(), "alpha");
-    EXPECT_TRUE(texts[0][3].toBool());
-
-    QSignalSpy evidence(h.model.get(), &AppModel::evidenceFound);
-    h.model->requestEvidence(QStringLiteral("alpha"));
-    h.settle();
-    ASSERT_EQ(evidence.count(), 1);
-    const auto citations = evidence[0][1].toList();
-    ASSERT_EQ(citations.size(), 1);
-    EXPECT_EQ(citations[0].toMap().value("file").value<FileItem>().name(), "a.txt");
-
-    QSignalSpy found(h.model.get(), &AppModel::quickSearchFinished);
-    h.model->requestQuickSearch(QStringLiteral("a"), 10);
-    h.settle();
-    ASSERT_EQ(found.count(), 1);
-    EXPECT_EQ(found[0][1].toList().size(), 1);
-
     QSignalSpy access(h.model.get(), &AppModel::libraryAccessChanged);
-    h.model->disconnectFolder(QString::fromStdString(h.roots[1]));
+    h.model->removeRoot(h.model->roots()[1]);
     h.settle();
     ASSERT_GE(access.count(), 1);
     EXPECT_EQ(access[0][0].toStringList(), QStringList{QString::fromStdString(h.roots[0])});

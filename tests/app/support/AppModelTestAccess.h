@@ -20,10 +20,12 @@ public:
     static bool hasAutomaticRescan(AppModel& model) {
         return model.automaticRescanTask_.has_value();
     }
-    static std::optional<ActionPlan>& proposedPlan(AppModel& model) { return model.proposedPlan_; }
+    static std::optional<ActionPlan>& proposedPlan(AppModel& model) {
+        return model.plans_->proposedPlan_;
+    }
     // Through the model's own setters, so observers hear of the change.
     static void propose(AppModel& model, std::optional<ActionPlan> plan) {
-        model.setProposedPlan(std::move(plan));
+        model.plans_->setProposedPlan(std::move(plan));
     }
     static void setErrorMessage(AppModel& model, std::optional<QString> message) {
         model.setErrorMessage(std::move(message));
@@ -32,7 +34,7 @@ public:
         model.showIndexError(error);
     }
     static void setIsVaultOriginalReview(AppModel& model, bool value) {
-        model.setIsVaultOriginalReview(value);
+        model.plans_->setIsVaultOriginalReview(value);
     }
     static const std::vector<std::string>& scopedPaths(AppModel& model) {
         return model.scopedPaths_;

@@ -88,7 +88,7 @@ TEST_P(ReviewSheetFocusRingTest, TheFocusedButtonShowsAVisibleRing) {
     for (const auto& record : *model.files())
         files.push_back(record.toFileRecord());
     ASSERT_EQ(files.size(), 1u);
-    model.proposeTrash(files);
+    model.plans()->proposeTrash(files);
     models.settle();
     QObject* sheet = QmlHarness::find(window, QStringLiteral("action-review-sheet"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));

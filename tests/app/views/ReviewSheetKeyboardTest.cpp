@@ -2,12 +2,12 @@
 // without the mouse, and everything the sheet says is in the accessibility tree.
 
 #include "scaffold/AppContext.h"
-#include "window/AppShell.h"
-#include "view_support/MainWindowFixture.h"
 #include "support/ModelHarness.h"
 #include "support/TrashHome.h"
 #include "view_support/AccessibleTree.h"
+#include "view_support/MainWindowFixture.h"
 #include "view_support/QmlHarness.h"
+#include "window/AppShell.h"
 
 #include <QAccessibleActionInterface>
 #include <QFileInfo>
@@ -65,7 +65,7 @@ struct KeyboardWindow {
         for (const auto& record : *model->files())
             files.push_back(record.toFileRecord());
         ASSERT_EQ(files.size(), 1u) << "the folder was not indexed";
-        model->proposeTrash(files);
+        model->plans()->proposeTrash(files);
         models.settle();
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(); }));
     }

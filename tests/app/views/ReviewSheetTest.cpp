@@ -124,13 +124,13 @@ TEST(ReviewSheetTest, EscapeCancelsAndReturnDoesNotConfirm) {
     QTest::keyClick(fixture.window, Qt::Key_Return);
     QTest::keyClick(fixture.window, Qt::Key_Enter);
     SheetFixture::settleEvents();
-    EXPECT_TRUE(fixture.model.proposedPlan().has_value());
+    EXPECT_TRUE(fixture.model.plans()->proposedPlan().has_value());
     EXPECT_FALSE(fixture.find("review-progress")->property("visible").toBool());
     EXPECT_EQ(fixture.models.executor->pending(), 0u) << "a confirmation started";
 
     QTest::keyClick(fixture.window, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sheetOpen(fixture); }));
-    EXPECT_FALSE(fixture.model.proposedPlan().has_value());
+    EXPECT_FALSE(fixture.model.plans()->proposedPlan().has_value());
 }
 
 TEST(ReviewSheetTest, ANewPlanReplacesTheReviewAndALateConfirmationLeavesItAlone) {
@@ -142,7 +142,7 @@ TEST(ReviewSheetTest, ANewPlanReplacesTheReviewAndALateConfirmationLeavesItAlone
     QMetaObject::invokeMethod(fixture.find("confirm-file-action"), "clicked");
     SheetFixture::settleEvents();
     // The model took A off review; the sheet stays with its spinner, and cannot be cancelled.
-    EXPECT_FALSE(fixture.model.proposedPlan().has_value());
+    EXPECT_FALSE(fixture.model.plans()->proposedPlan().has_value());
     EXPECT_TRUE(sheetOpen(fixture));
     EXPECT_TRUE(fixture.find("review-progress")->property("visible").toBool());
     EXPECT_FALSE(fixture.find("cancel-file-action")->property("enabled").toBool());
@@ -160,8 +160,8 @@ TEST(ReviewSheetTest, ANewPlanReplacesTheReviewAndALateConfirmationLeavesItAlone
     // A's confirmation ends now: B stays under review and the sheet stays open.
     fixture.models.settle();
     SheetFixture::settleEvents();
-    ASSERT_TRUE(fixture.model.proposedPlan().has_value());
-    EXPECT_EQ(fixture.model.proposedPlan()->id, "B");
+    ASSERT_TRUE(fixture.model.plans()->proposedPlan().has_value());
+    EXPECT_EQ(fixture.model.plans()->proposedPlan()->id, "B");
     EXPECT_TRUE(sheetOpen(fixture));
 }
 

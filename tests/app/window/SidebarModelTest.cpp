@@ -152,7 +152,7 @@ TEST_F(SidebarModelTest, FolderRowShowsTheLibraryOfThatFolder) {
 // preset, so the highlighted entry is "All files", never the category chosen before.
 TEST_F(SidebarModelTest, SavedSearchWithAnotherTextClearsTheCategory) {
     h.model->setQuery(QStringLiteral("tax"));
-    h.model->saveSearch(QStringLiteral("Taxes"));
+    h.model->projects()->saveSearch(QStringLiteral("Taxes"));
     leaveHome(QStringLiteral("old"));
     choose(QStringLiteral("Taxes"));
     const Navigated now = state();
@@ -172,7 +172,7 @@ TEST_F(SidebarModelTest, SavedSearchWithAnotherTextClearsTheCategory) {
 
 TEST_F(SidebarModelTest, SavedSearchWithTheCurrentTextLeavesTheFilters) {
     h.model->setQuery(QStringLiteral("tax"));
-    h.model->saveSearch(QStringLiteral("Taxes"));
+    h.model->projects()->saveSearch(QStringLiteral("Taxes"));
     leaveHome(QStringLiteral("tax"));
     HeaderController header; // watching as in the window: the text does not change, so no reset
     header.setModel(h.model.get());
@@ -211,7 +211,7 @@ TEST_F(SidebarModelTest, RowsFollowTheModelInPlace) {
     const int before = sidebar.rowCount();
     QSignalSpy inserted(&sidebar, &QAbstractItemModel::rowsInserted);
     h.model->setQuery(QStringLiteral("tax"));
-    h.model->saveSearch(QStringLiteral("Taxes"));
+    h.model->projects()->saveSearch(QStringLiteral("Taxes"));
     EXPECT_EQ(sidebar.rowCount(), before + 1);
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted.at(0).at(1).toInt(), before);

@@ -129,7 +129,7 @@ namespace {
 // A saved search lines its symbol and title up with the entries above it.
 TEST_F(SidebarViewTest, SavedSearchTitlesLineUpWithTheEntries) {
     h.model->setQuery(QStringLiteral("tax"));
-    h.model->saveSearch(QStringLiteral("Taxes"));
+    h.model->projects()->saveSearch(QStringLiteral("Taxes"));
     h.model->setQuery(QString());
     QQuickItem* search = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {

@@ -1,9 +1,10 @@
 // Saved searches and projects, saved to the settings file after every change.
 
-#include "common/Cancelled.h"
-#include "common/Json.h"
+#include "model/AppProjects.h"
+
+#include "common/Encoding.h"
 #include "common/Unicode.h"
-#include "model/AppModelPrivate.h"
+#include "index/FileRecord.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -19,30 +20,70 @@ std::string trimmedText(const QString& text) {
 
 } // namespace
 
-void AppModel::saveSearch(const QString& name) {
-    if (trimmedText(query_).empty())
+AppProjects::AppProjects(Hooks hooks, QObject* parent)
+    : QObject(parent), hooks_(std::move(hooks)) {}
+
+AppProjects::~AppProjects() {
+    if (noticeTask_)
+        noticeTask_->cancel();
+}
+
+void AppProjects::load(std::vector<ProjectSpace> spaces, std::vector<SavedSearch> searches,
+                       std::optional<ProjectSpace> recentlyDeleted) {
+    setSpaces(std::move(spaces));
+    setSavedSearches(std::move(searches));
+    setRecentlyDeletedSpace(std::move(recentlyDeleted));
+}
+
+void AppProjects::setSpaces(std::vector<ProjectSpace> spaces) {
+    spaces_ = std::move(spaces);
+    emit spacesChanged();
+    ++spacesRevision_;
+    emit spacesRevisionChanged();
+}
+
+void AppProjects::setRecentlyDeletedSpace(std::optional<ProjectSpace> space) {
+    recentlyDeletedSpace_ = std::move(space);
+    emit recentlyDeletedSpaceChanged();
+}
+
+void AppProjects::setShowsDeletedSpaceNotice(bool value) {
+    if (showsDeletedSpaceNotice_ == value)
+        return;
+    showsDeletedSpaceNotice_ = value;
+    emit showsDeletedSpaceNoticeChanged();
+}
+
+void AppProjects::setSavedSearches(std::vector<SavedSearch> searches) {
+    savedSearches_ = std::move(searches);
+    emit savedSearchesChanged();
+}
+
+void AppProjects::saveSearch(const QString& name) {
+    const QString query = hooks_.query();
+    if (trimmedText(query).empty())
         return;
     auto searches = savedSearches_;
     searches.push_back(
-        {newUuid(), (name.isEmpty() ? query_ : name).toStdString(), query_.toStdString()});
+        {newUuid(), (name.isEmpty() ? query : name).toStdString(), query.toStdString()});
     setSavedSearches(std::move(searches));
-    persistPreferences();
+    hooks_.changed();
 }
 
-void AppModel::removeSearch(const SavedSearch& search) {
+void AppProjects::removeSearch(const SavedSearch& search) {
     auto searches = savedSearches_;
     std::erase_if(searches, [&](const SavedSearch& saved) { return saved.id == search.id; });
     setSavedSearches(std::move(searches));
-    persistPreferences();
+    hooks_.changed();
 }
 
-ProjectSpace* AppModel::storedSpace(const std::string& id) {
+ProjectSpace* AppProjects::storedSpace(const std::string& id) {
     auto it = std::find_if(spaces_.begin(), spaces_.end(),
                            [&](const ProjectSpace& space) { return space.id == id; });
     return it == spaces_.end() ? nullptr : &*it;
 }
 
-std::optional<std::string> AppModel::createSpace(const QString& name) {
+std::optional<std::string> AppProjects::createSpace(const QString& name) {
     std::string trimmed = trimmedText(name);
     if (trimmed.empty())
         return std::nullopt;
@@ -51,11 +92,11 @@ std::optional<std::string> AppModel::createSpace(const QString& name) {
     const std::string id = space.id;
     spaces.push_back(std::move(space));
     setSpaces(std::move(spaces));
-    persistPreferences();
+    hooks_.changed();
     return id;
 }
 
-void AppModel::renameSpace(const ProjectSpace& space, const QString& name) {
+void AppProjects::renameSpace(const ProjectSpace& space, const QString& name) {
     std::string trimmed = trimmedText(name);
     if (trimmed.empty() || !storedSpace(space.id))
         return;
@@ -64,14 +105,15 @@ void AppModel::renameSpace(const ProjectSpace& space, const QString& name) {
         return s.id == space.id;
     })->name = std::move(trimmed);
     setSpaces(std::move(spaces));
-    persistPreferences();
+    hooks_.changed();
 }
 
-void AppModel::addToSpace(const std::vector<FileRecord>& files, const ProjectSpace& space) {
+void AppProjects::addToSpace(const std::vector<FileRecord>& files, const ProjectSpace& space) {
     if (!storedSpace(space.id))
         return;
+    const SharedLibrary library = hooks_.library();
     std::unordered_set<std::string_view> allowed;
-    for (const auto& record : *files_)
+    for (const auto& record : *library)
         allowed.insert(record.path);
     for (const auto& file : files) {
         ProjectSpace* stored = storedSpace(space.id);
@@ -84,10 +126,10 @@ void AppModel::addToSpace(const std::vector<FileRecord>& files, const ProjectSpa
         target->paths.push_back(file.path);
         setSpaces(std::move(spaces)); // once per added path
     }
-    persistPreferences();
+    hooks_.changed();
 }
 
-void AppModel::addToSpace(const FileRecord& file, const ProjectSpace& space) {
+void AppProjects::addToSpace(const FileRecord& file, const ProjectSpace& space) {
     ProjectSpace* stored = storedSpace(space.id);
     if (!stored ||
         std::find(stored->paths.begin(), stored->paths.end(), file.path) != stored->paths.end())
@@ -97,10 +139,10 @@ void AppModel::addToSpace(const FileRecord& file, const ProjectSpace& space) {
         return s.id == space.id;
     })->paths.push_back(file.path);
     setSpaces(std::move(spaces));
-    persistPreferences();
+    hooks_.changed();
 }
 
-void AppModel::removeFromSpace(const FileRecord& file, const ProjectSpace& space) {
+void AppProjects::removeFromSpace(const FileRecord& file, const ProjectSpace& space) {
     if (!storedSpace(space.id))
         return;
     auto spaces = spaces_;
@@ -108,7 +150,7 @@ void AppModel::removeFromSpace(const FileRecord& file, const ProjectSpace& space
                                [&](const ProjectSpace& s) { return s.id == space.id; });
     std::erase(target->paths, file.path);
     setSpaces(std::move(spaces));
-    persistPreferences();
+    hooks_.changed();
 }
 
 namespace {
@@ -129,19 +171,19 @@ FileRecord byPath(const LibraryRecord& record) {
 } // namespace
 
 // Projects hold paths only: a light record stands for its path.
-void AppModel::addToSpace(const std::vector<LibraryRecord>& files, const ProjectSpace& space) {
+void AppProjects::addToSpace(const std::vector<LibraryRecord>& files, const ProjectSpace& space) {
     addToSpace(byPath(files), space);
 }
 
-void AppModel::addToSpace(const LibraryRecord& file, const ProjectSpace& space) {
+void AppProjects::addToSpace(const LibraryRecord& file, const ProjectSpace& space) {
     addToSpace(byPath(file), space);
 }
 
-void AppModel::removeFromSpace(const LibraryRecord& file, const ProjectSpace& space) {
+void AppProjects::removeFromSpace(const LibraryRecord& file, const ProjectSpace& space) {
     removeFromSpace(byPath(file), space);
 }
 
-void AppModel::removeSpace(const ProjectSpace& space) {
+void AppProjects::removeSpace(const ProjectSpace& space) {
     ProjectSpace* stored = storedSpace(space.id);
     if (!stored)
         return;
@@ -149,22 +191,21 @@ void AppModel::removeSpace(const ProjectSpace& space) {
     auto spaces = spaces_;
     std::erase_if(spaces, [&](const ProjectSpace& s) { return s.id == space.id; });
     setSpaces(std::move(spaces));
-    persistPreferences();
+    hooks_.changed();
     showDeletedSpaceNotice();
 }
 
-void AppModel::showDeletedSpaceNotice() {
+void AppProjects::showDeletedSpaceNotice() {
     dismissDeletedSpaceNotice();
     setShowsDeletedSpaceNotice(true);
-    projectDeletionNoticeTask_.emplace();
-    deletedSpaceNoticeTask(projectDeletionNoticeGeneration_, projectDeletionNoticeTask_->token());
+    noticeTask_.emplace();
+    deletedSpaceNoticeTask(noticeGeneration_, noticeTask_->token());
 }
 
 // Hides the deleted-project notice after its wait, unless it already ended.
-QCoro::Task<> AppModel::deletedSpaceNoticeTask(std::uint64_t generation, std::stop_token stop) {
-    QPointer<AppModel> self(this);
-    auto sleep = projectDeletionNoticeSleep_; // the wait must outlive the model
-    auto clock = platform_.clock;
+QCoro::Task<> AppProjects::deletedSpaceNoticeTask(std::uint64_t generation, std::stop_token stop) {
+    QPointer<AppProjects> self(this);
+    auto sleep = hooks_.noticeWait; // the wait must outlive the projects
     try {
         auto waiting = sleep(stop);
         co_await waiting;
@@ -173,20 +214,20 @@ QCoro::Task<> AppModel::deletedSpaceNoticeTask(std::uint64_t generation, std::st
     }
     if (stop.stop_requested() || !self)
         co_return;
-    if (projectDeletionNoticeGeneration_ == generation)
+    if (noticeGeneration_ == generation)
         dismissDeletedSpaceNotice();
 }
 
-void AppModel::dismissDeletedSpaceNotice() {
-    ++projectDeletionNoticeGeneration_;
-    if (projectDeletionNoticeTask_) {
-        projectDeletionNoticeTask_->cancel();
-        projectDeletionNoticeTask_.reset();
+void AppProjects::dismissDeletedSpaceNotice() {
+    ++noticeGeneration_;
+    if (noticeTask_) {
+        noticeTask_->cancel();
+        noticeTask_.reset();
     }
     setShowsDeletedSpaceNotice(false);
 }
 
-void AppModel::restoreDeletedSpace() {
+void AppProjects::restoreDeletedSpace() {
     if (!recentlyDeletedSpace_)
         return;
     dismissDeletedSpaceNotice();
@@ -196,7 +237,7 @@ void AppModel::restoreDeletedSpace() {
         setSpaces(std::move(spaces));
     }
     setRecentlyDeletedSpace(std::nullopt);
-    persistPreferences();
+    hooks_.changed();
 }
 
 } // namespace tamrel

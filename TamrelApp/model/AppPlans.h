@@ -1,0 +1,95 @@
+#pragma once
+
+#include "actions/ActionPlan.h"
+#include "actions/ActionReceipt.h"
+#include "actions/FileOperation.h"
+#include "index/FileRecord.h"
+#include "index/LibraryRecord.h"
+#include "model/VaultImportedOriginal.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tamrel {
+
+class AppModel;
+
+// Reviewed file-action plans and their receipts: a proposal is prepared in the background and
+// waits for review; a confirmed plan runs inside the model's maintenance window; an executed one
+// can be undone. A child of the application model, whose library, connected folders and
+// maintenance window every plan works within.
+class AppPlans final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(
+        bool isVaultOriginalReview READ isVaultOriginalReview NOTIFY isVaultOriginalReviewChanged)
+
+public:
+    explicit AppPlans(AppModel& model);
+
+    // The plan under review, if any.
+    const std::optional<ActionPlan>& proposedPlan() const { return proposedPlan_; }
+    // Whether the plan under review trashes originals the vault imported.
+    bool isVaultOriginalReview() const { return isVaultOriginalReview_; }
+    // The receipts of executed plans, newest first.
+    const std::vector<ActionReceipt>& actions() const { return actions_; }
+
+    // Each proposal replaces the pending plan with a fresh one prepared in the background;
+    // refusals show in the model's errorMessage.
+    void proposeTrash(const std::vector<FileRecord>& files);
+    void proposeTrash(const std::vector<LibraryRecord>& files);
+    void proposeRename(const FileRecord& file, const std::string& newName);
+    void proposeRename(const LibraryRecord& file, const std::string& newName);
+    void proposeDuplicateTrash(const std::vector<FileRecord>& group, const std::string& keepPath);
+    void proposeDuplicateTrash(const std::vector<LibraryRecord>& group,
+                               const std::string& keepPath);
+    void proposeVaultOriginalTrash(const std::vector<VaultImportedOriginal>& imports);
+    Q_INVOKABLE void cancelVaultOriginalReview();
+    // Takes the plan off review when it is still the one with `planID`; a newer plan stays.
+    void dismissPlan(const std::string& planID);
+    // "trash selected" or "rename selected to <name>" for the selection; anything else is
+    // refused with a message.
+    Q_INVOKABLE void planAgent(const QString& instruction);
+    // Carries out the pending plan when it is the one reviewed, inside a maintenance window,
+    // then drops the changed paths from the index, refreshes and rescans. Never throws.
+    QCoro::Task<> confirmPlan(std::string expectedPlanID);
+    // Moves the files of an executed plan back, then refreshes and rescans. Never throws.
+    QCoro::Task<> undo(ActionReceipt receipt);
+
+signals:
+    void actionsChanged();
+    void proposedPlanChanged();
+    void isVaultOriginalReviewChanged();
+
+private:
+    friend class AppModel;
+    friend class AppModelTestAccess;
+
+    struct PlanRequest {
+        std::vector<FileRecord> files;
+        FileOperation operation = FileOperation::trash;
+        std::optional<std::string> newName;
+        std::vector<FileRecord> keepers;
+        bool vaultOriginals = false;
+    };
+    void prepare(PlanRequest request);
+    QCoro::Task<> preparePlanTask(PlanRequest request, std::vector<std::string> roots,
+                                  std::uint64_t generation, std::uint64_t library);
+    // Drops the pending plan and any proposal still being prepared: the library changed.
+    void withdraw();
+    void setActions(std::vector<ActionReceipt> actions);
+    void setProposedPlan(std::optional<ActionPlan> plan);
+    void setIsVaultOriginalReview(bool value);
+
+    AppModel& model_;
+    std::optional<ActionPlan> proposedPlan_;
+    bool isVaultOriginalReview_ = false;
+    std::vector<ActionReceipt> actions_;
+    std::uint64_t generation_ = 0; // counts proposals; a stale one is dropped
+};
+
+} // namespace tamrel
