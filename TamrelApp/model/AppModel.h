@@ -389,6 +389,8 @@ private:
     template <typename Work> auto onReader(Work work);
 
     void setFiles(SharedLibrary files);
+    // Shows an empty library: no files, results, summary or selection.
+    void showEmptyLibrary();
     void setResults(std::vector<LibraryRecord> results);
     void appendResults(std::vector<LibraryRecord> page);
     void setLibrarySummary(std::shared_ptr<const LibrarySummary> summary);

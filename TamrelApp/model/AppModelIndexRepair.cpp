@@ -100,12 +100,7 @@ QCoro::Task<> AppModel::rebuildIndexTask() {
     if (wasLoaded) {
         auto entering = enterMaintenanceWindow(true);
         pendingRescan_ = false;
-        setFiles(std::make_shared<const LibraryList>());
-        setResults({});
-        setLibrarySummary(std::shared_ptr<const LibrarySummary>(&LibrarySummary::empty(),
-                                                                [](const LibrarySummary*) {}));
-        setSelectedFile(std::nullopt);
-        setSelectedIDs({});
+        showEmptyLibrary();
         publishedSnapshot_.reset();
         publishedSnapshotRoots_.clear();
         publishedLibraryKey_.reset();

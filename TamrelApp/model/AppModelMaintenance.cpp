@@ -105,17 +105,21 @@ QCoro::Task<> AppModel::finishCleanupMaintenance(std::vector<std::string> remove
         rescan();
 }
 
-QCoro::Task<> AppModel::resetIndex() {
-    QPointer<AppModel> self(this);
-    auto entering = enterMaintenanceWindow(true);
-    setIsPaused(true);
-    pendingRescan_ = false;
+void AppModel::showEmptyLibrary() {
     setFiles(std::make_shared<const LibraryList>());
     setResults({});
     setLibrarySummary(std::shared_ptr<const LibrarySummary>(&LibrarySummary::empty(),
                                                             [](const LibrarySummary*) {}));
     setSelectedFile(std::nullopt);
     setSelectedIDs({});
+}
+
+QCoro::Task<> AppModel::resetIndex() {
+    QPointer<AppModel> self(this);
+    auto entering = enterMaintenanceWindow(true);
+    setIsPaused(true);
+    pendingRescan_ = false;
+    showEmptyLibrary();
     setStatusMessage(qstr(texts::kClearingIndex));
     if (!co_await entering)
         co_return;

@@ -3,6 +3,7 @@
 
 #include "scaffold/AppContext.h"
 #include "support/ModelHarness.h"
+#include "view_support/Contrast.h"
 #include "view_support/QmlHarness.h"
 #include "window/AppShell.h"
 
@@ -15,20 +16,6 @@
 
 namespace tamrel::test {
 namespace {
-
-double luminance(const QColor& color) {
-    const auto channel = [](double value) {
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
-           0.0722 * channel(color.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double first = luminance(a) + 0.05;
-    const double second = luminance(b) + 0.05;
-    return std::max(first, second) / std::min(first, second);
-}
 
 struct Variant {
     const char* theme;

@@ -3,6 +3,7 @@
 #include "support/ManualClock.h"
 #include "support/ManualExecutor.h"
 #include "support/ModelHarness.h"
+#include "view_support/Contrast.h"
 #include "view_support/ViewHost.h"
 
 #include <QQuickItem>
@@ -13,20 +14,6 @@
 
 namespace tamrel::test {
 namespace {
-
-double luminance(const QColor& color) {
-    const auto channel = [](double value) {
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
-           0.0722 * channel(color.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double first = luminance(a) + 0.05;
-    const double second = luminance(b) + 0.05;
-    return std::max(first, second) / std::min(first, second);
-}
 
 QColor colorOf(QObject* item, const char* property = "color") {
     return item ? item->property(property).value<QColor>() : QColor();
@@ -50,8 +37,26 @@ protected:
         return std::string(GetParam().theme) + " " + GetParam().appearance;
     }
 
+    // The library page in a window, its controller reading `source`.
+    LibraryController* showLibrary(FakeLibrarySource& source) {
+        if (!host->show(R"(
+import QtQuick
+import Tamrel
+Window { width: 1100; height: 700; LibraryPage { objectName: "page"; anchors.fill: parent } }
+)"))
+            return nullptr;
+        auto* controller = qobject_cast<LibraryController*>(host->find("library-controller"));
+        if (controller) {
+            controller->attach(&source, TaskServices{clock, executor});
+            settle(*executor);
+        }
+        return controller;
+    }
+
     ModelHarness h;
     std::unique_ptr<ViewHost> host;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
 };
 
 // The highlighted option of a drop-down and the off knob of a switch read in every theme.
@@ -88,8 +93,6 @@ Window {
 // The chosen folder of the columns layout: its text on its highlight.
 TEST_P(HighlightContrastTest, TheChosenFolderOfTheColumnsReads) {
     FakeLibrarySource source;
-    auto clock = std::make_shared<ManualClock>();
-    auto executor = std::make_shared<ManualExecutor>();
     std::vector<LibraryRecord> records;
     for (const char* folder : {"notes", "photos"}) {
         LibraryRecord record;
@@ -99,16 +102,8 @@ TEST_P(HighlightContrastTest, TheChosenFolderOfTheColumnsReads) {
         records.push_back(record);
     }
     source.filesList = asLibrary(records);
-    QQuickWindow* window = host->show(R"(
-import QtQuick
-import Tamrel
-Window { width: 1100; height: 700; LibraryPage { objectName: "page"; anchors.fill: parent } }
-)");
-    ASSERT_NE(window, nullptr);
-    auto* controller = qobject_cast<LibraryController*>(host->find("library-controller"));
+    LibraryController* controller = showLibrary(source);
     ASSERT_NE(controller, nullptr);
-    controller->attach(&source, TaskServices{clock, executor});
-    settle(*executor);
     controller->setLayout(QStringLiteral("columns"));
     controller->setFolder(QStringLiteral("/home/me/notes"));
     settle(*executor);
@@ -141,24 +136,14 @@ Window { width: 1100; height: 700; LibraryPage { objectName: "page"; anchors.fil
 // dimmer columns must still stand out on it.
 TEST_P(HighlightContrastTest, TheSelectedTableRowKeepsItsSymbolAndColumns) {
     FakeLibrarySource source;
-    auto clock = std::make_shared<ManualClock>();
-    auto executor = std::make_shared<ManualExecutor>();
     LibraryRecord record;
     record.name = "invoice.txt";
     record.path = "/home/me/invoice.txt";
     record.kind = FileKind::document;
     record.size = 33;
     source.filesList = asLibrary({record});
-    QQuickWindow* window = host->show(R"(
-import QtQuick
-import Tamrel
-Window { width: 1100; height: 700; LibraryPage { objectName: "page"; anchors.fill: parent } }
-)");
-    ASSERT_NE(window, nullptr);
-    auto* controller = qobject_cast<LibraryController*>(host->find("library-controller"));
+    LibraryController* controller = showLibrary(source);
     ASSERT_NE(controller, nullptr);
-    controller->attach(&source, TaskServices{clock, executor});
-    settle(*executor);
     controller->setLayout(QStringLiteral("list"));
     controller->select(QStringLiteral("/home/me/invoice.txt"), false);
     settle(*executor);
