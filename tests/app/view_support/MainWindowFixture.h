@@ -12,6 +12,19 @@
 
 namespace tamrel::test {
 
+// Main.qml over `model` and `shell`, asked to become active and waited for until shown; null
+// when it does not load.
+inline QQuickWindow* showMainWindow(QmlHarness& harness, AppModel* model, AppShell* shell) {
+    AppContext::attach(harness.engine(), model);
+    AppShell::attach(harness.engine(), shell);
+    auto* window = qobject_cast<QQuickWindow*>(harness.create(QStringLiteral("window/Main.qml")));
+    if (window) {
+        window->requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    return window;
+}
+
 // The real main window over a model with fakes, shown on the offscreen platform, with a shell
 // whose hooks count their calls.
 struct MainWindowFixture {
@@ -28,15 +41,7 @@ struct MainWindowFixture {
     QmlHarness harness;
     QQuickWindow* window = nullptr;
 
-    MainWindowFixture() {
-        AppContext::attach(harness.engine(), &model);
-        AppShell::attach(harness.engine(), &shell);
-        window = qobject_cast<QQuickWindow*>(harness.create(QStringLiteral("window/Main.qml")));
-        if (!window)
-            return;
-        window->requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-    }
+    MainWindowFixture() { window = showMainWindow(harness, &model, &shell); }
 
     QObject* find(const char* name) const {
         return QmlHarness::find(window, QString::fromLatin1(name));

@@ -39,13 +39,7 @@ struct KeyboardWindow {
         model->rescan();
         models.settle();
         shell = std::make_unique<AppShell>(*model, AppShell::Hooks{});
-        AppContext::attach(harness.engine(), model);
-        AppShell::attach(harness.engine(), shell.get());
-        window = qobject_cast<QQuickWindow*>(harness.create(QStringLiteral("window/Main.qml")));
-        if (!window)
-            return;
-        window->requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        window = showMainWindow(harness, model, shell.get());
     }
 
     QObject* find(const char* name) const {

@@ -2,6 +2,7 @@
 #include "screens/library/LibraryController.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
+#include "view_support/MainWindowFixture.h"
 #include "view_support/QmlHarness.h"
 #include "window/AppShell.h"
 
@@ -31,13 +32,7 @@ struct SearchedWindow {
         }
         model.refresh();
         models.settle();
-        AppContext::attach(harness.engine(), &model);
-        AppShell::attach(harness.engine(), &shell);
-        window = qobject_cast<QQuickWindow*>(harness.create(QStringLiteral("window/Main.qml")));
-        if (!window)
-            return;
-        window->requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        window = showMainWindow(harness, &model, &shell);
     }
 
     QQuickItem* item(const char* name) const {
