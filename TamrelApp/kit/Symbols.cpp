@@ -34,6 +34,7 @@ constexpr Symbols::Entry kTable[] = {
     {"circle", 0xe836},                                  // radio_button_unchecked
     {"clock", 0xe8b5},                                   // schedule
     {"clock.arrow.circlepath", 0xe889},                  // history
+    {"cpu", 0xe322},                                     // memory
     {"desktopcomputer", 0xe30a},                         // computer
     {"doc", 0xe24d},                                     // insert_drive_file
     {"doc.on.doc", 0xe14d},                              // content_copy
@@ -45,19 +46,25 @@ constexpr Symbols::Entry kTable[] = {
     {"externaldrive", 0xe1db},                           // storage
     {"film", 0xe02c},                                    // movie
     {"folder", 0xe2c8},                                  // folder_open
+    {"folder.badge.plus", 0xe2cc},                       // create_new_folder
     {"folder.fill", 0xe2c7},                             // folder
     {"gearshape", 0xe8b8},                               // settings
     {"globe", 0xe80b},                                   // public
     {"house", 0xe88a},                                   // home
+    {"icloud.slash", 0xe2c1},                            // cloud_off
     {"info.circle", 0xe88f},                             // info_outline
+    {"internaldrive", 0xe1db},                           // storage
     {"line.3.horizontal.decrease", 0xe152},              // filter_list
     {"list.bullet", 0xe241},                             // format_list_bulleted
+    {"list.clipboard", 0xe85d},                          // assignment
+    {"lock.doc", 0xe897},                                // lock
     {"lock.shield", 0xe32a},                             // security
     {"lock.shield.fill", 0xe897},                        // lock
     {"macwindow", 0xe069},                               // web_asset
     {"magnifyingglass", 0xe8b6},                         // search
     {"message", 0xe0c9},                                 // message
     {"music.note", 0xe405},                              // music_note
+    {"network.slash", 0xe2c1},                           // cloud_off
     {"paintpalette", 0xe40a},                            // palette
     {"pencil", 0xe3c9},                                  // edit
     {"photo", 0xe3f4},                                   // image
@@ -65,6 +72,7 @@ constexpr Symbols::Entry kTable[] = {
     {"play.rectangle", 0xf06a},                          // smart_display
     {"plus", 0xe145},                                    // add
     {"point.3.connected.trianglepath.dotted", 0xe9f4},   // hub
+    {"quote.bubble", 0xe244},                            // format_quote
     {"power", 0xe8ac},                                   // power_settings_new
     {"rectangle.3.group", 0xe1a0},                       // workspaces
     {"rectangle.split.3x1", 0xe8ec},                     // view_column

@@ -25,9 +25,9 @@ constexpr std::array<SectionEntry, 14> kSections = {{
     {AppSection::duplicates, "duplicates", "Duplicates", nullptr},
     {AppSection::storage, "storage", "Clean up", nullptr},
     {AppSection::activity, "activity", "Activity", nullptr},
-    {AppSection::settings, "settings", "Settings", nullptr},
-    {AppSection::models, "models", "Local processing", nullptr},
-    {AppSection::privacy, "privacy", "Privacy & access", nullptr},
+    {AppSection::settings, "settings", "Settings", "screens/settings/SettingsPage.qml"},
+    {AppSection::models, "models", "Local processing", "screens/settings/LocalProcessingPage.qml"},
+    {AppSection::privacy, "privacy", "Privacy & access", "screens/settings/PrivacyPage.qml"},
     {AppSection::vault, "vault", "Vault", nullptr},
 }};
 

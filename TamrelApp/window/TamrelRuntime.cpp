@@ -1,7 +1,7 @@
 #include "window/TamrelRuntime.h"
 
-#include "integration/PortalColorScheme.h"
 #include "integration/HotKeyBackendChoice.h"
+#include "integration/PortalColorScheme.h"
 #include "scaffold/AppContext.h"
 #include "scaffold/TaskServices.h"
 #include "screens/quicksearch/QuickSearchPanelController.h"
@@ -52,9 +52,8 @@ TamrelRuntime::TamrelRuntime(Options options)
         colorScheme_ = std::make_unique<PortalColorScheme>();
 
     // The hot key shows Quick Search; a refused combination is said in the window's alert.
-    hotKey_ = std::make_unique<QuickSearchShortcut>(options.hotKeyBackend
-                                                        ? std::move(options.hotKeyBackend)
-                                                        : makeHotKeyBackend());
+    hotKey_ = std::make_unique<QuickSearchShortcut>(
+        options.hotKeyBackend ? std::move(options.hotKeyBackend) : makeHotKeyBackend());
     AppModel& model = *model_;
     AppShell& shell = *shell_;
     QuickSearchShortcut& hotKey = *hotKey_;
@@ -69,6 +68,7 @@ TamrelRuntime::TamrelRuntime(Options options)
     AppContext::attach(*engine_, model_.get());
     AppContext::attachColorScheme(*engine_, colorScheme_.get());
     AppShell::attach(*engine_, shell_.get());
+    QuickSearchShortcut::attach(*engine_, hotKey_.get());
     folderPicker_->attach(engine_.get(), [this]() -> QWindow* { return mainWindow_; });
 
     // Quick Search: a panel from the same engine, summoned by the hot key, the menu and Ctrl+K.
