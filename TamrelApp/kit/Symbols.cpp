@@ -72,8 +72,8 @@ constexpr Symbols::Entry kTable[] = {
     {"play.rectangle", 0xf06a},                          // smart_display
     {"plus", 0xe145},                                    // add
     {"point.3.connected.trianglepath.dotted", 0xe9f4},   // hub
-    {"quote.bubble", 0xe244},                            // format_quote
     {"power", 0xe8ac},                                   // power_settings_new
+    {"quote.bubble", 0xe244},                            // format_quote
     {"rectangle.3.group", 0xe1a0},                       // workspaces
     {"rectangle.split.3x1", 0xe8ec},                     // view_column
     {"shippingbox", 0xe179},                             // inventory

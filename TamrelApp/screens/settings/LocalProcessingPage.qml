@@ -38,11 +38,14 @@ InformationPage {
             }
             Repeater {
                 model: [
-                    { symbol: "text.viewfinder", title: SettingsTexts.textRecognition,
+                    { symbol: "text.viewfinder",
+                      title: SettingsTexts.textRecognition,
                       detail: "Text recognition for supported local images and screenshots." },
-                    { symbol: "doc.text.magnifyingglass", title: "SQLite full-text retrieval",
+                    { symbol: "doc.text.magnifyingglass",
+                      title: "SQLite full-text retrieval",
                       detail: "Lexical content search combined with explicit metadata filters." },
-                    { symbol: "quote.bubble", title: "Cited evidence",
+                    { symbol: "quote.bubble",
+                      title: "Cited evidence",
                       detail: "Literal passages retrieved from indexed content. No generated factual claims." }
                 ]
                 ColumnLayout {

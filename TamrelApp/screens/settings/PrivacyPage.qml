@@ -249,9 +249,12 @@ InformationPage {
             }
             Repeater {
                 model: [
-                    { text: SettingsTexts.notDownloaded, symbol: "icloud.slash" },
-                    { text: "Content indexing excludes credential filenames, hidden items, system paths, and caches", symbol: "lock.doc" },
-                    { text: "Action logs store paths, checksums, and outcomes, not document contents", symbol: "list.clipboard" }
+                    { text: SettingsTexts.notDownloaded,
+                      symbol: "icloud.slash" },
+                    { text: "Content indexing excludes credential filenames, hidden items, system paths, and caches",
+                      symbol: "lock.doc" },
+                    { text: "Action logs store paths, checksums, and outcomes, not document contents",
+                      symbol: "list.clipboard" }
                 ]
                 RowLayout {
                     id: keptLine

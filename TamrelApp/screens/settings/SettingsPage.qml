@@ -280,6 +280,11 @@ InformationPage {
                             selectByMouse: true
                             background: null
                             Accessible.name: "Files and folders to skip, one name or path per line"
+                            // Tab leaves the editor instead of typing a tab: names never hold one.
+                            Keys.onTabPressed: exclusionsEditor.nextItemInFocusChain(true)
+                                                   .forceActiveFocus(Qt.TabFocusReason)
+                            Keys.onBacktabPressed: exclusionsEditor.nextItemInFocusChain(false)
+                                                       .forceActiveFocus(Qt.BacktabFocusReason)
                             Component.onCompleted: exclusionsEditor.load()
                             onTextChanged: {
                                 if (!exclusionsEditor.loading)

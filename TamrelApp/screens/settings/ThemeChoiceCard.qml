@@ -30,122 +30,114 @@ PressButton {
     Accessible.selected: card.isSelected
     Accessible.selectable: true
 
-    contentItem: Item {
-        implicitWidth: face.implicitWidth + 2 * Kit.spacingSection
-        implicitHeight: face.implicitHeight + 2 * Kit.spacingSection
+    padding: Kit.spacingSection
 
-        ColumnLayout {
-            id: face
-            anchors.fill: parent
-            anchors.margins: Kit.spacingSection
-            spacing: Kit.spacingAmple
+    // No ids inside: the content is created with the card, not deferred.
+    contentItem: ColumnLayout {
+        spacing: Kit.spacingAmple
 
-            // The workspace in miniature: a sidebar and three folders on the theme's background.
+        // The workspace in miniature: a sidebar and three folders on the theme's background.
+        Rectangle {
+            objectName: card.objectName + "-preview"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 85
+            radius: Kit.radiusSheet
+            color: card.colors.background
+            clip: true
+            Accessible.ignored: true
+
             Rectangle {
-                objectName: card.objectName + "-preview"
-                Layout.fillWidth: true
-                Layout.preferredHeight: 85
-                radius: Kit.radiusSheet
-                color: card.colors.background
-                clip: true
-                Accessible.ignored: true
-
-                Rectangle {
-                    id: sketchSidebar
-                    width: 35
-                    height: parent.height
-                    color: card.colors.sidebar
-                    Column {
-                        x: Kit.spacingCozy
-                        y: Kit.spacingCozy
-                        spacing: Kit.spacingSnug
-                        Rectangle {
-                            width: 7
-                            height: 7
-                            radius: width / 2
-                            color: card.colors.accent
-                        }
-                        Repeater {
-                            model: 3
-                            Rectangle {
-                                width: 17
-                                height: 3
-                                radius: height / 2
-                                color: Kit.alpha(card.colors.secondaryText, 0.35)
-                            }
-                        }
-                    }
-                }
+                width: 35
+                height: parent.height
+                color: card.colors.sidebar
                 Column {
-                    anchors.left: sketchSidebar.right
-                    anchors.leftMargin: Kit.spacingCompact
-                    anchors.right: parent.right
-                    anchors.rightMargin: Kit.spacingAmple
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: Kit.spacingRegular
+                    x: Kit.spacingCozy
+                    y: Kit.spacingCozy
+                    spacing: Kit.spacingSnug
                     Rectangle {
-                        width: 56
-                        height: 4
-                        radius: height / 2
-                        color: Kit.alpha(card.colors.secondaryText, 0.3)
+                        width: 7
+                        height: 7
+                        radius: width / 2
+                        color: card.colors.accent
                     }
-                    Row {
-                        spacing: Kit.spacingSnug
-                        Repeater {
-                            model: 3
-                            SymbolIcon {
-                                required property int index
-                                symbol: "folder.fill"
-                                size: Kit.symbolBadge
-                                color: card.colors.decorative[index]
-                            }
+                    Repeater {
+                        model: 3
+                        Rectangle {
+                            width: 17
+                            height: 3
+                            radius: height / 2
+                            color: Kit.alpha(card.colors.secondaryText, 0.35)
                         }
                     }
-                    Rectangle {
-                        width: parent.width
-                        height: 4
-                        radius: height / 2
-                        color: Kit.alpha(card.colors.secondaryText, 0.15)
+                }
+            }
+            Column {
+                anchors.left: parent.left
+                anchors.leftMargin: 35 + Kit.spacingCompact
+                anchors.right: parent.right
+                anchors.rightMargin: Kit.spacingAmple
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: Kit.spacingRegular
+                Rectangle {
+                    width: 56
+                    height: 4
+                    radius: height / 2
+                    color: Kit.alpha(card.colors.secondaryText, 0.3)
+                }
+                Row {
+                    spacing: Kit.spacingSnug
+                    Repeater {
+                        model: 3
+                        SymbolIcon {
+                            required property int index
+                            symbol: "folder.fill"
+                            size: Kit.symbolBadge
+                            color: card.colors.decorative[index]
+                        }
                     }
                 }
-            }
-
-            RowLayout {
-                Layout.fillWidth: true
-                KitText {
-                    Layout.fillWidth: true
-                    text: card.name
-                    font.pixelSize: Kit.callout
-                    font.weight: Font.DemiBold
-                    color: card.colors.text
-                    elide: Text.ElideRight
-                    Accessible.ignored: true
-                }
-                SymbolIcon {
-                    objectName: card.objectName + "-mark"
-                    symbol: card.isSelected ? "checkmark.circle.fill" : "circle"
-                    size: Kit.body
-                    color: card.isSelected ? card.colors.accent : card.colors.secondaryText
+                Rectangle {
+                    width: parent.width
+                    height: 4
+                    radius: height / 2
+                    color: Kit.alpha(card.colors.secondaryText, 0.15)
                 }
             }
+        }
 
+        RowLayout {
+            Layout.fillWidth: true
             KitText {
                 Layout.fillWidth: true
-                // Always two lines high, so cards in one row line up.
-                Layout.preferredHeight: fontMetrics.lineSpacing * 2
-                text: card.summary
-                font.pixelSize: Kit.caption
-                color: card.colors.secondaryText
-                wrapMode: Text.Wrap
-                maximumLineCount: 2
+                text: card.name
+                font.pixelSize: Kit.callout
+                font.weight: Font.DemiBold
+                color: card.colors.text
                 elide: Text.ElideRight
-                verticalAlignment: Text.AlignTop
                 Accessible.ignored: true
-                FontMetrics {
-                    id: fontMetrics
-                    font.pixelSize: Kit.caption
-                }
             }
+            SymbolIcon {
+                objectName: card.objectName + "-mark"
+                symbol: card.isSelected ? "checkmark.circle.fill" : "circle"
+                size: Kit.body
+                color: card.isSelected ? card.colors.accent : card.colors.secondaryText
+            }
+        }
+
+        KitText {
+            Layout.fillWidth: true
+            // Always two lines high, so cards in one row line up.
+            Layout.preferredHeight: 2 * lineHeight
+            text: card.summary
+            font.pixelSize: Kit.caption
+            color: card.colors.secondaryText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignTop
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Math.ceil(Kit.caption * 1.35)
+            Accessible.ignored: true
         }
     }
 

@@ -5,12 +5,13 @@
 #include "integration/PrivateSessionBus.h"
 #include "screens/quicksearch/QuickSearchPanelController.h"
 #include "support/ModelHarness.h"
+#include "view_support/QmlHarness.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QQuickItem>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ TEST(TamrelRuntimeThemeTest, ThemeCardRestylesWindowAndIconsAtOnce) {
     runtime.model().setSection(AppSection::settings);
     QQuickItem* card = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        card = window->findChild<QQuickItem*>(QStringLiteral("theme-lilac"));
+        card = qobject_cast<QQuickItem*>(QmlHarness::find(window, QStringLiteral("theme-lilac")));
         return card && card->isVisible() && card->width() > 0;
     }));
     const qint64 iconBefore = QGuiApplication::windowIcon().cacheKey();
