@@ -14,8 +14,20 @@ namespace {
 constexpr int kSettingsHeight = 1500;
 constexpr int kPrivacyHeight = 1700;
 
+// The page is an item of the page loader, found through the item tree rather than by parentage.
+QQuickItem* settingsSceneItem(QQuickItem* root, const QString& name) {
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = settingsSceneItem(child, name))
+            return found;
+    return nullptr;
+}
+
 QQuickItem* settingsPageItem(SceneContext& context, const char* name) {
-    return context.window.findChild<QQuickItem*>(QString::fromLatin1(name));
+    return settingsSceneItem(context.window.contentItem(), QString::fromLatin1(name));
 }
 
 void showSettings(SceneContext& context, bool expanded) {

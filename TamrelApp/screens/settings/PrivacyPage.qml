@@ -31,8 +31,9 @@ InformationPage {
         subtitle: SettingsTexts.privacySubtitle
     }
 
-    Row {
+    RowLayout {
         objectName: "privacy-promises"
+        Layout.fillWidth: true
         spacing: Kit.spacingRegular
         StatusPill {
             title: "Local processing"
@@ -45,6 +46,9 @@ InformationPage {
         StatusPill {
             title: "Trash-only cleanup"
             symbol: "trash"
+        }
+        Item {
+            Layout.fillWidth: true
         }
     }
 
