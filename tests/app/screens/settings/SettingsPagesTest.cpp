@@ -353,6 +353,12 @@ TEST(PrivacyPage, FoldersAndTheirAccess) {
     InformationView view({"Docs", "Pictures"});
     view.show("PrivacyPage.qml");
     EXPECT_FALSE(view.shows("privacy-no-folders"));
+    // The heading ends above the promises.
+    QQuickItem* heading = view.item("privacy-heading");
+    QQuickItem* subtitle = view.host.item("section-heading-subtitle", "privacy-heading");
+    ASSERT_TRUE(heading && subtitle);
+    EXPECT_LE(subtitle->mapToItem(view.page, QPointF(0, subtitle->height())).y(),
+              view.item("privacy-promises")->mapToItem(view.page, QPointF(0, 0)).y());
     EXPECT_EQ(view.text("privacy-folder-path-1"), QString::fromStdString(view.folders[1]));
     EXPECT_EQ(view.text("privacy-folder-state-0"), QStringLiteral("Available"));
     EXPECT_EQ(view.text("privacy-cleanup-scope"),
