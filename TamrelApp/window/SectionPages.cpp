@@ -28,7 +28,7 @@ constexpr std::array<SectionEntry, 14> kSections = {{
     {AppSection::settings, "settings", "Settings", nullptr},
     {AppSection::models, "models", "Local processing", nullptr},
     {AppSection::privacy, "privacy", "Privacy & access", nullptr},
-    {AppSection::vault, "vault", "Vault", nullptr},
+    {AppSection::vault, "vault", "Vault", "screens/vault/VaultPage.qml"},
 }};
 
 const SectionEntry& entry(AppSection section) {
