@@ -34,6 +34,13 @@ struct CleanupOverviewForeign {
     QML_UNCREATABLE("The cleanup workspace provides its overview.")
 };
 
+// The main window's sections, by name (`AppSection.vault`).
+namespace appsectionforeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(tamrel::appsection)
+QML_NAMED_ELEMENT(AppSection)
+} // namespace appsectionforeign
+
 struct VaultModelForeign {
     Q_GADGET
     QML_FOREIGN(tamrel::VaultModel)

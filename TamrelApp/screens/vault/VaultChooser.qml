@@ -42,6 +42,17 @@ Popup {
             chooser.vault.cancelPanel(chooser.token);
     }
 
+    // The shown folder's subfolders, then (choosing files to add) its files.
+    function entries(folders: list<string>, files: list<string>): var {
+        const shown = [];
+        for (let i = 0; i < folders.length; ++i)
+            shown.push({ name: folders[i], folder: true });
+        if (!chooser.exporting) {
+            for (let i = 0; i < files.length; ++i)
+                shown.push({ name: files[i], folder: false });
+        }
+        return shown;
+    }
     function toggle(path: string) {
         const next = chooser.chosen.slice();
         const at = next.indexOf(path);
@@ -108,8 +119,7 @@ Popup {
             clip: true
             focus: true
             keyNavigationEnabled: true
-            model: browser.subfolders.map(name => ({ name: name, folder: true }))
-                .concat(chooser.exporting ? [] : browser.files.map(name => ({ name: name, folder: false })))
+            model: chooser.entries(browser.subfolders, browser.files)
             ScrollBar.vertical: ScrollBar {}
             Keys.onReturnPressed: list.activate(list.currentIndex)
             Keys.onSpacePressed: list.activate(list.currentIndex)

@@ -4,6 +4,8 @@
 #include "model/AppPlans.h"
 #include "screens/vault/VaultRules.h"
 
+#include <QGuiApplication>
+
 namespace tamrel {
 
 namespace {
@@ -40,7 +42,14 @@ VaultController::VaultController(QObject* parent) : ScreenController(parent) {
     page_.setPageSize(kPageSize);
     page_.setNoun(QStringLiteral("files"));
     connect(&page_, &PageWindow::windowChanged, this, &VaultController::readItems);
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::applicationStateChanged, this,
+                &VaultController::applicationActiveChanged);
     readItems();
+}
+
+bool VaultController::applicationActive() const {
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
 void VaultController::setVault(VaultModel* vault) {

@@ -43,6 +43,7 @@ class VaultController : public tamrel::ScreenController {
     Q_PROPERTY(tamrel::VaultFileRows* files READ files CONSTANT)
     Q_PROPERTY(tamrel::PageWindow* page READ page CONSTANT)
     Q_PROPERTY(QString summaryText READ summaryText NOTIFY summaryTextChanged)
+    Q_PROPERTY(bool applicationActive READ applicationActive NOTIFY applicationActiveChanged)
 
 public:
     static constexpr qint64 kPageSize = 200;
@@ -54,6 +55,8 @@ public:
     VaultFileRows* files() { return &files_; }
     PageWindow* page() { return &page_; }
     QString summaryText() const { return summaryText_; }
+    // Whether Tamrel is the active application; the password card empties its fields when not.
+    bool applicationActive() const;
 
     Q_INVOKABLE bool canSubmit(bool creating, const QString& password, const QString& confirmation,
                                bool acknowledged) const;
@@ -63,6 +66,7 @@ public:
 signals:
     void vaultChanged();
     void summaryTextChanged();
+    void applicationActiveChanged();
 
 private:
     void readItems();

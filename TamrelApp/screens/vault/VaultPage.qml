@@ -17,7 +17,7 @@ Item {
     readonly property bool busy: page.vault ? page.vault.busy : false
 
     VaultController {
-        id: controller
+        id: vaultController
         model: AppContext.model
         vault: page.vault
     }
@@ -80,30 +80,12 @@ Item {
                 }
             }
 
-            Loader {
-                id: card
-                objectName: "vault-card-loader"
+            VaultPasswordCard {
+                visible: page.phase === VaultModel.NotCreated || page.phase === VaultModel.Locked
                 Layout.fillWidth: true
-                active: page.phase === VaultModel.NotCreated || page.phase === VaultModel.Locked
-                visible: active
-                // A new card for each phase: its fields start empty.
-                sourceComponent: page.phase === VaultModel.NotCreated ? createCard : unlockCard
-            }
-            Component {
-                id: createCard
-                VaultPasswordCard {
-                    vault: page.vault
-                    controller: controller
-                    creating: true
-                }
-            }
-            Component {
-                id: unlockCard
-                VaultPasswordCard {
-                    vault: page.vault
-                    controller: controller
-                    creating: false
-                }
+                vault: page.vault
+                controller: vaultController
+                creating: page.phase === VaultModel.NotCreated
             }
 
             Surface {
@@ -137,7 +119,7 @@ Item {
                 visible: page.phase === VaultModel.Unlocked
                 Layout.fillWidth: true
                 vault: page.vault
-                controller: controller
+                controller: vaultController
             }
 
             // The last failure, as the model words it.

@@ -22,6 +22,11 @@ ColumnLayout {
         password.clear();
         confirmation.clear();
     }
+    // Each phase shows the card anew: empty fields, the acknowledgement off.
+    function reset() {
+        card.clearFields();
+        acknowledgement.checked = false;
+    }
     function submit() {
         if (!card.submittable)
             return;
@@ -33,9 +38,15 @@ ColumnLayout {
     spacing: 22
     Component.onDestruction: card.clearFields()
     Connections {
-        target: Qt.application
-        function onStateChanged() {
-            if (Qt.application.state !== Qt.ApplicationActive)
+        target: card.vault
+        function onPhaseChanged() {
+            card.reset();
+        }
+    }
+    Connections {
+        target: card.controller
+        function onApplicationActiveChanged() {
+            if (!card.controller.applicationActive)
                 card.clearFields();
         }
     }
