@@ -22,7 +22,7 @@ Item {
         x: 0
         y: 12
         width: row.width
-        spacing: 14
+        spacing: Kit.spacingSection
         Rectangle {
             implicitWidth: 44
             implicitHeight: 48

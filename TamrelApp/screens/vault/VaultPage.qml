@@ -44,7 +44,7 @@ Item {
             x: 30
             y: 30
             width: Math.min(scroller.width - 60, 1080)
-            spacing: 25
+            spacing: Kit.spacingWide
 
             RowLayout {
                 Layout.fillWidth: true
@@ -69,7 +69,7 @@ Item {
                 visible: page.phase === VaultModel.Loading
                 spacing: Kit.spacingRegular
                 Layout.alignment: Qt.AlignHCenter
-                Layout.margins: 60
+                Layout.margins: Kit.spacingPage * 2
                 Spinner {
                     label: "Opening vault…"
                     running: parent.visible
@@ -161,7 +161,7 @@ Item {
             RowLayout {
                 objectName: "vault-footer"
                 Layout.fillWidth: true
-                Layout.topMargin: 2
+                Layout.topMargin: Kit.spacingHairline
                 spacing: Kit.spacingRegular
                 SymbolIcon {
                     symbol: "shield.lefthalf.filled"

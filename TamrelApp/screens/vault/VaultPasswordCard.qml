@@ -35,7 +35,7 @@ ColumnLayout {
         card.vault.submitPassword(typed, card.creating);
     }
 
-    spacing: 22
+    spacing: Kit.spacingWide
     Component.onDestruction: card.clearFields()
     Connections {
         target: card.vault

@@ -15,7 +15,7 @@ ColumnLayout {
     required property VaultModel vault
     required property VaultController controller
 
-    spacing: 20
+    spacing: Kit.spacingLarge
 
     RowLayout {
         Layout.fillWidth: true
