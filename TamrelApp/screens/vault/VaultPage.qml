@@ -58,7 +58,6 @@ Item {
                     objectName: "vault-lock"
                     visible: page.phase === VaultModel.Unlocked
                     text: "Lock now"
-                    symbol: "lock.fill"
                     Layout.alignment: Qt.AlignTop
                     onClicked: page.vault.lockNow()
                 }

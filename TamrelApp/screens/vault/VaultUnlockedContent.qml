@@ -36,7 +36,6 @@ ColumnLayout {
             objectName: "vault-add-files"
             prominent: true
             text: "Add files"
-            symbol: "plus"
             enabled: !content.vault.busy
             onClicked: content.vault.chooseFiles()
         }
