@@ -37,15 +37,18 @@ constexpr Symbols::Entry kTable[] = {
     {"cpu", 0xe322},                                     // memory
     {"desktopcomputer", 0xe30a},                         // computer
     {"doc", 0xe24d},                                     // insert_drive_file
+    {"doc.fill", 0xe24d},                                // insert_drive_file
     {"doc.on.doc", 0xe14d},                              // content_copy
     {"doc.richtext", 0xe415},                            // picture_as_pdf
     {"doc.text", 0xe873},                                // description
     {"doc.text.magnifyingglass", 0xe880},                // find_in_page
     {"envelope", 0xe158},                                // mail
     {"exclamationmark.circle", 0xe001},                  // error_outline
+    {"exclamationmark.lock.fill", 0xe641},               // no_encryption
     {"externaldrive", 0xe1db},                           // storage
     {"film", 0xe02c},                                    // movie
     {"folder", 0xe2c8},                                  // folder_open
+    {"folder.badge.lock", 0xe63f},                       // enhanced_encryption
     {"folder.badge.plus", 0xe2cc},                       // create_new_folder
     {"folder.fill", 0xe2c7},                             // folder
     {"gearshape", 0xe8b8},                               // settings
@@ -58,6 +61,8 @@ constexpr Symbols::Entry kTable[] = {
     {"list.bullet", 0xe241},                             // format_list_bulleted
     {"list.clipboard", 0xe85d},                          // assignment
     {"lock.doc", 0xe897},                                // lock
+    {"lock.fill", 0xe897},                               // lock
+    {"lock.open", 0xe898},                               // lock_open
     {"lock.shield", 0xe32a},                             // security
     {"lock.shield.fill", 0xe897},                        // lock
     {"macwindow", 0xe069},                               // web_asset
@@ -76,9 +81,11 @@ constexpr Symbols::Entry kTable[] = {
     {"quote.bubble", 0xe244},                            // format_quote
     {"rectangle.3.group", 0xe1a0},                       // workspaces
     {"rectangle.split.3x1", 0xe8ec},                     // view_column
+    {"shield.lefthalf.filled", 0xe9e0},                  // shield
     {"shippingbox", 0xe179},                             // inventory
     {"sidebar.right", 0xf114},                           // view_sidebar
     {"sparkles", 0xe65f},                                // auto_awesome
+    {"square.and.arrow.up", 0xe6b8},                     // ios_share
     {"square.grid.2x2", 0xe9b0},                         // grid_view
     {"square.on.square", 0xe3e0},                        // filter_none
     {"sun.max", 0xe430},                                 // wb_sunny

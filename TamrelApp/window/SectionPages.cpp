@@ -28,7 +28,7 @@ constexpr std::array<SectionEntry, 14> kSections = {{
     {AppSection::settings, "settings", "Settings", "screens/settings/SettingsPage.qml"},
     {AppSection::models, "models", "Local processing", "screens/settings/LocalProcessingPage.qml"},
     {AppSection::privacy, "privacy", "Privacy & access", "screens/settings/PrivacyPage.qml"},
-    {AppSection::vault, "vault", "Vault", nullptr},
+    {AppSection::vault, "vault", "Vault", "screens/vault/VaultPage.qml"},
 }};
 
 const SectionEntry& entry(AppSection section) {
