@@ -16,6 +16,7 @@ Item {
 
     ConnectionsController {
         id: connections
+        objectName: "connections-controller"
         model: page.model
     }
 

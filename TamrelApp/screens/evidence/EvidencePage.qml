@@ -16,6 +16,7 @@ Item {
 
     EvidenceController {
         id: evidence
+        objectName: "evidence-controller"
         model: page.model
     }
 

@@ -16,6 +16,7 @@ Item {
 
     TimelineController {
         id: timeline
+        objectName: "timeline-controller"
         model: page.model
     }
 
