@@ -2,11 +2,13 @@
 // take over an index of N generated files (1,000,000 unless told; a sixth of them with text). The
 // application runs offscreen as a launch does and prints
 //   {"records": N, "timeline_cold_ms": …, "timeline_ms": …, "connections_ms": …,
-//    "evidence_ms": …, "texts": T}
+//    "evidence_ms": …, "timeline_order_ms": …, "texts": T}
 // timeline_cold_ms: from opening the timeline to its first page listed; timeline_ms: from
 // choosing another date to its first page listed; connections_ms: one derivation of a focus
 // file's links and picker in the middle of the library; evidence_ms: from asking a question whose
-// word only a few texts hold to its answer shown (a walk over every text).
+// word only a few texts hold to its answer shown (a walk over every text). timeline_order_ms is
+// the ordering alone on this thread: the screens' work runs at utility priority, which a busy
+// machine serves last.
 
 #include "BenchCommand.h"
 #include "ChildLaunch.h"
@@ -14,6 +16,7 @@
 #include "model/AppModel.h"
 #include "model/AppProjects.h"
 #include "screens/connections/ConnectionsPresentation.h"
+#include "screens/timeline/TimelinePresentation.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>
@@ -87,6 +90,11 @@ int runWorkspaces(const std::vector<std::string>& args) {
     timeline->setProperty("event", 1);
     waitForState(timeline, {2}, "timeline");
     result["timeline_ms"] = elapsedMilliseconds(timer);
+    timer.restart();
+    const std::vector<std::uint32_t> order = orderTimeline(*files, TimelineEvent::indexed, {});
+    result["timeline_order_ms"] = elapsedMilliseconds(timer);
+    if (order.size() != files->size())
+        throw std::runtime_error("the timeline lost files");
 
     // Connections: the derivation itself, for a file in the middle with two projects.
     const std::string focus = (*files)[files->size() / 2].path;
