@@ -17,6 +17,7 @@ constexpr Symbols::Entry kTable[] = {
     {"arrow.clockwise", 0xe5d5},                         // refresh
     {"arrow.down.circle", 0xf181},                       // arrow_circle_down
     {"arrow.right", 0xe5c8},                             // arrow_forward
+    {"arrow.turn.down.right", 0xe5da},                   // subdirectory_arrow_right
     {"arrow.up.forward.square", 0xe89e},                 // open_in_new
     {"arrow.up.right", 0xf1e1},                          // north_east
     {"bookmark", 0xe867},                                // bookmark_border
@@ -57,7 +58,9 @@ constexpr Symbols::Entry kTable[] = {
     {"icloud.slash", 0xe2c1},                            // cloud_off
     {"info.circle", 0xe88f},                             // info_outline
     {"internaldrive", 0xe1db},                           // storage
+    {"lightbulb", 0xe0f0},                               // lightbulb
     {"line.3.horizontal.decrease", 0xe152},              // filter_list
+    {"link", 0xe157},                                    // link
     {"list.bullet", 0xe241},                             // format_list_bulleted
     {"list.clipboard", 0xe85d},                          // assignment
     {"lock.doc", 0xe897},                                // lock
@@ -84,12 +87,14 @@ constexpr Symbols::Entry kTable[] = {
     {"shield.lefthalf.filled", 0xe9e0},                  // shield
     {"shippingbox", 0xe179},                             // inventory
     {"sidebar.right", 0xf114},                           // view_sidebar
+    {"sparkle.magnifyingglass", 0xf02f},                 // manage_search
     {"sparkles", 0xe65f},                                // auto_awesome
     {"square.and.arrow.up", 0xe6b8},                     // ios_share
     {"square.grid.2x2", 0xe9b0},                         // grid_view
     {"square.on.square", 0xe3e0},                        // filter_none
     {"sun.max", 0xe430},                                 // wb_sunny
     {"text.alignleft", 0xe236},                          // format_align_left
+    {"text.magnifyingglass", 0xe880},                    // find_in_page
     {"text.viewfinder", 0xe8d2},                         // subject
     {"trash", 0xe872},                                   // delete
     {"viewfinder", 0xe3c2},                              // crop_free

@@ -17,10 +17,10 @@ struct SectionEntry {
 constexpr std::array<SectionEntry, 14> kSections = {{
     {AppSection::overview, "overview", "Home", "screens/home/HomePage.qml"},
     {AppSection::files, "files", "All files", "screens/library/LibraryPage.qml"},
-    {AppSection::search, "search", "Search", "screens/library/LibraryPage.qml"},
+    {AppSection::search, "search", "Search", "screens/evidence/EvidencePage.qml"},
     {AppSection::spaces, "spaces", "Project spaces", nullptr},
-    {AppSection::timeline, "timeline", "Memory timeline", nullptr},
-    {AppSection::graph, "graph", "Connections", nullptr},
+    {AppSection::timeline, "timeline", "Memory timeline", "screens/timeline/TimelinePage.qml"},
+    {AppSection::graph, "graph", "Connections", "screens/connections/ConnectionsPage.qml"},
     {AppSection::downloads, "downloads", "Downloaded from", nullptr},
     {AppSection::duplicates, "duplicates", "Duplicates", nullptr},
     {AppSection::storage, "storage", "Clean up", nullptr},

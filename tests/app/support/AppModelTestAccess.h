@@ -41,6 +41,10 @@ public:
     static void setIsVaultOriginalReview(AppModel& model, bool value) {
         model.plans_->setIsVaultOriginalReview(value);
     }
+    // The connected folders as a change of availability leaves them, the library untouched.
+    static void setRoots(AppModel& model, std::vector<FolderGrant> roots) {
+        model.setRoots(std::move(roots));
+    }
     static const std::vector<std::string>& scopedPaths(AppModel& model) {
         return model.scopedPaths_;
     }
