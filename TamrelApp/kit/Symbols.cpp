@@ -19,6 +19,7 @@ constexpr Symbols::Entry kTable[] = {
     {"arrow.right", 0xe5c8},                             // arrow_forward
     {"arrow.up.forward.square", 0xe89e},                 // open_in_new
     {"arrow.up.right", 0xf1e1},                          // north_east
+    {"arrow.uturn.backward", 0xe166},                    // undo
     {"bookmark", 0xe867},                                // bookmark_border
     {"bubble.left", 0xe0cb},                             // chat_bubble_outline
     {"bubble.left.and.bubble.right", 0xe0bf},            // forum
@@ -36,10 +37,12 @@ constexpr Symbols::Entry kTable[] = {
     {"clock.arrow.circlepath", 0xe889},                  // history
     {"desktopcomputer", 0xe30a},                         // computer
     {"doc", 0xe24d},                                     // insert_drive_file
+    {"doc.badge.plus", 0xe89c},                          // note_add
     {"doc.on.doc", 0xe14d},                              // content_copy
     {"doc.richtext", 0xe415},                            // picture_as_pdf
     {"doc.text", 0xe873},                                // description
     {"doc.text.magnifyingglass", 0xe880},                // find_in_page
+    {"ellipsis.circle", 0xe5d3},                         // more_horiz
     {"envelope", 0xe158},                                // mail
     {"exclamationmark.circle", 0xe001},                  // error_outline
     {"externaldrive", 0xe1db},                           // storage
@@ -51,12 +54,14 @@ constexpr Symbols::Entry kTable[] = {
     {"house", 0xe88a},                                   // home
     {"info.circle", 0xe88f},                             // info_outline
     {"line.3.horizontal.decrease", 0xe152},              // filter_list
+    {"link", 0xe157},                                    // link
     {"list.bullet", 0xe241},                             // format_list_bulleted
     {"lock.shield", 0xe32a},                             // security
     {"lock.shield.fill", 0xe897},                        // lock
     {"macwindow", 0xe069},                               // web_asset
     {"magnifyingglass", 0xe8b6},                         // search
     {"message", 0xe0c9},                                 // message
+    {"minus.circle", 0xe15d},                            // remove_circle_outline
     {"music.note", 0xe405},                              // music_note
     {"paintpalette", 0xe40a},                            // palette
     {"pencil", 0xe3c9},                                  // edit
@@ -73,6 +78,7 @@ constexpr Symbols::Entry kTable[] = {
     {"sparkles", 0xe65f},                                // auto_awesome
     {"square.grid.2x2", 0xe9b0},                         // grid_view
     {"square.on.square", 0xe3e0},                        // filter_none
+    {"square.stack", 0xe53b},                            // layers
     {"sun.max", 0xe430},                                 // wb_sunny
     {"text.alignleft", 0xe236},                          // format_align_left
     {"text.viewfinder", 0xe8d2},                         // subject

@@ -1,0 +1,154 @@
+// tamrel-bench projects --files N [--select M] [--links L] [--rounds R]: the projects screen over
+// a synthetic library of N light records. "select_add" is "Select shown" with M files shown in
+// the file picker followed by "Add" (the picker hands them to the projects, which link them);
+// "detail_open" is the time from showing a project with L links to its first page of files.
+// Prints the median of each, one JSON line per case.
+
+#include "BenchCommand.h"
+#include "index/LibraryList.h"
+#include "index/LibraryRecord.h"
+#include "model/AppProjects.h"
+#include "scaffold/TaskServices.h"
+#include "screens/projects/ProjectsController.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tamrel;
+using Clock = std::chrono::steady_clock;
+
+SharedLibrary makeProjectsLibrary(std::size_t count) {
+    static const char* folders[] = {"Documents", "Downloads", "Pictures", "Projects", "Music"};
+    static const char* stems[] = {"Report", "invoice", "IMG_", "Résumé", "notes", "Alpha"};
+    std::mt19937_64 random(7);
+    std::vector<LibraryRecord> records(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        LibraryRecord& record = records[index];
+        record.name = std::string(stems[random() % std::size(stems)]) +
+                      std::to_string(random() % 100000) + ".pdf";
+        record.path = std::string("/home/user/") + folders[random() % std::size(folders)] + "/" +
+                      std::to_string(index) + " " + record.name;
+        record.size = static_cast<std::int64_t>(random() % 50'000'000);
+        record.modifiedAt = 1.7e9 - static_cast<double>(random() % 157'000'000);
+    }
+    std::sort(records.begin(), records.end(),
+              [](const LibraryRecord& a, const LibraryRecord& b) { return inLibraryOrder(a, b); });
+    return std::make_shared<const LibraryList>(std::move(records));
+}
+
+template <class Done> void runEventsUntil(Done done) {
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+AppProjects::Hooks benchHooks(const SharedLibrary& library) {
+    return {.changed = [] {},
+            .query = [] { return QString(); },
+            .library = [library] { return library; },
+            .noticeWait = {}};
+}
+
+int runProjects(const std::vector<std::string>& args) {
+    std::size_t files = 0;
+    std::size_t select = 5000;
+    std::size_t links = 50000;
+    int rounds = 5;
+    for (std::size_t at = 0; at + 1 < args.size(); at += 2) {
+        const std::size_t value = std::stoull(args[at + 1]);
+        if (args[at] == "--files")
+            files = value;
+        else if (args[at] == "--select")
+            select = value;
+        else if (args[at] == "--links")
+            links = value;
+        else if (args[at] == "--rounds")
+            rounds = static_cast<int>(value);
+    }
+    if (files == 0 || select > files || links > files)
+        throw std::invalid_argument(
+            "usage: projects --files N [--select M] [--links L] [--rounds R]");
+    int argc = 1;
+    char name[] = "tamrel-bench";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> application;
+    if (!QCoreApplication::instance())
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    const SharedLibrary library = makeProjectsLibrary(files);
+    const TaskServices services = TaskServices::standard();
+
+    std::vector<double> selectAdd;
+    std::vector<double> derive;
+    std::size_t linked = 0;
+    for (int round = 0; round < rounds; ++round) {
+        AppProjects projects(benchHooks(library));
+        const std::string id = *projects.createSpace(QStringLiteral("Bench"));
+        const ProjectSpace space = projects.spaces().front();
+        const auto deriveStart = Clock::now();
+        ProjectFilePicker picker(
+            space, library,
+            [&](std::vector<LibraryRecord> chosen) { projects.addToSpace(chosen, space); },
+            services);
+        runEventsUntil([&] { return !picker.isSearching(); });
+        derive.push_back(millisecondsSince(deriveStart));
+        while (picker.visibleLimit() < static_cast<std::int64_t>(select))
+            picker.showMore();
+        const auto start = Clock::now();
+        picker.selectShown();
+        picker.add();
+        selectAdd.push_back(millisecondsSince(start));
+        linked = projects.spaces().front().paths.size();
+    }
+    std::cout << nlohmann::ordered_json{{"case", "select_add"},
+                                        {"files", files},
+                                        {"selected", linked},
+                                        {"median_ms", median(selectAdd)},
+                                        {"picker_open_median_ms", median(derive)}}
+                     .dump()
+              << std::endl;
+
+    std::vector<double> open;
+    std::size_t listed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        ProjectSpace space{"BENCH", "Bench", {}};
+        std::mt19937_64 random(static_cast<std::uint64_t>(round) + 1);
+        for (std::size_t at = 0; at < links; ++at)
+            space.paths.push_back((*library)[random() % files].path);
+        ProjectDetail detail;
+        const auto start = Clock::now();
+        detail.show(&space.paths, library, 1, true, services.executor);
+        runEventsUntil([&] { return !detail.isLoading(); });
+        open.push_back(millisecondsSince(start));
+        listed = detail.found().size();
+    }
+    std::cout << nlohmann::ordered_json{{"case", "detail_open"},
+                                        {"files", files},
+                                        {"links", links},
+                                        {"listed", listed},
+                                        {"median_ms", median(open)}}
+                     .dump()
+              << std::endl;
+    return 0;
+}
+
+const tamrel::bench::BenchRegistration registration{
+    "projects", {"--files N [--select M] [--links L] [--rounds R]", &runProjects}};
+
+} // namespace
