@@ -7,6 +7,7 @@
 #include "BenchCommand.h"
 #include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
+#include "model/AppModel.h"
 #include "model/AppProjects.h"
 #include "scaffold/TaskServices.h"
 #include "screens/projects/ProjectsController.h"

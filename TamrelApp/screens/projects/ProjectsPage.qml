@@ -167,13 +167,13 @@ Item {
                 SplitView.maximumWidth: 280
                 clip: true
                 model: screen.projects
-                currentIndex: screen.screen.rowOf(screen.selectedId)
+                currentIndex: screen.projects.rowOf(screen.selectedId)
                 activeFocusOnTab: true
                 keyNavigationEnabled: false
                 Accessible.role: Accessible.List
                 Accessible.name: "Projects"
-                Keys.onUpPressed: screen.select(screen.screen.idAt(projectList.currentIndex - 1))
-                Keys.onDownPressed: screen.select(screen.screen.idAt(projectList.currentIndex + 1))
+                Keys.onUpPressed: screen.select(screen.projects.idAt(projectList.currentIndex - 1))
+                Keys.onDownPressed: screen.select(screen.projects.idAt(projectList.currentIndex + 1))
 
                 FocusRing {
                     shown: projectList.activeFocus

@@ -143,5 +143,24 @@ TEST(ProjectsPage, DeletingAsksThenOffersUndo) {
     EXPECT_FALSE(view.host.shows("project-options"));
 }
 
+TEST(ProjectsPage, TheListChoosesProjectsByKeyboardAndMouse) {
+    ProjectsView view;
+    view.projects().createSpace("Trip");
+    view.projects().createSpace("Work");
+    view.show();
+    const auto shownName = [&] { return view.controller()->property("shownName").toString(); };
+    EXPECT_EQ(shownName(), "Trip");
+    QQuickItem* list = view.host.item("project-list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->property("currentIndex").toInt(), 0);
+    list->forceActiveFocus();
+    view.key(Qt::Key_Down);
+    EXPECT_EQ(shownName(), "Work");
+    EXPECT_EQ(list->property("currentIndex").toInt(), 1);
+    view.key(Qt::Key_Up);
+    EXPECT_EQ(shownName(), "Trip");
+    EXPECT_EQ(view.host.text("project-detail-name"), "Trip");
+}
+
 } // namespace
 } // namespace tamrel::test
