@@ -2,7 +2,8 @@
 // a synthetic library of N light records. "select_add" is "Select shown" with M files shown in
 // the file picker followed by "Add" (the picker hands them to the projects, which link them);
 // "detail_open" is the time from showing a project with L links to its first page of files.
-// Prints the median of each, one JSON line per case.
+// Prints the median of each, one JSON line per case; "derivation_median_ms" is the detail's
+// filter alone on the calling thread, without the wait for a worker of the pool.
 
 #include "BenchCommand.h"
 #include "index/LibraryList.h"
@@ -10,6 +11,7 @@
 #include "model/AppModel.h"
 #include "model/AppProjects.h"
 #include "scaffold/TaskServices.h"
+#include "screens/projects/ProjectRules.h"
 #include "screens/projects/ProjectsController.h"
 
 #include <QCoreApplication>
@@ -126,6 +128,7 @@ int runProjects(const std::vector<std::string>& args) {
               << std::endl;
 
     std::vector<double> open;
+    std::vector<double> filter;
     std::size_t listed = 0;
     for (int round = 0; round < rounds; ++round) {
         ProjectSpace space{"BENCH", "Bench", {}};
@@ -138,12 +141,19 @@ int runProjects(const std::vector<std::string>& args) {
         runEventsUntil([&] { return !detail.isLoading(); });
         open.push_back(millisecondsSince(start));
         listed = detail.found().size();
+        // The derivation alone, on this thread: the pool's workers run at a lower priority and
+        // wait behind everything else on a busy machine.
+        const auto filterStart = Clock::now();
+        if (projectrules::linkedFiles(*library, space.paths).size() != listed)
+            throw std::logic_error("the detail's derivation differs");
+        filter.push_back(millisecondsSince(filterStart));
     }
     std::cout << nlohmann::ordered_json{{"case", "detail_open"},
                                         {"files", files},
                                         {"links", links},
                                         {"listed", listed},
-                                        {"median_ms", median(open)}}
+                                        {"median_ms", median(open)},
+                                        {"derivation_median_ms", median(filter)}}
                      .dump()
               << std::endl;
     return 0;

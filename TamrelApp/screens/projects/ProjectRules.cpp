@@ -6,6 +6,8 @@
 
 #include <QList>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -158,19 +160,55 @@ QString cleanedName(const QString& name) {
                              end - start);
 }
 
+namespace {
+
+// A cheap first test before the hashed lookup: a bit per (length, last bytes) of every linked
+// path. Most library paths are not linked, and this rules them out without hashing the whole
+// path.
+class LinkedPathFilter {
+public:
+    explicit LinkedPathFilter(const std::vector<std::string>& paths) : bits_(kBits / 64) {
+        for (const std::string& path : paths) {
+            const std::size_t bit = slot(path);
+            bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        }
+    }
+    bool mayHold(std::string_view path) const {
+        const std::size_t bit = slot(path);
+        return (bits_[bit / 64] >> (bit % 64)) & 1;
+    }
+
+private:
+    static constexpr std::size_t kBits = std::size_t{1} << 20;
+    static std::size_t slot(std::string_view path) {
+        std::uint64_t tail = 0;
+        const std::size_t take = std::min<std::size_t>(path.size(), sizeof tail);
+        std::memcpy(&tail, path.data() + path.size() - take, take);
+        std::uint64_t mixed =
+            (tail ^ (path.size() * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+        mixed ^= mixed >> 31;
+        return static_cast<std::size_t>(mixed & (kBits - 1));
+    }
+    std::vector<std::uint64_t> bits_;
+};
+
+} // namespace
+
 std::vector<std::size_t> linkedFiles(const LibraryList& library,
                                      const std::vector<std::string>& paths, std::stop_token stop) {
     std::vector<std::size_t> found;
     if (paths.empty())
         return found;
+    const LinkedPathFilter filter(paths);
     const std::unordered_set<std::string_view> linked(paths.begin(), paths.end());
     std::size_t index = 0;
-    for (const LibraryRecord& record : library) {
-        if ((index & 0xfff) == 0)
-            throwIfCancelled(stop);
-        if (linked.contains(record.path))
-            found.push_back(index);
-        ++index;
+    for (const auto& chunk : library.chunks()) {
+        throwIfCancelled(stop);
+        for (const LibraryRecord& record : *chunk) {
+            if (filter.mayHold(record.path) && linked.contains(record.path))
+                found.push_back(index);
+            ++index;
+        }
     }
     return found;
 }
