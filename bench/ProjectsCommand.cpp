@@ -1,6 +1,7 @@
-// tamrel-bench projects --files N [--select M] [--links L] [--rounds R]: the projects screen over
-// a synthetic library of N light records. "select_add" is "Select shown" with M files shown in
-// the file picker followed by "Add" (the picker hands them to the projects, which link them);
+// tamrel-bench projects --files N [--select M] [--links L] [--rounds R] [--case NAME]: the
+// projects screen over a synthetic library of N light records. "select_add" is "Select shown"
+// with M files shown in the file picker followed by "Add" (the picker hands them to the
+// projects, which link them);
 // "detail_open" is the time from showing a project with L links to its first page of files.
 // Prints the median of each, one JSON line per case; "derivation_median_ms" is the detail's
 // filter alone on the calling thread, without the wait for a worker of the pool.
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -57,6 +59,13 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Processor time of the calling thread: steady on a busy machine, where wall time is not.
+double threadMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
@@ -74,7 +83,12 @@ int runProjects(const std::vector<std::string>& args) {
     std::size_t select = 5000;
     std::size_t links = 50000;
     int rounds = 5;
+    std::string only;
     for (std::size_t at = 0; at + 1 < args.size(); at += 2) {
+        if (args[at] == "--case") {
+            only = args[at + 1];
+            continue;
+        }
         const std::size_t value = std::stoull(args[at + 1]);
         if (args[at] == "--files")
             files = value;
@@ -98,9 +112,10 @@ int runProjects(const std::vector<std::string>& args) {
     const TaskServices services = TaskServices::standard();
 
     std::vector<double> selectAdd;
+    std::vector<double> selectAddCpu;
     std::vector<double> derive;
     std::size_t linked = 0;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds && only != "detail_open"; ++round) {
         AppProjects projects(benchHooks(library));
         const std::string id = *projects.createSpace(QStringLiteral("Bench"));
         const ProjectSpace space = projects.spaces().front();
@@ -114,23 +129,28 @@ int runProjects(const std::vector<std::string>& args) {
         while (picker.visibleLimit() < static_cast<std::int64_t>(select))
             picker.showMore();
         const auto start = Clock::now();
+        const double cpuStart = threadMilliseconds();
         picker.selectShown();
         picker.add();
         selectAdd.push_back(millisecondsSince(start));
+        selectAddCpu.push_back(threadMilliseconds() - cpuStart);
         linked = projects.spaces().front().paths.size();
     }
-    std::cout << nlohmann::ordered_json{{"case", "select_add"},
-                                        {"files", files},
-                                        {"selected", linked},
-                                        {"median_ms", median(selectAdd)},
-                                        {"picker_open_median_ms", median(derive)}}
-                     .dump()
-              << std::endl;
+    if (only != "detail_open")
+        std::cout << nlohmann::ordered_json{{"case", "select_add"},
+                                            {"files", files},
+                                            {"selected", linked},
+                                            {"median_ms", median(selectAdd)},
+                                            {"cpu_median_ms", median(selectAddCpu)},
+                                            {"picker_open_median_ms", median(derive)}}
+                         .dump()
+                  << std::endl;
 
     std::vector<double> open;
     std::vector<double> filter;
+    std::vector<double> filterCpu;
     std::size_t listed = 0;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds && only != "select_add"; ++round) {
         ProjectSpace space{"BENCH", "Bench", {}};
         std::mt19937_64 random(static_cast<std::uint64_t>(round) + 1);
         for (std::size_t at = 0; at < links; ++at)
@@ -144,22 +164,28 @@ int runProjects(const std::vector<std::string>& args) {
         // The derivation alone, on this thread: the pool's workers run at a lower priority and
         // wait behind everything else on a busy machine.
         const auto filterStart = Clock::now();
+        const double cpuStart = threadMilliseconds();
         if (projectrules::linkedFiles(*library, space.paths).size() != listed)
             throw std::logic_error("the detail's derivation differs");
         filter.push_back(millisecondsSince(filterStart));
+        filterCpu.push_back(threadMilliseconds() - cpuStart);
     }
-    std::cout << nlohmann::ordered_json{{"case", "detail_open"},
-                                        {"files", files},
-                                        {"links", links},
-                                        {"listed", listed},
-                                        {"median_ms", median(open)},
-                                        {"derivation_median_ms", median(filter)}}
-                     .dump()
-              << std::endl;
+    if (only != "select_add")
+        std::cout << nlohmann::ordered_json{{"case", "detail_open"},
+                                            {"files", files},
+                                            {"links", links},
+                                            {"listed", listed},
+                                            {"median_ms", median(open)},
+                                            {"derivation_median_ms", median(filter)},
+                                            {"derivation_cpu_median_ms", median(filterCpu)}}
+                         .dump()
+                  << std::endl;
     return 0;
 }
 
 const tamrel::bench::BenchRegistration registration{
-    "projects", {"--files N [--select M] [--links L] [--rounds R]", &runProjects}};
+    "projects",
+    {"--files N [--select M] [--links L] [--rounds R] [--case select_add|detail_open]",
+     &runProjects}};
 
 } // namespace
