@@ -20,6 +20,7 @@ constexpr Symbols::Entry kTable[] = {
     {"arrow.turn.down.right", 0xe5da},                   // subdirectory_arrow_right
     {"arrow.up.forward.square", 0xe89e},                 // open_in_new
     {"arrow.up.right", 0xf1e1},                          // north_east
+    {"arrow.uturn.backward", 0xe166},                    // undo
     {"bookmark", 0xe867},                                // bookmark_border
     {"bubble.left", 0xe0cb},                             // chat_bubble_outline
     {"bubble.left.and.bubble.right", 0xe0bf},            // forum
@@ -38,11 +39,13 @@ constexpr Symbols::Entry kTable[] = {
     {"cpu", 0xe322},                                     // memory
     {"desktopcomputer", 0xe30a},                         // computer
     {"doc", 0xe24d},                                     // insert_drive_file
+    {"doc.badge.plus", 0xe89c},                          // note_add
     {"doc.fill", 0xe24d},                                // insert_drive_file
     {"doc.on.doc", 0xe14d},                              // content_copy
     {"doc.richtext", 0xe415},                            // picture_as_pdf
     {"doc.text", 0xe873},                                // description
     {"doc.text.magnifyingglass", 0xe880},                // find_in_page
+    {"ellipsis.circle", 0xe5d3},                         // more_horiz
     {"envelope", 0xe158},                                // mail
     {"exclamationmark.circle", 0xe001},                  // error_outline
     {"exclamationmark.lock.fill", 0xe641},               // no_encryption
@@ -71,6 +74,7 @@ constexpr Symbols::Entry kTable[] = {
     {"macwindow", 0xe069},                               // web_asset
     {"magnifyingglass", 0xe8b6},                         // search
     {"message", 0xe0c9},                                 // message
+    {"minus.circle", 0xe15d},                            // remove_circle_outline
     {"music.note", 0xe405},                              // music_note
     {"network.slash", 0xe2c1},                           // cloud_off
     {"paintpalette", 0xe40a},                            // palette
@@ -92,6 +96,7 @@ constexpr Symbols::Entry kTable[] = {
     {"square.and.arrow.up", 0xe6b8},                     // ios_share
     {"square.grid.2x2", 0xe9b0},                         // grid_view
     {"square.on.square", 0xe3e0},                        // filter_none
+    {"square.stack", 0xe53b},                            // layers
     {"sun.max", 0xe430},                                 // wb_sunny
     {"text.alignleft", 0xe236},                          // format_align_left
     {"text.magnifyingglass", 0xe880},                    // find_in_page

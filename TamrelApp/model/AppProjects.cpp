@@ -8,6 +8,8 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <unordered_set>
 
 namespace tamrel {
@@ -35,10 +37,10 @@ void AppProjects::load(std::vector<ProjectSpace> spaces, std::vector<SavedSearch
     setRecentlyDeletedSpace(std::move(recentlyDeleted));
 }
 
-void AppProjects::setSpaces(std::vector<ProjectSpace> spaces) {
+void AppProjects::setSpaces(std::vector<ProjectSpace> spaces, std::size_t changes) {
     spaces_ = std::move(spaces);
     emit spacesChanged();
-    ++spacesRevision_;
+    spacesRevision_ += changes;
     emit spacesRevisionChanged();
 }
 
@@ -108,25 +110,50 @@ void AppProjects::renameSpace(const ProjectSpace& space, const QString& name) {
     hooks_.changed();
 }
 
-void AppProjects::addToSpace(const std::vector<FileRecord>& files, const ProjectSpace& space) {
-    if (!storedSpace(space.id))
+// One pass with hashed lookups, so linking thousands of files stays fast in a large library: a
+// record found at its place in the library order needs no set of the library's paths; only a
+// record whose date the library no longer holds has that set built, once.
+template <class Record>
+void AppProjects::addPaths(const std::vector<Record>& files, const ProjectSpace& space) {
+    ProjectSpace* stored = storedSpace(space.id);
+    if (!stored)
         return;
     const SharedLibrary library = hooks_.library();
-    std::unordered_set<std::string_view> allowed;
-    for (const auto& record : *library)
-        allowed.insert(record.path);
+    std::optional<std::unordered_set<std::string_view>> libraryPaths;
+    const auto inLibrary = [&](const Record& file) {
+        if (!library)
+            return false;
+        if (library->findRecord(file.modifiedAt, file.path))
+            return true;
+        if (!libraryPaths) {
+            libraryPaths.emplace();
+            libraryPaths->reserve(library->size());
+            for (const auto& record : *library)
+                libraryPaths->insert(record.path);
+        }
+        return libraryPaths->contains(file.path);
+    };
+    std::unordered_set<std::string> linked(stored->paths.begin(), stored->paths.end());
+    std::vector<std::string> added;
     for (const auto& file : files) {
-        ProjectSpace* stored = storedSpace(space.id);
-        if (!allowed.contains(file.path) ||
-            std::find(stored->paths.begin(), stored->paths.end(), file.path) != stored->paths.end())
+        if (linked.contains(file.path) || !inLibrary(file))
             continue;
+        linked.insert(file.path);
+        added.push_back(file.path);
+    }
+    if (!added.empty()) {
         auto spaces = spaces_;
         auto target = std::find_if(spaces.begin(), spaces.end(),
                                    [&](const ProjectSpace& s) { return s.id == space.id; });
-        target->paths.push_back(file.path);
-        setSpaces(std::move(spaces)); // once per added path
+        target->paths.insert(target->paths.end(), std::make_move_iterator(added.begin()),
+                             std::make_move_iterator(added.end()));
+        setSpaces(std::move(spaces), added.size()); // the revision counts every added path
     }
     hooks_.changed();
+}
+
+void AppProjects::addToSpace(const std::vector<FileRecord>& files, const ProjectSpace& space) {
+    addPaths(files, space);
 }
 
 void AppProjects::addToSpace(const FileRecord& file, const ProjectSpace& space) {
@@ -155,13 +182,6 @@ void AppProjects::removeFromSpace(const FileRecord& file, const ProjectSpace& sp
 
 namespace {
 
-std::vector<FileRecord> byPath(const std::vector<LibraryRecord>& records) {
-    std::vector<FileRecord> paths(records.size());
-    for (std::size_t index = 0; index < records.size(); ++index)
-        paths[index].path = records[index].path;
-    return paths;
-}
-
 FileRecord byPath(const LibraryRecord& record) {
     FileRecord path;
     path.path = record.path;
@@ -172,7 +192,7 @@ FileRecord byPath(const LibraryRecord& record) {
 
 // Projects hold paths only: a light record stands for its path.
 void AppProjects::addToSpace(const std::vector<LibraryRecord>& files, const ProjectSpace& space) {
-    addToSpace(byPath(files), space);
+    addPaths(files, space);
 }
 
 void AppProjects::addToSpace(const LibraryRecord& file, const ProjectSpace& space) {

@@ -60,7 +60,8 @@ public:
     // The new project's id; nothing for a blank name.
     std::optional<std::string> createSpace(const QString& name);
     void renameSpace(const ProjectSpace& space, const QString& name);
-    // Adds the files the library publishes; other paths are skipped.
+    // Adds the files the library publishes, in the given order; other paths and paths the
+    // project holds already are skipped. Saves the settings once.
     void addToSpace(const std::vector<FileRecord>& files, const ProjectSpace& space);
     void addToSpace(const FileRecord& file, const ProjectSpace& space);
     void addToSpace(const std::vector<LibraryRecord>& files, const ProjectSpace& space);
@@ -81,7 +82,10 @@ signals:
 
 private:
     ProjectSpace* storedSpace(const std::string& id);
-    void setSpaces(std::vector<ProjectSpace> spaces);
+    // Counts `changes` changes of the projects in the revision.
+    void setSpaces(std::vector<ProjectSpace> spaces, std::size_t changes = 1);
+    template <class Record>
+    void addPaths(const std::vector<Record>& files, const ProjectSpace& space);
     void setRecentlyDeletedSpace(std::optional<ProjectSpace> space);
     void setShowsDeletedSpaceNotice(bool value);
     void setSavedSearches(std::vector<SavedSearch> searches);

@@ -18,7 +18,7 @@ constexpr std::array<SectionEntry, 14> kSections = {{
     {AppSection::overview, "overview", "Home", "screens/home/HomePage.qml"},
     {AppSection::files, "files", "All files", "screens/library/LibraryPage.qml"},
     {AppSection::search, "search", "Search", "screens/evidence/EvidencePage.qml"},
-    {AppSection::spaces, "spaces", "Project spaces", nullptr},
+    {AppSection::spaces, "spaces", "Project spaces", "screens/projects/ProjectsPage.qml"},
     {AppSection::timeline, "timeline", "Memory timeline", "screens/timeline/TimelinePage.qml"},
     {AppSection::graph, "graph", "Connections", "screens/connections/ConnectionsPage.qml"},
     {AppSection::downloads, "downloads", "Downloaded from", nullptr},

@@ -1,0 +1,282 @@
+#include "screens/projects/ProjectRules.h"
+
+#include "common/Cancelled.h"
+#include "common/IcuText.h"
+#include "common/Unicode.h"
+
+#include <QList>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+
+namespace tamrel::projectrules {
+
+namespace {
+
+const QString kOpenQuote = QStringLiteral("\u201c");
+const QString kCloseQuote = QStringLiteral("\u201d");
+
+QString quotedName(const std::string& name) {
+    return kOpenQuote + QString::fromStdString(name) + kCloseQuote;
+}
+
+// Ids are stored in upper case; one read in lower case still names its sheet in upper case.
+QString upperUuid(const std::string& id) {
+    return QString::fromStdString(id).toUpper();
+}
+
+std::unique_ptr<icu::Collator> makeNameCollator() {
+    UErrorCode status = U_ZERO_ERROR;
+    // The C and POSIX locales order by code point, capitals first: names take the root
+    // collation there instead.
+    icu::Locale locale = icu::Locale::getDefault();
+    const std::string_view language = locale.getLanguage();
+    if (std::string_view(locale.getVariant()) == "POSIX" || language.empty() || language == "c")
+        locale = icu::Locale::getRoot();
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+    if (U_FAILURE(status) || !collator) {
+        status = U_ZERO_ERROR;
+        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    }
+    if (U_FAILURE(status) || !collator)
+        throw std::runtime_error("The collation of names could not be set up.");
+    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    // Letter case ignored, accents kept.
+    collator->setStrength(icu::Collator::SECONDARY);
+    return collator;
+}
+
+bool isAsciiText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+QString sheetIdentity(SheetKind kind, const std::string& projectId) {
+    switch (kind) {
+    case SheetKind::rename:
+        return QStringLiteral("rename-") + upperUuid(projectId);
+    case SheetKind::addFiles:
+        return QStringLiteral("files-") + upperUuid(projectId);
+    case SheetKind::create:
+        return QStringLiteral("create");
+    case SheetKind::none:
+        break;
+    }
+    return {};
+}
+
+const ProjectSpace* shownProject(const std::vector<ProjectSpace>& spaces,
+                                 const std::optional<std::string>& selected) {
+    if (selected)
+        for (const ProjectSpace& space : spaces)
+            if (space.id == *selected)
+                return &space;
+    return spaces.empty() ? nullptr : &spaces.front();
+}
+
+std::optional<std::string> selectionAfterChange(const std::vector<ProjectSpace>& spaces,
+                                                const std::optional<std::string>& selected) {
+    if (selected && std::any_of(spaces.begin(), spaces.end(),
+                                [&](const ProjectSpace& space) { return space.id == *selected; }))
+        return selected;
+    if (spaces.empty())
+        return std::nullopt;
+    return spaces.front().id;
+}
+
+std::optional<std::string> selectionAfterDelete(const std::vector<ProjectSpace>& spacesLeft,
+                                                const std::optional<std::string>& selected,
+                                                const std::string& deleted) {
+    if (selected != deleted)
+        return selected;
+    if (spacesLeft.empty())
+        return std::nullopt;
+    return spacesLeft.front().id;
+}
+
+QString linkCount(std::size_t count) {
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" linked file") : QStringLiteral(" linked files"));
+}
+
+QString deleteMessage(const ProjectSpace& space) {
+    return quotedName(space.name) + QStringLiteral(" and its ") +
+           QString::number(space.paths.size()) +
+           QStringLiteral(" file links will be removed. Your original files will stay untouched.");
+}
+
+QString deleteButton(const std::string& name) {
+    return QStringLiteral("Delete ") + quotedName(name);
+}
+
+QString deletedNotice(const std::string& name) {
+    return QStringLiteral("Deleted ") + quotedName(name);
+}
+
+QString restoreLabel(const std::string& name) {
+    return QStringLiteral("Restore ") + quotedName(name);
+}
+
+QString renameSubtitle(const std::string& name) {
+    return QStringLiteral("Choose a new name for ") + quotedName(name) + QStringLiteral(".");
+}
+
+QString pickerHeading(const std::string& name) {
+    return QStringLiteral("Add files to ") + quotedName(name);
+}
+
+QString missingNote(std::size_t missing) {
+    return QString::number(missing) +
+           QStringLiteral(" linked files are outside your current library.");
+}
+
+QString addButton(std::size_t count) {
+    return QStringLiteral("Add ") + QString::number(count) +
+           (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+}
+
+// On the UTF-16 text itself: a trip through UTF-8 would lose a leading U+FEFF, which is no
+// white space and stays.
+QString cleanedName(const QString& name) {
+    const auto isSpace = [](char32_t character) {
+        return u_hasBinaryProperty(static_cast<UChar32>(character), UCHAR_WHITE_SPACE) != 0;
+    };
+    const QList<uint> characters = name.toUcs4();
+    qsizetype start = 0;
+    qsizetype end = characters.size();
+    while (start < end && isSpace(characters[start]))
+        ++start;
+    while (end > start && isSpace(characters[end - 1]))
+        --end;
+    if (start == 0 && end == characters.size())
+        return name;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()) + start,
+                             end - start);
+}
+
+namespace {
+
+// A cheap first test before the hashed lookup: a bit per (length, last bytes) of every linked
+// path. Most library paths are not linked, and this rules them out without hashing the whole
+// path.
+class LinkedPathFilter {
+public:
+    explicit LinkedPathFilter(const std::vector<std::string>& paths) : bits_(kBits / 64) {
+        for (const std::string& path : paths) {
+            const std::size_t bit = slot(path);
+            bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        }
+    }
+    bool mayHold(std::string_view path) const {
+        const std::size_t bit = slot(path);
+        return (bits_[bit / 64] >> (bit % 64)) & 1;
+    }
+
+private:
+    static constexpr std::size_t kBits = std::size_t{1} << 20;
+    static std::size_t slot(std::string_view path) {
+        std::uint64_t tail = 0;
+        const std::size_t take = std::min<std::size_t>(path.size(), sizeof tail);
+        std::memcpy(&tail, path.data() + path.size() - take, take);
+        std::uint64_t mixed =
+            (tail ^ (path.size() * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+        mixed ^= mixed >> 31;
+        return static_cast<std::size_t>(mixed & (kBits - 1));
+    }
+    std::vector<std::uint64_t> bits_;
+};
+
+} // namespace
+
+std::vector<std::size_t> linkedFiles(const LibraryList& library,
+                                     const std::vector<std::string>& paths, std::stop_token stop) {
+    std::vector<std::size_t> found;
+    if (paths.empty())
+        return found;
+    const LinkedPathFilter filter(paths);
+    const std::unordered_set<std::string_view> linked(paths.begin(), paths.end());
+    std::size_t index = 0;
+    for (const auto& chunk : library.chunks()) {
+        throwIfCancelled(stop);
+        for (const LibraryRecord& record : *chunk) {
+            if (filter.mayHold(record.path) && linked.contains(record.path))
+                found.push_back(index);
+            ++index;
+        }
+    }
+    return found;
+}
+
+NameCollation::NameCollation() : collator_(makeNameCollator()) {}
+
+NameCollation::~NameCollation() = default;
+
+std::string NameCollation::key(std::string_view name) const {
+    const icu::UnicodeString text = icutext::fromUtf8(name);
+    std::string key(text.length() * 4 + 16, '\0');
+    for (;;) {
+        const int32_t length = collator_->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()),
+                                                     static_cast<int32_t>(key.size()));
+        if (length <= static_cast<int32_t>(key.size())) {
+            key.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0); // without the NUL
+            return key;
+        }
+        key.resize(static_cast<std::size_t>(length));
+    }
+}
+
+std::string NameCollation::folded(std::string_view text) {
+    if (isAsciiText(text)) {
+        std::string lower(text);
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        });
+        return lower;
+    }
+    icu::UnicodeString unicodeText = icutext::fromUtf8(unicode::nfc(text));
+    return icutext::toUtf8(unicodeText.foldCase());
+}
+
+bool pickerBefore(const PickerEntry& a, const PickerEntry& b) {
+    if (a.key != b.key)
+        return a.key < b.key;
+    if (a.composed != b.composed)
+        return a.composed < b.composed; // UTF-8 byte order is code point order
+    return a.path < b.path;
+}
+
+std::vector<std::size_t> pickerMatches(const LibraryList& files,
+                                       const std::unordered_set<std::string>& linked,
+                                       const QString& filter, std::stop_token stop) {
+    const std::string needle = NameCollation::folded(cleanedName(filter).toStdString());
+    const NameCollation collation;
+    std::vector<PickerEntry> kept;
+    std::size_t index = 0;
+    for (const LibraryRecord& record : files) {
+        if ((index & 0xff) == 0)
+            throwIfCancelled(stop);
+        const std::size_t at = index++;
+        if (linked.contains(record.path))
+            continue;
+        if (!needle.empty() &&
+            NameCollation::folded(record.name).find(needle) == std::string::npos &&
+            NameCollation::folded(record.path).find(needle) == std::string::npos)
+            continue;
+        kept.push_back({collation.key(record.name), unicode::nfc(record.name), record.path, at});
+    }
+    throwIfCancelled(stop);
+    std::sort(kept.begin(), kept.end(), pickerBefore);
+    std::vector<std::size_t> order;
+    order.reserve(kept.size());
+    for (const PickerEntry& entry : kept)
+        order.push_back(entry.index);
+    return order;
+}
+
+} // namespace tamrel::projectrules

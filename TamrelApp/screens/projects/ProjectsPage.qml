@@ -1,0 +1,271 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// The projects: named sets of links to library files. A list of projects beside the chosen
+// one's detail; new projects, names, files and deletions go through sheets, and a deletion can
+// be undone from its notice or from "Project options".
+Item {
+    id: page
+    objectName: "projects-page"
+
+    readonly property AppModel model: AppContext.model
+
+    ProjectsController {
+        id: screen
+        objectName: "projects-controller"
+        model: page.model
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: Kit.spacingWide
+
+        RowLayout {
+            objectName: "project-header"
+            Layout.fillWidth: true
+            Layout.leftMargin: Kit.spacingPage
+            Layout.rightMargin: Kit.spacingPage
+            Layout.topMargin: Kit.spacingPage
+            spacing: Kit.spacingCompact
+
+            SectionHeading {
+                Layout.fillWidth: true
+                title: "Your projects, all together."
+                subtitle: "Keep related files in one place. Your originals stay where they are."
+            }
+            BorderedButton {
+                objectName: "project-new"
+                text: "New project"
+                prominent: true
+                onClicked: screen.newProject()
+            }
+            PressButton {
+                id: optionsButton
+                objectName: "project-options"
+                visible: screen.canRestore
+                text: "Project options"
+                focusRadius: 14
+                implicitWidth: 28
+                implicitHeight: 28
+                onClicked: optionsMenu.popup(optionsButton, 0, optionsButton.height)
+                contentItem: SymbolIcon {
+                    symbol: "ellipsis.circle"
+                    size: 18
+                    color: AppPalette.secondaryText
+                }
+                PlainToolTip {
+                    visible: optionsButton.hovered
+                    text: "Project options"
+                }
+                Menu {
+                    id: optionsMenu
+                    MenuItem {
+                        objectName: "project-restore-deleted"
+                        text: screen.restoreLabel
+                        Accessible.name: screen.restoreLabel
+                        onTriggered: screen.restore()
+                    }
+                }
+            }
+        }
+
+        // After a deletion, for a few seconds.
+        Rectangle {
+            objectName: "project-deleted-notice"
+            visible: screen.showsNotice
+            Layout.fillWidth: true
+            Layout.leftMargin: Kit.spacingPage
+            Layout.rightMargin: Kit.spacingPage
+            implicitHeight: noticeRow.implicitHeight + 26
+            radius: Kit.radiusField
+            color: Kit.alpha(AppPalette.accent, 0.06)
+
+            RowLayout {
+                id: noticeRow
+                anchors.fill: parent
+                anchors.margins: Kit.spacingGutter
+                spacing: Kit.spacingMedium
+                SymbolIcon {
+                    symbol: "trash"
+                    color: AppPalette.accent
+                }
+                KitText {
+                    objectName: "project-deleted-text"
+                    Layout.fillWidth: true
+                    text: screen.noticeText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.pixelSize: Kit.callout
+                }
+                BorderedButton {
+                    objectName: "project-undo-delete"
+                    text: "Undo"
+                    onClicked: screen.restore()
+                }
+                PressButton {
+                    id: dismissButton
+                    objectName: "project-dismiss-delete"
+                    text: "Dismiss deleted project notification"
+                    focusRadius: 12
+                    padding: 7
+                    onClicked: screen.dismissNotice()
+                    contentItem: SymbolIcon {
+                        symbol: "xmark"
+                        size: 11
+                        semibold: true
+                        color: AppPalette.secondaryText
+                    }
+                    PlainToolTip {
+                        visible: dismissButton.hovered
+                        text: "Dismiss notification"
+                    }
+                }
+            }
+        }
+
+        // No projects yet.
+        ColumnLayout {
+            objectName: "project-empty"
+            visible: !screen.hasProjects
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: Kit.spacingForm
+            EmptyLibraryState {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                symbol: "rectangle.3.group"
+                title: "Make room for your next idea"
+                message: "Create a project for a trip, a client, or your next big thing. Then pick files from your library to keep them together."
+            }
+            BorderedButton {
+                objectName: "project-create-first"
+                Layout.alignment: Qt.AlignHCenter
+                text: "Create your first project"
+                prominent: true
+                onClicked: screen.newProject()
+            }
+            Item { Layout.preferredHeight: Kit.spacingPage }
+        }
+
+        SplitView {
+            objectName: "project-split"
+            visible: screen.hasProjects
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            orientation: Qt.Horizontal
+
+            ListView {
+                id: projectList
+                objectName: "project-list"
+                SplitView.minimumWidth: 190
+                SplitView.preferredWidth: 220
+                SplitView.maximumWidth: 280
+                clip: true
+                model: screen.projects
+                currentIndex: screen.projects.rowOf(screen.selectedId)
+                activeFocusOnTab: true
+                keyNavigationEnabled: false
+                Accessible.role: Accessible.List
+                Accessible.name: "Projects"
+                Keys.onUpPressed: screen.select(screen.projects.idAt(projectList.currentIndex - 1))
+                Keys.onDownPressed: screen.select(screen.projects.idAt(projectList.currentIndex + 1))
+
+                FocusRing {
+                    shown: projectList.activeFocus
+                }
+
+                delegate: ProjectListRow {
+                    id: projectRow
+                    width: projectList.width
+                    current: projectList.currentIndex === projectRow.index
+                    onChosen: screen.select(projectRow.projectId)
+                }
+            }
+
+            Item {
+                SplitView.minimumWidth: 330
+                SplitView.fillWidth: true
+                ProjectDetailPane {
+                    anchors.fill: parent
+                    visible: screen.shownId.length > 0
+                    projects: screen
+                }
+            }
+        }
+    }
+
+    ProjectNameSheet {
+        projects: screen
+    }
+
+    ProjectFilesSheet {
+        projects: screen
+    }
+
+    // Asks before a project goes.
+    Sheet {
+        id: confirmDelete
+        objectName: "project-delete-alert"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 380
+        padding: Kit.spacingWide
+        closePolicy: Popup.NoAutoClose
+        visible: screen.confirmingDelete
+        initialFocus: cancelDelete
+        background: Rectangle {
+            color: AppPalette.surface
+            border.color: AppPalette.border
+            radius: Kit.radiusSheet
+        }
+
+        ColumnLayout {
+            width: confirmDelete.availableWidth
+            spacing: Kit.spacingMedium
+            KitText {
+                text: "Delete project?"
+                font.pixelSize: Kit.title3
+                font.weight: Font.DemiBold
+            }
+            KitText {
+                objectName: "project-delete-message"
+                Layout.fillWidth: true
+                text: screen.deleteMessage
+                wrapMode: Text.Wrap
+                secondary: true
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Item { Layout.fillWidth: true }
+                BorderedButton {
+                    id: cancelDelete
+                    objectName: "project-cancel-delete"
+                    text: "Cancel"
+                    onClicked: screen.cancelDelete()
+                }
+                BorderedButton {
+                    objectName: "project-confirm-delete"
+                    text: screen.deleteButton
+                    contentItem: KitText {
+                        text: screen.deleteButton
+                        color: Kit.red
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    onClicked: screen.confirmDelete()
+                }
+            }
+        }
+
+        Shortcut {
+            sequence: "Escape"
+            enabled: confirmDelete.visible
+            onActivated: screen.cancelDelete()
+        }
+    }
+}

@@ -1,0 +1,166 @@
+#include "index/IndexStore.h"
+#include "model/AppProjects.h"
+#include "support/ModelHarness.h"
+#include "view_support/ScreenHost.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+// The projects page in a window of its own, over a model with a small library.
+struct ProjectsView {
+    ModelHarness models;
+    std::string docs;
+    ScreenHost host;
+
+    ProjectsView() {
+        docs = models.connect({"Docs"}).front();
+        models.open();
+        models.settle();
+        host.attach(*models.model);
+    }
+
+    AppProjects& projects() { return *models.model->projects(); }
+
+    void index(const std::vector<std::string>& names) {
+        Date modified = 5000;
+        for (const auto& name : names)
+            models.store().upsert(record(docs, name, modified--));
+        models.model->refresh();
+        models.settle();
+    }
+
+    void show() {
+        ASSERT_NE(
+            host.load(QStringLiteral("screens/projects/ProjectsPage.qml"), QSizeF(1000, 700), true),
+            nullptr);
+        ASSERT_TRUE(host.show(true));
+    }
+
+    // Sheets are popups, not items.
+    bool opened(const char* sheet) const {
+        QObject* found = host.find(sheet);
+        return found && found->property("opened").toBool();
+    }
+    QObject* controller() const { return host.find("projects-controller"); }
+    void key(Qt::Key key) { QTest::keyClick(host.window.get(), key); }
+    void type(const char* text) {
+        for (const char* at = text; *at; ++at)
+            QTest::keyClick(host.window.get(), *at);
+    }
+};
+
+TEST(ProjectsPage, TheNameSheetTrimsRefusesBlankNamesAndSavesOnce) {
+    ProjectsView view;
+    view.show();
+    ASSERT_TRUE(view.host.shows("project-empty"));
+    view.host.click("project-create-first");
+    QQuickItem* field = view.host.item("project-name");
+    ASSERT_NE(field, nullptr);
+    QTRY_VERIFY(field->hasActiveFocus());
+    QQuickItem* save = view.host.item("project-save-name");
+    EXPECT_FALSE(save->isEnabled());
+
+    // Blank in every way: Save stays disabled and Return keeps the sheet open.
+    view.controller()->setProperty("name", QStringLiteral("  \t\n"));
+    EXPECT_FALSE(save->isEnabled());
+    view.key(Qt::Key_Return);
+    EXPECT_TRUE(view.opened("project-name-sheet"));
+    EXPECT_TRUE(view.projects().spaces().empty());
+
+    // Typed with spaces around and inside: saved trimmed, once.
+    view.controller()->setProperty("name", QString());
+    view.type(" a  b ");
+    EXPECT_TRUE(save->isEnabled());
+    view.key(Qt::Key_Return);
+    view.key(Qt::Key_Return);
+    ASSERT_EQ(view.projects().spaces().size(), 1u);
+    EXPECT_EQ(view.projects().spaces().front().name, "a  b");
+    QTRY_VERIFY(!view.opened("project-name-sheet"));
+    EXPECT_TRUE(view.host.shows("project-list"));
+
+    // Escape never saves, whatever the field holds.
+    view.host.press("project-new");
+    QTRY_VERIFY(field->hasActiveFocus());
+    view.type("Trip");
+    view.key(Qt::Key_Escape);
+    QTRY_VERIFY(!view.opened("project-name-sheet"));
+    EXPECT_EQ(view.projects().spaces().size(), 1u);
+
+    // Renaming starts from the current name.
+    view.host.press("project-rename");
+    QTRY_VERIFY(field->hasActiveFocus());
+    EXPECT_EQ(field->property("text").toString(), "a  b");
+    EXPECT_TRUE(save->isEnabled());
+}
+
+TEST(ProjectsPage, ThePickersCheckboxesCountTheChoiceAndAddLinksThem) {
+    ProjectsView view;
+    view.index({"beach.jpg", "report.pdf"});
+    const std::string id = *view.projects().createSpace("Trip");
+    view.show();
+    view.host.press("project-add-files");
+    QTRY_VERIFY(view.host.shows("project-file-list"));
+    EXPECT_EQ(view.host.text("project-files-selected"), "0 selected");
+    QQuickItem* add = view.host.item("project-confirm-add-files");
+    EXPECT_FALSE(add->isEnabled());
+
+    QTRY_VERIFY(view.host.item("project-file-check") != nullptr);
+    view.host.click("project-file-check");
+    QTRY_COMPARE(view.host.text("project-files-selected"), QStringLiteral("1 selected"));
+    EXPECT_EQ(add->property("text").toString(), "Add 1 file");
+    EXPECT_TRUE(add->isEnabled());
+
+    view.host.click("project-confirm-add-files");
+    QTRY_VERIFY(!view.opened("project-files-sheet"));
+    ASSERT_EQ(view.projects().spaces().front().paths.size(), 1u);
+    EXPECT_EQ(view.projects().spaces().front().paths.front(), view.docs + "/beach.jpg");
+    // The detail lists the new link.
+    QTRY_VERIFY(view.host.shows("project-files"));
+    (void)id;
+}
+
+TEST(ProjectsPage, DeletingAsksThenOffersUndo) {
+    ProjectsView view;
+    view.projects().createSpace("Trip");
+    view.show();
+    view.host.press("project-delete");
+    QTRY_VERIFY(view.opened("project-delete-alert"));
+    EXPECT_EQ(view.host.text("project-delete-message"),
+              QStringLiteral("\u201cTrip\u201d and its 0 file links will be removed. Your original "
+                             "files will stay untouched."));
+    view.host.press("project-confirm-delete");
+    QTRY_VERIFY(view.host.shows("project-deleted-notice"));
+    EXPECT_TRUE(view.host.shows("project-empty"));
+    EXPECT_TRUE(view.host.shows("project-options"));
+    view.host.click("project-undo-delete");
+    QTRY_VERIFY(view.host.shows("project-list"));
+    EXPECT_FALSE(view.host.shows("project-deleted-notice"));
+    EXPECT_FALSE(view.host.shows("project-options"));
+}
+
+TEST(ProjectsPage, TheListChoosesProjectsByKeyboardAndMouse) {
+    ProjectsView view;
+    view.projects().createSpace("Trip");
+    view.projects().createSpace("Work");
+    view.show();
+    const auto shownName = [&] { return view.controller()->property("shownName").toString(); };
+    EXPECT_EQ(shownName(), "Trip");
+    QQuickItem* list = view.host.item("project-list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->property("currentIndex").toInt(), 0);
+    list->forceActiveFocus();
+    view.key(Qt::Key_Down);
+    EXPECT_EQ(shownName(), "Work");
+    EXPECT_EQ(list->property("currentIndex").toInt(), 1);
+    view.key(Qt::Key_Up);
+    EXPECT_EQ(shownName(), "Trip");
+    EXPECT_EQ(view.host.text("project-detail-name"), "Trip");
+}
+
+} // namespace
+} // namespace tamrel::test
