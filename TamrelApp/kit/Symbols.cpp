@@ -25,6 +25,7 @@ constexpr Symbols::Entry kTable[] = {
     {"calendar", 0xe878},                                // event
     {"camera", 0xe412},                                  // photo_camera
     {"camera.viewfinder", 0xe3b4},                       // center_focus_strong
+    {"checkmark.circle", 0xe86c},                        // check_circle
     {"checkmark.circle.fill", 0xe86c},                   // check_circle
     {"checkmark.shield", 0xe8e8},                        // verified_user
     {"chevron.down", 0xe5cf},                            // expand_more
@@ -36,6 +37,7 @@ constexpr Symbols::Entry kTable[] = {
     {"clock.arrow.circlepath", 0xe889},                  // history
     {"desktopcomputer", 0xe30a},                         // computer
     {"doc", 0xe24d},                                     // insert_drive_file
+    {"doc.badge.gearshape", 0xe873},                     // description
     {"doc.on.doc", 0xe14d},                              // content_copy
     {"doc.richtext", 0xe415},                            // picture_as_pdf
     {"doc.text", 0xe873},                                // description
@@ -50,6 +52,7 @@ constexpr Symbols::Entry kTable[] = {
     {"globe", 0xe80b},                                   // public
     {"house", 0xe88a},                                   // home
     {"info.circle", 0xe88f},                             // info_outline
+    {"internaldrive", 0xe1db},                           // storage
     {"line.3.horizontal.decrease", 0xe152},              // filter_list
     {"list.bullet", 0xe241},                             // format_list_bulleted
     {"lock.shield", 0xe32a},                             // security
@@ -70,6 +73,7 @@ constexpr Symbols::Entry kTable[] = {
     {"rectangle.split.3x1", 0xe8ec},                     // view_column
     {"shippingbox", 0xe179},                             // inventory
     {"sidebar.right", 0xf114},                           // view_sidebar
+    {"sparkle.magnifyingglass", 0xe8b6},                 // search
     {"sparkles", 0xe65f},                                // auto_awesome
     {"square.grid.2x2", 0xe9b0},                         // grid_view
     {"square.on.square", 0xe3e0},                        // filter_none

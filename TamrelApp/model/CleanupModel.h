@@ -127,6 +127,8 @@ public:
     bool hasReport() const override { return report_.has_value(); }
     bool isScanning() const override { return isScanning_; }
     void selectCategory(std::optional<CleanupCategory> category) override;
+    // The sidebar's "Clean up": every category.
+    Q_INVOKABLE void showAllCategories() { selectCategory(std::nullopt); }
 
     // ---- Operations (main thread; failures become errorMessage or notice) ----------------
     // Opens the trash service, restores a saved location, reads the receipts, the storage

@@ -2,6 +2,7 @@
 
 #include "integration/SystemColorScheme.h"
 #include "model/AppModel.h"
+#include "model/CleanupModel.h"
 
 #include <QQmlEngine>
 
@@ -10,6 +11,7 @@ namespace tamrel {
 namespace {
 constexpr const char* modelProperty = "tamrelAppModel";
 constexpr const char* colorSchemeProperty = "tamrelColorScheme";
+constexpr const char* cleanupProperty = "tamrelCleanupModel";
 } // namespace
 
 AppContext::AppContext(AppModel* model, QObject* parent) : QObject(parent), model_(model) {}
@@ -30,8 +32,18 @@ SystemColorScheme* AppContext::colorSchemeOf(const QQmlEngine& engine) {
     return qobject_cast<SystemColorScheme*>(engine.property(colorSchemeProperty).value<QObject*>());
 }
 
+void AppContext::attachCleanup(QQmlEngine& engine, CleanupModel* cleanup) {
+    engine.setProperty(cleanupProperty, QVariant::fromValue(static_cast<QObject*>(cleanup)));
+}
+
+CleanupModel* AppContext::cleanupOf(const QQmlEngine& engine) {
+    return qobject_cast<CleanupModel*>(engine.property(cleanupProperty).value<QObject*>());
+}
+
 AppContext* AppContext::create(QQmlEngine* engine, QJSEngine*) {
-    return new AppContext(modelOf(*engine));
+    auto* context = new AppContext(modelOf(*engine));
+    context->cleanup_ = cleanupOf(*engine);
+    return context;
 }
 
 } // namespace tamrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AppModel.h"
+#include "model/CleanupModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,12 +21,16 @@ class AppContext final : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_MOC_INCLUDE("model/AppModel.h")
+    Q_MOC_INCLUDE("model/CleanupModel.h")
     Q_PROPERTY(tamrel::AppModel* model READ model CONSTANT)
+    Q_PROPERTY(tamrel::CleanupModel* cleanup READ cleanup CONSTANT)
 
 public:
     explicit AppContext(AppModel* model, QObject* parent = nullptr);
 
     AppModel* model() const { return model_; }
+    // The cleanup workspace; null where none was attached.
+    CleanupModel* cleanup() const { return cleanup_; }
 
     // Makes `model` the one that views created by `engine` see. Call before the first view loads.
     static void attach(QQmlEngine& engine, AppModel* model);
@@ -33,12 +38,16 @@ public:
     static void attachColorScheme(QQmlEngine& engine, SystemColorScheme* scheme);
 
     static AppModel* modelOf(const QQmlEngine& engine);
+    // Makes `cleanup` the workspace that views created by `engine` see.
+    static void attachCleanup(QQmlEngine& engine, CleanupModel* cleanup);
+    static CleanupModel* cleanupOf(const QQmlEngine& engine);
     static SystemColorScheme* colorSchemeOf(const QQmlEngine& engine);
 
     static AppContext* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
 private:
     QPointer<AppModel> model_;
+    QPointer<CleanupModel> cleanup_;
 };
 
 } // namespace tamrel

@@ -2,6 +2,7 @@
 
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
+#include "model/CleanupModel.h"
 #include "model/CleanupOverview.h"
 
 #include <QObject>
@@ -31,6 +32,13 @@ struct CleanupOverviewForeign {
     QML_FOREIGN(tamrel::CleanupOverview)
     QML_NAMED_ELEMENT(CleanupOverview)
     QML_UNCREATABLE("The cleanup workspace provides its overview.")
+};
+
+struct CleanupModelForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrel::CleanupModel)
+    QML_NAMED_ELEMENT(CleanupModel)
+    QML_UNCREATABLE("The application creates the cleanup workspace.")
 };
 
 } // namespace tamrel

@@ -1,7 +1,7 @@
 #include "window/TamrelRuntime.h"
 
-#include "integration/PortalColorScheme.h"
 #include "integration/HotKeyBackendChoice.h"
+#include "integration/PortalColorScheme.h"
 #include "scaffold/AppContext.h"
 #include "scaffold/TaskServices.h"
 #include "screens/quicksearch/QuickSearchPanelController.h"
@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QTimer>
 
 namespace tamrel {
 
@@ -51,10 +52,16 @@ TamrelRuntime::TamrelRuntime(Options options)
     if (!colorScheme_)
         colorScheme_ = std::make_unique<PortalColorScheme>();
 
+    // The cleanup workspace, beside the model: refreshes no sooner than 60 seconds apart.
+    CleanupModel::Environment cleanupEnvironment;
+    cleanupEnvironment.dataDirectory = model_->dataDirectory();
+    cleanupEnvironment.minimumRefreshInterval = 60;
+    cleanupEnvironment.folderPicker = folderPicker_;
+    cleanup_ = std::make_unique<CleanupModel>(std::move(cleanupEnvironment));
+
     // The hot key shows Quick Search; a refused combination is said in the window's alert.
-    hotKey_ = std::make_unique<QuickSearchShortcut>(options.hotKeyBackend
-                                                        ? std::move(options.hotKeyBackend)
-                                                        : makeHotKeyBackend());
+    hotKey_ = std::make_unique<QuickSearchShortcut>(
+        options.hotKeyBackend ? std::move(options.hotKeyBackend) : makeHotKeyBackend());
     AppModel& model = *model_;
     AppShell& shell = *shell_;
     QuickSearchShortcut& hotKey = *hotKey_;
@@ -68,6 +75,7 @@ TamrelRuntime::TamrelRuntime(Options options)
     registerTamrelQml(*engine_);
     AppContext::attach(*engine_, model_.get());
     AppContext::attachColorScheme(*engine_, colorScheme_.get());
+    AppContext::attachCleanup(*engine_, cleanup_.get());
     AppShell::attach(*engine_, shell_.get());
     folderPicker_->attach(engine_.get(), [this]() -> QWindow* { return mainWindow_; });
 
@@ -121,6 +129,58 @@ TamrelRuntime::~TamrelRuntime() {
     tray_.reset();
     quickSearch_.reset();
     engine_.reset();
+    cleanup_.reset();
+}
+
+void TamrelRuntime::wireCleanup() {
+    if (cleanupWired_)
+        return;
+    cleanupWired_ = true;
+    AppModel& model = *model_;
+    CleanupModel& cleanup = *cleanup_;
+    QPointer<AppModel> target(&model);
+    cleanup.onBeforeTrash = [target]() -> QCoro::Task<> {
+        if (target) {
+            auto beginning = target->beginCleanupMaintenance();
+            co_await beginning;
+        }
+    };
+    cleanup.onAfterTrash = [target](std::vector<std::string> paths) -> QCoro::Task<> {
+        if (target) {
+            auto finishing = target->finishCleanupMaintenance(std::move(paths));
+            co_await finishing;
+        }
+    };
+    cleanup.onConnectComputer = [target] {
+        if (target)
+            target->addHomeFolder();
+    };
+    // Loaded first, so a remembered location is restored before the connected folders arrive.
+    [](QPointer<AppModel> owner, QPointer<CleanupModel> workspace) -> QCoro::Task<> {
+        auto loading = workspace->load();
+        co_await loading;
+        if (!owner || !workspace)
+            co_return;
+        workspace->updateLibraryAccess(owner->roots());
+        QObject::connect(owner, &AppModel::rootsChanged, workspace, [owner, workspace] {
+            if (owner && workspace)
+                workspace->updateLibraryAccess(owner->roots());
+        });
+    }(target, QPointer<CleanupModel>(&cleanup));
+    QObject::connect(&model, &AppModel::libraryFilesChanged, &cleanup,
+                     &CleanupModel::requestAutomaticRefresh);
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &cleanup,
+                     [&cleanup](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive)
+                             cleanup.requestAutomaticRefresh();
+                     });
+    auto* timer = new QTimer(&cleanup);
+    timer->setInterval(300'000);
+    QObject::connect(timer, &QTimer::timeout, &cleanup, [&cleanup] {
+        if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+            cleanup.requestAutomaticRefresh();
+    });
+    timer->start();
 }
 
 bool TamrelRuntime::keepsRunningWithoutWindow() const {
@@ -148,6 +208,7 @@ bool TamrelRuntime::openMainWindow() {
     });
     if (mainWindow_->isVisible())
         shell->mainWindowShown();
+    wireCleanup();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "integration/SystemColorScheme.h"
 #include "integration/TrayIcon.h"
 #include "model/AppModel.h"
+#include "model/CleanupModel.h"
 #include "window/AppShell.h"
 #include "window/BrandingController.h"
 
@@ -41,6 +42,7 @@ public:
     ~TamrelRuntime();
 
     AppModel& model() { return *model_; }
+    CleanupModel& cleanup() { return *cleanup_; }
     AppShell& shell() { return *shell_; }
     QQmlApplicationEngine& engine() { return *engine_; }
     SystemColorScheme& colorScheme() { return *colorScheme_; }
@@ -60,9 +62,14 @@ public:
 
 private:
     void followQuitPolicy();
+    // Hands the cleanup workspace its hooks, loads it and keeps it told of the connected folders,
+    // changed files, activation and the 300-second refresh.
+    void wireCleanup();
 
     std::shared_ptr<QuickFolderPicker> folderPicker_;
     std::unique_ptr<AppModel> model_;
+    std::unique_ptr<CleanupModel> cleanup_;
+    bool cleanupWired_ = false;
     std::unique_ptr<AppShell> shell_;
     std::unique_ptr<SystemColorScheme> colorScheme_;
     std::unique_ptr<QuickSearchShortcut> hotKey_;
