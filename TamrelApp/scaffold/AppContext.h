@@ -24,6 +24,7 @@ class AppContext final : public QObject {
     Q_MOC_INCLUDE("model/CleanupModel.h")
     Q_PROPERTY(tamrel::AppModel* model READ model CONSTANT)
     Q_PROPERTY(tamrel::CleanupModel* cleanup READ cleanup CONSTANT)
+    Q_PROPERTY(tamrel::CleanupOverview* cleanupOverview READ cleanupOverview CONSTANT)
 
 public:
     explicit AppContext(AppModel* model, QObject* parent = nullptr);
@@ -31,6 +32,8 @@ public:
     AppModel* model() const { return model_; }
     // The cleanup workspace; null where none was attached.
     CleanupModel* cleanup() const { return cleanup_; }
+    // The same workspace, as the Home screen reads it.
+    CleanupOverview* cleanupOverview() const { return cleanup_; }
 
     // Makes `model` the one that views created by `engine` see. Call before the first view loads.
     static void attach(QQmlEngine& engine, AppModel* model);

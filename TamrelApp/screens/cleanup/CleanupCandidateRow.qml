@@ -105,9 +105,6 @@ Item {
                 Layout.alignment: Qt.AlignRight
                 text: row.sizeText
                 font.pixelSize: Kit.callout
-                font.features: {
-                    "tnum": 1
-                }
             }
             KitText {
                 Layout.alignment: Qt.AlignRight

@@ -15,7 +15,7 @@
 namespace tamrel {
 
 // The candidate rows the list shows now (the first `visibleLimit` of the filtered candidates).
-class CleanupCandidateRows : public RowListModel {
+class CleanupCandidateRows : public tamrel::RowListModel {
     Q_OBJECT
     QML_ANONYMOUS
 
@@ -38,7 +38,7 @@ public:
 };
 
 // The six category cards.
-class CleanupCategoryRows : public RowListModel {
+class CleanupCategoryRows : public tamrel::RowListModel {
     Q_OBJECT
     QML_ANONYMOUS
 
@@ -58,7 +58,7 @@ public:
 };
 
 // The five newest receipts.
-class CleanupReceiptRows : public RowListModel {
+class CleanupReceiptRows : public tamrel::RowListModel {
     Q_OBJECT
     QML_ANONYMOUS
 
@@ -78,7 +78,7 @@ public:
 // The cleanup plan under review, shown by the shared review sheet. It opens when the workspace
 // publishes a plan; confirming hands that plan back and keeps the sheet up, without a way to
 // cancel, until the move is over.
-class CleanupReview : public ReviewSheetState {
+class CleanupReview : public tamrel::ReviewSheetState {
     Q_OBJECT
     QML_ANONYMOUS
 
@@ -113,7 +113,7 @@ private:
 
 // The cleanup page: every text and list it shows, read from the cleanup workspace, and its
 // controls' actions. The application model tells whether the Applications folder is connected.
-class CleanupController : public ScreenController {
+class CleanupController : public tamrel::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_MOC_INCLUDE("model/CleanupModel.h")

@@ -37,10 +37,9 @@ ColumnLayout {
         }
     }
 
-    Item {
+    Column {
         id: body
         visible: group.expanded
         Layout.fillWidth: true
-        implicitHeight: group.expanded ? body.childrenRect.height : 0
     }
 }

@@ -17,6 +17,7 @@ Item {
 
     CleanupController {
         id: cleanup
+        objectName: "cleanup-controller"
         model: page.model
         cleanup: AppContext.cleanup
     }
@@ -295,86 +296,15 @@ Item {
                 rowSpacing: Kit.spacingGutter
                 Repeater {
                     model: cleanup.categories
-                    delegate: PressButton {
+                    delegate: CleanupCategoryCard {
                         id: card
                         required property int index
-                        required property string category
-                        required property string title
-                        required property string symbol
-                        required property string value
-                        required property string caption
-                        required property int decorativeIndex
-                        required property bool selected
                         objectName: "cleanup-category-" + card.category
                         Layout.fillWidth: true
                         Layout.minimumWidth: 100
                         Layout.preferredWidth: 100
                         enabled: !cleanup.trashing
-                        hoverFeedback: true
-                        focusRadius: Kit.radiusList
-                        text: card.title
-                        description: card.selected ? "Selected" : "Not selected"
-                        Accessible.name: card.title
-                        onClicked: cleanup.toggleCategory(card.index)
-                        contentItem: Item {
-                            implicitHeight: cardColumn.implicitHeight + 34
-                            CardBackground {
-                                anchors.fill: parent
-                                radius: Kit.radiusList
-                            }
-                            Rectangle {
-                                anchors.fill: parent
-                                radius: Kit.radiusList
-                                color: "transparent"
-                                border.width: 1.5
-                                border.color: card.selected ? AppPalette.accent : "transparent"
-                            }
-                            ColumnLayout {
-                                id: cardColumn
-                                anchors.left: parent.left
-                                anchors.right: parent.right
-                                anchors.top: parent.top
-                                anchors.margins: 17
-                                spacing: Kit.spacingCozy
-                                RowLayout {
-                                    Layout.fillWidth: true
-                                    SymbolIcon {
-                                        symbol: card.symbol
-                                        size: 14
-                                        color: AppPalette.decorative[card.decorativeIndex % AppPalette.decorative.length]
-                                    }
-                                    KitText {
-                                        Layout.fillWidth: true
-                                        text: card.title
-                                        secondary: true
-                                        elide: Text.ElideRight
-                                        font.pixelSize: 12
-                                        font.weight: Font.Medium
-                                    }
-                                    SymbolIcon {
-                                        visible: card.selected
-                                        symbol: "checkmark.circle.fill"
-                                        color: AppPalette.accent
-                                    }
-                                }
-                                KitText {
-                                    objectName: "cleanup-category-value"
-                                    text: card.value
-                                    font.pixelSize: 23
-                                    font.weight: Font.DemiBold
-                                }
-                                KitText {
-                                    objectName: "cleanup-category-caption"
-                                    Layout.fillWidth: true
-                                    text: card.caption
-                                    secondary: true
-                                    wrapMode: Text.Wrap
-                                    maximumLineCount: 2
-                                    elide: Text.ElideRight
-                                    font.pixelSize: Kit.caption2
-                                }
-                            }
-                        }
+                        onActivated: cleanup.toggleCategory(card.index)
                     }
                 }
             }

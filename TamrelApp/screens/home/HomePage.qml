@@ -18,7 +18,7 @@ Item {
     HomeController {
         id: home
         model: page.model
-        cleanup: AppContext.cleanup
+        cleanup: AppContext.cleanupOverview
         pageWidth: page.width
     }
 
