@@ -30,7 +30,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.topMargin: 14
+        anchors.topMargin: Kit.spacingSection
         spacing: Kit.spacingGutter
 
         CheckBox {
@@ -115,8 +115,18 @@ Item {
         }
         BorderedButton {
             objectName: "cleanup-reveal-" + row.path
-            text: row.reviewOnly ? "Show in Files" : "Show " + row.name + " in Files"
-            symbol: row.reviewOnly ? "" : "folder"
+            visible: !row.reviewOnly
+            text: "Show " + row.name + " in Files"
+            symbol: "folder"
+            Accessible.name: "Show " + row.name + " in Files"
+            ToolTip.visible: hovered
+            ToolTip.text: "Show in Files"
+            onClicked: row.revealed()
+        }
+        BorderedButton {
+            objectName: "cleanup-reveal-in-files-" + row.path
+            visible: row.reviewOnly
+            text: "Show in Files"
             font.pixelSize: Kit.caption
             Accessible.name: "Show " + row.name + " in Files"
             ToolTip.visible: hovered

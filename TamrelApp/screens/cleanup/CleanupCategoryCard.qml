@@ -58,7 +58,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: 17
+        anchors.margins: Kit.spacingInset
         spacing: Kit.spacingCozy
 
         RowLayout {
@@ -73,7 +73,7 @@ Item {
                 text: card.title
                 secondary: true
                 elide: Text.ElideRight
-                font.pixelSize: 12
+                font.pixelSize: Kit.callout
                 font.weight: Font.Medium
             }
             SymbolIcon {
@@ -85,7 +85,7 @@ Item {
         KitText {
             objectName: "cleanup-category-value"
             text: card.value
-            font.pixelSize: 23
+            font.pixelSize: Kit.figureSmall
             font.weight: Font.DemiBold
         }
         KitText {

@@ -101,7 +101,7 @@ Item {
                     visible: cleanup.hasVolume
                     Layout.fillWidth: true
                     implicitHeight: 9
-                    radius: 4.5
+                    radius: Kit.radiusHint
                     color: Kit.alpha(AppPalette.accent, 0.09)
                     Accessible.role: Accessible.ProgressBar
                     Accessible.name: "Storage usage"
@@ -110,7 +110,7 @@ Item {
                         objectName: "cleanup-usage-fill"
                         width: Math.max(0, parent.width * cleanup.usage)
                         height: parent.height
-                        radius: 4.5
+                        radius: Kit.radiusHint
                         color: AppPalette.accent
                     }
                 }
@@ -139,7 +139,7 @@ Item {
                     KitText {
                         text: "CONNECTED LOCATION"
                         secondary: true
-                        font.pixelSize: 9
+                        font.pixelSize: Kit.caption2
                         font.weight: Font.DemiBold
                         font.letterSpacing: 0.9
                     }
@@ -173,7 +173,7 @@ Item {
                 RowLayout {
                     id: progressRow
                     anchors.fill: parent
-                    anchors.margins: 17
+                    anchors.margins: Kit.spacingInset
                     spacing: Kit.spacingSection
                     Spinner {
                         label: "Reading your storage"
@@ -267,7 +267,7 @@ Item {
                     titleSize: Kit.caption
                     Column {
                         width: parent ? parent.width : 0
-                        topPadding: 8
+                        topPadding: Kit.spacingCompact
                         spacing: Kit.spacingSnug
                         Repeater {
                             model: cleanup.issues
@@ -360,7 +360,7 @@ Item {
                 spacing: Kit.spacingMedium
                 SymbolIcon {
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 20
+                    Layout.topMargin: Kit.spacingLarge
                     symbol: "sparkle.magnifyingglass"
                     size: 34
                     color: AppPalette.accent
@@ -421,7 +421,7 @@ Item {
                         RowLayout {
                             id: searchRow
                             anchors.fill: parent
-                            anchors.margins: 9
+                            anchors.margins: Kit.spacingCozy
                             spacing: Kit.spacingSnug
                             SymbolIcon {
                                 symbol: "magnifyingglass"
@@ -595,7 +595,7 @@ Item {
                 title: "Recent cleanup"
                 Column {
                     width: parent ? parent.width : 0
-                    topPadding: 10
+                    topPadding: Kit.spacingRegular
                     spacing: Kit.spacingBlock
                     Repeater {
                         id: receiptList
@@ -610,8 +610,8 @@ Item {
                             required property var paths
                             width: parent ? parent.width : 0
                             spacing: Kit.spacingCompact
-                            topPadding: 8
-                            bottomPadding: 8
+                            topPadding: Kit.spacingCompact
+                            bottomPadding: Kit.spacingCompact
                             RowLayout {
                                 width: parent.width
                                 SymbolIcon {
@@ -652,7 +652,7 @@ Item {
                                 titleSize: Kit.caption
                                 Column {
                                     width: parent ? parent.width : 0
-                                    topPadding: 6
+                                    topPadding: Kit.spacingSmall
                                     spacing: Kit.spacingNarrow
                                     Repeater {
                                         model: receipt.paths
