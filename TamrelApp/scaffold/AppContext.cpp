@@ -12,6 +12,7 @@ namespace {
 constexpr const char* modelProperty = "tamrelAppModel";
 constexpr const char* colorSchemeProperty = "tamrelColorScheme";
 constexpr const char* cleanupProperty = "tamrelCleanupModel";
+constexpr const char* vaultProperty = "tamrelVaultModel";
 } // namespace
 
 AppContext::AppContext(AppModel* model, QObject* parent) : QObject(parent), model_(model) {}
@@ -22,6 +23,14 @@ void AppContext::attach(QQmlEngine& engine, AppModel* model) {
 
 void AppContext::attachColorScheme(QQmlEngine& engine, SystemColorScheme* scheme) {
     engine.setProperty(colorSchemeProperty, QVariant::fromValue(static_cast<QObject*>(scheme)));
+}
+
+void AppContext::attachVault(QQmlEngine& engine, VaultModel* vault) {
+    engine.setProperty(vaultProperty, QVariant::fromValue(static_cast<QObject*>(vault)));
+}
+
+VaultModel* AppContext::vaultOf(const QQmlEngine& engine) {
+    return qobject_cast<VaultModel*>(engine.property(vaultProperty).value<QObject*>());
 }
 
 AppModel* AppContext::modelOf(const QQmlEngine& engine) {
@@ -43,6 +52,7 @@ CleanupModel* AppContext::cleanupOf(const QQmlEngine& engine) {
 AppContext* AppContext::create(QQmlEngine* engine, QJSEngine*) {
     auto* context = new AppContext(modelOf(*engine));
     context->cleanup_ = cleanupOf(*engine);
+    context->vault_ = vaultOf(*engine);
     return context;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/AppModel.h"
 #include "model/CleanupModel.h"
+#include "model/VaultModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,6 +26,7 @@ class AppContext final : public QObject {
     Q_PROPERTY(tamrel::AppModel* model READ model CONSTANT)
     Q_PROPERTY(tamrel::CleanupModel* cleanup READ cleanup CONSTANT)
     Q_PROPERTY(tamrel::CleanupOverview* cleanupOverview READ cleanupOverview CONSTANT)
+    Q_PROPERTY(tamrel::VaultModel* vault READ vault CONSTANT)
 
 public:
     explicit AppContext(AppModel* model, QObject* parent = nullptr);
@@ -34,23 +36,29 @@ public:
     CleanupModel* cleanup() const { return cleanup_; }
     // The same workspace, as the Home screen reads it.
     CleanupOverview* cleanupOverview() const { return cleanup_; }
+    // The vault's model, or null where the engine has none.
+    VaultModel* vault() const { return vault_; }
 
     // Makes `model` the one that views created by `engine` see. Call before the first view loads.
     static void attach(QQmlEngine& engine, AppModel* model);
     // The desktop's colour scheme that the palette follows; without one the palette is light.
     static void attachColorScheme(QQmlEngine& engine, SystemColorScheme* scheme);
+    // The vault model that views created by `engine` see as `AppContext.vault`.
+    static void attachVault(QQmlEngine& engine, VaultModel* vault);
 
     static AppModel* modelOf(const QQmlEngine& engine);
     // Makes `cleanup` the workspace that views created by `engine` see.
     static void attachCleanup(QQmlEngine& engine, CleanupModel* cleanup);
     static CleanupModel* cleanupOf(const QQmlEngine& engine);
     static SystemColorScheme* colorSchemeOf(const QQmlEngine& engine);
+    static VaultModel* vaultOf(const QQmlEngine& engine);
 
     static AppContext* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
 private:
     QPointer<AppModel> model_;
     QPointer<CleanupModel> cleanup_;
+    QPointer<VaultModel> vault_;
 };
 
 } // namespace tamrel

@@ -8,6 +8,8 @@
 #include "integration/TrayIcon.h"
 #include "model/AppModel.h"
 #include "model/CleanupModel.h"
+#include "model/VaultLockSignals.h"
+#include "model/VaultModel.h"
 #include "window/AppShell.h"
 #include "window/BrandingController.h"
 
@@ -36,6 +38,8 @@ public:
         std::unique_ptr<HotKeyBackend> hotKeyBackend;
         // None: whether the desktop shows a tray.
         std::function<bool()> trayAvailable;
+        // None: leaving Tamrel, and sleep and session changes as logind reports them.
+        std::unique_ptr<VaultLockSignals> vaultLockSignals;
     };
 
     explicit TamrelRuntime(Options options);
@@ -44,6 +48,7 @@ public:
     AppModel& model() { return *model_; }
     CleanupModel& cleanup() { return *cleanup_; }
     AppShell& shell() { return *shell_; }
+    VaultModel& vault() { return *vault_; }
     QQmlApplicationEngine& engine() { return *engine_; }
     SystemColorScheme& colorScheme() { return *colorScheme_; }
     QQuickWindow* mainWindow() const { return mainWindow_; }
@@ -70,6 +75,8 @@ private:
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<CleanupModel> cleanup_;
     bool cleanupWired_ = false;
+    std::unique_ptr<VaultLockSignals> vaultLockSignals_;
+    std::unique_ptr<VaultModel> vault_;
     std::unique_ptr<AppShell> shell_;
     std::unique_ptr<SystemColorScheme> colorScheme_;
     std::unique_ptr<QuickSearchShortcut> hotKey_;
