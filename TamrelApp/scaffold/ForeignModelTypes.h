@@ -40,18 +40,20 @@ struct CleanupModelForeign {
     QML_FOREIGN(tamrel::CleanupModel)
     QML_NAMED_ELEMENT(CleanupModel)
     QML_UNCREATABLE("The application creates the cleanup workspace.")
-    // The main window's sections, by name (`AppSection.vault`).
-    namespace appsectionforeign {
-    Q_NAMESPACE
-    QML_FOREIGN_NAMESPACE(tamrel::appsection)
-    QML_NAMED_ELEMENT(AppSection)
-    } // namespace appsectionforeign
+};
 
-    struct VaultModelForeign {
-        Q_GADGET
-        QML_FOREIGN(tamrel::VaultModel)
-        QML_NAMED_ELEMENT(VaultModel)
-        QML_UNCREATABLE("The vault model is created by Tamrel.")
-    };
+// The main window's sections, by name (`AppSection.vault`).
+namespace appsectionforeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(tamrel::appsection)
+QML_NAMED_ELEMENT(AppSection)
+} // namespace appsectionforeign
+
+struct VaultModelForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrel::VaultModel)
+    QML_NAMED_ELEMENT(VaultModel)
+    QML_UNCREATABLE("The vault model is created by Tamrel.")
+};
 
 } // namespace tamrel
