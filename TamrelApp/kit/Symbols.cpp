@@ -27,6 +27,7 @@ constexpr Symbols::Entry kTable[] = {
     {"calendar", 0xe878},                                // event
     {"camera", 0xe412},                                  // photo_camera
     {"camera.viewfinder", 0xe3b4},                       // center_focus_strong
+    {"checkmark.circle", 0xe86c},                        // check_circle
     {"checkmark.circle.fill", 0xe86c},                   // check_circle
     {"checkmark.shield", 0xe8e8},                        // verified_user
     {"chevron.down", 0xe5cf},                            // expand_more
@@ -39,6 +40,7 @@ constexpr Symbols::Entry kTable[] = {
     {"cpu", 0xe322},                                     // memory
     {"desktopcomputer", 0xe30a},                         // computer
     {"doc", 0xe24d},                                     // insert_drive_file
+    {"doc.badge.gearshape", 0xe873},                     // description
     {"doc.badge.plus", 0xe89c},                          // note_add
     {"doc.fill", 0xe24d},                                // insert_drive_file
     {"doc.on.doc", 0xe14d},                              // content_copy

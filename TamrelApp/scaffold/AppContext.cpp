@@ -2,6 +2,7 @@
 
 #include "integration/SystemColorScheme.h"
 #include "model/AppModel.h"
+#include "model/CleanupModel.h"
 
 #include <QQmlEngine>
 
@@ -10,6 +11,7 @@ namespace tamrel {
 namespace {
 constexpr const char* modelProperty = "tamrelAppModel";
 constexpr const char* colorSchemeProperty = "tamrelColorScheme";
+constexpr const char* cleanupProperty = "tamrelCleanupModel";
 constexpr const char* vaultProperty = "tamrelVaultModel";
 } // namespace
 
@@ -39,8 +41,17 @@ SystemColorScheme* AppContext::colorSchemeOf(const QQmlEngine& engine) {
     return qobject_cast<SystemColorScheme*>(engine.property(colorSchemeProperty).value<QObject*>());
 }
 
+void AppContext::attachCleanup(QQmlEngine& engine, CleanupModel* cleanup) {
+    engine.setProperty(cleanupProperty, QVariant::fromValue(static_cast<QObject*>(cleanup)));
+}
+
+CleanupModel* AppContext::cleanupOf(const QQmlEngine& engine) {
+    return qobject_cast<CleanupModel*>(engine.property(cleanupProperty).value<QObject*>());
+}
+
 AppContext* AppContext::create(QQmlEngine* engine, QJSEngine*) {
     auto* context = new AppContext(modelOf(*engine));
+    context->cleanup_ = cleanupOf(*engine);
     context->vault_ = vaultOf(*engine);
     return context;
 }

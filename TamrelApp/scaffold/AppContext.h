@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AppModel.h"
+#include "model/CleanupModel.h"
 #include "model/VaultModel.h"
 
 #include <QObject>
@@ -21,13 +22,20 @@ class AppContext final : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_MOC_INCLUDE("model/AppModel.h")
+    Q_MOC_INCLUDE("model/CleanupModel.h")
     Q_PROPERTY(tamrel::AppModel* model READ model CONSTANT)
+    Q_PROPERTY(tamrel::CleanupModel* cleanup READ cleanup CONSTANT)
+    Q_PROPERTY(tamrel::CleanupOverview* cleanupOverview READ cleanupOverview CONSTANT)
     Q_PROPERTY(tamrel::VaultModel* vault READ vault CONSTANT)
 
 public:
     explicit AppContext(AppModel* model, QObject* parent = nullptr);
 
     AppModel* model() const { return model_; }
+    // The cleanup workspace; null where none was attached.
+    CleanupModel* cleanup() const { return cleanup_; }
+    // The same workspace, as the Home screen reads it.
+    CleanupOverview* cleanupOverview() const { return cleanup_; }
     // The vault's model, or null where the engine has none.
     VaultModel* vault() const { return vault_; }
 
@@ -39,6 +47,9 @@ public:
     static void attachVault(QQmlEngine& engine, VaultModel* vault);
 
     static AppModel* modelOf(const QQmlEngine& engine);
+    // Makes `cleanup` the workspace that views created by `engine` see.
+    static void attachCleanup(QQmlEngine& engine, CleanupModel* cleanup);
+    static CleanupModel* cleanupOf(const QQmlEngine& engine);
     static SystemColorScheme* colorSchemeOf(const QQmlEngine& engine);
     static VaultModel* vaultOf(const QQmlEngine& engine);
 
@@ -46,6 +57,7 @@ public:
 
 private:
     QPointer<AppModel> model_;
+    QPointer<CleanupModel> cleanup_;
     QPointer<VaultModel> vault_;
 };
 

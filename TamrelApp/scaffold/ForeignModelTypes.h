@@ -2,6 +2,7 @@
 
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
+#include "model/CleanupModel.h"
 #include "model/CleanupOverview.h"
 #include "model/VaultModel.h"
 
@@ -32,6 +33,13 @@ struct CleanupOverviewForeign {
     QML_FOREIGN(tamrel::CleanupOverview)
     QML_NAMED_ELEMENT(CleanupOverview)
     QML_UNCREATABLE("The cleanup workspace provides its overview.")
+};
+
+struct CleanupModelForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrel::CleanupModel)
+    QML_NAMED_ELEMENT(CleanupModel)
+    QML_UNCREATABLE("The application creates the cleanup workspace.")
 };
 
 // The main window's sections, by name (`AppSection.vault`).

@@ -5,12 +5,13 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 
-// The sheet in which a proposed file-action plan is checked before anything on disk changes.
+// The sheet in which a proposed plan (file actions or a cleanup) is checked before anything on
+// disk changes.
 Sheet {
     id: sheet
     objectName: "action-review-sheet"
 
-    required property PlanReview review
+    required property ReviewSheetState review
 
     modal: true
     focus: true
@@ -99,6 +100,17 @@ Sheet {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: Kit.body
+                    color: AppPalette.secondaryText
+                }
+
+                KitText {
+                    objectName: "review-warnings"
+                    Layout.fillWidth: true
+                    visible: sheet.review.warnings !== ""
+                    text: sheet.review.warnings
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Kit.callout
                     color: AppPalette.secondaryText
                 }
 
@@ -268,7 +280,7 @@ Sheet {
                     // the user has moved the keyboard focus to it.
                     Button {
                         id: confirmButton
-                        objectName: "confirm-file-action"
+                        objectName: sheet.review.confirmName
                         Accessible.name: sheet.review.confirmLabel
                         Accessible.onPressAction: {
                             if (confirmButton.enabled)

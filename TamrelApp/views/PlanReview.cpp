@@ -6,7 +6,7 @@
 
 namespace tamrel {
 
-PlanReview::PlanReview(QObject* parent) : ScreenController(parent) {}
+PlanReview::PlanReview(QObject* parent) : ReviewSheetState(parent) {}
 
 void PlanReview::modelSet(AppModel* model) {
     if (model) {
@@ -39,12 +39,12 @@ void PlanReview::proposedPlanChanged() {
     const std::optional<ActionPlan>& proposed =
         model_ ? model_->plans()->proposedPlan() : std::optional<ActionPlan>();
     if (proposed) {
-        if (!plan_ || plan_->id != proposed->id || !presented_)
+        if (!plan_ || plan_->id != proposed->id || !presented())
             show(*proposed);
         return;
     }
     // Confirming takes the plan off review at once; the sheet stays until the model is done.
-    if (!confirming_)
+    if (!confirming())
         setPresented(false);
 }
 
@@ -59,7 +59,7 @@ void PlanReview::show(const ActionPlan& plan) {
 }
 
 void PlanReview::confirm() {
-    if (!presented_ || confirming_ || !plan_ || !model_)
+    if (!presented() || confirming() || !plan_ || !model_)
         return;
     setConfirming(true);
     [](QPointer<PlanReview> self, QPointer<AppModel> model, std::string id,
@@ -73,7 +73,7 @@ void PlanReview::confirm() {
 }
 
 void PlanReview::cancel() {
-    if (confirming_ || !presented_)
+    if (confirming() || !presented())
         return;
     close();
 }
@@ -87,20 +87,6 @@ void PlanReview::close() {
     // Only this review's plan is dropped; a newer one stays on review.
     if (model_ && plan_)
         model_->plans()->dismissPlan(plan_->id);
-}
-
-void PlanReview::setPresented(bool presented) {
-    if (presented_ == presented)
-        return;
-    presented_ = presented;
-    emit presentedChanged();
-}
-
-void PlanReview::setConfirming(bool confirming) {
-    if (confirming_ == confirming)
-        return;
-    confirming_ = confirming;
-    emit confirmingChanged();
 }
 
 } // namespace tamrel

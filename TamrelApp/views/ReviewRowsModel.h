@@ -35,6 +35,8 @@ public:
     explicit ReviewRowsModel(QObject* parent = nullptr);
 
     void setPlan(const ActionPlan& plan);
+    // Rows of another kind of plan.
+    void setRowList(std::vector<Row> rows) { setRows(std::move(rows)); }
 
     static std::vector<Row> rowsOf(const ActionPlan& plan);
 };

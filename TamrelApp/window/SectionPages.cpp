@@ -23,7 +23,7 @@ constexpr std::array<SectionEntry, 14> kSections = {{
     {AppSection::graph, "graph", "Connections", "screens/connections/ConnectionsPage.qml"},
     {AppSection::downloads, "downloads", "Downloaded from", nullptr},
     {AppSection::duplicates, "duplicates", "Duplicates", nullptr},
-    {AppSection::storage, "storage", "Clean up", nullptr},
+    {AppSection::storage, "storage", "Clean up", "screens/cleanup/CleanupPage.qml"},
     {AppSection::activity, "activity", "Activity", nullptr},
     {AppSection::settings, "settings", "Settings", "screens/settings/SettingsPage.qml"},
     {AppSection::models, "models", "Local processing", "screens/settings/LocalProcessingPage.qml"},

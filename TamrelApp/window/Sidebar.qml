@@ -38,6 +38,10 @@ Item {
             model: SidebarModel {
                 id: listRows
                 model: sidebar.model
+                onCleanUpChosen: {
+                    if (AppContext.cleanup)
+                        AppContext.cleanup.showAllCategories();
+                }
             }
             delegate: SidebarItem {
                 rows: listRows
@@ -66,6 +70,10 @@ Item {
                     id: footerRows
                     footer: true
                     model: sidebar.model
+                    onCleanUpChosen: {
+                        if (AppContext.cleanup)
+                            AppContext.cleanup.showAllCategories();
+                    }
                 }
                 delegate: SidebarItem {
                     rows: footerRows

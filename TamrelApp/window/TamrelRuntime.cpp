@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QTimer>
 
 namespace tamrel {
 
@@ -57,6 +58,13 @@ TamrelRuntime::TamrelRuntime(Options options)
     if (!colorScheme_)
         colorScheme_ = std::make_unique<PortalColorScheme>();
 
+    // The cleanup workspace, beside the model: refreshes no sooner than 60 seconds apart.
+    CleanupModel::Environment cleanupEnvironment;
+    cleanupEnvironment.dataDirectory = model_->dataDirectory();
+    cleanupEnvironment.minimumRefreshInterval = 60;
+    cleanupEnvironment.folderPicker = folderPicker_;
+    cleanup_ = std::make_unique<CleanupModel>(std::move(cleanupEnvironment));
+
     // Every lock withdraws a pending review of the vault's originals.
     AppPlans* plans = model_->plans();
     vault_->onLock = [plans] { plans->cancelVaultOriginalReview(); };
@@ -80,6 +88,7 @@ TamrelRuntime::TamrelRuntime(Options options)
     registerTamrelQml(*engine_);
     AppContext::attach(*engine_, model_.get());
     AppContext::attachColorScheme(*engine_, colorScheme_.get());
+    AppContext::attachCleanup(*engine_, cleanup_.get());
     AppContext::attachVault(*engine_, vault_.get());
     AppShell::attach(*engine_, shell_.get());
     QuickSearchShortcut::attach(*engine_, hotKey_.get());
@@ -135,6 +144,58 @@ TamrelRuntime::~TamrelRuntime() {
     tray_.reset();
     quickSearch_.reset();
     engine_.reset();
+    cleanup_.reset();
+}
+
+void TamrelRuntime::wireCleanup() {
+    if (cleanupWired_)
+        return;
+    cleanupWired_ = true;
+    AppModel& model = *model_;
+    CleanupModel& cleanup = *cleanup_;
+    QPointer<AppModel> target(&model);
+    cleanup.onBeforeTrash = [target]() -> QCoro::Task<> {
+        if (target) {
+            auto beginning = target->beginCleanupMaintenance();
+            co_await beginning;
+        }
+    };
+    cleanup.onAfterTrash = [target](std::vector<std::string> paths) -> QCoro::Task<> {
+        if (target) {
+            auto finishing = target->finishCleanupMaintenance(std::move(paths));
+            co_await finishing;
+        }
+    };
+    cleanup.onConnectComputer = [target] {
+        if (target)
+            target->addHomeFolder();
+    };
+    // Loaded first, so a remembered location is restored before the connected folders arrive.
+    [](QPointer<AppModel> owner, QPointer<CleanupModel> workspace) -> QCoro::Task<> {
+        auto loading = workspace->load();
+        co_await loading;
+        if (!owner || !workspace)
+            co_return;
+        workspace->updateLibraryAccess(owner->roots());
+        QObject::connect(owner, &AppModel::rootsChanged, workspace, [owner, workspace] {
+            if (owner && workspace)
+                workspace->updateLibraryAccess(owner->roots());
+        });
+    }(target, QPointer<CleanupModel>(&cleanup));
+    QObject::connect(&model, &AppModel::libraryFilesChanged, &cleanup,
+                     &CleanupModel::requestAutomaticRefresh);
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &cleanup,
+                     [&cleanup](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive)
+                             cleanup.requestAutomaticRefresh();
+                     });
+    auto* timer = new QTimer(&cleanup);
+    timer->setInterval(300'000);
+    QObject::connect(timer, &QTimer::timeout, &cleanup, [&cleanup] {
+        if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+            cleanup.requestAutomaticRefresh();
+    });
+    timer->start();
 }
 
 bool TamrelRuntime::keepsRunningWithoutWindow() const {
@@ -162,6 +223,7 @@ bool TamrelRuntime::openMainWindow() {
     });
     if (mainWindow_->isVisible())
         shell->mainWindowShown();
+    wireCleanup();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "integration/SystemColorScheme.h"
 #include "integration/TrayIcon.h"
 #include "model/AppModel.h"
+#include "model/CleanupModel.h"
 #include "model/VaultLockSignals.h"
 #include "model/VaultModel.h"
 #include "window/AppShell.h"
@@ -45,6 +46,7 @@ public:
     ~TamrelRuntime();
 
     AppModel& model() { return *model_; }
+    CleanupModel& cleanup() { return *cleanup_; }
     AppShell& shell() { return *shell_; }
     VaultModel& vault() { return *vault_; }
     QQmlApplicationEngine& engine() { return *engine_; }
@@ -65,9 +67,14 @@ public:
 
 private:
     void followQuitPolicy();
+    // Hands the cleanup workspace its hooks, loads it and keeps it told of the connected folders,
+    // changed files, activation and the 300-second refresh.
+    void wireCleanup();
 
     std::shared_ptr<QuickFolderPicker> folderPicker_;
     std::unique_ptr<AppModel> model_;
+    std::unique_ptr<CleanupModel> cleanup_;
+    bool cleanupWired_ = false;
     std::unique_ptr<VaultLockSignals> vaultLockSignals_;
     std::unique_ptr<VaultModel> vault_;
     std::unique_ptr<AppShell> shell_;

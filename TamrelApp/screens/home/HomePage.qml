@@ -18,6 +18,7 @@ Item {
     HomeController {
         id: home
         model: page.model
+        cleanup: AppContext.cleanupOverview
         pageWidth: page.width
     }
 

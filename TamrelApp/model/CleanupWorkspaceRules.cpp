@@ -1,0 +1,216 @@
+#include "model/CleanupWorkspaceRules.h"
+
+#include "common/Cancelled.h"
+#include "common/Encoding.h"
+#include "common/Json.h"
+#include "common/Paths.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <stdexcept>
+
+namespace tamrel {
+
+std::vector<std::string> cleanupLibraryRoots(const std::vector<FolderGrant>& grants) {
+    std::set<std::string> unique;
+    for (const FolderGrant& grant : grants)
+        if (grant.available && !grant.path.empty())
+            unique.insert(paths::standardize(grant.path));
+    std::vector<std::string> sorted(unique.begin(), unique.end());
+    std::vector<std::string> roots;
+    for (const std::string& path : sorted) {
+        const bool inside = std::ranges::any_of(sorted, [&](const std::string& other) {
+            if (other == path)
+                return false;
+            return other == "/" || path.starts_with(other + "/");
+        });
+        if (!inside)
+            roots.push_back(path);
+    }
+    return roots;
+}
+
+QString cleanupScopeLabel(const std::optional<std::string>& rootPath, std::size_t rootCount) {
+    namespace text = cleanup_workspace_text;
+    if (!rootPath)
+        return QString::fromUtf8(text::kNoScope);
+    if (rootCount < 2)
+        return *rootPath == "/" ? QString::fromUtf8(text::kStartupDisk)
+                                : QString::fromStdString(*rootPath);
+    return QString::number(rootCount) + QString::fromUtf8(text::kConnectedFolders);
+}
+
+std::string encodeCleanupSettings(const std::string& bookmark) {
+    Json object = Json::object();
+    object["bookmark"] = base64Encode(bookmark);
+    return object.dump();
+}
+
+std::string decodeCleanupSettings(const std::string& text) {
+    Json object;
+    try {
+        object = Json::parse(text);
+    } catch (const Json::exception&) {
+        throw std::runtime_error("The cleanup settings are not valid JSON.");
+    }
+    if (!object.is_object() || !object.contains("bookmark") || !object["bookmark"].is_string())
+        throw std::runtime_error("The cleanup settings hold no saved location.");
+    std::optional<std::string> bytes = base64Decode(object["bookmark"].get<std::string>());
+    if (!bytes)
+        throw std::runtime_error("The saved cleanup location is not valid Base64.");
+    return *bytes;
+}
+
+bool cleanupCandidateBefore(const CleanupCandidate& a, const CleanupCandidate& b) {
+    if (a.size != b.size)
+        return a.size > b.size;
+    return a.path < b.path;
+}
+
+void sortCleanupCandidates(std::vector<CleanupCandidate>& candidates) {
+    std::stable_sort(candidates.begin(), candidates.end(), cleanupCandidateBefore);
+}
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    if (b > 0 && a > kMax - b)
+        return kMax;
+    return a + b;
+}
+
+CleanupPresentation CleanupPresentation::build(std::vector<CleanupCandidate> candidates) {
+    CleanupPresentation presentation;
+    presentation.byID.reserve(candidates.size());
+    for (const CleanupCandidate& candidate : candidates) {
+        presentation.byID.insert_or_assign(candidate.path, candidate);
+        CleanupCategorySummary& summary = presentation.summaries[candidate.category];
+        summary.count += 1;
+        summary.bytes = saturatingAdd(summary.bytes, std::max<std::int64_t>(0, candidate.size));
+    }
+    presentation.candidates = std::move(candidates);
+    return presentation;
+}
+
+QString cleanupSearchKey(const QString& searchText) {
+    return QLocale().toLower(searchText.trimmed());
+}
+
+bool cleanupFilterAccepts(const CleanupCandidate& candidate,
+                          std::optional<CleanupCategory> category, const QString& searchKey) {
+    if (category && candidate.category != *category)
+        return false;
+    if (searchKey.isEmpty())
+        return true;
+    return QLocale().toLower(QString::fromStdString(candidate.path)).contains(searchKey);
+}
+
+std::vector<CleanupCandidate> filterCleanupCandidates(const std::vector<CleanupCandidate>& input,
+                                                      std::optional<CleanupCategory> category,
+                                                      const QString& searchKey,
+                                                      std::stop_token stop) {
+    std::vector<CleanupCandidate> kept;
+    for (const CleanupCandidate& candidate : input) {
+        if (stop.stop_requested())
+            break;
+        if (cleanupFilterAccepts(candidate, category, searchKey))
+            kept.push_back(candidate);
+    }
+    return kept;
+}
+
+CleanupSelection cleanupSelection(const std::vector<std::string>& selected,
+                                  const std::unordered_map<std::string, CleanupCandidate>& byID) {
+    CleanupSelection selection;
+    for (const std::string& path : selected) {
+        auto found = byID.find(path);
+        if (found != byID.end() && !found->second.reviewOnlyReason)
+            selection.candidates.push_back(found->second);
+    }
+    std::stable_sort(
+        selection.candidates.begin(), selection.candidates.end(),
+        [](const CleanupCandidate& a, const CleanupCandidate& b) { return a.path < b.path; });
+    for (const CleanupCandidate& candidate : selection.candidates)
+        selection.bytes = saturatingAdd(selection.bytes, std::max<std::int64_t>(0, candidate.size));
+    return selection;
+}
+
+namespace {
+
+void addCleanupIssue(std::vector<std::string>& issues, std::string issue) {
+    if (issues.size() < kCleanupIssueCap)
+        issues.push_back(std::move(issue));
+}
+
+} // namespace
+
+CleanupScanOutput mergeCleanupScans(const std::vector<std::string>& roots,
+                                    const CleanupRootScan& scan,
+                                    const std::function<void(const CleanupProgress&)>& progress,
+                                    const std::function<Date()>& now, std::stop_token stop) {
+    CleanupReport merged;
+    merged.rootPath = roots.empty() ? std::string() : roots.front();
+    merged.startedAt = now();
+    std::unordered_map<std::string, CleanupCandidate> byPath;
+    for (const std::string& root : roots) {
+        throwIfCancelled(stop);
+        const std::int64_t filesBefore = merged.scannedFiles;
+        const std::int64_t bytesBefore = merged.scannedBytes;
+        const auto forward = [&](const CleanupProgress& value) {
+            if (progress)
+                progress(CleanupProgress{saturatingAdd(filesBefore, value.count),
+                                         saturatingAdd(bytesBefore, value.bytes), value.path});
+        };
+        CleanupReport report;
+        try {
+            report = scan(root, forward);
+        } catch (const Cancelled&) {
+            throw;
+        } catch (const std::exception& error) {
+            merged.skippedCount += 1;
+            addCleanupIssue(merged.issues, root + ": " + error.what());
+            merged.isPartial = true;
+            continue;
+        }
+        merged.scannedFiles = saturatingAdd(merged.scannedFiles, report.scannedFiles);
+        merged.scannedBytes = saturatingAdd(merged.scannedBytes, report.scannedBytes);
+        merged.skippedCount = saturatingAdd(merged.skippedCount, report.skippedCount);
+        merged.isPartial = merged.isPartial || report.isPartial;
+        merged.reachedLimit = merged.reachedLimit || report.reachedLimit;
+        for (std::string& issue : report.issues)
+            addCleanupIssue(merged.issues, std::move(issue));
+        for (CleanupCandidate& candidate : report.candidates) {
+            std::string key = candidate.path;
+            byPath.insert_or_assign(std::move(key), std::move(candidate));
+        }
+        if (byPath.size() > kCleanupCandidateCap) {
+            std::vector<CleanupCandidate> ordered;
+            ordered.reserve(byPath.size());
+            for (auto& [path, candidate] : byPath)
+                ordered.push_back(std::move(candidate));
+            sortCleanupCandidates(ordered);
+            ordered.resize(kCleanupCandidateCap);
+            byPath.clear();
+            for (CleanupCandidate& candidate : ordered) {
+                std::string key = candidate.path;
+                byPath.emplace(std::move(key), std::move(candidate));
+            }
+            addCleanupIssue(merged.issues, cleanup_workspace_text::kCapNote);
+            merged.isPartial = true;
+            merged.reachedLimit = true;
+        }
+    }
+    throwIfCancelled(stop);
+    merged.candidates.reserve(byPath.size());
+    for (auto& [path, candidate] : byPath)
+        merged.candidates.push_back(std::move(candidate));
+    sortCleanupCandidates(merged.candidates);
+    merged.finishedAt = now();
+    CleanupScanOutput output;
+    output.presentation = CleanupPresentation::build(merged.candidates);
+    output.report = std::move(merged);
+    return output;
+}
+
+} // namespace tamrel

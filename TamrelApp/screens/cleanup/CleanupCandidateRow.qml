@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// One cleanup candidate: its check box (none for an item that must be handled in Files), the
+// category's symbol, name, folder and why it was proposed, its size and date, and a button that
+// shows it in Files.
+Item {
+    id: row
+
+    required property string path
+    required property string name
+    required property string folder
+    required property string reason
+    required property string sizeText
+    required property string dateText
+    required property string symbol
+    required property bool reviewOnly
+    required property bool selected
+    required property bool last
+    required property bool busy
+    signal toggled(bool checked)
+    signal revealed
+
+    implicitHeight: content.implicitHeight + 28 + (row.last ? 0 : 1)
+
+    RowLayout {
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.topMargin: Kit.spacingSection
+        spacing: Kit.spacingGutter
+
+        CheckBox {
+            id: box
+            objectName: "cleanup-select-" + row.path
+            visible: !row.reviewOnly
+            checked: row.selected
+            enabled: !row.busy
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: "Select " + row.name
+            onToggled: row.toggled(box.checked)
+            FocusRing {
+                shown: box.visualFocus
+            }
+        }
+        SymbolIcon {
+            visible: row.reviewOnly
+            symbol: "info.circle"
+            size: Kit.subtitle
+            color: AppPalette.secondaryText
+            ToolTip.visible: infoHover.hovered
+            ToolTip.text: "Review this app in Files"
+            HoverHandler {
+                id: infoHover
+            }
+        }
+        SymbolIcon {
+            Layout.preferredWidth: 30
+            symbol: row.symbol
+            size: 21
+            color: AppPalette.accent
+            Accessible.ignored: true
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: Kit.spacingNarrow
+            KitText {
+                Layout.fillWidth: true
+                text: row.name
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                font.pixelSize: Kit.callout
+                font.weight: Font.Medium
+            }
+            KitText {
+                id: folderText
+                Layout.fillWidth: true
+                text: row.folder
+                secondary: true
+                elide: Text.ElideMiddle
+                font.pixelSize: Kit.caption2
+                ToolTip.visible: folderHover.hovered
+                ToolTip.text: row.path
+                HoverHandler {
+                    id: folderHover
+                }
+            }
+            KitText {
+                Layout.fillWidth: true
+                text: row.reason
+                secondary: true
+                wrapMode: Text.Wrap
+                maximumLineCount: row.reviewOnly ? 20 : 2
+                elide: Text.ElideRight
+                font.pixelSize: Kit.caption2
+            }
+        }
+        ColumnLayout {
+            Layout.leftMargin: Kit.spacingMedium
+            spacing: Kit.spacingSmall
+            KitText {
+                Layout.alignment: Qt.AlignRight
+                text: row.sizeText
+                font.pixelSize: Kit.callout
+            }
+            KitText {
+                Layout.alignment: Qt.AlignRight
+                text: row.dateText
+                secondary: true
+                font.pixelSize: Kit.caption2
+            }
+        }
+        BorderedButton {
+            objectName: "cleanup-reveal-" + row.path
+            visible: !row.reviewOnly
+            text: "Show " + row.name + " in Files"
+            symbol: "folder"
+            Accessible.name: "Show " + row.name + " in Files"
+            ToolTip.visible: hovered
+            ToolTip.text: "Show in Files"
+            onClicked: row.revealed()
+        }
+        BorderedButton {
+            objectName: "cleanup-reveal-in-files-" + row.path
+            visible: row.reviewOnly
+            text: "Show in Files"
+            font.pixelSize: Kit.caption
+            Accessible.name: "Show " + row.name + " in Files"
+            ToolTip.visible: hovered
+            ToolTip.text: "Show in Files"
+            onClicked: row.revealed()
+        }
+    }
+
+    Rectangle {
+        visible: !row.last
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 1
+        color: AppPalette.border
+    }
+}

@@ -1,0 +1,491 @@
+#include "model/CleanupModel.h"
+
+#include "cleanup/CleanupJournal.h"
+#include "common/AtomicFile.h"
+#include "common/Date.h"
+#include "support/Fakes.h"
+#include "support/ManualClock.h"
+#include "support/ManualExecutor.h"
+#include "support/TaskProbe.h"
+#include "support/TempDir.h"
+#include "support/TrashHome.h"
+
+#include <QSignalSpy>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tamrel {
+namespace {
+
+using test::probe;
+
+constexpr std::int64_t kLarge = 200'000'000; // a large file, without taking disk space
+
+// Bookmarks that are the folder's path; a test can mark one stale or unresolvable.
+class CleanupFakeAccess final : public FolderAccess {
+public:
+    std::string makeBookmark(const std::string& path) override {
+        if (refuseBookmarks)
+            throw std::runtime_error("No bookmark today.");
+        return "bm:" + path;
+    }
+    std::optional<Resolved> resolveBookmark(const std::string& bookmark) override {
+        if (!bookmark.starts_with("bm:") || !std::filesystem::is_directory(bookmark.substr(3)))
+            return std::nullopt;
+        return Resolved{bookmark.substr(3), staleBookmarks};
+    }
+    bool startAccessing(const std::string& path) override {
+        accessing.push_back(path);
+        return true;
+    }
+    void stopAccessing(const std::string& path) override { stopped.push_back(path); }
+    bool isReadable(const std::string& path) override { return ::access(path.c_str(), R_OK) == 0; }
+    std::optional<std::string> homeDirectory() override { return std::nullopt; }
+
+    bool refuseBookmarks = false;
+    bool staleBookmarks = false;
+    std::vector<std::string> accessing;
+    std::vector<std::string> stopped;
+};
+
+struct CleanupHarness {
+    test::TempDir dir;
+    std::string home = dir.createFolder("home");
+    std::string data = dir / "data";
+    test::TrashHome trash{dir / "xdg"};
+    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
+    std::shared_ptr<test::ManualExecutor> executor = std::make_shared<test::ManualExecutor>();
+    std::shared_ptr<CleanupFakeAccess> access = std::make_shared<CleanupFakeAccess>();
+    std::shared_ptr<test::FakeFolderPicker> picker = std::make_shared<test::FakeFolderPicker>();
+    std::vector<std::string> volumeTargets;
+    std::vector<std::string> log; // the maintenance hooks, in order
+    std::unique_ptr<CleanupModel> model;
+
+    CleanupHarness() { std::filesystem::create_directories(dir / "xdg"); }
+    ~CleanupHarness() {
+        model.reset();
+        clock->wakeAll();
+        settle();
+    }
+
+    CleanupModel& open(double interval = 60) {
+        CleanupModel::Environment environment;
+        environment.dataDirectory = data;
+        environment.home = home;
+        environment.minimumRefreshInterval = interval;
+        environment.metadata = [](const std::string&) { return CleanupDiscoveryMetadata{}; };
+        environment.clock = clock;
+        environment.executor = executor;
+        environment.serviceExecutor = executor;
+        environment.folderAccess = access;
+        environment.folderPicker = picker;
+        environment.readVolume = [this](const std::string& path) -> std::optional<CleanupVolume> {
+            volumeTargets.push_back(path);
+            return CleanupVolume{"Data", 1000, 400};
+        };
+        environment.runningExclusions = [] { return std::vector<std::string>{}; };
+        model = std::make_unique<CleanupModel>(std::move(environment));
+        model->onBeforeTrash = [this]() -> QCoro::Task<> {
+            log.push_back("before");
+            co_return;
+        };
+        model->onAfterTrash = [this](std::vector<std::string> paths) -> QCoro::Task<> {
+            log.push_back("after:" + std::to_string(paths.size()));
+            co_return;
+        };
+        return *model;
+    }
+    void load() {
+        auto loading = probe(model->load());
+        settle();
+        ASSERT_TRUE(loading->done);
+    }
+    void settle() { test::settle(*executor); }
+    // A folder of `count` large files under the home folder.
+    std::string largeFolder(const std::string& name, int count, std::int64_t base = kLarge) {
+        const std::string folder = dir.createFolder("home/" + name);
+        for (int index = 0; index < count; ++index) {
+            const std::string path =
+                dir.createFile("home/" + name + "/file" + std::to_string(1000 + index) + ".bin");
+            EXPECT_EQ(::truncate(path.c_str(), base + index), 0);
+        }
+        return folder;
+    }
+    void connect(const std::vector<std::string>& folders) {
+        std::vector<FolderGrant> grants;
+        for (const auto& folder : folders)
+            grants.push_back({folder, std::nullopt, true});
+        model->updateLibraryAccess(grants);
+    }
+};
+
+TEST(CleanupModel, LoadOpensTheHistoryOnceAndReadsTheStartupVolume) {
+    CleanupHarness h;
+    h.open();
+    EXPECT_EQ(h.model->minimumRefreshInterval(), 60);
+    h.load();
+    EXPECT_TRUE(h.model->hasService());
+    EXPECT_FALSE(h.model->errorMessage());
+    EXPECT_FALSE(h.model->notice());
+    EXPECT_TRUE(h.model->receipts().empty());
+    EXPECT_EQ(h.volumeTargets, (std::vector<std::string>{"/"}));
+    ASSERT_TRUE(h.model->volume());
+    EXPECT_EQ(h.model->volume()->available, 400);
+    EXPECT_EQ(h.model->scopeLabel(),
+              "Connect your computer once. Library and cleanup update together.");
+    auto second = probe(h.model->load());
+    EXPECT_TRUE(second->done);
+    EXPECT_EQ(h.volumeTargets.size(), 1u);
+    // Intervals that make no sense are none.
+    CleanupHarness negative;
+    EXPECT_EQ(negative.open(-5).minimumRefreshInterval(), 0);
+    CleanupHarness nan;
+    EXPECT_EQ(nan.open(std::nan("")).minimumRefreshInterval(), 0);
+}
+
+TEST(CleanupModel, ARefusedJournalKeepsTheSavedLocation) {
+    CleanupHarness h;
+    const std::string pictures = h.dir.createFolder("home/Pictures");
+    std::filesystem::create_directories(h.data);
+    h.dir.createFile("elsewhere.json", "[]");
+    std::filesystem::create_symlink(h.dir / "elsewhere.json", h.data + "/cleanup-actions.json");
+    writeFileAtomically(h.data + "/cleanup-settings.json", encodeCleanupSettings("bm:" + pictures));
+    h.open();
+    h.load();
+    EXPECT_EQ(h.model->errorMessage().value_or(""),
+              "Cleanup access could not be restored: The cleanup history is unavailable. No "
+              "files were changed.");
+    EXPECT_FALSE(h.model->hasService());
+    EXPECT_FALSE(h.model->rootPath());
+    h.connect({});
+    h.settle();
+    EXPECT_TRUE(std::filesystem::exists(h.data + "/cleanup-settings.json"));
+    EXPECT_EQ(h.model->notice().value_or(""),
+              "Connect your computer to update library and cleanup together.");
+    // Connected folders still take over, and then the old location goes.
+    h.connect({h.largeFolder("Docs", 1)});
+    h.settle();
+    EXPECT_FALSE(std::filesystem::exists(h.data + "/cleanup-settings.json"));
+}
+
+TEST(CleanupModel, AFullJournalIsKeptAsideAndCleanupGoesOn) {
+    CleanupHarness h;
+    std::filesystem::create_directories(h.data);
+    const std::string journal = h.data + "/cleanup-actions.json";
+    { std::ofstream(journal) << "[]"; }
+    ASSERT_EQ(::truncate(journal.c_str(), CleanupJournal::maximumSize + 1), 0);
+    h.open();
+    h.load();
+    EXPECT_TRUE(h.model->hasService());
+    EXPECT_FALSE(h.model->errorMessage());
+    EXPECT_TRUE(h.model->notice().value_or("").startsWith(
+        "Cleanup history was full, so it was kept aside as cleanup-actions-"));
+    int archives = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(h.data))
+        archives += entry.path().filename().string().starts_with("cleanup-actions-");
+    EXPECT_EQ(archives, 1);
+}
+
+TEST(CleanupModel, ARestoredLocationIsTheScopeUntilConnectedFoldersArrive) {
+    CleanupHarness h;
+    const std::string pictures = h.largeFolder("Pictures", 1);
+    std::filesystem::create_directories(h.data);
+    writeFileAtomically(h.data + "/cleanup-settings.json", encodeCleanupSettings("bm:" + pictures));
+    h.access->staleBookmarks = true;
+    h.open();
+    h.load();
+    EXPECT_EQ(h.model->rootPath().value_or(""), pictures);
+    EXPECT_TRUE(h.model->scopeAvailable());
+    EXPECT_FALSE(h.model->usesLibraryAccess());
+    EXPECT_EQ(h.access->accessing, (std::vector<std::string>{pictures}));
+    struct stat info {};
+    ASSERT_EQ(::stat((h.data + "/cleanup-settings.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // An empty library keeps the restored location and scans it.
+    h.connect({});
+    h.settle();
+    EXPECT_EQ(h.model->rootPath().value_or(""), pictures);
+    ASSERT_TRUE(h.model->report());
+    EXPECT_EQ(h.model->candidates().size(), 1u);
+}
+
+TEST(CleanupModel, ASwitchWaitsForEarlierWorkBeforeGivingUpAccess) {
+    CleanupHarness h;
+    const std::string pictures = h.largeFolder("Pictures", 1);
+    const std::string a = h.largeFolder("A", 2);
+    const std::string b = h.largeFolder("B", 3);
+    std::filesystem::create_directories(h.data);
+    writeFileAtomically(h.data + "/cleanup-settings.json", encodeCleanupSettings("bm:" + pictures));
+    h.open();
+    auto loading = probe(h.model->load());
+    test::deliver();
+    h.executor->runFirst(); // the service opens
+    test::deliver();
+    h.executor->runFirst(); // the history
+    test::deliver();
+    ASSERT_TRUE(loading->done);
+    ASSERT_TRUE(h.model->scanning()); // the restored location is being scanned
+    // The connected folders arrive twice while that scan runs: the first switch is superseded.
+    h.connect({a});
+    EXPECT_TRUE(h.model->isSwitchingAccess());
+    EXPECT_TRUE(h.model->isBusy());
+    EXPECT_FALSE(h.model->rootPath());
+    EXPECT_TRUE(h.access->stopped.empty()); // the running scan keeps its access
+    h.connect({a, b});
+    h.settle();
+    EXPECT_EQ(h.access->stopped, (std::vector<std::string>{pictures}));
+    EXPECT_EQ(h.model->rootPaths(), (std::vector<std::string>{a, b}));
+    EXPECT_TRUE(h.model->usesLibraryAccess());
+    EXPECT_FALSE(h.model->isSwitchingAccess());
+    EXPECT_EQ(h.model->scopeLabel(), "2 connected folders \u00b7 updates automatically");
+    EXPECT_EQ(h.model->candidates().size(), 5u);
+    EXPECT_FALSE(std::filesystem::exists(h.data + "/cleanup-settings.json"));
+    // The chooser makes another location the scope and remembers it.
+    h.model->chooseFolder();
+    ASSERT_EQ(h.picker->requests.size(), 1u);
+    EXPECT_EQ(h.picker->requests[0].title, "Choose another cleanup location");
+    h.picker->completion(std::vector<std::string>{pictures});
+    h.settle();
+    EXPECT_EQ(h.model->rootPaths(), (std::vector<std::string>{pictures}));
+    EXPECT_FALSE(h.model->usesLibraryAccess());
+    EXPECT_TRUE(std::filesystem::exists(h.data + "/cleanup-settings.json"));
+}
+
+TEST(CleanupModel, AScanMergesRootsAndThrottlesItsProgress) {
+    CleanupHarness h;
+    const std::string a = h.largeFolder("A", 3);
+    const std::string b = h.largeFolder("B", 2, kLarge * 2);
+    h.open();
+    h.load();
+    std::vector<std::string> shown;
+    QObject::connect(h.model.get(), &CleanupModel::progressChanged,
+                     [&] { shown.push_back(h.model->progressPath()); });
+    h.connect({a, b});
+    h.settle();
+    ASSERT_TRUE(h.model->report());
+    EXPECT_FALSE(h.model->scanning());
+    EXPECT_EQ(h.model->report()->rootPath, a);
+    ASSERT_EQ(h.model->candidates().size(), 5u);
+    EXPECT_EQ(h.model->candidates()[0].path, b + "/file1001.bin");
+    EXPECT_EQ(h.model->summary(CleanupCategory::largeFiles)->count, 5);
+    EXPECT_EQ(h.model->filteredCandidates().size(), 5u);
+    EXPECT_EQ(h.volumeTargets.back(), a);
+    // The clock stood still: besides the first value, only the ends of the folders passed.
+    int others = 0;
+    for (const auto& path : shown)
+        others += path != "Finished" && !path.empty();
+    EXPECT_LE(others, 1);
+    EXPECT_GE(std::count(shown.begin(), shown.end(), "Finished"), 1);
+    EXPECT_EQ(h.model->progressCount(), h.model->report()->scannedFiles);
+}
+
+TEST(CleanupModel, StoppingAScanKeepsWhatWasShownAndPausesRefreshes) {
+    CleanupHarness h;
+    const std::string a = h.largeFolder("A", 2);
+    h.open();
+    h.load();
+    h.connect({a});
+    test::deliver();
+    ASSERT_TRUE(h.model->scanning());
+    h.model->cancelScan();
+    EXPECT_EQ(h.model->notice().value_or(""), "Stopping scan\u2026");
+    h.settle();
+    EXPECT_FALSE(h.model->scanning());
+    EXPECT_EQ(h.model->notice().value_or(""), "Scan cancelled. Refresh when you're ready.");
+    EXPECT_FALSE(h.model->report());
+    // Requests do nothing until the user scans again.
+    h.clock->advance(600);
+    h.model->requestAutomaticRefresh();
+    h.settle();
+    EXPECT_FALSE(h.model->report());
+    h.model->scanMac();
+    h.settle();
+    ASSERT_TRUE(h.model->report());
+    h.clock->advance(60);
+    h.model->startScan();
+    test::deliver();
+    h.model->cancelScan();
+    h.settle();
+    EXPECT_EQ(h.model->notice().value_or(""), "Scan cancelled. Previous results are still shown.");
+    EXPECT_EQ(h.model->candidates().size(), 2u);
+}
+
+TEST(CleanupModel, AutomaticRefreshesKeepTheirSpacingAndWaitForTheSelection) {
+    CleanupHarness h;
+    const std::string a = h.largeFolder("A", 2);
+    h.open();
+    h.load();
+    h.connect({a});
+    h.settle();
+    QSignalSpy reports(h.model.get(), &CleanupModel::reportChanged);
+    h.clock->advance(10);
+    h.model->requestAutomaticRefresh(); // 10 s after the last start: waits 50 s more
+    h.settle();
+    EXPECT_EQ(reports.count(), 0);
+    h.clock->advance(49);
+    h.settle();
+    EXPECT_EQ(reports.count(), 0);
+    h.clock->advance(1);
+    h.settle();
+    EXPECT_EQ(reports.count(), 1);
+    // A selection holds a request back until it is cleared.
+    h.model->setSelected(a + "/file1000.bin", true);
+    h.clock->advance(300);
+    h.model->requestAutomaticRefresh();
+    h.settle();
+    EXPECT_EQ(reports.count(), 1);
+    h.model->clearSelection();
+    h.settle();
+    EXPECT_EQ(reports.count(), 2);
+}
+
+TEST(CleanupModel, FiltersByCategoryAndTextOffTheMainThread) {
+    CleanupHarness h;
+    const std::string a = h.largeFolder("Projects", 2);
+    const std::string b = h.largeFolder("Other", 1);
+    h.open();
+    h.load();
+    h.connect({h.home});
+    h.settle();
+    ASSERT_EQ(h.model->candidates().size(), 3u);
+    h.model->setVisibleLimit(300);
+    h.model->setSearchText("PROJECTS");
+    EXPECT_EQ(h.model->visibleLimit(), 100);
+    EXPECT_EQ(h.model->filteredCandidates().size(), 3u); // not yet: the filter runs in the back
+    h.settle();
+    EXPECT_EQ(h.model->filteredCandidates().size(), 2u);
+    h.model->selectCategory(CleanupCategory::installers);
+    h.settle();
+    EXPECT_TRUE(h.model->filteredCandidates().empty());
+    h.model->selectCategory(std::nullopt);
+    h.model->setSearchText("  ");
+    EXPECT_EQ(h.model->filteredCandidates().size(), 3u); // at once
+    (void)b;
+}
+
+TEST(CleanupModel, TheSelectionStopsAtTwoHundred) {
+    CleanupHarness h;
+    const std::string a = h.largeFolder("Many", 201);
+    h.open();
+    h.load();
+    h.connect({a});
+    h.settle();
+    ASSERT_EQ(h.model->candidates().size(), 201u);
+    h.model->setVisibleLimit(300);
+    h.model->selectVisible();
+    EXPECT_EQ(h.model->selectedIDs().size(), 200u);
+    EXPECT_FALSE(h.model->errorMessage());
+    const std::string left = h.model->candidates().back().path;
+    h.model->setSelected(left, true);
+    EXPECT_EQ(h.model->errorMessage().value_or(""), "Review up to 200 items at a time.");
+    EXPECT_EQ(h.model->selectedIDs().size(), 200u);
+    EXPECT_EQ(h.model->selectedCandidates().size(), 200u);
+}
+
+TEST(CleanupModel, APreparationCanBeCancelled) {
+    CleanupHarness h;
+    const std::string a = h.largeFolder("A", 2);
+    h.open();
+    h.load();
+    h.connect({a});
+    h.settle();
+    h.model->setSelected(a + "/file1000.bin", true);
+    h.model->prepareReview();
+    EXPECT_TRUE(h.model->isPreparing());
+    h.model->cancelPreparation();
+    EXPECT_TRUE(h.model->isPreparing()); // until the service call has ended
+    h.settle();
+    EXPECT_FALSE(h.model->isPreparing());
+    EXPECT_FALSE(h.model->review());
+    EXPECT_EQ(h.model->notice().value_or(""), "Review cancelled. No files were changed.");
+    h.model->prepareReview();
+    h.settle();
+    ASSERT_TRUE(h.model->review());
+    EXPECT_EQ(h.model->review()->title, "Move 1 item to Trash");
+}
+
+TEST(CleanupModel, ConfirmingMovesToTheTrashInsideTheMaintenanceWindow) {
+    CleanupHarness h;
+    const std::string a = h.largeFolder("A", 3);
+    h.open();
+    h.load();
+    h.connect({a});
+    h.settle();
+    const std::string first = a + "/file1000.bin";
+    const std::string second = a + "/file1001.bin";
+    h.model->setSelected(first, true);
+    h.model->setSelected(second, true);
+    h.model->prepareReview();
+    h.settle();
+    ASSERT_TRUE(h.model->review());
+    // Another plan id is not the review: nothing happens.
+    auto wrong = probe(h.model->confirmReview("OTHER"));
+    EXPECT_TRUE(wrong->done);
+    EXPECT_TRUE(h.log.empty());
+    auto confirming = probe(h.model->confirmReview(h.model->review()->id));
+    EXPECT_TRUE(h.model->isTrashing());
+    EXPECT_FALSE(h.model->review());
+    h.settle();
+    ASSERT_TRUE(confirming->done);
+    EXPECT_EQ(h.log, (std::vector<std::string>{"before", "after:2"}));
+    EXPECT_FALSE(h.model->isTrashing());
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(h.dir / "xdg/Trash/files/file1000.bin"));
+    EXPECT_TRUE(std::filesystem::exists(h.dir / "xdg/Trash/info/file1000.bin.trashinfo"));
+    ASSERT_EQ(h.model->receipts().size(), 1u);
+    EXPECT_EQ(h.model->receipts()[0].entries.size(), 2u);
+    EXPECT_EQ(h.model->notice().value_or(""),
+              "2 items moved to Trash. Space stays occupied until Trash is emptied.");
+    EXPECT_EQ(h.model->candidates().size(), 1u);
+    EXPECT_TRUE(h.model->selectedIDs().empty());
+    EXPECT_FALSE(h.model->errorMessage());
+}
+
+TEST(CleanupModel, TheWindowClosesAlsoWhenTheServiceRefuses) {
+    CleanupHarness h;
+    const std::string a = h.largeFolder("A", 2);
+    h.open();
+    h.load();
+    h.connect({a});
+    h.settle();
+    const std::string path = a + "/file1000.bin";
+    h.model->setSelected(path, true);
+    h.model->prepareReview();
+    h.settle();
+    ASSERT_TRUE(h.model->review());
+    ASSERT_EQ(::truncate(path.c_str(), kLarge + 5), 0); // changed after review
+    auto confirming = probe(h.model->confirmReview(h.model->review()->id));
+    h.settle();
+    ASSERT_TRUE(confirming->done);
+    EXPECT_EQ(h.log, (std::vector<std::string>{"before", "after:0"}));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(h.model->errorMessage().value_or("").contains(QString::fromStdString(path)));
+    EXPECT_FALSE(h.model->isTrashing());
+    EXPECT_EQ(h.model->selectedIDs().size(), 1u);
+
+    // A refused maintenance window moves nothing and closes nothing.
+    h.log.clear();
+    h.model->clearSelection();
+    h.model->setSelected(a + "/file1001.bin", true);
+    h.model->onBeforeTrash = [&h]() -> QCoro::Task<> {
+        h.log.push_back("refused");
+        throw std::runtime_error(
+            "Another file operation is still finishing. Try cleanup again in a moment.");
+        co_return;
+    };
+    h.model->prepareReview();
+    h.settle();
+    ASSERT_TRUE(h.model->review());
+    auto refused = probe(h.model->confirmReview(h.model->review()->id));
+    h.settle();
+    EXPECT_EQ(h.log, (std::vector<std::string>{"refused"}));
+    EXPECT_EQ(h.model->errorMessage().value_or(""),
+              "Another file operation is still finishing. Try cleanup again in a moment.");
+    EXPECT_FALSE(h.model->review());
+}
+
+} // namespace
+} // namespace tamrel

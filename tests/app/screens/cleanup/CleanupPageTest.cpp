@@ -1,0 +1,283 @@
+#include "kit/DisplayFormat.h"
+#include "model/CleanupModel.h"
+#include "model/TaskHandle.h"
+#include "scaffold/AppContext.h"
+#include "screens/cleanup/CleanupController.h"
+#include "screens/cleanup/CleanupScreenTexts.h"
+#include "support/ModelHarness.h"
+#include "support/TrashHome.h"
+#include "view_support/ScreenHost.h"
+
+#include <QLocale>
+#include <QQuickItem>
+#include <QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace tamrel::test {
+namespace {
+
+namespace screen = cleanup_screen_text;
+
+constexpr std::int64_t kPageLarge = 300'000'000;
+
+TEST(CleanupScreenTexts, CardsShowTheRuleUntilAReportThenSizeAndCount) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const auto& faces = cleanupCategoryFaces();
+    EXPECT_EQ(cleanupCardFigures(faces[1], CleanupCategorySummary{12, 5'000'000}, false, english),
+              (CleanupCardFigures{QStringLiteral("\u2014"), "Older than 90 days"}));
+    EXPECT_EQ(cleanupCardFigures(faces[1], CleanupCategorySummary{12, 5'000'000}, true, english),
+              (CleanupCardFigures{DisplayFormat::byteCount(5'000'000, english),
+                                  "12 files \u00b7 Older than 90 days"}));
+    EXPECT_EQ(cleanupCardFigures(faces[4], std::nullopt, true, english),
+              (CleanupCardFigures{DisplayFormat::byteCount(0, english),
+                                  "0 apps \u00b7 Not opened in 90 days"}));
+    EXPECT_EQ(
+        cleanupCardFigures(faces[0], CleanupCategorySummary{20'000, 1}, true, english).caption,
+        "20,000 files \u00b7 At least 100 MB");
+}
+
+TEST(CleanupScreenTexts, StorageBarNeverOverflows) {
+    struct Case {
+        CleanupVolume volume;
+        CleanupStorageUse use;
+    };
+    const std::vector<Case> cases = {
+        {{"D", 100, 150}, {0, 0}},
+        {{"D", 0, 0}, {0, 0}},
+        {{"D", 100, 0}, {100, 1}},
+        {{"D", 200, 50}, {150, 0.75}},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(cleanupStorageUse(test.volume), test.use) << test.volume.total;
+}
+
+TEST(CleanupScreenTexts, WordsFollowTheirCounts) {
+    EXPECT_EQ(cleanupReceiptHeader(1), "1 item moved to Trash");
+    EXPECT_EQ(cleanupReceiptHeader(0), "0 items moved to Trash");
+    EXPECT_EQ(cleanupConfirmLabel(1), "Move 1 to Trash");
+    EXPECT_EQ(cleanupFolderName("/home/a/Downloads/setup.deb"), "Downloads");
+    EXPECT_EQ(cleanupFolderName("/top.bin"), "/");
+    EXPECT_EQ(cleanupLastComponent("Finished"), "Finished");
+    EXPECT_EQ(cleanupLastComponent("/home/a/b.txt"), "b.txt");
+    EXPECT_EQ(cleanupSectionTitle(std::nullopt), "Items to review");
+    EXPECT_EQ(cleanupSectionTitle(CleanupCategory::cachesAndLogs), "Caches & logs");
+}
+
+TEST(CleanupScreenTexts, ReviewWarnsAboutAppsBeforeCaches) {
+    const auto planOf = [](std::vector<CleanupCategory> categories) {
+        CleanupPlan plan;
+        for (CleanupCategory category : categories)
+            plan.items.push_back({"/p", "p", 1, category, {}});
+        return plan;
+    };
+    EXPECT_EQ(
+        cleanupReviewWarnings(planOf({CleanupCategory::largeFiles, CleanupCategory::oldDownloads})),
+        "");
+    EXPECT_EQ(cleanupReviewWarnings(
+                  planOf({CleanupCategory::cachesAndLogs, CleanupCategory::unusedApps})),
+              screen::kAppsWarning + "\n\n" + screen::kCachesWarning);
+    EXPECT_EQ(cleanupReviewWarnings(planOf({CleanupCategory::cachesAndLogs})),
+              screen::kCachesWarning);
+}
+
+// The cleanup page over a real workspace on a temporary home, with background work the test runs.
+struct CleanupPageView {
+    ModelHarness models;
+    TrashHome trash{models.home / "xdg"};
+    std::string folder;
+    std::unique_ptr<CleanupModel> cleanup;
+    ScreenHost host;
+    std::vector<std::string> hooks;
+    std::vector<QString> revealed;
+    TaskHandle gate; // opens the maintenance window when finished
+    CleanupController* controller = nullptr;
+
+    CleanupPageView() {
+        std::filesystem::create_directories(models.home / "xdg");
+        folder = models.home.createFolder("Big");
+        for (int index = 0; index < 3; ++index) {
+            const std::string path =
+                models.home.createFile("Big/movie" + std::to_string(index) + ".mov");
+            EXPECT_EQ(::truncate(path.c_str(), kPageLarge + index), 0);
+        }
+        models.open();
+        models.settle();
+        host.attach(*models.model);
+        CleanupModel::Environment environment;
+        environment.dataDirectory = models.home / "cleanup-data";
+        environment.home = models.home.path();
+        environment.metadata = [](const std::string&) { return CleanupDiscoveryMetadata{}; };
+        environment.clock = models.clock;
+        environment.executor = models.executor;
+        environment.serviceExecutor = models.executor;
+        environment.readVolume = [](const std::string&) -> std::optional<CleanupVolume> {
+            return CleanupVolume{"Data", 1'000'000'000'000, 250'000'000'000};
+        };
+        environment.runningExclusions = [] { return std::vector<std::string>{}; };
+        cleanup = std::make_unique<CleanupModel>(std::move(environment));
+        cleanup->onBeforeTrash = [this]() -> QCoro::Task<> {
+            hooks.push_back("before");
+            auto waiting = gate.completion();
+            co_await waiting;
+        };
+        cleanup->onAfterTrash = [this](std::vector<std::string> paths) -> QCoro::Task<> {
+            hooks.push_back("after:" + std::to_string(paths.size()));
+            co_return;
+        };
+        AppContext::attachCleanup(host.qml.engine(), cleanup.get());
+    }
+    ~CleanupPageView() {
+        gate.finish();
+        models.settle();
+    }
+
+    bool open(const QString& page = QStringLiteral("screens/cleanup/CleanupPage.qml")) {
+        if (!host.load(page, QSizeF(1100, 1400)) || !host.show())
+            return false;
+        controller = qobject_cast<CleanupController*>(host.find("cleanup-controller"));
+        if (controller)
+            controller->revealPath = [this](const QString& path) { revealed.push_back(path); };
+        models.settle();
+        return true;
+    }
+    void scan() {
+        cleanup->load(); // the window's start-up does this; only the first call counts
+        models.settle();
+        cleanup->updateLibraryAccess({{folder, std::nullopt, true}});
+        models.settle();
+    }
+    QString textIn(const char* name, const char* within) const {
+        QObject* found = host.find(name, within);
+        return found ? found->property("text").toString() : QStringLiteral("<missing>");
+    }
+    bool enabled(const char* name) const {
+        QObject* found = host.find(name);
+        return found && found->property("enabled").toBool();
+    }
+};
+
+TEST(CleanupPage, ShowsStorageCardsAndTheEmptyStateBeforeAScan) {
+    CleanupPageView view;
+    ASSERT_TRUE(view.open());
+    EXPECT_EQ(view.host.text("cleanup-volume-name"), "Data");
+    EXPECT_EQ(view.host.text("cleanup-volume-available"),
+              DisplayFormat::byteCount(250'000'000'000) + " available");
+    EXPECT_EQ(view.host.text("cleanup-volume-used"),
+              DisplayFormat::byteCount(750'000'000'000) + " used");
+    QQuickItem* fill = view.host.item("cleanup-usage-fill");
+    QQuickItem* bar = view.host.item("cleanup-usage-bar");
+    ASSERT_TRUE(fill && bar);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->width() > 0; }));
+    EXPECT_NEAR(fill->width() / bar->width(), 0.75, 0.01);
+    EXPECT_TRUE(view.host.shows("cleanup-empty"));
+    EXPECT_FALSE(view.host.shows("cleanup-candidates"));
+    EXPECT_FALSE(view.host.shows("cleanup-rescan")); // no scope yet: absent, not disabled
+    EXPECT_EQ(view.host.text("cleanup-scan-mac"), "Connect your computer");
+    EXPECT_EQ(view.textIn("cleanup-category-value", "cleanup-category-oldDownloads"), "\u2014");
+    EXPECT_EQ(view.textIn("cleanup-category-caption", "cleanup-category-unusedApps"),
+              "Not opened in 90 days");
+}
+
+TEST(CleanupPage, ReviewMovesTheSelectionToTheTrashAndShowsTheReceipt) {
+    CleanupPageView view;
+    ASSERT_TRUE(view.open());
+    view.scan();
+    ASSERT_TRUE(view.cleanup->hasReport());
+    EXPECT_TRUE(view.host.shows("cleanup-candidates"));
+    EXPECT_FALSE(view.host.shows("cleanup-empty"));
+    EXPECT_EQ(view.host.text("cleanup-scan-mac"), "Refresh");
+    EXPECT_EQ(view.host.text("cleanup-summary-title"), "Scan complete");
+    EXPECT_EQ(view.textIn("cleanup-category-value", "cleanup-category-largeFiles"),
+              DisplayFormat::byteCount(3 * kPageLarge + 3));
+    EXPECT_EQ(view.textIn("cleanup-category-caption", "cleanup-category-largeFiles"),
+              "3 files \u00b7 At least 100 MB");
+    EXPECT_EQ(view.host.text("cleanup-filtered-count"), "3");
+    EXPECT_FALSE(view.enabled("cleanup-review"));
+
+    // Select one row by mouse and one by its check box's toggle, then review.
+    const std::string first = view.folder + "/movie2.mov";
+    const std::string second = view.folder + "/movie1.mov";
+    const std::string firstBox = "cleanup-select-" + first;
+    view.host.click(firstBox.c_str());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.cleanup->selectedIDs().size() == 1; }));
+    view.controller->setSelected(QString::fromStdString(second), true);
+    EXPECT_EQ(view.host.text("cleanup-selection"),
+              "2 selected \u00b7 " + DisplayFormat::byteCount(2 * kPageLarge + 3));
+    ASSERT_TRUE(view.enabled("cleanup-review"));
+    view.host.press("cleanup-review");
+    EXPECT_EQ(view.host.text("cleanup-selection"), "Checking your selection\u2026");
+    view.models.settle();
+    ASSERT_TRUE(view.cleanup->review());
+
+    QObject* sheet = view.host.find("action-review-sheet");
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    EXPECT_EQ(view.host.text("review-heading"), "Review your cleanup");
+    EXPECT_EQ(view.host.text("review-plan-title"), "Move 2 items to Trash");
+    EXPECT_EQ(view.host.text("review-explanation"), screen::kReviewExplanation);
+    EXPECT_FALSE(view.host.shows("review-warnings")); // large files need no caution
+    EXPECT_EQ(view.host.text("cleanup-confirm-trash"), "Move 2 to Trash");
+
+    // While the move waits for the maintenance window, the sheet cannot be cancelled.
+    view.host.press("cleanup-confirm-trash");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hooks.size() == 1; }));
+    EXPECT_FALSE(view.enabled("cancel-file-action"));
+    EXPECT_FALSE(view.enabled("cleanup-confirm-trash"));
+    EXPECT_TRUE(sheet->property("opened").toBool());
+    EXPECT_EQ(view.host.text("cleanup-selection"), "Moving selected items to Trash\u2026");
+    EXPECT_FALSE(view.enabled("cleanup-category-largeFiles"));
+    view.gate.finish();
+    view.models.settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("opened").toBool(); }));
+
+    EXPECT_EQ(view.hooks, (std::vector<std::string>{"before", "after:2"}));
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(view.models.home / "xdg/Trash/files/movie2.mov"));
+    EXPECT_EQ(view.host.text("cleanup-notice"),
+              "2 items moved to Trash. Space stays occupied until Trash is emptied.");
+    EXPECT_EQ(view.host.text("cleanup-filtered-count"), "1");
+    EXPECT_TRUE(view.host.shows("cleanup-history"));
+    view.host.press("cleanup-history-toggle");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("cleanup-show-in-trash-0"); }));
+    view.host.press("cleanup-show-in-trash-0");
+    ASSERT_EQ(view.revealed.size(), 1u);
+    EXPECT_TRUE(view.revealed[0].endsWith("/Trash/files/movie1.mov") ||
+                view.revealed[0].endsWith("/Trash/files/movie2.mov"));
+}
+
+TEST(CleanupPage, CategoryCardsFilterTheListAndShowAllClearsIt) {
+    CleanupPageView view;
+    ASSERT_TRUE(view.open());
+    view.scan();
+    view.host.click("cleanup-category-installers");
+    view.models.settle();
+    EXPECT_EQ(view.cleanup->selectedCategory(), CleanupCategory::installers);
+    EXPECT_EQ(view.host.text("cleanup-section-title"), "Installers");
+    EXPECT_TRUE(view.host.shows("cleanup-nothing"));
+    EXPECT_EQ(view.host.text("cleanup-nothing-message"), screen::kNothingCategory);
+    EXPECT_TRUE(view.host.shows("cleanup-show-all"));
+    view.host.click("cleanup-category-installers"); // the selected card clears the filter
+    view.models.settle();
+    EXPECT_FALSE(view.cleanup->selectedCategory());
+    EXPECT_FALSE(view.host.shows("cleanup-nothing"));
+    view.controller->setSearchText("nothing-like-this");
+    view.models.settle();
+    EXPECT_EQ(view.host.text("cleanup-nothing-message"), screen::kNothingSearch);
+}
+
+TEST(CleanupPage, HomeCardsReadTheWorkspace) {
+    CleanupPageView view;
+    ASSERT_TRUE(view.open(QStringLiteral("screens/home/HomePage.qml")));
+    EXPECT_EQ(view.textIn("cleanup-card-value", "home-cleanup-1"), "Not connected");
+    view.scan();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return view.textIn("cleanup-card-value", "home-cleanup-1") ==
+               DisplayFormat::byteCount(3 * kPageLarge + 3);
+    })) << view.textIn("cleanup-card-value", "home-cleanup-1").toStdString()
+        << view.cleanup->hasReport();
+}
+
+} // namespace
+} // namespace tamrel::test
