@@ -18,6 +18,13 @@ std::uint16_t GlobalHotKey::modifiersFor(const QString& choice) {
     return choice == QLatin1String("controlOptionSpace") ? kControlAlt : kControlShift;
 }
 
+QString GlobalHotKey::hintFor(const QString& choice) {
+    if (choice == QLatin1String("disabled"))
+        return {};
+    return modifiersFor(choice) == kControlAlt ? QStringLiteral("Ctrl+Alt+Space")
+                                               : QStringLiteral("Ctrl+Shift+Space");
+}
+
 void GlobalHotKey::returnToOff() {
     ++generation_;
     if (state_ == State::registered || state_ == State::pending)

@@ -46,6 +46,9 @@ public:
 
     // The modifiers a choice registers.
     static std::uint16_t modifiersFor(const QString& choice);
+    // The combination a choice registers, as menus show it: "Ctrl+Alt+Space",
+    // "Ctrl+Shift+Space", or nothing for "disabled".
+    static QString hintFor(const QString& choice);
 
     State state() const { return state_; }
     bool isAvailable() const { return backend_->isAvailable(); }

@@ -21,7 +21,7 @@ constexpr std::array<SectionEntry, 14> kSections = {{
     {AppSection::spaces, "spaces", "Project spaces", nullptr},
     {AppSection::timeline, "timeline", "Memory timeline", nullptr},
     {AppSection::graph, "graph", "Connections", nullptr},
-    {AppSection::downloads, "downloads", "Downloaded from", nullptr},
+    {AppSection::downloads, "downloads", "Downloaded from", "screens/downloads/DownloadsPage.qml"},
     {AppSection::duplicates, "duplicates", "Duplicates", nullptr},
     {AppSection::storage, "storage", "Clean up", nullptr},
     {AppSection::activity, "activity", "Activity", nullptr},

@@ -1,7 +1,7 @@
 #include "window/TamrelRuntime.h"
 
-#include "integration/PortalColorScheme.h"
 #include "integration/HotKeyBackendChoice.h"
+#include "integration/PortalColorScheme.h"
 #include "scaffold/AppContext.h"
 #include "scaffold/TaskServices.h"
 #include "screens/quicksearch/QuickSearchPanelController.h"
@@ -52,9 +52,8 @@ TamrelRuntime::TamrelRuntime(Options options)
         colorScheme_ = std::make_unique<PortalColorScheme>();
 
     // The hot key shows Quick Search; a refused combination is said in the window's alert.
-    hotKey_ = std::make_unique<QuickSearchShortcut>(options.hotKeyBackend
-                                                        ? std::move(options.hotKeyBackend)
-                                                        : makeHotKeyBackend());
+    hotKey_ = std::make_unique<QuickSearchShortcut>(
+        options.hotKeyBackend ? std::move(options.hotKeyBackend) : makeHotKeyBackend());
     AppModel& model = *model_;
     AppShell& shell = *shell_;
     QuickSearchShortcut& hotKey = *hotKey_;
@@ -89,8 +88,22 @@ TamrelRuntime::TamrelRuntime(Options options)
             *engine_, TrayIcon::Actions{
                           .openMain = [&shell] { shell.hooks().openMainWindow(); },
                           .search = [&shell] { shell.showSearch(); },
+                          // The same orderly shutdown as Ctrl+Q.
                           .quit = [] { QCoreApplication::quit(); },
+                          .togglePause = [&model] { model.pauseIndexing(); },
+                          .isPaused = [&model] { return model.isPaused(); },
                       });
+        TrayIcon& tray = *tray_;
+        downloadsMenu_ = std::make_unique<DownloadsMenu>(
+            model, DownloadsMenu::Actions{
+                       .hide = [&tray] { tray.hidePopup(); },
+                       .openMain = [&shell](AppSection section) { shell.showMain(section); },
+                       .quickSearch = [&shell] { shell.showSearch(); },
+                       .quit = [] { QCoreApplication::quit(); },
+                       .open = [this](const QString& path) { opener_.open(path); },
+                       .reveal = [this](const QString& path) { opener_.reveal(path); },
+                   });
+        tray.setDownloads(downloadsMenu_.get());
     }
 
     // The window and tray icons show the artwork for the theme and the scheme in force.
@@ -119,6 +132,7 @@ TamrelRuntime::TamrelRuntime(Options options)
 
 TamrelRuntime::~TamrelRuntime() {
     tray_.reset();
+    downloadsMenu_.reset();
     quickSearch_.reset();
     engine_.reset();
 }
