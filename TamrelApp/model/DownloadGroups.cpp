@@ -20,6 +20,46 @@ void checkDownloadStop(std::size_t position, const std::stop_token& stop) {
         throw Cancelled();
 }
 
+// The origins of the addresses of one run. An origin depends only on the scheme and host, the
+// beginning of an address up to its path, so a library's many addresses come from a few dozen
+// origins, each derived once.
+class DownloadOriginCache {
+public:
+    const std::optional<DownloadOrigin>& of(const std::optional<std::string>& address) {
+        static const std::optional<DownloadOrigin> none;
+        if (!address)
+            return none;
+        const std::string_view text = *address;
+        std::size_t end = text.size();
+        if (const std::size_t slashes = text.find("//"); slashes != std::string_view::npos)
+            end = std::min(end, text.find_first_of("/?#", slashes + 2));
+        key_.assign(text.substr(0, end));
+        if (const auto found = origins_.find(key_); found != origins_.end())
+            return found->second;
+        return origins_.emplace(key_, DownloadOrigin::from(key_)).first->second;
+    }
+
+private:
+    std::unordered_map<std::string, std::optional<DownloadOrigin>> origins_;
+    std::string key_;
+};
+
+// Sorts `files` newest download first. The dates are read once into a compact table, so the sort
+// compares numbers in order and reaches into the records only for equal dates.
+void sortNewestFirst(const LibraryList& library, LibraryIndices& files) {
+    std::vector<std::pair<Date, std::uint32_t>> keyed;
+    keyed.reserve(files.size());
+    for (const std::uint32_t index : files)
+        keyed.emplace_back(downloads::downloadDate(library[index]), index);
+    std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first > b.first;
+        return library[a.second].path < library[b.second].path;
+    });
+    for (std::size_t at = 0; at < keyed.size(); ++at)
+        files[at] = keyed[at].second;
+}
+
 bool countsWithoutOrigin(const LibraryRecord& record) {
     return downloads::liesInDownloadsFolder(record.path) || record.sourceURL().has_value() ||
            record.downloadedAt().has_value();
@@ -69,20 +109,19 @@ std::vector<DownloadGroup> makeGroups(const LibraryList& library, std::stop_toke
             groups.push_back({.id = id});
         return groups[found->second];
     };
+    DownloadOriginCache origins;
     std::size_t position = 0;
     for (const LibraryRecord& record : library) {
         checkDownloadStop(position, stop);
         const auto index = static_cast<std::uint32_t>(position++);
         if (record.kind == FileKind::folder)
             continue;
-        if (const auto& address = record.sourceURL()) {
-            if (auto origin = DownloadOrigin::from(address)) {
-                DownloadGroup& group = slotFor(origin->id);
-                group.name = std::move(origin->name);
-                group.symbol = std::move(origin->symbol);
-                group.files.push_back(index);
-                continue;
-            }
+        if (const auto& origin = origins.of(record.sourceURL())) {
+            DownloadGroup& group = slotFor(origin->id);
+            group.name = origin->name;
+            group.symbol = origin->symbol;
+            group.files.push_back(index);
+            continue;
         }
         if (!countsWithoutOrigin(record))
             continue;
@@ -91,12 +130,8 @@ std::vector<DownloadGroup> makeGroups(const LibraryList& library, std::stop_toke
         group.symbol = "arrow.down.circle";
         group.files.push_back(index);
     }
-    for (DownloadGroup& group : groups) {
-        std::stable_sort(group.files.begin(), group.files.end(),
-                         [&](std::uint32_t a, std::uint32_t b) {
-                             return newerDownload(library[a], library[b]);
-                         });
-    }
+    for (DownloadGroup& group : groups)
+        sortNewestFirst(library, group.files);
     std::stable_sort(groups.begin(), groups.end(),
                      [](const DownloadGroup& a, const DownloadGroup& b) {
                          const bool unknownA = a.id == kUnknownId;
@@ -121,9 +156,7 @@ LibraryIndices allDownloads(const LibraryList& library, const std::vector<Downlo
         all.insert(all.end(), group.files.begin(), group.files.end());
     if (stop.stop_requested())
         throw Cancelled();
-    std::stable_sort(all.begin(), all.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return newerDownload(library[a], library[b]);
-    });
+    sortNewestFirst(library, all);
     return all;
 }
 
@@ -153,6 +186,7 @@ LibraryIndices filter(const LibraryList& library, std::span<const std::uint32_t>
     for (const std::string& word : searchWords(search))
         words.push_back(LooseText::of(word));
     LibraryIndices kept;
+    DownloadOriginCache origins;
     std::size_t position = 0;
     for (const std::uint32_t index : files) {
         checkDownloadStop(position++, stop);
@@ -163,7 +197,7 @@ LibraryIndices filter(const LibraryList& library, std::span<const std::uint32_t>
         if (!words.empty()) {
             std::string text = record.name;
             text += ' ';
-            if (auto origin = DownloadOrigin::from(record.sourceURL()))
+            if (const auto& origin = origins.of(record.sourceURL()))
                 text += origin->name;
             const std::u16string loose = LooseText::of(text);
             if (!std::all_of(words.begin(), words.end(), [&](const std::u16string& word) {
@@ -209,6 +243,16 @@ LibraryIndices latest(const LibraryList& library, const std::set<std::string>& a
 } // namespace downloads
 
 std::u16string LooseText::of(std::string_view text) {
+    // Most names are ASCII: they need only lower case, without ICU.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::u16string loose(text.size(), u'\0');
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            const char c = text[at];
+            loose[at] = static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+        return loose;
+    }
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
     const icu::UnicodeString source = icutext::fromUtf8(text);
