@@ -14,15 +14,24 @@ GlobalHotKey::~GlobalHotKey() {
     returnToOff();
 }
 
+const GlobalHotKey::Choice* GlobalHotKey::choiceFor(const QString& choice) {
+    for (const Choice& entry : kChoices)
+        if (choice == QLatin1String(entry.value))
+            return &entry;
+    return nullptr;
+}
+
 std::uint16_t GlobalHotKey::modifiersFor(const QString& choice) {
-    return choice == QLatin1String("controlOptionSpace") ? kControlAlt : kControlShift;
+    const Choice* entry = choiceFor(choice);
+    return entry && entry->registers ? entry->modifiers : kChoices.front().modifiers;
 }
 
 QString GlobalHotKey::hintFor(const QString& choice) {
-    if (choice == QLatin1String("disabled"))
-        return {};
-    return modifiersFor(choice) == kControlAlt ? QStringLiteral("Ctrl+Alt+Space")
-                                               : QStringLiteral("Ctrl+Shift+Space");
+    // The key that is registered: a value the table does not hold registers the first entry.
+    const Choice* entry = choiceFor(choice);
+    if (!entry)
+        entry = &kChoices.front();
+    return entry->registers ? QString::fromLatin1(entry->label) : QString();
 }
 
 void GlobalHotKey::returnToOff() {
@@ -38,7 +47,7 @@ void GlobalHotKey::returnToOff() {
 void GlobalHotKey::registerChoice(const QString& choice, std::function<void()> action,
                                   Settled settled) {
     returnToOff();
-    if (choice == QLatin1String("disabled")) {
+    if (const Choice* entry = choiceFor(choice); entry && !entry->registers) {
         settled(Result::done); // the stored action stays as it was
         return;
     }
