@@ -98,6 +98,9 @@ TEST(DownloadsMenu, RefusedActionsSayWhyUntilTheNextSuccessOrReload) {
 
     h.menu->open(stranger);
     ASSERT_FALSE(h.menu->actionError().isEmpty());
+    // A new download changes the library, and the list reloads.
+    h.home.createFile("Downloads/new.txt", "x");
+    h.store().upsert(menuDownload(h.folders[0], "new.txt", 5000));
     h.model->refresh();
     h.settle();
     EXPECT_TRUE(h.menu->actionError().isEmpty()) << "a reload clears the message";
