@@ -26,6 +26,14 @@ std::uint16_t GlobalHotKey::modifiersFor(const QString& choice) {
     return entry && entry->registers ? entry->modifiers : kChoices.front().modifiers;
 }
 
+QString GlobalHotKey::hintFor(const QString& choice) {
+    // The key that is registered: a value the table does not hold registers the first entry.
+    const Choice* entry = choiceFor(choice);
+    if (!entry)
+        entry = &kChoices.front();
+    return entry->registers ? QString::fromLatin1(entry->label) : QString();
+}
+
 void GlobalHotKey::returnToOff() {
     ++generation_;
     if (state_ == State::registered || state_ == State::pending)

@@ -64,6 +64,9 @@ public:
     static std::uint16_t modifiersFor(const QString& choice);
     // The entry of `choice` in kChoices; none for a value the table does not hold.
     static const Choice* choiceFor(const QString& choice);
+    // The combination a choice registers, as menus show it: "Ctrl+Alt+Space",
+    // "Ctrl+Shift+Space", or nothing for "disabled".
+    static QString hintFor(const QString& choice);
 
     State state() const { return state_; }
     bool isAvailable() const { return backend_->isAvailable(); }

@@ -1,7 +1,11 @@
 #include "integration/TrayIcon.h"
 
+#include "integration/DownloadsMenu.h"
+
+#include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPixmap>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -15,9 +19,28 @@ TrayIcon::TrayIcon(QQmlEngine& engine, Actions actions, QObject* parent)
     icon_.setToolTip(QStringLiteral("Tamrel"));
     connect(&icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+                if (reason == QSystemTrayIcon::Trigger)
                     togglePopup();
             });
+    // Fixed texts only: nothing from files reaches this menu, so no "&" needs escaping.
+    contextMenu_ = std::make_unique<QMenu>();
+    connect(contextMenu_->addAction(QStringLiteral("Open Tamrel")), &QAction::triggered, this,
+            &TrayIcon::openMain);
+    connect(contextMenu_->addAction(QStringLiteral("Search your files")), &QAction::triggered, this,
+            &TrayIcon::search);
+    QAction* pause = contextMenu_->addAction(QStringLiteral("Pause scan"));
+    connect(pause, &QAction::triggered, this, [this] {
+        if (actions_.togglePause)
+            actions_.togglePause();
+    });
+    connect(contextMenu_.get(), &QMenu::aboutToShow, this, [this, pause] {
+        const bool paused = actions_.isPaused && actions_.isPaused();
+        pause->setText(paused ? QStringLiteral("Resume scan") : QStringLiteral("Pause scan"));
+    });
+    contextMenu_->addSeparator();
+    connect(contextMenu_->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
+            &TrayIcon::quit);
+    icon_.setContextMenu(contextMenu_.get());
     icon_.show();
 }
 
@@ -29,6 +52,12 @@ bool TrayIcon::isAvailable() {
 
 void TrayIcon::setImage(const QImage& image) {
     icon_.setIcon(QIcon(QPixmap::fromImage(image)));
+}
+
+void TrayIcon::setDownloads(DownloadsMenu* downloads) {
+    downloads_ = downloads;
+    if (popup_)
+        popup_->setProperty("downloads", QVariant::fromValue(static_cast<QObject*>(downloads)));
 }
 
 bool TrayIcon::isPopupVisible() const {
@@ -47,7 +76,9 @@ QQuickWindow* TrayIcon::popup() {
         // Qt crashes when asked to create from a component that failed to load.
         if (!component.isError())
             popup_.reset(component.createWithInitialProperties(
-                {{QStringLiteral("tray"), QVariant::fromValue(static_cast<QObject*>(this))}}));
+                {{QStringLiteral("tray"), QVariant::fromValue(static_cast<QObject*>(this))},
+                 {QStringLiteral("downloads"),
+                  QVariant::fromValue(static_cast<QObject*>(downloads_.data()))}}));
         if (!popup_)
             qWarning("Tamrel: the tray menu could not be created: %s",
                      qPrintable(component.errorString()));
@@ -63,9 +94,18 @@ void TrayIcon::togglePopup() {
     QQuickWindow* window = popup();
     if (!window)
         return;
-    // Below the icon where the desktop says where it is, else at the pointer; kept on screen.
+    // Below the icon where the desktop says where it is, else at the top right of the screen
+    // under the pointer; kept on screen.
     const QRect iconArea = icon_.geometry();
-    QPoint anchor = iconArea.isValid() ? iconArea.bottomLeft() : QCursor::pos();
+    QPoint anchor = iconArea.bottomLeft();
+    if (!iconArea.isValid()) {
+        const QPoint pointer = QCursor::pos();
+        QScreen* screen = QGuiApplication::screenAt(pointer);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        const QRect available = screen ? screen->availableGeometry() : QRect(pointer, pointer);
+        anchor = QPoint(available.right() - window->width(), available.top());
+    }
     if (QScreen* screen = QGuiApplication::screenAt(anchor)) {
         const QRect available = screen->availableGeometry();
         anchor.setX(std::clamp(anchor.x(), available.left(),

@@ -8,13 +8,17 @@
 #include <functional>
 #include <memory>
 
+class QMenu;
 class QQmlEngine;
 class QQuickWindow;
 
 namespace tamrel {
 
-// Tamrel's icon in the desktop's tray, present for the whole run. Clicking it drops a small
-// window with what the tray offers; its buttons call back into the application.
+class DownloadsMenu;
+
+// Tamrel's icon in the desktop's tray, present for the whole run. Clicking it drops the downloads
+// menu, a small window 358 wide by the icon; its buttons call back into the application. The
+// icon's context menu offers the main commands too, for trays that never report a click.
 class TrayIcon : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,6 +29,9 @@ public:
         std::function<void()> openMain;
         std::function<void()> search;
         std::function<void()> quit;
+        // Pauses scanning, or resumes it while paused.
+        std::function<void()> togglePause;
+        std::function<bool()> isPaused;
     };
 
     // The popup is made from `engine` on first use; the engine must outlive the icon.
@@ -35,11 +42,16 @@ public:
     static bool isAvailable();
 
     void setImage(const QImage& image);
+    // The downloads the popup lists and what its rows do; none: the popup lists nothing.
+    void setDownloads(DownloadsMenu* downloads);
     bool isPopupVisible() const;
     // The popup window, once it was first shown.
     QQuickWindow* popupWindow() const;
     // Shows the popup by the icon, or hides it when it is showing.
     void togglePopup();
+    void hidePopup();
+    // The context menu of the icon.
+    QMenu* contextMenu() const { return contextMenu_.get(); }
 
     // Called by the popup's buttons; each hides the popup first.
     Q_INVOKABLE void openMain();
@@ -48,12 +60,13 @@ public:
 
 private:
     QQuickWindow* popup();
-    void hidePopup();
 
     QQmlEngine& engine_;
     Actions actions_;
     QSystemTrayIcon icon_;
     std::unique_ptr<QObject> popup_;
+    std::unique_ptr<QMenu> contextMenu_;
+    QPointer<DownloadsMenu> downloads_;
 };
 
 } // namespace tamrel

@@ -51,6 +51,7 @@ AppModel::AppModel(AppPlatform platform, Options options, QObject* parent)
                                  .noticeWait = std::move(noticeWait)},
                                 this);
     plans_ = new AppPlans(*this);
+    downloads_ = new AppDownloads(*this, platform_.executor);
     dataDirectory_ = options.dataDirectory ? *options.dataDirectory : paths::dataDirectory();
     start();
 }

@@ -7,6 +7,7 @@
 #include "index/FileRecord.h"
 #include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
+#include "model/AppDownloads.h"
 #include "model/AppPlans.h"
 #include "model/AppPlatform.h"
 #include "model/AppProjects.h"
@@ -158,6 +159,8 @@ public:
     AppProjects* projects() const { return projects_; }
     // Reviewed file-action plans, their confirmation, undo and receipts.
     AppPlans* plans() const { return plans_; }
+    // The library's downloads grouped by origin, and the newest of them.
+    AppDownloads* downloads() const { return downloads_; }
     QString modelStatus() const { return modelStatus_; }
     const std::vector<std::string>& scanIssues() const { return scanIssues_; }
 
@@ -445,9 +448,10 @@ private:
     std::uint64_t copyTextGeneration_ = 0;
     std::vector<std::vector<LibraryRecord>> duplicates_;
     bool isFindingDuplicates_ = false;
-    AppSettings* settings_ = nullptr; // a child of the model
-    AppProjects* projects_ = nullptr; // a child of the model
-    AppPlans* plans_ = nullptr;       // a child of the model
+    AppSettings* settings_ = nullptr;   // a child of the model
+    AppProjects* projects_ = nullptr;   // a child of the model
+    AppPlans* plans_ = nullptr;         // a child of the model
+    AppDownloads* downloads_ = nullptr; // a child of the model
     QString modelStatus_;
     std::vector<std::string> scanIssues_;
 

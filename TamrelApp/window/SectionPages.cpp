@@ -21,7 +21,7 @@ constexpr std::array<SectionEntry, 14> kSections = {{
     {AppSection::spaces, "spaces", "Project spaces", "screens/projects/ProjectsPage.qml"},
     {AppSection::timeline, "timeline", "Memory timeline", "screens/timeline/TimelinePage.qml"},
     {AppSection::graph, "graph", "Connections", "screens/connections/ConnectionsPage.qml"},
-    {AppSection::downloads, "downloads", "Downloaded from", nullptr},
+    {AppSection::downloads, "downloads", "Downloaded from", "screens/downloads/DownloadsPage.qml"},
     {AppSection::duplicates, "duplicates", "Duplicates", nullptr},
     {AppSection::storage, "storage", "Clean up", "screens/cleanup/CleanupPage.qml"},
     {AppSection::activity, "activity", "Activity", nullptr},

@@ -112,8 +112,22 @@ TamrelRuntime::TamrelRuntime(Options options)
             *engine_, TrayIcon::Actions{
                           .openMain = [&shell] { shell.hooks().openMainWindow(); },
                           .search = [&shell] { shell.showSearch(); },
+                          // The same orderly shutdown as Ctrl+Q.
                           .quit = [] { QCoreApplication::quit(); },
+                          .togglePause = [&model] { model.pauseIndexing(); },
+                          .isPaused = [&model] { return model.isPaused(); },
                       });
+        TrayIcon& tray = *tray_;
+        downloadsMenu_ = std::make_unique<DownloadsMenu>(
+            model, DownloadsMenu::Actions{
+                       .hide = [&tray] { tray.hidePopup(); },
+                       .openMain = [&shell](AppSection section) { shell.showMain(section); },
+                       .quickSearch = [&shell] { shell.showSearch(); },
+                       .quit = [] { QCoreApplication::quit(); },
+                       .open = [this](const QString& path) { opener_.open(path); },
+                       .reveal = [this](const QString& path) { opener_.reveal(path); },
+                   });
+        tray.setDownloads(downloadsMenu_.get());
     }
 
     // The window and tray icons show the artwork for the theme and the scheme in force.
@@ -142,6 +156,7 @@ TamrelRuntime::TamrelRuntime(Options options)
 
 TamrelRuntime::~TamrelRuntime() {
     tray_.reset();
+    downloadsMenu_.reset();
     quickSearch_.reset();
     engine_.reset();
     cleanup_.reset();

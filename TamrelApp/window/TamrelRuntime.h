@@ -1,5 +1,6 @@
 #pragma once
 
+#include "integration/DownloadsMenu.h"
 #include "integration/FileOpener.h"
 #include "integration/HotKeyBackend.h"
 #include "integration/QuickFolderPicker.h"
@@ -57,6 +58,8 @@ public:
     BrandingController& branding() { return *branding_; }
     // Null where the desktop has no tray.
     TrayIcon* trayIcon() const { return tray_.get(); }
+    // The tray's downloads menu; null where the desktop has no tray.
+    DownloadsMenu* downloadsMenu() const { return downloadsMenu_.get(); }
 
     // Whether closing the main window leaves Tamrel running: while the tray icon or the hot key
     // can bring it back.
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<QQmlApplicationEngine> engine_;
     std::unique_ptr<QuickSearchPanelController> quickSearch_;
     std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<DownloadsMenu> downloadsMenu_;
     QPointer<QQuickWindow> mainWindow_;
 };
 

@@ -19,7 +19,7 @@ TEST(TrayIconTest, PopupOffersItsThreeActionsAndClosesAfterEach) {
                                           .search = [&] { calls.push_back("search"); },
                                           .quit = [&] { calls.push_back("quit"); }});
 
-    for (const char* button : {"tray-open-main", "tray-search", "tray-quit"}) {
+    for (const char* button : {"tray-open-main", "menu-quick-search", "tray-quit"}) {
         tray.togglePopup();
         QQuickWindow* popup = tray.popupWindow();
         ASSERT_NE(popup, nullptr);

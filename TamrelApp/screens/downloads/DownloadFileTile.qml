@@ -1,0 +1,140 @@
+import QtQml
+import QtQuick
+import QtQuick.Layouts
+import Tamrel
+
+// A downloaded file in the grid: its thumbnail with the extension in a corner, its name on up to
+// two lines, its size and, while every source is listed, the symbol of the source it came from.
+Item {
+    id: tile
+
+    required property string path
+    required property string name
+    required property string kindTitle
+    required property string symbol
+    required property string sizeText
+    required property string extension
+    required property string sourceName
+    required property string sourceSymbol
+    required property real byteCount
+    required property real modifiedAt
+    required property bool selected
+    property bool current: false
+    property bool keyboardFocus: false
+
+    signal chosen
+    signal menuRequested(real x, real y)
+
+    objectName: "download-tile-" + tile.path
+    Accessible.role: Accessible.ListItem
+    Accessible.name: tile.name + ", " + tile.kindTitle
+    Accessible.description: "Select to preview. Use Open in the preview to open the file."
+    Accessible.selectable: true
+    Accessible.selected: tile.selected
+    Accessible.focused: tile.current && tile.keyboardFocus
+    Accessible.onPressAction: tile.chosen()
+
+    Rectangle {
+        id: face
+        anchors.fill: parent
+        radius: 18
+        color: tile.selected ? Kit.alpha(AppPalette.accent, 0.075) : "transparent"
+        border.width: tile.selected ? 1.2 : 0
+        border.color: Kit.alpha(AppPalette.accent, 0.6)
+
+        FocusRing {
+            shown: tile.current && tile.keyboardFocus
+            cornerRadius: face.radius
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: Kit.spacingCozy
+            spacing: Kit.spacingAmple
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 130
+                radius: 13
+                color: Kit.alpha(AppPalette.background, 0.75)
+                FileThumbnail {
+                    anchors.centerIn: parent
+                    width: 100
+                    height: 100
+                    path: tile.path
+                    modifiedAt: tile.modifiedAt
+                    byteCount: tile.byteCount
+                    symbol: tile.symbol
+                    size: 100
+                }
+                Rectangle {
+                    objectName: "download-tile-extension"
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    anchors.margins: 8
+                    width: extensionText.implicitWidth + 12
+                    height: extensionText.implicitHeight + 8
+                    radius: height / 2
+                    color: Kit.alpha(AppPalette.surface, 0.92)
+                    KitText {
+                        id: extensionText
+                        anchors.centerIn: parent
+                        text: tile.extension
+                        font.pixelSize: Kit.scaled(8)
+                        font.weight: Font.DemiBold
+                        secondary: true
+                    }
+                }
+            }
+            KitText {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 31
+                text: tile.name
+                font.pixelSize: Kit.callout
+                font.weight: Font.Medium
+                maximumLineCount: 2
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                elide: Text.ElideMiddle
+                verticalAlignment: Text.AlignTop
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: Kit.spacingNarrow
+                KitText {
+                    text: tile.sizeText
+                    font.pixelSize: Kit.caption
+                    secondary: true
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+                SymbolIcon {
+                    id: sourceIcon
+                    objectName: "download-tile-source"
+                    visible: tile.sourceSymbol !== ""
+                    symbol: tile.sourceSymbol
+                    size: Kit.caption
+                    color: AppPalette.secondaryText
+                    HoverHandler {
+                        id: sourceHover
+                    }
+                    PlainToolTip {
+                        text: tile.sourceName
+                        visible: sourceHover.hovered
+                    }
+                }
+            }
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        cursorShape: Qt.PointingHandCursor
+        onClicked: mouse => {
+            tile.chosen();
+            if (mouse.button === Qt.RightButton)
+                tile.menuRequested(mouse.x, mouse.y);
+        }
+    }
+}

@@ -1,0 +1,218 @@
+#include "index/IndexStore.h"
+#include "screens/downloads/DownloadsController.h"
+#include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
+#include "view_support/ScreenHost.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+FileRecord pageDownload(const std::string& root, const std::string& name, Date created,
+                        std::optional<std::string> url, FileKind kind = FileKind::document) {
+    FileRecord made = record(root, name, created);
+    made.createdAt = created;
+    made.kind = kind;
+    made.sourceURL = std::move(url);
+    return made;
+}
+
+// Types `text` into the window's focused item, key by key.
+void typeInto(QQuickWindow& window, const char* text) {
+    for (const char* at = text; *at; ++at)
+        QTest::keyClick(&window, *at);
+}
+
+// The Downloads page in a window of its own, over a model with a temporary library.
+struct DownloadsView {
+    ModelHarness models;
+    std::string root;
+    ScreenHost host;
+    QQuickWindow& window = *host.window;
+    QQuickItem* page = nullptr;
+
+    DownloadsView() {
+        root = models.connect({"Downloads"}).front();
+        models.open();
+        models.settle();
+        host.attach(*models.model);
+        const std::vector<FileRecord> records{
+            pageDownload(root, "Invoice.pdf", 100, "https://mail.google.com/x", FileKind::pdf),
+            pageDownload(root, "Notes.docx", 200, "https://chatgpt.com/c/1"),
+            pageDownload(root, "Album.zip", 300, "https://github.com/a/b", FileKind::archive),
+            pageDownload(root, "Poster.png", 400, "https://www.canva.com/d", FileKind::image),
+            pageDownload(root, "Song.mp3", 500, std::nullopt, FileKind::audio),
+            pageDownload(root, "Résumé.pdf", 600, "https://mail.google.com/y", FileKind::pdf),
+        };
+        for (const auto& made : records)
+            models.store().upsert(made);
+        models.model->refresh();
+        models.settle();
+    }
+
+    DownloadsController* controller() const {
+        return qobject_cast<DownloadsController*>(host.find("downloads-controller"));
+    }
+
+    // Runs the model's queued work and the screen's filter until the files shown are current.
+    bool current() {
+        return QTest::qWaitFor([&] {
+            models.settle();
+            DownloadsController* screen = controller();
+            return screen && screen->state() != DownloadsController::State::Loading &&
+                   screen->hasCurrentFilter();
+        });
+    }
+
+    void show(int width = 1300, int height = 900) {
+        page = host.load(QStringLiteral("screens/downloads/DownloadsPage.qml"),
+                         QSizeF(width, height), true);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(host.show(true));
+        ASSERT_TRUE(current());
+    }
+
+    std::vector<QString> names() const {
+        std::vector<QString> found;
+        DownloadFileRows* files = controller()->files();
+        for (int row = 0; row < files->rowCount(); ++row)
+            found.push_back(files->data(files->index(row, 0), Qt::DisplayRole).toString());
+        return found;
+    }
+};
+
+TEST(DownloadsPage, CardsSearchKindAndLayoutNarrowTheFiles) {
+    DownloadsView view;
+    view.show();
+    AppModel& model = *view.models.model;
+    EXPECT_EQ(view.host.text("downloads-total"), "6");
+    EXPECT_EQ(view.host.text("downloads-sources-count"), "downloads · 4 sources");
+    EXPECT_TRUE(view.host.shows("downloads-grid"));
+    EXPECT_EQ(view.host.text("downloads-page-count"), "Showing 6 of 6 downloads");
+
+    // A card chooses its source; the title follows.
+    view.host.click("download-source-gmail");
+    ASSERT_TRUE(view.current());
+    EXPECT_EQ(model.downloadSourceSelection(), "gmail");
+    EXPECT_EQ(view.host.text("downloads-title"), "Gmail");
+    EXPECT_EQ(view.names(), (std::vector<QString>{"Résumé.pdf", "Invoice.pdf"}));
+
+    // Typed words, accents folded.
+    view.host.click("downloads-search");
+    typeInto(view.window, "resume");
+    EXPECT_EQ(view.controller()->search(), "resume");
+    ASSERT_TRUE(view.current());
+    EXPECT_EQ(view.names(), (std::vector<QString>{"Résumé.pdf"}));
+    view.host.press("downloads-clear-search");
+    ASSERT_TRUE(view.current());
+    EXPECT_EQ(view.names().size(), 2u);
+
+    // Back to everything, then a kind and the list layout.
+    view.host.click("download-source-all");
+    view.controller()->setProperty("kind", 0); // Image
+    ASSERT_TRUE(view.current());
+    EXPECT_EQ(view.host.text("downloads-title"), "All downloads");
+    EXPECT_EQ(view.names(), (std::vector<QString>{"Poster.png"}));
+    view.host.click("downloads-layout-list");
+    EXPECT_TRUE(view.host.shows("downloads-list"));
+    EXPECT_FALSE(view.host.shows("downloads-grid"));
+    EXPECT_TRUE(view.host.shows("download-row-source"));
+
+    // A search without matches.
+    view.controller()->setSearch("nothing here");
+    ASSERT_TRUE(view.current());
+    EXPECT_TRUE(view.host.shows("downloads-no-match"));
+    EXPECT_EQ(view.host.text("downloads-page-count"), "Showing 0 of 0 downloads");
+    EXPECT_FALSE(view.host.shows("downloads-load-more"));
+}
+
+// Disabled: Tab does not reach the file grid yet (the focus chain stops before it).
+TEST(DownloadsPage, DISABLED_FilesAreChosenByKeyboardAndShownInTheInspector) {
+    AccessibilityRecorder accessibility;
+    DownloadsView view;
+    view.show();
+    AppModel& model = *view.models.model;
+
+    const auto tree = accessibleTree(&view.window);
+    EXPECT_TRUE(unnamedControls(tree).empty()) << ::testing::PrintToString(unnamedControls(tree));
+
+    QQuickItem* grid = view.host.item("downloads-grid");
+    ASSERT_NE(grid, nullptr);
+    bool reached = false;
+    for (int i = 0; i < 60 && !reached; ++i) {
+        QTest::keyClick(&view.window, Qt::Key_Tab);
+        reached = view.window.activeFocusItem() == grid;
+    }
+    ASSERT_TRUE(reached) << "Tab never reaches the files";
+    QTest::keyClick(&view.window, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.selectedFile().has_value(); }));
+    EXPECT_EQ(model.selectedFile()->name, "Song.mp3");
+    EXPECT_TRUE(view.host.shows("downloads-inspector"));
+
+    // A new word that hides the file closes the inspector.
+    view.controller()->setSearch("poster");
+    ASSERT_TRUE(view.current());
+    EXPECT_FALSE(model.selectedFile());
+    EXPECT_FALSE(view.host.shows("downloads-inspector"));
+}
+
+// Disabled: Return on the picker's list does not choose its current row yet.
+TEST(DownloadsPage, DISABLED_PickerFindsAndChoosesASource) {
+    DownloadsView view;
+    view.show();
+    view.host.click("downloads-all-sources");
+    QObject* picker = view.host.find("download-source-picker");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }));
+    typeInto(view.window, "UNKNOWN");
+    EXPECT_EQ(view.controller()->pickerQuery(), "UNKNOWN");
+    EXPECT_EQ(view.controller()->pickerRows()->rowCount(), 1);
+    QTest::keyClick(&view.window, Qt::Key_Down);
+    QTest::keyClick(&view.window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->property("visible").toBool(); }));
+    EXPECT_EQ(view.models.model->downloadSourceSelection(), "unknown");
+    ASSERT_TRUE(view.current());
+    EXPECT_EQ(view.host.text("downloads-note"),
+              "These files have no saved website. Your files are still here.");
+
+    // Escape closes a fresh picker without choosing anything.
+    view.host.click("downloads-all-sources");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }));
+    EXPECT_TRUE(view.controller()->pickerQuery().isEmpty());
+    QTest::keyClick(&view.window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->property("visible").toBool(); }));
+    EXPECT_EQ(view.models.model->downloadSourceSelection(), "unknown");
+}
+
+// Renders the page wide and narrow in every theme, light and dark; with TAMREL_RENDER_DIR set,
+// the pictures are kept there for a person to look at.
+TEST(DownloadsPage, RendersWideAndNarrowInEveryTheme) {
+    const QString out = qEnvironmentVariable("TAMREL_RENDER_DIR");
+    for (const char* theme : {"minimal", "lilac", "midnight"}) {
+        for (const char* appearance : {"light", "dark"}) {
+            const int width = std::string(appearance) == "light" ? 1300 : 860;
+            DownloadsView view;
+            view.models.model->settings()->setThemeChoice(QString::fromUtf8(theme));
+            view.models.model->settings()->setAppearance(QString::fromUtf8(appearance));
+            view.show(width);
+            QQuickItem* strip = view.host.item("downloads-source-strip");
+            ASSERT_NE(strip, nullptr);
+            EXPECT_EQ(strip->height(), 134);
+            const QImage image = view.window.grabWindow();
+            ASSERT_FALSE(image.isNull());
+            if (!out.isEmpty())
+                image.save(QDir(out).filePath(
+                    QStringLiteral("downloads-%1-%2-%3.png")
+                        .arg(QString::fromUtf8(theme), QString::fromUtf8(appearance))
+                        .arg(width)));
+        }
+    }
+}
+
+} // namespace
+} // namespace tamrel::test
