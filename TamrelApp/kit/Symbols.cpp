@@ -17,16 +17,21 @@ constexpr Symbols::Entry kTable[] = {
     {"arrow.clockwise", 0xe5d5},                         // refresh
     {"arrow.down.circle", 0xf181},                       // arrow_circle_down
     {"arrow.right", 0xe5c8},                             // arrow_forward
+    {"arrow.triangle.2.circlepath", 0xe627},             // sync
     {"arrow.up.forward.square", 0xe89e},                 // open_in_new
     {"arrow.up.right", 0xf1e1},                          // north_east
+    {"arrow.uturn.backward.circle", 0xe166},             // undo
+    {"bolt.shield", 0xe32a},                             // security
     {"bookmark", 0xe867},                                // bookmark_border
     {"bubble.left", 0xe0cb},                             // chat_bubble_outline
     {"bubble.left.and.bubble.right", 0xe0bf},            // forum
     {"calendar", 0xe878},                                // event
     {"camera", 0xe412},                                  // photo_camera
     {"camera.viewfinder", 0xe3b4},                       // center_focus_strong
+    {"checkmark.circle", 0xe92d},                        // check_circle_outline
     {"checkmark.circle.fill", 0xe86c},                   // check_circle
     {"checkmark.shield", 0xe8e8},                        // verified_user
+    {"checkmark.square.fill", 0xe834},                   // check_box
     {"chevron.down", 0xe5cf},                            // expand_more
     {"chevron.left", 0xe5cb},                            // chevron_left
     {"chevron.left.forwardslash.chevron.right", 0xe86f}, // code
@@ -34,6 +39,7 @@ constexpr Symbols::Entry kTable[] = {
     {"circle", 0xe836},                                  // radio_button_unchecked
     {"clock", 0xe8b5},                                   // schedule
     {"clock.arrow.circlepath", 0xe889},                  // history
+    {"clock.badge.checkmark", 0xe614},                   // event_available
     {"desktopcomputer", 0xe30a},                         // computer
     {"doc", 0xe24d},                                     // insert_drive_file
     {"doc.on.doc", 0xe14d},                              // content_copy
@@ -41,6 +47,7 @@ constexpr Symbols::Entry kTable[] = {
     {"doc.text", 0xe873},                                // description
     {"doc.text.magnifyingglass", 0xe880},                // find_in_page
     {"envelope", 0xe158},                                // mail
+    {"equal.circle", 0xe3b9},                            // compare
     {"exclamationmark.circle", 0xe001},                  // error_outline
     {"externaldrive", 0xe1db},                           // storage
     {"film", 0xe02c},                                    // movie
@@ -61,6 +68,8 @@ constexpr Symbols::Entry kTable[] = {
     {"paintpalette", 0xe40a},                            // palette
     {"pencil", 0xe3c9},                                  // edit
     {"photo", 0xe3f4},                                   // image
+    {"photo.on.rectangle", 0xe3b6},                      // collections
+    {"photo.on.rectangle.angled", 0xe413},               // photo_library
     {"pin", 0xf10d},                                     // push_pin
     {"play.rectangle", 0xf06a},                          // smart_display
     {"plus", 0xe145},                                    // add
@@ -71,6 +80,7 @@ constexpr Symbols::Entry kTable[] = {
     {"shippingbox", 0xe179},                             // inventory
     {"sidebar.right", 0xf114},                           // view_sidebar
     {"sparkles", 0xe65f},                                // auto_awesome
+    {"square", 0xe835},                                  // check_box_outline_blank
     {"square.grid.2x2", 0xe9b0},                         // grid_view
     {"square.on.square", 0xe3e0},                        // filter_none
     {"sun.max", 0xe430},                                 // wb_sunny
