@@ -124,7 +124,9 @@ LibraryList LibraryList::edited(std::vector<std::size_t> removed,
         const bool touched = !insertedInto[chunk].empty() ||
                              (nextRemoved < removed.size() && removed[nextRemoved] < end);
         if (!touched) {
-            result.append(chunks_[chunk]);
+            // An empty list has no chunk to keep.
+            if (chunk < chunks_.size())
+                result.append(chunks_[chunk]);
             continue;
         }
         Chunk merged;

@@ -17,19 +17,23 @@ constexpr Symbols::Entry kTable[] = {
     {"arrow.clockwise", 0xe5d5},                         // refresh
     {"arrow.down.circle", 0xf181},                       // arrow_circle_down
     {"arrow.right", 0xe5c8},                             // arrow_forward
+    {"arrow.triangle.2.circlepath", 0xe627},             // sync
     {"arrow.turn.down.right", 0xe5da},                   // subdirectory_arrow_right
     {"arrow.up.forward.square", 0xe89e},                 // open_in_new
     {"arrow.up.right", 0xf1e1},                          // north_east
     {"arrow.uturn.backward", 0xe166},                    // undo
+    {"arrow.uturn.backward.circle", 0xe166},             // undo
+    {"bolt.shield", 0xe32a},                             // security
     {"bookmark", 0xe867},                                // bookmark_border
     {"bubble.left", 0xe0cb},                             // chat_bubble_outline
     {"bubble.left.and.bubble.right", 0xe0bf},            // forum
     {"calendar", 0xe878},                                // event
     {"camera", 0xe412},                                  // photo_camera
     {"camera.viewfinder", 0xe3b4},                       // center_focus_strong
-    {"checkmark.circle", 0xe86c},                        // check_circle
+    {"checkmark.circle", 0xe92d},                        // check_circle_outline
     {"checkmark.circle.fill", 0xe86c},                   // check_circle
     {"checkmark.shield", 0xe8e8},                        // verified_user
+    {"checkmark.square.fill", 0xe834},                   // check_box
     {"chevron.down", 0xe5cf},                            // expand_more
     {"chevron.left", 0xe5cb},                            // chevron_left
     {"chevron.left.forwardslash.chevron.right", 0xe86f}, // code
@@ -37,6 +41,7 @@ constexpr Symbols::Entry kTable[] = {
     {"circle", 0xe836},                                  // radio_button_unchecked
     {"clock", 0xe8b5},                                   // schedule
     {"clock.arrow.circlepath", 0xe889},                  // history
+    {"clock.badge.checkmark", 0xe614},                   // event_available
     {"cpu", 0xe322},                                     // memory
     {"desktopcomputer", 0xe30a},                         // computer
     {"doc", 0xe24d},                                     // insert_drive_file
@@ -49,6 +54,7 @@ constexpr Symbols::Entry kTable[] = {
     {"doc.text.magnifyingglass", 0xe880},                // find_in_page
     {"ellipsis.circle", 0xe5d3},                         // more_horiz
     {"envelope", 0xe158},                                // mail
+    {"equal.circle", 0xe3b9},                            // compare
     {"exclamationmark.circle", 0xe001},                  // error_outline
     {"exclamationmark.lock.fill", 0xe641},               // no_encryption
     {"externaldrive", 0xe1db},                           // storage
@@ -82,6 +88,8 @@ constexpr Symbols::Entry kTable[] = {
     {"paintpalette", 0xe40a},                            // palette
     {"pencil", 0xe3c9},                                  // edit
     {"photo", 0xe3f4},                                   // image
+    {"photo.on.rectangle", 0xe3b6},                      // collections
+    {"photo.on.rectangle.angled", 0xe413},               // photo_library
     {"pin", 0xf10d},                                     // push_pin
     {"play.rectangle", 0xf06a},                          // smart_display
     {"plus", 0xe145},                                    // add
@@ -95,6 +103,7 @@ constexpr Symbols::Entry kTable[] = {
     {"sidebar.right", 0xf114},                           // view_sidebar
     {"sparkle.magnifyingglass", 0xf02f},                 // manage_search
     {"sparkles", 0xe65f},                                // auto_awesome
+    {"square", 0xe835},                                  // check_box_outline_blank
     {"square.and.arrow.up", 0xe6b8},                     // ios_share
     {"square.grid.2x2", 0xe9b0},                         // grid_view
     {"square.on.square", 0xe3e0},                        // filter_none

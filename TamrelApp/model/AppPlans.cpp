@@ -269,7 +269,20 @@ QCoro::Task<> AppPlans::confirmPlan(std::string expectedPlanIDArgument) {
 
 QCoro::Task<> AppPlans::undo(ActionReceipt receiptArgument) {
     const std::string id = receiptArgument.id;
+    if (undoing_.contains(id))
+        co_return;
     QPointer<AppPlans> self(this);
+    undoing_.insert(id);
+    emit undoingChanged();
+    // Until the undo returns, whichever way it ends.
+    struct Returning {
+        QPointer<AppPlans> plans;
+        std::string id;
+        ~Returning() {
+            if (plans && plans->undoing_.erase(id) > 0)
+                emit plans->undoingChanged();
+        }
+    } returning{self, id};
     if (model_.actionService_) {
         const std::vector<std::string> roots = model_.authorizedPaths();
         const auto service = model_.actionService_;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,13 +58,19 @@ public:
     // Carries out the pending plan when it is the one reviewed, inside a maintenance window,
     // then drops the changed paths from the index, refreshes and rescans. Never throws.
     QCoro::Task<> confirmPlan(std::string expectedPlanID);
-    // Moves the files of an executed plan back, then refreshes and rescans. Never throws.
+    // Moves the files of an executed plan back, then refreshes and rescans. Never throws. While
+    // the undo of a receipt runs, another undo of the same receipt is ignored: it would only be
+    // refused as already undone and show an error after the success.
     QCoro::Task<> undo(ActionReceipt receipt);
+    // Whether an undo of the receipt `receiptID` is running.
+    bool isUndoing(const std::string& receiptID) const { return undoing_.contains(receiptID); }
 
 signals:
     void actionsChanged();
     void proposedPlanChanged();
     void isVaultOriginalReviewChanged();
+    // A receipt's undo started or returned.
+    void undoingChanged();
 
 private:
     friend class AppModel;
@@ -89,7 +96,8 @@ private:
     std::optional<ActionPlan> proposedPlan_;
     bool isVaultOriginalReview_ = false;
     std::vector<ActionReceipt> actions_;
-    std::uint64_t generation_ = 0; // counts proposals; a stale one is dropped
+    std::set<std::string> undoing_; // receipts whose undo is running
+    std::uint64_t generation_ = 0;  // counts proposals; a stale one is dropped
 };
 
 } // namespace tamrel

@@ -80,6 +80,17 @@ TEST(LibraryFilesModel, FollowsEveryEditAndPassesTheTester) {
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+// A library that became empty (every file moved to the Trash) is read again after an undo
+// before the files are indexed anew: nothing is removed or inserted, and the list stays empty.
+TEST(LibraryListEdits, AnEmptyListStaysEmptyOrTakesWhatIsInserted) {
+    const LibraryList one(std::vector<LibraryRecord>{file(1, 10)});
+    const LibraryList none = one.edited({0}, {});
+    EXPECT_TRUE(pathsIn(none).empty());
+    EXPECT_TRUE(pathsIn(none.edited({}, {})).empty());
+    EXPECT_TRUE(pathsIn(LibraryList().edited({}, {})).empty());
+    EXPECT_EQ(pathsIn(none.edited({}, {file(2, 20)})), std::vector<std::string>{"/r/f2.txt"});
+}
+
 TEST(LibraryFilesModel, ServesTheRecordRoles) {
     LibraryFilesModel model;
     LibraryRecord record = file(1, 1'700'000'000, "some text");

@@ -1,0 +1,186 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// The agent and activity screen: a supported instruction about the files selected in the
+// library becomes a plan for the review sheet, and every confirmed plan is listed with its
+// recovery state, its paths and "Undo".
+Item {
+    id: page
+    objectName: "activity-page"
+
+    readonly property AppModel model: AppContext.model
+
+    ActivityController {
+        id: activity
+        objectName: "activity-controller"
+        model: page.model
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "activity-scroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 2 * Kit.spacingPage
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+        }
+
+        ColumnLayout {
+            id: column
+            x: Kit.spacingPage
+            y: Kit.spacingPage
+            width: scroller.width - 2 * Kit.spacingPage
+            spacing: Kit.spacingWide
+
+            SectionHeading {
+                Layout.fillWidth: true
+                title: "A careful pair of hands."
+                subtitle: "Turn a supported instruction into a reviewable plan. No file changes happen without your confirmation."
+            }
+
+            // The plan card.
+            Item {
+                objectName: "agent-plan-card"
+                Layout.fillWidth: true
+                implicitHeight: plan.implicitHeight + 2 * Kit.spacingWide
+
+                CardBackground {
+                    anchors.fill: parent
+                    radius: Kit.radiusCard
+                }
+
+                ColumnLayout {
+                    id: plan
+                    anchors.fill: parent
+                    anchors.margins: Kit.spacingWide
+                    spacing: Kit.spacingBlock
+
+                    RowLayout {
+                        spacing: Kit.spacingSmall
+                        SymbolIcon {
+                            symbol: "bolt.shield"
+                            size: Kit.headline
+                        }
+                        KitText {
+                            text: "Plan an action"
+                            font.pixelSize: Kit.headline
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                    KitText {
+                        objectName: "agent-selection"
+                        text: activity.selectionText
+                        font.pixelSize: Kit.callout
+                        font.weight: Font.Medium
+                    }
+                    Repeater {
+                        model: activity.selectedPaths
+
+                        TextEdit {
+                            required property string modelData
+                            objectName: "agent-selected-path"
+                            Layout.fillWidth: true
+                            text: modelData
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            activeFocusOnPress: false
+                            wrapMode: TextEdit.WrapAnywhere
+                            font.pixelSize: Kit.caption
+                            font.family: "monospace"
+                            color: AppPalette.secondaryText
+                            selectionColor: AppPalette.accent
+                            selectedTextColor: AppPalette.onAccent
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: modelData
+                        }
+                    }
+                    MoreLink {
+                        objectName: "agent-select-files"
+                        visible: activity.selectedCount === 0
+                        text: "Select files in the library"
+                        onClicked: activity.selectInLibrary()
+                    }
+                    TextField {
+                        id: instruction
+                        objectName: "agent-instruction"
+                        Layout.fillWidth: true
+                        placeholderText: "For example: trash selected files"
+                        Accessible.name: "Instruction"
+                        text: activity.instruction
+                        color: AppPalette.text
+                        placeholderTextColor: AppPalette.secondaryText
+                        font.pixelSize: Kit.body
+                        onTextEdited: activity.instruction = instruction.text
+                        // Return sends the text whatever the button's state.
+                        onAccepted: activity.createPlan()
+                        background: Rectangle {
+                            implicitHeight: 30
+                            radius: Kit.radiusInput
+                            color: AppPalette.surface
+                            border.color: instruction.activeFocus ? AppPalette.accent : AppPalette.border
+                        }
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: Kit.spacingMedium
+
+                        KitText {
+                            Layout.fillWidth: true
+                            text: "Select files in the library first. Supports Trash and single-file rename; unrestricted AI execution is not enabled."
+                            font.pixelSize: Kit.caption
+                            secondary: true
+                            wrapMode: Text.Wrap
+                        }
+                        BorderedButton {
+                            objectName: "agent-create-plan"
+                            text: "Create plan"
+                            prominent: true
+                            enabled: activity.canCreatePlan
+                            onClicked: activity.createPlan()
+                        }
+                    }
+                }
+            }
+
+            KitText {
+                text: "Activity & recovery"
+                font.pixelSize: Kit.headline
+                font.weight: Font.DemiBold
+            }
+
+            EmptyLibraryState {
+                objectName: "activity-empty"
+                visible: !activity.hasReceipts
+                Layout.fillWidth: true
+                Layout.preferredHeight: 230
+                title: "A clean activity history"
+                message: "Confirmed actions appear here with their recovery status. Logs contain paths and outcomes, never document text."
+                symbol: "clock.badge.checkmark"
+            }
+
+            Repeater {
+                model: activity.receipts
+
+                ReceiptCard {
+                    Layout.fillWidth: true
+                    controller: activity
+                }
+            }
+
+            PagingFooter {
+                visible: activity.hasReceipts
+                Layout.fillWidth: true
+                page: activity.historyPage
+                identifier: "activity-load-more"
+            }
+        }
+    }
+}

@@ -1,0 +1,115 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Layouts
+import Tamrel
+
+// One group of identical files: the copy that stays is marked, every other one is an extra copy,
+// and the review button sends the extra copies to the review sheet.
+ColumnLayout {
+    id: group
+    objectName: "duplicate-group"
+
+    required property DuplicatesController controller
+    required property string groupID
+    required property string title
+    required property string summary
+    required property string action
+    required property bool hasFooter
+
+    spacing: Kit.spacingBlock
+
+    RowLayout {
+        Layout.fillWidth: true
+
+        KitText {
+            objectName: "duplicate-group-title"
+            text: group.title
+            font.pixelSize: Kit.headline
+            font.weight: Font.DemiBold
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        StatusPill {
+            title: "Same contents"
+            symbol: "equal.circle"
+        }
+    }
+
+    Repeater {
+        model: group.controller.copiesOf(group.groupID)
+
+        RowLayout {
+            id: fileRow
+            required property string path
+            required property string name
+            required property string symbol
+            required property double size
+            required property double modifiedAt
+            required property bool isKeeper
+
+            objectName: "duplicate-file"
+            Layout.fillWidth: true
+            spacing: Kit.spacingMedium
+
+            PressButton {
+                objectName: "duplicate-keep"
+                text: "Keep " + fileRow.path
+                checkable: false
+                Accessible.checkable: true
+                Accessible.checked: fileRow.isKeeper
+                contentItem: SymbolIcon {
+                    symbol: fileRow.isKeeper ? "checkmark.circle.fill" : "circle"
+                    size: Kit.title3
+                    color: fileRow.isKeeper ? AppPalette.accent : AppPalette.secondaryText
+                }
+                onClicked: group.controller.chooseKeeper(group.groupID, fileRow.path)
+            }
+            CompactFileRow {
+                Layout.fillWidth: true
+                path: fileRow.path
+                name: fileRow.name
+                size: fileRow.size
+                modifiedAt: fileRow.modifiedAt
+                symbol: fileRow.symbol
+                subtitle: fileRow.path
+            }
+            KitText {
+                objectName: "duplicate-file-role"
+                text: fileRow.isKeeper ? "Keep" : "Extra copy"
+                font.pixelSize: Kit.caption
+                color: fileRow.isKeeper ? AppPalette.accent : AppPalette.secondaryText
+            }
+        }
+    }
+
+    Loader {
+        Layout.fillWidth: true
+        active: group.hasFooter
+        visible: group.hasFooter
+        sourceComponent: PagingFooter {
+            page: group.controller.filesPage(group.groupID)
+            identifier: "duplicate-files-load-more"
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+
+        KitText {
+            objectName: "duplicate-group-summary"
+            text: group.summary
+            font.pixelSize: Kit.caption
+            secondary: true
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        BorderedButton {
+            objectName: "duplicate-review"
+            text: group.action
+            onClicked: group.controller.reviewCopies(group.groupID)
+        }
+    }
+}

@@ -1,0 +1,170 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// One group of look-alike photos: each can be opened or shown in Files and ticked for review,
+// always leaving one unticked; the review button sends the ticked ones to the review sheet.
+ColumnLayout {
+    id: group
+    objectName: "similar-group"
+
+    required property DuplicatesController controller
+    required property string groupID
+    required property string title
+    required property string summary
+    required property string action
+    required property bool canReview
+    required property bool hasFooter
+
+    spacing: Kit.spacingRoomy
+
+    RowLayout {
+        Layout.fillWidth: true
+
+        KitText {
+            objectName: "similar-group-title"
+            text: group.title
+            font.pixelSize: Kit.headline
+            font.weight: Font.DemiBold
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        StatusPill {
+            title: "Look-alikes"
+            symbol: "photo.on.rectangle"
+        }
+    }
+
+    Repeater {
+        model: group.controller.photosOf(group.groupID)
+
+        RowLayout {
+            id: photo
+            required property string path
+            required property string name
+            required property string symbol
+            required property string sizeText
+            required property double size
+            required property double modifiedAt
+            required property bool ticked
+            required property bool canTick
+
+            objectName: "similar-photo"
+            Layout.fillWidth: true
+            spacing: Kit.spacingSection
+
+            PressButton {
+                objectName: "similar-photo-tick"
+                text: (photo.ticked ? "Deselect " : "Select ") + photo.path + " for review"
+                enabled: photo.canTick
+                Accessible.role: Accessible.CheckBox
+                Accessible.checkable: true
+                Accessible.checked: photo.ticked
+                contentItem: SymbolIcon {
+                    symbol: photo.ticked ? "checkmark.square.fill" : "square"
+                    size: Kit.title3
+                    color: photo.ticked ? AppPalette.accent : AppPalette.secondaryText
+                }
+                onClicked: group.controller.togglePhoto(group.groupID, photo.path)
+            }
+            FileThumbnail {
+                path: photo.path
+                modifiedAt: photo.modifiedAt
+                byteCount: photo.size
+                symbol: photo.symbol
+                size: 100
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: Kit.spacingNarrow
+
+                KitText {
+                    Layout.fillWidth: true
+                    text: photo.name
+                    font.pixelSize: Kit.callout
+                    font.weight: Font.Medium
+                    wrapMode: Text.WrapAnywhere
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                TextEdit {
+                    objectName: "similar-photo-path"
+                    Layout.fillWidth: true
+                    text: photo.path
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.WrapAnywhere
+                    font.pixelSize: Kit.caption
+                    color: AppPalette.secondaryText
+                    selectionColor: AppPalette.accent
+                    selectedTextColor: AppPalette.onAccent
+                    activeFocusOnPress: false
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: photo.path
+                }
+                KitText {
+                    text: photo.sizeText
+                    font.pixelSize: Kit.caption
+                    secondary: true
+                }
+            }
+            BorderedButton {
+                objectName: "similar-photo-open"
+                text: "Open"
+                Accessible.description: photo.path
+                onClicked: FileOpener.open(photo.path)
+            }
+            BorderedButton {
+                objectName: "similar-photo-reveal"
+                text: "Show in Files"
+                symbol: "folder"
+                ToolTip.visible: hovered
+                ToolTip.text: "Show in Files"
+                onClicked: FileOpener.reveal(photo.path)
+            }
+        }
+    }
+
+    Loader {
+        Layout.fillWidth: true
+        active: group.hasFooter
+        visible: group.hasFooter
+        sourceComponent: PagingFooter {
+            page: group.controller.filesPage(group.groupID)
+            identifier: "similar-files-load-more"
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+
+        KitText {
+            objectName: "similar-group-summary"
+            text: group.summary
+            font.pixelSize: Kit.caption
+            secondary: true
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        BorderedButton {
+            objectName: "similar-review"
+            text: group.action
+            enabled: group.canReview
+            onClicked: group.controller.reviewPhotos(group.groupID)
+        }
+    }
+
+    KitText {
+        Layout.fillWidth: true
+        text: "Similar photos can contain different details. File sizes shown here aren't a promise of freed disk space."
+        font.pixelSize: Kit.caption
+        secondary: true
+        wrapMode: Text.Wrap
+    }
+}

@@ -1,0 +1,161 @@
+#include "scaffold/AppContext.h"
+#include "screens/duplicates/DuplicatesController.h"
+#include "support/ModelHarness.h"
+#include "view_support/ScreenHost.h"
+
+#include <QLocale>
+#include <QQuickItem>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+void duplicatesItemsNamed(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
+    if (root->objectName() == name && root->isVisible())
+        found.append(root);
+    for (QQuickItem* child : root->childItems())
+        duplicatesItemsNamed(child, name, found);
+}
+
+// The visible items under `root` named `name`, in the order the page draws them.
+QList<QQuickItem*> duplicatesItemsNamed(QQuickItem* root, const char* name) {
+    QList<QQuickItem*> found;
+    duplicatesItemsNamed(root, QString::fromUtf8(name), found);
+    return found;
+}
+
+QStringList duplicatesTexts(QQuickItem* root, const char* name) {
+    QStringList texts;
+    for (QQuickItem* item : duplicatesItemsNamed(root, name))
+        texts.append(item->property("text").toString());
+    return texts;
+}
+
+void clickItem(ScreenHost& host, QQuickItem* target) {
+    ASSERT_NE(target, nullptr);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(host.window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+// The duplicates page over three identical files and one other.
+struct DuplicatesView {
+    ModelHarness models;
+    std::string docs;
+    ScreenHost host;
+
+    DuplicatesView() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        docs = models.connect({"Docs"}).front();
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            models.home.createFile(std::string("Docs/") + name, "the same words");
+        models.home.createFile("Docs/other.txt", "other words");
+        models.open();
+        models.model->rescan();
+        models.settle();
+        host.attach(*models.model);
+        EXPECT_TRUE(
+            host.load(QStringLiteral("screens/duplicates/DuplicatesPage.qml"), {1000, 1400}));
+        EXPECT_TRUE(host.show());
+    }
+    ~DuplicatesView() { QLocale::setDefault(QLocale::system()); }
+
+    DuplicatesController* controller() {
+        return qobject_cast<DuplicatesController*>(host.find("duplicates-controller"));
+    }
+};
+
+TEST(DuplicatesPageTest, ExactCopiesAreFoundAKeeperChosenAndTheExtraCopiesReviewed) {
+    DuplicatesView view;
+    EXPECT_TRUE(view.host.shows("duplicates-empty"));
+    EXPECT_FALSE(view.host.shows("duplicates-checking"));
+    view.host.click("duplicates-find");
+    EXPECT_EQ(view.host.text("duplicates-find"), QStringLiteral("Checking…"));
+    EXPECT_TRUE(view.host.shows("duplicates-checking"));
+    view.models.settle();
+    QTRY_VERIFY(!view.host.shows("duplicates-empty"));
+    EXPECT_EQ(view.host.text("duplicates-find"), QStringLiteral("Find copies"));
+    EXPECT_EQ(view.host.text("duplicate-group-title"), QStringLiteral("3 identical files"));
+    EXPECT_EQ(duplicatesTexts(view.host.page, "duplicate-file-role"),
+              (QStringList{"Keep", "Extra copy", "Extra copy"}));
+
+    const auto keeps = duplicatesItemsNamed(view.host.page, "duplicate-keep");
+    ASSERT_EQ(keeps.size(), 3);
+    EXPECT_EQ(keeps[1]->property("text").toString(),
+              QString::fromStdString("Keep " + view.docs + "/b.txt"));
+    clickItem(view.host, keeps[1]);
+    QTRY_COMPARE(duplicatesTexts(view.host.page, "duplicate-file-role"),
+                 (QStringList{"Extra copy", "Keep", "Extra copy"}));
+    EXPECT_EQ(view.host.text("duplicate-review"), QStringLiteral("Review 2 copies…"));
+
+    view.host.click("duplicate-review");
+    view.models.settle();
+    const auto& plan = view.models.model->plans()->proposedPlan();
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->items.size(), 2u);
+    EXPECT_EQ(plan->items[0].sourcePath, view.docs + "/a.txt");
+    EXPECT_EQ(plan->items[1].sourcePath, view.docs + "/c.txt");
+}
+
+TEST(DuplicatesPageTest, SimilarPhotosShowProgressStopResultsAndKeepOneUnticked) {
+    DuplicatesView view;
+    std::vector<std::stop_token> stops;
+    SimilarPhotoReport answer;
+    std::vector<FileRecord> files;
+    for (const auto& record : *view.models.model->files())
+        files.push_back(record.toFileRecord());
+    answer.groups = {SimilarPhotoGroup{{files[0], files[1]}}};
+    answer.analyzed = 1200;
+    answer.skipped = 3;
+    DuplicatesController* controller = view.controller();
+    ASSERT_NE(controller, nullptr);
+    controller->useScanning({view.models.clock, view.models.executor},
+                            [&](const std::vector<FileRecord>&, const std::vector<std::string>&,
+                                const SimilarPhotoProgressHandler& progress, std::stop_token stop) {
+                                stops.push_back(stop);
+                                progress({5, 1200, kReadingPhotosPhase});
+                                return answer;
+                            });
+
+    view.host.click("duplicate-comparison-similar");
+    QTRY_VERIFY(view.host.shows("similar-photos-welcome"));
+    EXPECT_FALSE(view.host.shows("duplicates-exact"));
+
+    // A comparison runs: "Stop" ends it at once.
+    view.host.click("find-similar-photos");
+    QTRY_VERIFY(view.host.shows("similar-photos-stop"));
+    EXPECT_FALSE(view.host.shows("similar-photos-welcome"));
+    EXPECT_FALSE(view.host.item("similar-photos-folder")->isEnabled());
+    view.host.click("similar-photos-stop");
+    QTRY_VERIFY(view.host.shows("similar-photos-status"));
+    EXPECT_EQ(view.host.text("similar-photos-status"),
+              QStringLiteral("Comparison stopped. Your files are unchanged."));
+    view.models.settle();
+    EXPECT_TRUE(view.host.shows("similar-photos-welcome"));
+
+    // Another runs to its end.
+    view.host.click("find-similar-photos");
+    ASSERT_TRUE(view.models.executor->runFirst());
+    deliver();
+    QTRY_COMPARE(view.host.text("similar-photos-status"), QStringLiteral("Compared 1,200 photos."));
+    EXPECT_TRUE(view.host.shows("similar-photos-skipped"));
+    EXPECT_FALSE(view.host.shows("similar-photos-limited"));
+    EXPECT_EQ(view.host.text("similar-group-title"), QStringLiteral("2 photos to compare"));
+    EXPECT_TRUE(view.host.shows("similar-groups-load-more-count"));
+    EXPECT_FALSE(view.host.shows("similar-groups-load-more"));
+
+    const auto ticks = duplicatesItemsNamed(view.host.page, "similar-photo-tick");
+    ASSERT_EQ(ticks.size(), 2);
+    EXPECT_FALSE(view.host.item("similar-review")->isEnabled());
+    clickItem(view.host, ticks[0]);
+    QTRY_VERIFY(!ticks[1]->isEnabled());
+    EXPECT_TRUE(view.host.item("similar-review")->isEnabled());
+    EXPECT_TRUE(ticks[0]->property("text").toString().startsWith(QStringLiteral("Deselect ")));
+    view.host.click("similar-review");
+    view.models.settle();
+    ASSERT_TRUE(view.models.model->plans()->proposedPlan());
+    EXPECT_EQ(view.models.model->plans()->proposedPlan()->items.size(), 1u);
+}
+
+} // namespace
+} // namespace tamrel::test
