@@ -10,6 +10,7 @@
 #include "view_support/ScreenHost.h"
 
 #include <QDesktopServices>
+#include <QMetaEnum>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -115,9 +116,9 @@ struct LibraryKeyboardTest : ::testing::Test {
 };
 
 struct LayoutCase {
-    const char* layout; // the layout segment's suffix
-    const char* list;   // the focusable list of files
-    int move;           // the key that moves to the next file
+    LibraryController::Layout layout;
+    const char* list; // the focusable list of files
+    int move;         // the key that moves to the next file
 };
 
 class LibraryLayoutKeys : public LibraryKeyboardTest,
@@ -128,12 +129,9 @@ TEST_P(LibraryLayoutKeys, TabArrowsReturnAndTheMenuKeyWorkOnTheFiles) {
     open();
     // The layout is chosen by keyboard too: Tab to the picker, then the arrows.
     ASSERT_TRUE(tabTo(QStringLiteral("library-view-grid"))) << focusName().toStdString();
-    for (const char* name : {"grid", "list", "columns"}) {
-        if (QString::fromLatin1(layout.layout) == QString::fromLatin1(name))
-            break;
+    for (int step = LibraryController::Grid; step < layout.layout; ++step)
         key(Qt::Key_Right);
-    }
-    ASSERT_EQ(controller->layout(), QString::fromLatin1(layout.layout));
+    ASSERT_EQ(controller->layout(), layout.layout);
 
     ASSERT_TRUE(tabTo(QString::fromLatin1(layout.list))) << "Tab never reaches the files";
     key(layout.move);
@@ -159,12 +157,15 @@ TEST_P(LibraryLayoutKeys, TabArrowsReturnAndTheMenuKeyWorkOnTheFiles) {
     key(Qt::Key_Escape);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, LibraryLayoutKeys,
-                         ::testing::Values(LayoutCase{"grid", "library-grid", Qt::Key_Right},
-                                           LayoutCase{"list", "library-table-rows", Qt::Key_Down},
-                                           LayoutCase{"columns", "library-folder-files",
-                                                      Qt::Key_Down}),
-                         [](const auto& test) { return std::string(test.param.layout); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LibraryLayoutKeys,
+    ::testing::Values(LayoutCase{LibraryController::Grid, "library-grid", Qt::Key_Right},
+                      LayoutCase{LibraryController::List, "library-table-rows", Qt::Key_Down},
+                      LayoutCase{LibraryController::Columns, "library-folder-files", Qt::Key_Down}),
+    [](const auto& test) {
+        return std::string(
+            QMetaEnum::fromType<LibraryController::Layout>().valueToKey(test.param.layout));
+    });
 
 TEST_F(LibraryKeyboardTest, TheSaveSearchSheetIsFilledAndSavedByKeyboard) {
     source.queryText = QStringLiteral("alpha");
@@ -210,13 +211,16 @@ TEST_F(LibraryKeyboardTest, TheFilterSheetIsFilledAndAppliedByKeyboard) {
 
 TEST_F(LibraryKeyboardTest, EveryControlOfTheLibraryHasARoleAndAName) {
     open();
-    for (const char* layout : {"grid", "list", "columns"}) {
-        controller->setLayout(QString::fromLatin1(layout));
+    for (const LibraryController::Layout layout :
+         {LibraryController::Grid, LibraryController::List, LibraryController::Columns}) {
+        controller->setLayout(layout);
         settle(*executor);
         const auto tree = accessibleTree(window.get());
-        printWhenAsked(layout, tree);
+        const char* layoutName =
+            QMetaEnum::fromType<LibraryController::Layout>().valueToKey(layout);
+        printWhenAsked(layoutName, tree);
         EXPECT_TRUE(unnamedControls(tree).empty())
-            << layout << ": " << ::testing::PrintToString(unnamedControls(tree));
+            << layoutName << ": " << ::testing::PrintToString(unnamedControls(tree));
         // The layout segments read as radio buttons, exactly one of them checked.
         int checked = 0;
         for (const char* segment :
@@ -226,10 +230,10 @@ TEST_F(LibraryKeyboardTest, EveryControlOfTheLibraryHasARoleAndAName) {
             EXPECT_EQ(node->role, QAccessible::RadioButton) << segment;
             checked += node->state.checked ? 1 : 0;
         }
-        EXPECT_EQ(checked, 1) << layout;
+        EXPECT_EQ(checked, 1) << layoutName;
     }
     // Files read with their state: the selected one says so.
-    controller->setLayout(QStringLiteral("list"));
+    controller->setLayout(LibraryController::List);
     source.setSelectedIDs({"/home/me/notes/beta.txt"});
     settle(*executor);
     const auto tree = accessibleTree(window.get());
