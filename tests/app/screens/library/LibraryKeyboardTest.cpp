@@ -14,6 +14,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -245,6 +247,86 @@ TEST_F(LibraryKeyboardTest, EveryControlOfTheLibraryHasARoleAndAName) {
                 << node.name.toStdString();
         }
     EXPECT_EQ(rows, 3);
+}
+
+// Every popup of the page reads as a named menu or dialog with named entries, as it opens: the
+// file menu by the file's name, the sheets by their titles; the sort box says its choice and the
+// scroll bars what they scroll.
+TEST_F(LibraryKeyboardTest, EveryPopupReadsAsANamedMenuOrDialog) {
+    open();
+    auto tree = accessibleTree(window.get());
+    const AccessibleNode* sort = nodeOf(tree, find("library-ordering"));
+    ASSERT_NE(sort, nullptr);
+    EXPECT_EQ(sort->name, QStringLiteral("Sort"));
+    const AccessibleNode* choice = nodeOf(tree, find("kit-combo-value"));
+    ASSERT_NE(choice, nullptr) << "the sort box does not say its choice";
+    EXPECT_EQ(choice->name, controller->ordering());
+    const AccessibleNode* scrollBar =
+        nodeNamed(tree, QAccessible::ScrollBar, QStringLiteral("Files"));
+    EXPECT_NE(scrollBar, nullptr) << "the grid's scroll bar is not named";
+
+    ASSERT_TRUE(tabTo(QStringLiteral("library-grid")));
+    key(Qt::Key_Right);
+    key(Qt::Key_Menu);
+    ASSERT_NE(openMenu(), nullptr);
+    const QString file = QString::fromStdString(
+        std::filesystem::path(controller->selectedFilePath().toStdString()).filename().string());
+    tree = accessibleTree(window.get());
+    printWhenAsked("file menu", tree);
+    const AccessibleNode* menu = nodeNamed(tree, QAccessible::PopupMenu, file);
+    ASSERT_NE(menu, nullptr) << "the file menu is not named by its file";
+    const AccessibleNode* openEntry = nodeOf(tree, find("file-menu-open"));
+    ASSERT_NE(openEntry, nullptr) << "the menu's entries are not in the tree";
+    EXPECT_EQ(openEntry->role, QAccessible::MenuItem);
+    EXPECT_TRUE(openEntry->path.starts_with(menu->path));
+    std::vector<AccessibleNode> entries;
+    for (const AccessibleNode& node : tree)
+        if (node.path.starts_with(menu->path))
+            entries.push_back(node);
+    EXPECT_TRUE(unnamedControls(entries).empty())
+        << ::testing::PrintToString(unnamedControls(entries));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() == nullptr; }));
+
+    struct SheetCase {
+        const char* sheet;
+        const char* title;
+        const char* button; // the sheet's last control, inside its dialog
+        std::function<void()> show, hide;
+    };
+    const std::vector<SheetCase> sheets = {
+        {"save-search-sheet", "Save this search", "save-search-save",
+         [&] { controller->setSaving(true); }, [&] { controller->setSaving(false); }},
+        {"filter-editor-sheet", "Narrow your search", "filter-apply",
+         [&] { controller->setEditingFilters(true); },
+         [&] { controller->setEditingFilters(false); }},
+    };
+    for (const SheetCase& c : sheets) {
+        c.show();
+        QObject* sheet = find(c.sheet);
+        ASSERT_NE(sheet, nullptr) << c.sheet;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); })) << c.sheet;
+        // The sheet grows into place as it opens; its controls join the tree as they appear.
+        const auto inTree = [&] {
+            tree = accessibleTree(window.get());
+            return nodeOf(tree, find(c.button)) != nullptr;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(inTree)) << c.button << " is not in the tree";
+        printWhenAsked(c.sheet, tree);
+        const AccessibleNode* dialog =
+            nodeNamed(tree, QAccessible::Dialog, QString::fromUtf8(c.title));
+        ASSERT_NE(dialog, nullptr) << c.sheet << " is not a dialog named by its title";
+        std::vector<AccessibleNode> inside;
+        for (const AccessibleNode& node : tree)
+            if (node.path.starts_with(dialog->path))
+                inside.push_back(node);
+        EXPECT_NE(nodeOf(inside, find(c.button)), nullptr)
+            << c.button << " is not inside its dialog";
+        EXPECT_TRUE(unnamedControls(inside).empty())
+            << c.sheet << ": " << ::testing::PrintToString(unnamedControls(inside));
+        c.hide();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+    }
 }
 
 } // namespace
