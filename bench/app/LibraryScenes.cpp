@@ -62,10 +62,8 @@ void leave(SceneContext& context) {
 const SceneRegistration libraryScenes{{
     {"library-grid",
      [](SceneContext& context) {
+         // The tiles ask the parser worker for pictures: the picture is taken once they came.
          inLayout(context, LibraryController::Grid);
-         // The tiles ask the parser worker for pictures; its first answers take a few seconds
-         // while it starts, longer in sanitizer builds.
-         context.waitFor([] { return false; }, 5);
      },
      leave},
     {"library-table", [](SceneContext& context) { inLayout(context, LibraryController::List); },
