@@ -33,9 +33,12 @@ void FolderBrowser::setFolder(const QString& path) {
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
     std::sort(names.begin(), names.end(), collator);
-    const bool changed = shown != folder_ || names != subfolders_;
+    QStringList files = dir.entryList(QDir::Files | QDir::NoSymLinks | QDir::Readable);
+    std::sort(files.begin(), files.end(), collator);
+    const bool changed = shown != folder_ || names != subfolders_ || files != files_;
     folder_ = shown;
     subfolders_ = names;
+    files_ = files;
     if (changed)
         emit folderChanged();
     setMarked(QString());

@@ -14,6 +14,7 @@ class FolderBrowser : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QString folder READ folder WRITE setFolder NOTIFY folderChanged)
     Q_PROPERTY(QStringList subfolders READ subfolders NOTIFY folderChanged)
+    Q_PROPERTY(QStringList files READ files NOTIFY folderChanged)
     Q_PROPERTY(QStringList trail READ trail NOTIFY folderChanged)
     Q_PROPERTY(bool atTop READ atTop NOTIFY folderChanged)
     Q_PROPERTY(QString marked READ marked WRITE setMarked NOTIFY markedChanged)
@@ -26,6 +27,8 @@ public:
     // Shows `path` (standardised); a path that is no readable folder shows the home folder.
     void setFolder(const QString& path);
     QStringList subfolders() const { return subfolders_; }
+    // The visible regular files of the shown folder, for choosers that pick files.
+    QStringList files() const { return files_; }
     // The folders from the top down to the shown one: "/", "/home", "/home/me".
     QStringList trail() const;
     bool atTop() const { return folder_ == QStringLiteral("/"); }
@@ -47,6 +50,7 @@ signals:
 private:
     QString folder_;
     QStringList subfolders_;
+    QStringList files_;
     QString marked_;
 };
 

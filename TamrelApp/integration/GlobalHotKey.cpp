@@ -14,8 +14,16 @@ GlobalHotKey::~GlobalHotKey() {
     returnToOff();
 }
 
+const GlobalHotKey::Choice* GlobalHotKey::choiceFor(const QString& choice) {
+    for (const Choice& entry : kChoices)
+        if (choice == QLatin1String(entry.value))
+            return &entry;
+    return nullptr;
+}
+
 std::uint16_t GlobalHotKey::modifiersFor(const QString& choice) {
-    return choice == QLatin1String("controlOptionSpace") ? kControlAlt : kControlShift;
+    const Choice* entry = choiceFor(choice);
+    return entry && entry->registers ? entry->modifiers : kChoices.front().modifiers;
 }
 
 void GlobalHotKey::returnToOff() {
@@ -31,7 +39,7 @@ void GlobalHotKey::returnToOff() {
 void GlobalHotKey::registerChoice(const QString& choice, std::function<void()> action,
                                   Settled settled) {
     returnToOff();
-    if (choice == QLatin1String("disabled")) {
+    if (const Choice* entry = choiceFor(choice); entry && !entry->registers) {
         settled(Result::done); // the stored action stays as it was
         return;
     }

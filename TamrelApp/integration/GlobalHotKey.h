@@ -3,6 +3,7 @@
 #include "integration/HotKeyBackend.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,21 @@ public:
     static constexpr std::uint16_t kControlShift = 0x0004 | 0x0001; // Control, Shift
     static constexpr std::uint16_t kControlAlt = 0x0004 | 0x0008;   // Control, Mod1 (Alt)
 
+    // The choices the settings offer, in their order: the stored value, the text the settings
+    // show for it, and the modifiers registered (none for "disabled"). Registration reads this
+    // same table, so what the settings say is what is registered.
+    struct Choice {
+        const char* value;
+        const char* label;
+        std::uint16_t modifiers;
+        bool registers;
+    };
+    static constexpr std::array<Choice, 3> kChoices = {{
+        {"commandShiftSpace", "Ctrl+Shift+Space", kControlShift, true},
+        {"controlOptionSpace", "Ctrl+Alt+Space", kControlAlt, true},
+        {"disabled", "Disabled", 0, false},
+    }};
+
     explicit GlobalHotKey(std::unique_ptr<HotKeyBackend> backend);
     ~GlobalHotKey();
     GlobalHotKey(const GlobalHotKey&) = delete;
@@ -44,8 +60,10 @@ public:
     // never when another register call replaced this one first.
     void registerChoice(const QString& choice, std::function<void()> action, Settled settled);
 
-    // The modifiers a choice registers.
+    // The modifiers a choice registers; an unknown choice registers the first (the default).
     static std::uint16_t modifiersFor(const QString& choice);
+    // The entry of `choice` in kChoices; none for a value the table does not hold.
+    static const Choice* choiceFor(const QString& choice);
 
     State state() const { return state_; }
     bool isAvailable() const { return backend_->isAvailable(); }

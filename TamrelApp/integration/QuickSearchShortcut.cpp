@@ -1,10 +1,23 @@
 #include "integration/QuickSearchShortcut.h"
 
+#include <QQmlEngine>
 #include <QtGlobal>
 #include <memory>
 #include <utility>
 
 namespace tamrel {
+
+namespace {
+constexpr const char* kShortcutProperty = "tamrelQuickSearchShortcut";
+} // namespace
+
+void QuickSearchShortcut::attach(QQmlEngine& engine, QuickSearchShortcut* shortcut) {
+    engine.setProperty(kShortcutProperty, QVariant::fromValue(static_cast<QObject*>(shortcut)));
+}
+
+QuickSearchShortcut* QuickSearchShortcut::of(const QQmlEngine& engine) {
+    return qobject_cast<QuickSearchShortcut*>(engine.property(kShortcutProperty).value<QObject*>());
+}
 
 QuickSearchShortcut::QuickSearchShortcut(std::unique_ptr<HotKeyBackend> backend, QObject* parent)
     : QObject(parent), hotKey_(std::move(backend)), available_(hotKey_.isAvailable()) {}
@@ -21,6 +34,8 @@ bool QuickSearchShortcut::configure(const QString& choice) {
             settle(choice, result);
         });
     // While the desktop answers, the previous registration is already gone.
+    if (hotKey_.state() == GlobalHotKey::State::pending)
+        setProblem({});
     if (hotKey_.state() == GlobalHotKey::State::pending && std::exchange(registered_, false)) {
         trigger_.clear();
         emit registeredChanged();
@@ -43,8 +58,18 @@ void QuickSearchShortcut::settle(const QString& choice, GlobalHotKey::Result res
         trigger_ = hotKey_.trigger();
         emit registeredChanged();
     }
+    setProblem(result == GlobalHotKey::Result::refused       ? QString::fromUtf8(kInUseText)
+               : result == GlobalHotKey::Result::unavailable ? QString::fromUtf8(kUnavailableText)
+                                                             : QString());
     if (alert)
         emit failed(QString::fromUtf8(kInUseText));
+}
+
+void QuickSearchShortcut::setProblem(const QString& problem) {
+    if (problem_ == problem)
+        return;
+    problem_ = problem;
+    emit problemChanged();
 }
 
 void QuickSearchShortcut::becomeUnavailable() {

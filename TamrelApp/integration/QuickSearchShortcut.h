@@ -4,8 +4,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
+
+class QQmlEngine;
 
 namespace tamrel {
 
@@ -32,6 +35,10 @@ public:
                                                     "Tamrel's window is active.";
     Q_PROPERTY(QString unavailableText READ unavailableText CONSTANT)
     QString unavailableText() const { return QString::fromUtf8(kUnavailableText); }
+    // Why the chosen hot key is not in force, for the settings: the in-use or the unavailable
+    // text; empty while it is registered, disabled or still waiting for the desktop.
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    QString problem() const { return problem_; }
 
     explicit QuickSearchShortcut(std::unique_ptr<HotKeyBackend> backend, QObject* parent = nullptr);
 
@@ -47,15 +54,21 @@ public:
     // the call returns: false also while the desktop has not answered yet.
     Q_INVOKABLE bool configure(const QString& choice);
 
+    // The hot key that the views of `engine` show and configure; none in views without one.
+    static void attach(QQmlEngine& engine, QuickSearchShortcut* shortcut);
+    static QuickSearchShortcut* of(const QQmlEngine& engine);
+
 signals:
     void triggered();
     void failed(const QString& message);
     void registeredChanged();
     void availableChanged();
+    void problemChanged();
 
 private:
     void settle(const QString& choice, GlobalHotKey::Result result);
     void becomeUnavailable();
+    void setProblem(const QString& problem);
 
     GlobalHotKey hotKey_;
     bool available_;
@@ -64,6 +77,7 @@ private:
     std::optional<QString> lastChoice_;
     bool lastSucceeded_ = false;
     bool unavailableLogged_ = false;
+    QString problem_;
 };
 
 } // namespace tamrel

@@ -1,21 +1,24 @@
 import QtQuick
-import QtQuick.Layouts
 import Tamrel
 
 // A page's title and subtitle, read by accessibility as one text. As wide as its texts unless
-// given a width, in which they wrap.
-ColumnLayout {
+// given a width, in which they wrap. Placed by hand under the title's real height: a layout can
+// keep a stale height for a title that re-wraps when its width settles.
+Item {
     id: heading
     property string title
     property string subtitle
+    readonly property real spacing: 7
 
-    spacing: 7
+    implicitWidth: Math.max(titleText.implicitWidth, subtitleText.implicitWidth)
+    implicitHeight: titleText.height + heading.spacing + subtitleText.height
     Accessible.role: Accessible.StaticText
     Accessible.name: heading.title + ", " + heading.subtitle
 
     Text {
+        id: titleText
         objectName: "section-heading-title"
-        Layout.fillWidth: true
+        width: heading.width
         text: heading.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -26,8 +29,10 @@ ColumnLayout {
         Accessible.ignored: true
     }
     Text {
+        id: subtitleText
         objectName: "section-heading-subtitle"
-        Layout.fillWidth: true
+        y: titleText.height + heading.spacing
+        width: heading.width
         text: heading.subtitle
         textFormat: Text.PlainText
         wrapMode: Text.Wrap

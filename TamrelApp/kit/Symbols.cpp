@@ -17,6 +17,7 @@ constexpr Symbols::Entry kTable[] = {
     {"arrow.clockwise", 0xe5d5},                         // refresh
     {"arrow.down.circle", 0xf181},                       // arrow_circle_down
     {"arrow.right", 0xe5c8},                             // arrow_forward
+    {"arrow.turn.down.right", 0xe5da},                   // subdirectory_arrow_right
     {"arrow.up.forward.square", 0xe89e},                 // open_in_new
     {"arrow.up.right", 0xf1e1},                          // north_east
     {"bookmark", 0xe867},                                // bookmark_border
@@ -34,30 +35,44 @@ constexpr Symbols::Entry kTable[] = {
     {"circle", 0xe836},                                  // radio_button_unchecked
     {"clock", 0xe8b5},                                   // schedule
     {"clock.arrow.circlepath", 0xe889},                  // history
+    {"cpu", 0xe322},                                     // memory
     {"desktopcomputer", 0xe30a},                         // computer
     {"doc", 0xe24d},                                     // insert_drive_file
+    {"doc.fill", 0xe24d},                                // insert_drive_file
     {"doc.on.doc", 0xe14d},                              // content_copy
     {"doc.richtext", 0xe415},                            // picture_as_pdf
     {"doc.text", 0xe873},                                // description
     {"doc.text.magnifyingglass", 0xe880},                // find_in_page
     {"envelope", 0xe158},                                // mail
     {"exclamationmark.circle", 0xe001},                  // error_outline
+    {"exclamationmark.lock.fill", 0xe641},               // no_encryption
     {"externaldrive", 0xe1db},                           // storage
     {"film", 0xe02c},                                    // movie
     {"folder", 0xe2c8},                                  // folder_open
+    {"folder.badge.lock", 0xe63f},                       // enhanced_encryption
+    {"folder.badge.plus", 0xe2cc},                       // create_new_folder
     {"folder.fill", 0xe2c7},                             // folder
     {"gearshape", 0xe8b8},                               // settings
     {"globe", 0xe80b},                                   // public
     {"house", 0xe88a},                                   // home
+    {"icloud.slash", 0xe2c1},                            // cloud_off
     {"info.circle", 0xe88f},                             // info_outline
+    {"internaldrive", 0xe1db},                           // storage
+    {"lightbulb", 0xe0f0},                               // lightbulb
     {"line.3.horizontal.decrease", 0xe152},              // filter_list
+    {"link", 0xe157},                                    // link
     {"list.bullet", 0xe241},                             // format_list_bulleted
+    {"list.clipboard", 0xe85d},                          // assignment
+    {"lock.doc", 0xe897},                                // lock
+    {"lock.fill", 0xe897},                               // lock
+    {"lock.open", 0xe898},                               // lock_open
     {"lock.shield", 0xe32a},                             // security
     {"lock.shield.fill", 0xe897},                        // lock
     {"macwindow", 0xe069},                               // web_asset
     {"magnifyingglass", 0xe8b6},                         // search
     {"message", 0xe0c9},                                 // message
     {"music.note", 0xe405},                              // music_note
+    {"network.slash", 0xe2c1},                           // cloud_off
     {"paintpalette", 0xe40a},                            // palette
     {"pencil", 0xe3c9},                                  // edit
     {"photo", 0xe3f4},                                   // image
@@ -66,15 +81,20 @@ constexpr Symbols::Entry kTable[] = {
     {"plus", 0xe145},                                    // add
     {"point.3.connected.trianglepath.dotted", 0xe9f4},   // hub
     {"power", 0xe8ac},                                   // power_settings_new
+    {"quote.bubble", 0xe244},                            // format_quote
     {"rectangle.3.group", 0xe1a0},                       // workspaces
     {"rectangle.split.3x1", 0xe8ec},                     // view_column
+    {"shield.lefthalf.filled", 0xe9e0},                  // shield
     {"shippingbox", 0xe179},                             // inventory
     {"sidebar.right", 0xf114},                           // view_sidebar
+    {"sparkle.magnifyingglass", 0xf02f},                 // manage_search
     {"sparkles", 0xe65f},                                // auto_awesome
+    {"square.and.arrow.up", 0xe6b8},                     // ios_share
     {"square.grid.2x2", 0xe9b0},                         // grid_view
     {"square.on.square", 0xe3e0},                        // filter_none
     {"sun.max", 0xe430},                                 // wb_sunny
     {"text.alignleft", 0xe236},                          // format_align_left
+    {"text.magnifyingglass", 0xe880},                    // find_in_page
     {"text.viewfinder", 0xe8d2},                         // subject
     {"trash", 0xe872},                                   // delete
     {"viewfinder", 0xe3c2},                              // crop_free

@@ -51,7 +51,8 @@ class FileActionService;
 class AppModel final : public QObject {
     Q_OBJECT
 
-    Q_PROPERTY(tamrel::AppSection section READ section WRITE setSection NOTIFY sectionChanged)
+    Q_PROPERTY(
+        tamrel::appsection::AppSection section READ section WRITE setSection NOTIFY sectionChanged)
     // Record-valued state as QML values.
     Q_PROPERTY(QVariantMap librarySummary READ librarySummaryMap NOTIFY librarySummaryChanged)
     Q_PROPERTY(qint64 indexedTextCount READ indexedTextCount NOTIFY librarySummaryChanged)

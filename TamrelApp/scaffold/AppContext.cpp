@@ -10,6 +10,7 @@ namespace tamrel {
 namespace {
 constexpr const char* modelProperty = "tamrelAppModel";
 constexpr const char* colorSchemeProperty = "tamrelColorScheme";
+constexpr const char* vaultProperty = "tamrelVaultModel";
 } // namespace
 
 AppContext::AppContext(AppModel* model, QObject* parent) : QObject(parent), model_(model) {}
@@ -22,6 +23,14 @@ void AppContext::attachColorScheme(QQmlEngine& engine, SystemColorScheme* scheme
     engine.setProperty(colorSchemeProperty, QVariant::fromValue(static_cast<QObject*>(scheme)));
 }
 
+void AppContext::attachVault(QQmlEngine& engine, VaultModel* vault) {
+    engine.setProperty(vaultProperty, QVariant::fromValue(static_cast<QObject*>(vault)));
+}
+
+VaultModel* AppContext::vaultOf(const QQmlEngine& engine) {
+    return qobject_cast<VaultModel*>(engine.property(vaultProperty).value<QObject*>());
+}
+
 AppModel* AppContext::modelOf(const QQmlEngine& engine) {
     return qobject_cast<AppModel*>(engine.property(modelProperty).value<QObject*>());
 }
@@ -31,7 +40,9 @@ SystemColorScheme* AppContext::colorSchemeOf(const QQmlEngine& engine) {
 }
 
 AppContext* AppContext::create(QQmlEngine* engine, QJSEngine*) {
-    return new AppContext(modelOf(*engine));
+    auto* context = new AppContext(modelOf(*engine));
+    context->vault_ = vaultOf(*engine);
+    return context;
 }
 
 } // namespace tamrel

@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
 #include "model/CleanupOverview.h"
+#include "model/VaultModel.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>
@@ -31,6 +32,20 @@ struct CleanupOverviewForeign {
     QML_FOREIGN(tamrel::CleanupOverview)
     QML_NAMED_ELEMENT(CleanupOverview)
     QML_UNCREATABLE("The cleanup workspace provides its overview.")
+};
+
+// The main window's sections, by name (`AppSection.vault`).
+namespace appsectionforeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(tamrel::appsection)
+QML_NAMED_ELEMENT(AppSection)
+} // namespace appsectionforeign
+
+struct VaultModelForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrel::VaultModel)
+    QML_NAMED_ELEMENT(VaultModel)
+    QML_UNCREATABLE("The vault model is created by Tamrel.")
 };
 
 } // namespace tamrel

@@ -17,18 +17,18 @@ struct SectionEntry {
 constexpr std::array<SectionEntry, 14> kSections = {{
     {AppSection::overview, "overview", "Home", "screens/home/HomePage.qml"},
     {AppSection::files, "files", "All files", "screens/library/LibraryPage.qml"},
-    {AppSection::search, "search", "Search", "screens/library/LibraryPage.qml"},
+    {AppSection::search, "search", "Search", "screens/evidence/EvidencePage.qml"},
     {AppSection::spaces, "spaces", "Project spaces", nullptr},
-    {AppSection::timeline, "timeline", "Memory timeline", nullptr},
-    {AppSection::graph, "graph", "Connections", nullptr},
+    {AppSection::timeline, "timeline", "Memory timeline", "screens/timeline/TimelinePage.qml"},
+    {AppSection::graph, "graph", "Connections", "screens/connections/ConnectionsPage.qml"},
     {AppSection::downloads, "downloads", "Downloaded from", nullptr},
     {AppSection::duplicates, "duplicates", "Duplicates", nullptr},
     {AppSection::storage, "storage", "Clean up", nullptr},
     {AppSection::activity, "activity", "Activity", nullptr},
-    {AppSection::settings, "settings", "Settings", nullptr},
-    {AppSection::models, "models", "Local processing", nullptr},
-    {AppSection::privacy, "privacy", "Privacy & access", nullptr},
-    {AppSection::vault, "vault", "Vault", nullptr},
+    {AppSection::settings, "settings", "Settings", "screens/settings/SettingsPage.qml"},
+    {AppSection::models, "models", "Local processing", "screens/settings/LocalProcessingPage.qml"},
+    {AppSection::privacy, "privacy", "Privacy & access", "screens/settings/PrivacyPage.qml"},
+    {AppSection::vault, "vault", "Vault", "screens/vault/VaultPage.qml"},
 }};
 
 const SectionEntry& entry(AppSection section) {

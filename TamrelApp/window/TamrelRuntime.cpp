@@ -1,10 +1,12 @@
 #include "window/TamrelRuntime.h"
 
-#include "integration/PortalColorScheme.h"
+#include "integration/DesktopVaultLockSignals.h"
 #include "integration/HotKeyBackendChoice.h"
+#include "integration/PortalColorScheme.h"
 #include "scaffold/AppContext.h"
 #include "scaffold/TaskServices.h"
 #include "screens/quicksearch/QuickSearchPanelController.h"
+#include "vault/VaultStore.h"
 #include "window/TamrelApplication.h"
 
 #include <QGuiApplication>
@@ -28,6 +30,10 @@ TamrelRuntime::TamrelRuntime(Options options)
     : folderPicker_(std::make_shared<QuickFolderPicker>()),
       model_(std::make_unique<AppModel>(
           withFolderPicker(std::move(options.platform), folderPicker_), std::move(options.model))),
+      vaultLockSignals_(std::move(options.vaultLockSignals)),
+      vault_(std::make_unique<VaultModel>(
+          std::make_unique<VaultStore>(model_->dataDirectory() + "/Vault"),
+          TaskServices::standard().clock)),
       colorScheme_(std::move(options.colorScheme)) {
     shell_ = std::make_unique<AppShell>(
         *model_, AppShell::Hooks{
@@ -46,15 +52,21 @@ TamrelRuntime::TamrelRuntime(Options options)
                              mainWindow_->raise();
                              mainWindow_->requestActivate();
                          },
-                     .lockVault = {},
+                     .lockVault = [this] { vault_->lock(vaulttexts::kWindowClosed); },
                  });
     if (!colorScheme_)
         colorScheme_ = std::make_unique<PortalColorScheme>();
 
+    // Every lock withdraws a pending review of the vault's originals.
+    AppPlans* plans = model_->plans();
+    vault_->onLock = [plans] { plans->cancelVaultOriginalReview(); };
+    if (!vaultLockSignals_)
+        vaultLockSignals_ = std::make_unique<DesktopVaultLockSignals>();
+    vault_->setLockSignals(vaultLockSignals_.get());
+
     // The hot key shows Quick Search; a refused combination is said in the window's alert.
-    hotKey_ = std::make_unique<QuickSearchShortcut>(options.hotKeyBackend
-                                                        ? std::move(options.hotKeyBackend)
-                                                        : makeHotKeyBackend());
+    hotKey_ = std::make_unique<QuickSearchShortcut>(
+        options.hotKeyBackend ? std::move(options.hotKeyBackend) : makeHotKeyBackend());
     AppModel& model = *model_;
     AppShell& shell = *shell_;
     QuickSearchShortcut& hotKey = *hotKey_;
@@ -68,7 +80,9 @@ TamrelRuntime::TamrelRuntime(Options options)
     registerTamrelQml(*engine_);
     AppContext::attach(*engine_, model_.get());
     AppContext::attachColorScheme(*engine_, colorScheme_.get());
+    AppContext::attachVault(*engine_, vault_.get());
     AppShell::attach(*engine_, shell_.get());
+    QuickSearchShortcut::attach(*engine_, hotKey_.get());
     folderPicker_->attach(engine_.get(), [this]() -> QWindow* { return mainWindow_; });
 
     // Quick Search: a panel from the same engine, summoned by the hot key, the menu and Ctrl+K.

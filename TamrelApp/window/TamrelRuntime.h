@@ -7,6 +7,8 @@
 #include "integration/SystemColorScheme.h"
 #include "integration/TrayIcon.h"
 #include "model/AppModel.h"
+#include "model/VaultLockSignals.h"
+#include "model/VaultModel.h"
 #include "window/AppShell.h"
 #include "window/BrandingController.h"
 
@@ -35,6 +37,8 @@ public:
         std::unique_ptr<HotKeyBackend> hotKeyBackend;
         // None: whether the desktop shows a tray.
         std::function<bool()> trayAvailable;
+        // None: leaving Tamrel, and sleep and session changes as logind reports them.
+        std::unique_ptr<VaultLockSignals> vaultLockSignals;
     };
 
     explicit TamrelRuntime(Options options);
@@ -42,6 +46,7 @@ public:
 
     AppModel& model() { return *model_; }
     AppShell& shell() { return *shell_; }
+    VaultModel& vault() { return *vault_; }
     QQmlApplicationEngine& engine() { return *engine_; }
     SystemColorScheme& colorScheme() { return *colorScheme_; }
     QQuickWindow* mainWindow() const { return mainWindow_; }
@@ -63,6 +68,8 @@ private:
 
     std::shared_ptr<QuickFolderPicker> folderPicker_;
     std::unique_ptr<AppModel> model_;
+    std::unique_ptr<VaultLockSignals> vaultLockSignals_;
+    std::unique_ptr<VaultModel> vault_;
     std::unique_ptr<AppShell> shell_;
     std::unique_ptr<SystemColorScheme> colorScheme_;
     std::unique_ptr<QuickSearchShortcut> hotKey_;

@@ -21,6 +21,8 @@ namespace tamrel::bench {
 struct ScanGate {
     std::atomic<bool> standIn{false};
     std::atomic<bool> hold{false};
+    // While standing in, each scan reports this many unreadable items as its notices.
+    std::atomic<int> notices{0};
 };
 
 struct SceneContext {

@@ -131,7 +131,11 @@ FolderScan gatedScan(ScanGate& gate) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (stop.stop_requested())
                 throw Cancelled();
-            return ScanReport{};
+            ScanReport report;
+            for (int n = 0; n < gate.notices.load(); ++n)
+                report.errors.push_back(root + "/Archive/locked-" + std::to_string(n + 1) +
+                                        ": Permission denied");
+            return report;
         };
 }
 

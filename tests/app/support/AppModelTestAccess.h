@@ -33,8 +33,17 @@ public:
     static void showIndexError(AppModel& model, const std::exception& error) {
         model.showIndexError(error);
     }
+    static void setIsIndexing(AppModel& model, bool value) { model.setIsIndexing(value); }
+    static void setIsPaused(AppModel& model, bool value) { model.setIsPaused(value); }
+    static void setScanIssues(AppModel& model, std::vector<std::string> issues) {
+        model.setScanIssues(std::move(issues));
+    }
     static void setIsVaultOriginalReview(AppModel& model, bool value) {
         model.plans_->setIsVaultOriginalReview(value);
+    }
+    // The connected folders as a change of availability leaves them, the library untouched.
+    static void setRoots(AppModel& model, std::vector<FolderGrant> roots) {
+        model.setRoots(std::move(roots));
     }
     static const std::vector<std::string>& scopedPaths(AppModel& model) {
         return model.scopedPaths_;

@@ -73,11 +73,34 @@ TEST(MainWindowTest, SectionsWithoutAScreenShowAPlaceholderNamedAfterThem) {
     QObject* window = harness.create(QStringLiteral("window/Main.qml"));
     ASSERT_NE(window, nullptr);
 
-    model.setSection(AppSection::timeline);
+    model.setSection(AppSection::models);
     QObject* title =
         QmlHarness::find(loadedPage(window), QStringLiteral("section-placeholder-title"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Memory timeline"));
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Local processing"));
+}
+
+// The search section asks a question of the indexed text; it is not the library under another
+// title.
+TEST(MainWindowTest, SearchTimelineAndConnectionsOpenTheirOwnScreens) {
+    ModelHarness models;
+    AppModel& model = models.open();
+    QmlHarness harness;
+    AppContext::attach(harness.engine(), &model);
+    QObject* window = harness.create(QStringLiteral("window/Main.qml"));
+    ASSERT_NE(window, nullptr);
+
+    const std::vector<std::pair<AppSection, const char*>> screens = {
+        {AppSection::search, "evidence-page"},
+        {AppSection::timeline, "timeline-page"},
+        {AppSection::graph, "connections-page"},
+    };
+    for (const auto& [section, name] : screens) {
+        model.setSection(section);
+        QObject* page = loadedPage(window);
+        ASSERT_NE(page, nullptr) << name;
+        EXPECT_EQ(page->objectName(), QLatin1String(name));
+    }
 }
 
 // Every colour role the controls draw with comes from the theme: in dark appearances no role is
@@ -128,8 +151,12 @@ TEST(SectionPagesTest, UsesAScreenOnlyWhenItsFileExists) {
     EXPECT_EQ(sectionPageUrl(AppSection::overview, all),
               QUrl(QStringLiteral("qrc:/Tamrel/screens/home/HomePage.qml")));
     EXPECT_EQ(sectionPageUrl(AppSection::search, all),
-              QUrl(QStringLiteral("qrc:/Tamrel/screens/library/LibraryPage.qml")));
-    EXPECT_EQ(sectionPageUrl(AppSection::timeline, all), placeholder);
+              QUrl(QStringLiteral("qrc:/Tamrel/screens/evidence/EvidencePage.qml")));
+    EXPECT_EQ(sectionPageUrl(AppSection::timeline, all),
+              QUrl(QStringLiteral("qrc:/Tamrel/screens/timeline/TimelinePage.qml")));
+    EXPECT_EQ(sectionPageUrl(AppSection::graph, all),
+              QUrl(QStringLiteral("qrc:/Tamrel/screens/connections/ConnectionsPage.qml")));
+    EXPECT_EQ(sectionPageUrl(AppSection::timeline, none), placeholder);
 }
 
 } // namespace

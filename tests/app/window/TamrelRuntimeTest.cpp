@@ -5,10 +5,13 @@
 #include "integration/PrivateSessionBus.h"
 #include "screens/quicksearch/QuickSearchPanelController.h"
 #include "support/ModelHarness.h"
+#include "view_support/QmlHarness.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -95,6 +98,53 @@ INSTANTIATE_TEST_SUITE_P(
                     RuntimeCase{"NeitherTrayNorKeys", false, false, false, false},
                     RuntimeCase{"KeyTakenAndNoTray", false, true, false, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A theme card on the settings page changes the whole window, the window icon and the tray's at
+// once: the palette every view reads, and the artwork the icons are drawn from.
+TEST(TamrelRuntimeThemeTest, ThemeCardRestylesWindowAndIconsAtOnce) {
+    QGuiApplication::setWindowIcon(QIcon());
+    ModelHarness h;
+    TamrelRuntime::Options options;
+    options.model.dataDirectory = h.dataDirectory;
+    options.model.automaticallyScan = false;
+    options.platform = h.platform();
+    options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
+    options.hotKeyBackend = std::make_unique<ScriptedHotKeyBackend>(false, false);
+    options.trayAvailable = [] { return true; };
+    TamrelRuntime runtime(std::move(options));
+    runtime.model().settings()->setAppearance(QStringLiteral("light"));
+    ASSERT_TRUE(runtime.openMainWindow());
+    QQuickWindow* window = runtime.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(runtime.branding().appliedArtwork(), BrandArtwork::minimalLight);
+
+    runtime.model().setSection(AppSection::settings);
+    QQuickItem* card = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        card = qobject_cast<QQuickItem*>(QmlHarness::find(window, QStringLiteral("theme-lilac")));
+        return card && card->isVisible() && card->width() > 0;
+    }));
+    const qint64 iconBefore = QGuiApplication::windowIcon().cacheKey();
+    const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+
+    EXPECT_EQ(runtime.model().settings()->themeChoice(), QStringLiteral("lilac"));
+    EXPECT_EQ(runtime.branding().appliedArtwork(), BrandArtwork::lilacLight);
+    EXPECT_NE(QGuiApplication::windowIcon().cacheKey(), iconBefore);
+    QObject* appPalette =
+        runtime.engine().singletonInstance<QObject*>(qmlTypeId("Tamrel", 1, 0, "AppPalette"));
+    ASSERT_NE(appPalette, nullptr);
+    EXPECT_EQ(appPalette->property("theme").toString(), QStringLiteral("lilac"));
+
+    // Midnight: dark artwork and a dark palette, whatever the appearance.
+    runtime.model().settings()->setThemeChoice(QStringLiteral("midnight"));
+    EXPECT_EQ(runtime.branding().appliedArtwork(), BrandArtwork::dark);
+    EXPECT_TRUE(appPalette->property("dark").toBool());
+    window->close();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    QGuiApplication::setWindowIcon(QIcon());
+    h.settle();
+}
 
 // On a Wayland desktop the hot key comes from the portal: the window's start-up binds it, its
 // answer keeps Tamrel running without the window, and an activation shows Quick Search.

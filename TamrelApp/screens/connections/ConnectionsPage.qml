@@ -1,0 +1,227 @@
+pragma ComponentBehavior: Bound
+
+import QtQml
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// Connections: one focus file and the files linked to it, each with the reason (a project the
+// user shares them in, or the same folder).
+Item {
+    id: page
+    objectName: "connections-page"
+
+    readonly property AppModel model: AppContext.model
+
+    ConnectionsController {
+        id: connections
+        objectName: "connections-controller"
+        model: page.model
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "connections-scroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 56
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+        }
+
+        ColumnLayout {
+            id: column
+            x: Kit.spacingPage
+            y: Kit.spacingPage
+            width: scroller.width - 2 * Kit.spacingPage
+            spacing: Kit.spacingWide
+
+            SectionHeading {
+                objectName: "connections-heading"
+                Layout.fillWidth: true
+                title: "Connections you can explain."
+                subtitle: "See shared project membership and folder context. Every link includes its reason."
+            }
+
+            EmptyLibraryState {
+                objectName: "connections-empty"
+                visible: !connections.hasLibrary
+                Layout.fillWidth: true
+                Layout.preferredHeight: 320
+                title: "No connections yet"
+                message: "Index a folder, then create spaces to connect files across your library."
+                symbol: "point.3.connected.trianglepath.dotted"
+            }
+
+            TextField {
+                id: finder
+                objectName: "connections-file-search"
+                visible: connections.hasLibrary
+                Layout.fillWidth: true
+                Layout.maximumWidth: 480
+                text: connections.choiceQuery
+                placeholderText: "Find a focus file by name or path…"
+                placeholderTextColor: AppPalette.secondaryText
+                color: AppPalette.text
+                selectionColor: Kit.alpha(AppPalette.accent, 0.35)
+                selectedTextColor: AppPalette.text
+                font.pixelSize: Kit.body
+                Accessible.name: "Find a focus file by name or path"
+                onTextEdited: connections.choiceQuery = finder.text
+            }
+
+            RowLayout {
+                visible: connections.hasLibrary
+                Layout.fillWidth: true
+                Layout.maximumWidth: 480
+                spacing: Kit.spacingMedium
+                KitText {
+                    text: "Focus file"
+                    textFormat: Text.PlainText
+                    font.pixelSize: Kit.body
+                    color: AppPalette.text
+                }
+                KitComboBox {
+                    objectName: "connections-focus-picker"
+                    Layout.fillWidth: true
+                    model: connections.choiceNames
+                    currentIndex: connections.choiceIndex
+                    Accessible.name: "Focus file"
+                    onActivated: index => connections.chooseFocus(index)
+                }
+            }
+
+            KitText {
+                objectName: "connections-limit-note"
+                visible: connections.hasLibrary && connections.limitNote.length > 0
+                Layout.fillWidth: true
+                text: connections.limitNote
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: Kit.caption
+                color: AppPalette.secondaryText
+            }
+
+            Surface {
+                objectName: "connections-focus-card"
+                visible: connections.hasLibrary && connections.hasFocus
+                Layout.fillWidth: true
+                implicitHeight: focusRow.implicitHeight + 48
+
+                RowLayout {
+                    id: focusRow
+                    width: parent.width
+                    spacing: Kit.spacingLarge
+
+                    SymbolIcon {
+                        symbol: "point.3.connected.trianglepath.dotted"
+                        size: 48
+                        color: AppPalette.accent
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: Kit.spacingSmall
+                        KitText {
+                            objectName: "connections-focus-name"
+                            Layout.fillWidth: true
+                            text: connections.focusName
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.pixelSize: Kit.title3
+                            font.weight: Font.DemiBold
+                            color: AppPalette.text
+                        }
+                        TextEdit {
+                            objectName: "connections-focus-path"
+                            Layout.fillWidth: true
+                            text: connections.focusPath
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.WrapAnywhere
+                            font.pixelSize: Kit.caption
+                            color: AppPalette.secondaryText
+                            selectionColor: Kit.alpha(AppPalette.accent, 0.35)
+                            selectedTextColor: AppPalette.text
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: connections.focusPath
+                        }
+                    }
+                    StatusPill {
+                        objectName: "connections-links-pill"
+                        title: connections.linksText
+                        symbol: "link"
+                    }
+                }
+            }
+
+            KitText {
+                objectName: "connections-no-links"
+                visible: connections.hasLibrary && connections.hasFocus
+                         && connections.related.count === 0
+                Layout.fillWidth: true
+                text: "No shared folders or curated spaces found for this file."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: Kit.body
+                color: AppPalette.secondaryText
+            }
+
+            Repeater {
+                model: connections.hasLibrary && connections.hasFocus ? connections.related : null
+                delegate: RowLayout {
+                    id: link
+                    required property string path
+                    required property string name
+                    required property double size
+                    required property double modifiedAt
+                    required property string symbol
+                    required property string reason
+                    objectName: "connections-link"
+                    Layout.fillWidth: true
+                    spacing: Kit.spacingLarge
+
+                    SymbolIcon {
+                        Layout.leftMargin: Kit.spacingPage
+                        symbol: "arrow.turn.down.right"
+                        size: Kit.body
+                        color: Kit.tertiary
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        CompactFileRow {
+                            Layout.fillWidth: true
+                            path: link.path
+                            name: link.name
+                            size: link.size
+                            modifiedAt: link.modifiedAt
+                            symbol: link.symbol
+                        }
+                        KitText {
+                            objectName: "connections-link-reason"
+                            Layout.leftMargin: Kit.spacingPage + Kit.spacingInset
+                            text: link.reason
+                            textFormat: Text.PlainText
+                            font.pixelSize: Kit.caption
+                            color: AppPalette.accent
+                        }
+                    }
+                }
+            }
+
+            KitText {
+                visible: connections.hasLibrary && connections.hasFocus
+                Layout.fillWidth: true
+                text: "Links are structural, not inferred semantic relationships. Automatic content relationships are planned."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: Kit.caption
+                color: AppPalette.secondaryText
+            }
+        }
+    }
+}

@@ -1,0 +1,127 @@
+import QtQuick
+import QtQuick.Layouts
+import Tamrel
+
+// One cited passage: its number, the file's name and path, the excerpt as it stands in the
+// file's text (selectable), the file's text coverage, and the ways to inspect or open the file.
+Surface {
+    id: card
+
+    required property int index
+    required property string path
+    required property string name
+    required property string excerpt
+    required property string contentStatus
+
+    signal inspectRequested(int row)
+
+    objectName: "brain-citation"
+    implicitHeight: content.implicitHeight + 48
+    Accessible.role: Accessible.Grouping
+    Accessible.name: card.name
+
+    FileActions {
+        id: actions
+        model: AppContext.model
+        path: card.path
+    }
+
+    ColumnLayout {
+        id: content
+        width: card.width - 48
+        spacing: Kit.spacingRoomy
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Kit.spacingMedium
+
+            Rectangle {
+                Layout.alignment: Qt.AlignTop
+                Layout.preferredWidth: 25
+                Layout.preferredHeight: 25
+                radius: Kit.radiusInput
+                color: Kit.alpha(AppPalette.accent, 0.12)
+                KitText {
+                    anchors.centerIn: parent
+                    text: String(card.index + 1)
+                    textFormat: Text.PlainText
+                    font.pixelSize: Kit.caption
+                    font.weight: Font.DemiBold
+                    color: AppPalette.accent
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: Kit.spacingTight
+                KitText {
+                    objectName: "brain-citation-name"
+                    Layout.fillWidth: true
+                    text: card.name
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: Kit.callout
+                    font.weight: Font.DemiBold
+                    color: AppPalette.text
+                }
+                KitText {
+                    objectName: "brain-citation-path"
+                    Layout.fillWidth: true
+                    text: card.path
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WrapAnywhere
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.pixelSize: Kit.caption2
+                    color: AppPalette.secondaryText
+                }
+            }
+            EvidenceLink {
+                objectName: "brain-inspect"
+                Layout.alignment: Qt.AlignTop
+                text: "Inspect"
+                onClicked: card.inspectRequested(card.index)
+            }
+        }
+
+        TextEdit {
+            objectName: "brain-excerpt"
+            Layout.fillWidth: true
+            text: card.excerpt
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            selectByMouse: true
+            selectByKeyboard: true
+            activeFocusOnTab: true
+            wrapMode: TextEdit.Wrap
+            font.pixelSize: Kit.body
+            color: AppPalette.text
+            selectionColor: Kit.alpha(AppPalette.accent, 0.35)
+            selectedTextColor: AppPalette.text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: card.excerpt
+
+            FocusRing {
+                cornerRadius: Kit.radiusItem
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            KitText {
+                objectName: "brain-citation-status"
+                Layout.fillWidth: true
+                text: card.contentStatus
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: Kit.caption2
+                color: AppPalette.secondaryText
+            }
+            EvidenceLink {
+                objectName: "brain-open-source"
+                text: "Open source"
+                font.pixelSize: Kit.caption
+                onClicked: actions.open()
+            }
+        }
+    }
+}

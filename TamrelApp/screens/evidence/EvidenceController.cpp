@@ -1,0 +1,168 @@
+#include "screens/evidence/EvidenceController.h"
+
+#include "model/AppModel.h"
+#include "model/Background.h"
+
+namespace tamrel {
+
+namespace {
+
+RowTable<EvidenceRow> evidenceRowTable() {
+    using Row = const EvidenceRow&;
+    return {
+        .roles = {{EvidenceRows::PathRole, "path",
+                   [](Row r) { return QVariant(QString::fromStdString(r.file.path)); }},
+                  {EvidenceRows::NameRole, "name",
+                   [](Row r) { return QVariant(QString::fromStdString(r.file.name)); }},
+                  {EvidenceRows::ExcerptRole, "excerpt",
+                   [](Row r) { return QVariant(QString::fromStdString(r.excerpt)); }},
+                  {EvidenceRows::StatusRole, "contentStatus",
+                   [](Row r) {
+                       return QVariant(QString::fromStdString(r.file.contentStatus.str()));
+                   }}},
+        .displayRole = EvidenceRows::NameRole,
+        .identity = [](Row r) { return QString::fromStdString(r.file.path + ":" + r.excerpt); }};
+}
+
+} // namespace
+
+EvidenceRows::EvidenceRows(QObject* parent) : RowListModel(evidenceRowTable(), parent) {}
+
+EvidenceController::EvidenceController(QObject* parent)
+    : ScreenController(parent), citations_(this) {}
+
+EvidenceController::~EvidenceController() {
+    if (stop_)
+        stop_->request_stop();
+}
+
+EvidenceController::State EvidenceController::state() const {
+    if (submitted_.isEmpty())
+        return Suggestion;
+    if (isSearching_)
+        return Searching;
+    return citations_.citations().empty() ? NoEvidence : Results;
+}
+
+void EvidenceController::setQuestion(const QString& question) {
+    if (question == question_)
+        return;
+    question_ = question;
+    emit questionChanged();
+}
+
+void EvidenceController::modelSet(AppModel* model) {
+    if (model) {
+        follow(model, &AppModel::filesRevisionChanged, this, &EvidenceController::startRun);
+        follow(model, &AppModel::selectedFileChanged, this, &EvidenceController::readSelection);
+    }
+    readSelection();
+    startRun();
+}
+
+void EvidenceController::findEvidence() {
+    submitted_ = submittedQuestion(question_);
+    citations_.update({});
+    isSearching_ = !submitted_.isEmpty();
+    ++generation_;
+    emit stateChanged();
+    startRun();
+}
+
+void EvidenceController::readSelection() {
+    const bool inspecting = model_ && model_->selectedFile().has_value();
+    if (inspecting == inspecting_)
+        return;
+    inspecting_ = inspecting;
+    emit inspectingChanged();
+}
+
+void EvidenceController::inspect(int row) {
+    const auto& shown = citations_.citations();
+    if (!model_ || row < 0 || row >= static_cast<int>(shown.size()))
+        return;
+    model_->setSelectedFile(shown[static_cast<std::size_t>(row)].file);
+}
+
+void EvidenceController::reviewLibrary() {
+    if (model_)
+        model_->setSection(AppSection::files);
+}
+
+EvidenceRequestKey EvidenceController::currentKey() const {
+    return {submitted_.toStdString(), model_ ? model_->filesRevision() : 0, generation_};
+}
+
+void EvidenceController::startRun() {
+    // A new question or a new library: the run in flight is of no use any more.
+    if (stop_)
+        stop_->request_stop();
+    stop_.reset();
+    if (!model_)
+        return;
+    const bool searching = !submitted_.isEmpty();
+    if (searching != isSearching_) {
+        isSearching_ = searching;
+        emit stateChanged();
+    }
+    stop_ = std::make_shared<std::stop_source>();
+    ++runsStarted_;
+    run(this, currentKey(), model_->files(), stop_);
+}
+
+QCoro::Task<> EvidenceController::run(QPointer<EvidenceController> selfArgument,
+                                      EvidenceRequestKey keyArgument, SharedLibrary filesArgument,
+                                      std::shared_ptr<std::stop_source> stopArgument) {
+    const QPointer<EvidenceController> self = selfArgument;
+    const EvidenceRequestKey key = keyArgument;
+    const SharedLibrary files = filesArgument;
+    const std::shared_ptr<std::stop_source> source = stopArgument;
+    const std::stop_token stop = source->get_token();
+    const std::shared_ptr<BackgroundExecutor> executor = self->services().executor;
+
+    std::int64_t count = 0;
+    try {
+        auto counting = onBackground(*executor, BackgroundExecutor::Priority::userInitiated,
+                                     [files, stop] { return countFilesWithText(*files, stop); });
+        count = co_await counting;
+    } catch (const Cancelled&) {
+        co_return;
+    }
+    if (!self || stop.stop_requested() || !self->model_)
+        co_return;
+
+    std::vector<EvidenceRow> rows;
+    if (!key.query.empty()) {
+        std::vector<EvidenceCitation> found;
+        try {
+            auto finding = self->model_->findEvidence(QString::fromStdString(key.query), stop);
+            found = co_await finding;
+        } catch (const Cancelled&) {
+            co_return;
+        } catch (const std::exception&) {
+            // The index could not be read: no passage can be cited.
+        }
+        rows.reserve(found.size());
+        for (EvidenceCitation& citation : found)
+            rows.push_back({LibraryRecord::from(citation.file), std::move(citation.excerpt)});
+    }
+    // Applied only by the run of the request still on screen.
+    if (!self || stop.stop_requested() || self->currentKey() != key)
+        co_return;
+    self->apply(count, std::move(rows));
+}
+
+void EvidenceController::apply(std::int64_t count, std::vector<EvidenceRow> citations) {
+    stop_.reset();
+    if (count != indexedTextCount_) {
+        indexedTextCount_ = count;
+        emit countChanged();
+    }
+    citations_.update(std::move(citations));
+    isSearching_ = false;
+    emit stateChanged();
+}
+
+} // namespace tamrel
+
+#include "moc_EvidenceController.cpp"

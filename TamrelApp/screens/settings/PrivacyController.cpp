@@ -1,0 +1,169 @@
+#include "screens/settings/PrivacyController.h"
+
+#include "model/AppModel.h"
+#include "screens/settings/SettingsRules.h"
+
+#include <QPointer>
+
+namespace tamrel {
+
+PrivacyFolderRows::PrivacyFolderRows(QObject* parent)
+    : RowListModel(
+          RowTable<PrivacyFolderRow>{
+              .roles = {{PathRole, "path", [](const PrivacyFolderRow& row) { return row.path; }},
+                        {NameRole, "name", [](const PrivacyFolderRow& row) { return row.name; }},
+                        {AvailableRole, "available",
+                         [](const PrivacyFolderRow& row) { return row.available; }}},
+              .displayRole = NameRole,
+              .identity = [](const PrivacyFolderRow& row) { return row.path; },
+          },
+          parent) {}
+
+ScanNoticeRows::ScanNoticeRows(QObject* parent)
+    : RowListModel(
+          RowTable<ScanNoticeRow>{
+              .roles = {{TextRole, "notice", [](const ScanNoticeRow& row) { return row.text; }}},
+              .displayRole = TextRole,
+              .identity = [](const ScanNoticeRow& row) { return QString::number(row.position); },
+          },
+          parent) {}
+
+PrivacyController::PrivacyController(QObject* parent) : ScreenController(parent) {}
+
+void PrivacyController::modelSet(AppModel* model) {
+    if (model) {
+        follow(model, &AppModel::rootsChanged, this, &PrivacyController::readFolders);
+        follow(model, &AppModel::scanIssuesChanged, this, &PrivacyController::readNotices);
+        follow(model, &AppModel::isIndexingChanged, this, &PrivacyController::indexingMoved);
+    }
+    readFolders();
+    readNotices();
+    emit indexingChanged();
+}
+
+bool PrivacyController::hasRoots() const {
+    return model_ && !model_->roots().empty();
+}
+
+QString PrivacyController::cleanupScopeLabel() const {
+    return tamrel::cleanupScopeLabel(cleanupRoots_);
+}
+
+int PrivacyController::noticeCount() const {
+    return model_ ? static_cast<int>(model_->scanIssues().size()) : 0;
+}
+
+QString PrivacyController::noticesTitle() const {
+    return scanNoticesTitle(noticeCount());
+}
+
+bool PrivacyController::hasMoreNotices() const {
+    return noticeCount() > noticeLimit_;
+}
+
+QString PrivacyController::noticesShowingText() const {
+    return showingCountText(noticeLimit_, noticeCount(), QStringLiteral("notices"));
+}
+
+bool PrivacyController::indexing() const {
+    return model_ && model_->isIndexing();
+}
+
+QString PrivacyController::indexButtonTitle() const {
+    return indexing() ? QStringLiteral("Pause indexing") : QStringLiteral("Rescan folders");
+}
+
+QString PrivacyController::dataDirectory() const {
+    return model_ ? model_->dataDirectoryText() : QString();
+}
+
+void PrivacyController::addFolder() {
+    if (model_)
+        model_->presentFolderPicker(std::nullopt, false);
+}
+
+void PrivacyController::removeFolder(int row) {
+    if (!model_ || row < 0 || row >= static_cast<int>(model_->roots().size()))
+        return;
+    const FolderGrant grant = model_->roots()[static_cast<std::size_t>(row)];
+    model_->removeRoot(grant);
+}
+
+void PrivacyController::openCleanup() {
+    if (model_ && model_->section() != AppSection::storage)
+        model_->setSection(AppSection::storage);
+}
+
+void PrivacyController::loadMoreNotices() {
+    noticeLimit_ += kNoticePage;
+    readNotices();
+}
+
+void PrivacyController::rescanOrPause() {
+    if (!model_)
+        return;
+    if (model_->isIndexing())
+        model_->pauseIndexing();
+    else
+        model_->rescan();
+}
+
+void PrivacyController::resetIndex() {
+    if (!model_ || resetRunning_)
+        return;
+    resetRunning_ = true;
+    emit resetRunningChanged();
+    runReset();
+}
+
+// Not tied to the page: the model finishes the reset even when the page goes first.
+QCoro::Task<> PrivacyController::runReset() {
+    QPointer<PrivacyController> self(this);
+    QPointer<AppModel> model(model_);
+    co_await model->resetIndex();
+    if (!self)
+        co_return;
+    resetRunning_ = false;
+    emit resetRunningChanged();
+}
+
+void PrivacyController::indexingMoved() {
+    if (indexing() && noticeLimit_ != kNoticePage) {
+        noticeLimit_ = kNoticePage;
+        readNotices();
+    }
+    emit indexingChanged();
+}
+
+void PrivacyController::readFolders() {
+    std::vector<PrivacyFolderRow> rows;
+    std::vector<std::pair<QString, bool>> grants;
+    if (model_) {
+        for (const FolderGrant& grant : model_->roots()) {
+            const QString path = QString::fromStdString(grant.path);
+            rows.push_back({path, folderDisplayName(path), grant.available});
+            grants.emplace_back(path, grant.available);
+        }
+    }
+    folders_.update(std::move(rows));
+    cleanupRoots_ = libraryCleanupRoots(grants);
+    emit foldersChanged();
+}
+
+void PrivacyController::readNotices() {
+    std::vector<ScanNoticeRow> rows;
+    if (model_) {
+        const auto& issues = model_->scanIssues();
+        const auto shown = static_cast<std::size_t>(
+            shownRows(static_cast<std::int64_t>(issues.size()), noticeLimit_));
+        rows.reserve(shown);
+        for (std::size_t at = 0; at < shown; ++at)
+            rows.push_back({static_cast<int>(at), QString::fromStdString(issues[at])});
+    }
+    notices_.update(std::move(rows));
+    emit noticesChanged();
+}
+
+} // namespace tamrel
+
+#include "moc_PrivacyController.cpp"

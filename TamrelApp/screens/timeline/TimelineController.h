@@ -1,0 +1,119 @@
+#pragma once
+
+#include "index/LibraryList.h"
+#include "scaffold/KeyedTask.h"
+#include "scaffold/LimitedListModel.h"
+#include "scaffold/ScreenController.h"
+#include "screens/timeline/TimelinePresentation.h"
+#include "views/PageWindow.h"
+
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tamrel {
+
+// The first `limit` files of a timeline ordering: positions into the shared library, never
+// copies of its records. Growing the limit inserts rows; a new ordering resets the list.
+class TimelineRows : public tamrel::LimitedListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the timeline screen.")
+
+public:
+    enum Role {
+        PathRole = Qt::UserRole + 1,
+        NameRole,
+        SizeRole,
+        ModifiedAtRole,
+        SymbolRole,
+        SubtitleRole,
+        DayTextRole,
+        TimeTextRole,
+    };
+    Q_ENUM(Role)
+
+    using Order = std::shared_ptr<const std::vector<std::uint32_t>>;
+
+    explicit TimelineRows(QObject* parent = nullptr);
+
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void setContent(SharedLibrary files, Order order, TimelineEvent event, std::int64_t limit);
+    // The path of a shown row, empty outside them.
+    Q_INVOKABLE QString pathAt(int row) const;
+
+protected:
+    std::size_t itemCount() const override { return order_ ? order_->size() : 0; }
+
+private:
+    SharedLibrary files_;
+    Order order_;
+    TimelineEvent event_ = TimelineEvent::modified;
+};
+
+// The timeline screen's state: the chosen event, the library ordered by it in the background
+// (keyed by the library's revision, the event and the screen's resets), the page of rows shown
+// and which of the three states the content is in.
+class TimelineController : public tamrel::ScreenController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Event event READ event WRITE setEvent NOTIFY eventChanged)
+    Q_PROPERTY(QStringList eventNames READ eventNames CONSTANT)
+    Q_PROPERTY(QString sourceNote READ sourceNote NOTIFY eventChanged)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(tamrel::TimelineRows* rows READ rows CONSTANT)
+    Q_PROPERTY(tamrel::PageWindow* page READ page CONSTANT)
+
+public:
+    enum Event { Modified, Created, Indexed };
+    Q_ENUM(Event)
+    enum State { NoLibrary, Loading, Listing };
+    Q_ENUM(State)
+
+    static constexpr std::int64_t kPageSize = 200;
+
+    explicit TimelineController(QObject* parent = nullptr);
+
+    Event event() const { return event_; }
+    void setEvent(Event event);
+    QStringList eventNames() const;
+    QString sourceNote() const;
+    State state() const { return state_; }
+    TimelineRows* rows() { return &rows_; }
+    PageWindow* page() { return &page_; }
+
+    // The key of the latest derivation, for tests: none before the first.
+    std::optional<TimelinePresentationKey> derivationKey() const;
+
+signals:
+    void eventChanged();
+    void stateChanged();
+
+private:
+    void modelSet(AppModel* model) override;
+    void derive();
+    void readFolders();
+    void updateState();
+    void showRows();
+    TimelineEvent timelineEvent() const { return static_cast<TimelineEvent>(event_); }
+
+    Event event_ = Modified;
+    State state_ = Loading;
+    // The ordering shown, and the event it was made for (none until one is applied and after a
+    // reset).
+    SharedLibrary orderedFiles_;
+    TimelineRows::Order order_;
+    std::optional<TimelineEvent> presentedEvent_;
+    std::vector<std::string> folders_;
+    std::uint64_t resets_ = 0;
+    TimelineRows rows_;
+    PageWindow page_;
+    std::unique_ptr<KeyedTask<TimelinePresentationKey, TimelineRows::Order>> task_;
+};
+
+} // namespace tamrel

@@ -1,0 +1,216 @@
+pragma ComponentBehavior: Bound
+
+import QtQml
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// The timeline: every file of the library, newest first by the chosen timestamp, each with its
+// date beside a rail, a page of 200 at a time.
+Item {
+    id: page
+    objectName: "timeline-page"
+
+    readonly property AppModel model: AppContext.model
+
+    TimelineController {
+        id: timeline
+        objectName: "timeline-controller"
+        model: page.model
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: Kit.spacingLarge + Kit.spacingHairline
+
+        SectionHeading {
+            objectName: "timeline-heading"
+            Layout.fillWidth: true
+            Layout.leftMargin: Kit.spacingPage
+            Layout.rightMargin: Kit.spacingPage
+            Layout.topMargin: Kit.spacingPage
+            title: "The thread of your work."
+            subtitle: "Separate filesystem timestamps from events observed by Tamrel. An indexed date is never presented as an opened date."
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: Kit.spacingPage
+            Layout.rightMargin: Kit.spacingPage
+            spacing: Kit.spacingMedium
+
+            // A segmented picker: one of three, like radio buttons; the arrow keys move between
+            // the events.
+            Rectangle {
+                objectName: "timeline-event-picker"
+                Accessible.name: "Event source"
+                Accessible.role: Accessible.PageTabList
+                Layout.preferredWidth: 330
+                implicitHeight: 28
+                radius: Kit.radiusControl
+                color: AppPalette.surface
+                border.color: AppPalette.border
+
+                Row {
+                    anchors.fill: parent
+                    anchors.margins: Kit.spacingHairline
+                    Repeater {
+                        id: segments
+                        model: timeline.eventNames
+                        delegate: Item {
+                            id: segment
+                            required property string modelData
+                            required property int index
+                            readonly property bool current: timeline.event === segment.index
+                            signal clicked
+                            objectName: "timeline-event-" + segment.modelData.toLowerCase()
+                            width: parent.width / 3
+                            height: parent.height
+                            activeFocusOnTab: true
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: segment.modelData
+                            Accessible.checkable: true
+                            Accessible.checked: segment.current
+                            Accessible.focusable: true
+                            Accessible.onPressAction: segment.clicked()
+                            Keys.onSpacePressed: segment.clicked()
+                            Keys.onReturnPressed: segment.clicked()
+                            Keys.onEnterPressed: segment.clicked()
+                            Keys.onLeftPressed: segment.step(-1)
+                            Keys.onRightPressed: segment.step(1)
+                            function step(delta: int) {
+                                const next = segments.itemAt(segment.index + delta) as Item;
+                                if (!next)
+                                    return;
+                                next.forceActiveFocus(Qt.TabFocusReason);
+                                timeline.event = segment.index + delta;
+                            }
+                            onClicked: timeline.event = segment.index
+
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: Kit.radiusItem
+                                color: segment.current ? Kit.alpha(AppPalette.accent, 0.16) : "transparent"
+                            }
+                            KitText {
+                                anchors.centerIn: parent
+                                text: segment.modelData
+                                textFormat: Text.PlainText
+                                font.pixelSize: Kit.callout
+                                font.weight: segment.current ? Font.DemiBold : Font.Normal
+                                color: segment.current ? AppPalette.accent : AppPalette.text
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: segment.clicked()
+                            }
+                            FocusRing {
+                                shown: segment.activeFocus
+                                cornerRadius: Kit.radiusItem
+                            }
+                        }
+                    }
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            KitText {
+                objectName: "timeline-source-note"
+                text: timeline.sourceNote
+                textFormat: Text.PlainText
+                font.pixelSize: Kit.caption
+                color: AppPalette.secondaryText
+            }
+        }
+
+        EmptyLibraryState {
+            objectName: "timeline-empty"
+            visible: timeline.state === TimelineController.NoLibrary
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            title: "A timeline starts with a folder"
+            message: "Connect a folder to explore its creation, modification, and indexing timestamps."
+            symbol: "clock"
+        }
+
+        Item {
+            objectName: "timeline-loading"
+            visible: timeline.state === TimelineController.Loading
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Column {
+                anchors.centerIn: parent
+                spacing: Kit.spacingCompact
+                Spinner {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    running: parent.parent.visible
+                    label: "Loading timeline…"
+                }
+                KitText {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Loading timeline…"
+                    textFormat: Text.PlainText
+                    font.pixelSize: Kit.callout
+                    color: AppPalette.secondaryText
+                }
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "timeline-list"
+            visible: timeline.state === TimelineController.Listing
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: Kit.spacingRoomy
+            Layout.rightMargin: Kit.spacingRoomy
+            clip: true
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            model: timeline.rows
+            currentIndex: -1
+            ScrollBar.vertical: ScrollBar {}
+            Accessible.role: Accessible.List
+            Accessible.name: "Timeline"
+
+            Keys.onReturnPressed: list.openCurrent()
+            Keys.onEnterPressed: list.openCurrent()
+            Keys.onSpacePressed: list.selectCurrent()
+            onActiveFocusChanged: {
+                if (list.activeFocus && list.currentIndex < 0 && list.count > 0)
+                    list.currentIndex = 0;
+            }
+            function openCurrent() {
+                const row = list.currentItem as TimelineRow;
+                if (row)
+                    row.open();
+            }
+            function selectCurrent() {
+                const row = list.currentItem as TimelineRow;
+                if (row)
+                    row.select();
+            }
+
+            delegate: TimelineRow {
+                width: ListView.view.width
+                focused: ListView.isCurrentItem && list.activeFocus
+            }
+        }
+
+        PagingFooter {
+            objectName: "timeline-footer"
+            visible: timeline.state === TimelineController.Listing
+            Layout.fillWidth: true
+            Layout.leftMargin: Kit.spacingPage
+            Layout.rightMargin: Kit.spacingPage
+            Layout.bottomMargin: Kit.spacingRoomy
+            page: timeline.page
+            identifier: "timeline-load-more"
+        }
+    }
+}

@@ -1,0 +1,194 @@
+pragma ComponentBehavior: Bound
+
+import QtQml
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+
+// The vault: a heading, the page of the vault's phase (opening, the password card, the files,
+// or why it cannot open), the last failure and what the vault protects against.
+Item {
+    id: page
+    objectName: "vault-page"
+
+    readonly property VaultModel vault: AppContext.vault
+    readonly property int phase: page.vault ? page.vault.phase : VaultModel.Loading
+    readonly property bool busy: page.vault ? page.vault.busy : false
+
+    VaultController {
+        id: vaultController
+        model: AppContext.model
+        vault: page.vault
+    }
+
+    Component.onCompleted: {
+        if (page.vault)
+            page.vault.loadStatus();
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "vault-scroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 60
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+        }
+
+        ColumnLayout {
+            id: column
+            x: 30
+            y: 30
+            width: Math.min(scroller.width - 60, 1080)
+            spacing: Kit.spacingWide
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: Kit.spacingLarge
+                SectionHeading {
+                    Layout.fillWidth: true
+                    title: "A little more private."
+                    subtitle: "A password-protected home for files you want to keep to yourself."
+                }
+                BorderedButton {
+                    objectName: "vault-lock"
+                    visible: page.phase === VaultModel.Unlocked
+                    text: "Lock now"
+                    Layout.alignment: Qt.AlignTop
+                    onClicked: page.vault.lockNow()
+                }
+            }
+
+            RowLayout {
+                objectName: "vault-opening"
+                visible: page.phase === VaultModel.Loading
+                spacing: Kit.spacingRegular
+                Layout.alignment: Qt.AlignHCenter
+                Layout.margins: Kit.spacingPage * 2
+                Spinner {
+                    label: "Opening vault…"
+                    running: parent.visible
+                }
+                CalloutText {
+                    text: "Opening vault…"
+                    secondary: true
+                }
+            }
+
+            VaultPasswordCard {
+                visible: page.phase === VaultModel.NotCreated || page.phase === VaultModel.Locked
+                Layout.fillWidth: true
+                vault: page.vault
+                controller: vaultController
+                creating: page.phase === VaultModel.NotCreated
+            }
+
+            Surface {
+                objectName: "vault-unavailable"
+                visible: page.phase === VaultModel.Unavailable
+                Layout.fillWidth: true
+                ColumnLayout {
+                    width: parent.width
+                    spacing: Kit.spacingSmall
+                    RowLayout {
+                        spacing: Kit.spacingSmall
+                        SymbolIcon {
+                            symbol: "exclamationmark.lock.fill"
+                            size: Kit.headline
+                            color: AppPalette.text
+                        }
+                        HeadlineText {
+                            text: "The vault could not be opened"
+                        }
+                    }
+                    BodyText {
+                        Layout.fillWidth: true
+                        text: "Your stored files have not been changed. Quit and reopen Tamrel to try again."
+                        color: AppPalette.secondaryText
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+
+            VaultUnlockedContent {
+                visible: page.phase === VaultModel.Unlocked
+                Layout.fillWidth: true
+                vault: page.vault
+                controller: vaultController
+            }
+
+            // The last failure, as the model words it.
+            Rectangle {
+                objectName: "vault-error"
+                visible: page.vault !== null && page.vault.errorMessage.length > 0
+                Layout.fillWidth: true
+                implicitHeight: errorRow.implicitHeight + 32
+                radius: Kit.radiusSheet
+                color: Kit.alpha(Kit.red, 0.06)
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: page.vault ? page.vault.errorMessage : ""
+                RowLayout {
+                    id: errorRow
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: Kit.spacingSmall
+                    SymbolIcon {
+                        symbol: "exclamationmark.circle"
+                        size: Kit.callout
+                        color: Kit.red
+                        Layout.alignment: Qt.AlignTop
+                    }
+                    TextEdit {
+                        objectName: "vault-error-text"
+                        Layout.fillWidth: true
+                        text: page.vault ? page.vault.errorMessage : ""
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        font.pixelSize: Kit.callout
+                        color: Kit.red
+                    }
+                }
+            }
+
+            RowLayout {
+                objectName: "vault-footer"
+                Layout.fillWidth: true
+                Layout.topMargin: Kit.spacingHairline
+                spacing: Kit.spacingRegular
+                SymbolIcon {
+                    symbol: "shield.lefthalf.filled"
+                    size: Kit.body
+                    color: AppPalette.accent
+                    Layout.alignment: Qt.AlignTop
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: Kit.spacingNarrow
+                    CaptionText {
+                        Layout.fillWidth: true
+                        text: "Encrypted on this computer. Kept out of library search."
+                        font.weight: Font.Medium
+                        wrapMode: Text.Wrap
+                    }
+                    CaptionText {
+                        Layout.fillWidth: true
+                        text: "Locks when you leave Tamrel, when your computer sleeps, or after 5 minutes of inactivity."
+                        color: AppPalette.secondaryText
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+        }
+    }
+
+    VaultChooser {
+        vault: page.vault
+    }
+}

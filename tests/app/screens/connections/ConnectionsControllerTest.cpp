@@ -1,0 +1,147 @@
+#include "screens/connections/ConnectionsController.h"
+
+#include "index/IndexStore.h"
+#include "model/AppProjects.h"
+#include "support/AppModelTestAccess.h"
+#include "support/ModelHarness.h"
+
+#include <QAbstractItemModelTester>
+#include <gtest/gtest.h>
+
+namespace tamrel {
+namespace {
+
+using test::ModelHarness;
+
+struct TestConnectionsController : ConnectionsController {
+    using ScreenController::useServices;
+};
+
+// Files a…e in one folder and f in another, the connections screen over them on the harness's
+// clock and executor.
+struct ConnectionsHarness : ModelHarness {
+    std::string docs;
+    std::string other;
+    TestConnectionsController connections;
+    QAbstractItemModelTester rowsTester{connections.related(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal};
+
+    explicit ConnectionsHarness(bool withFiles = true) {
+        const auto folders = connect({"Docs", "Other"});
+        docs = folders[0];
+        other = folders[1];
+        open();
+        settle();
+        if (withFiles) {
+            int modified = 2000;
+            for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+                store().upsert(test::record(docs, name, modified--));
+            store().upsert(test::record(other, "f.txt", 100));
+            model->refresh();
+            settle();
+        }
+        connections.useServices({clock, executor});
+        connections.setModel(model.get());
+    }
+
+    std::string path(const char* name) const {
+        return (std::string(name) == "f.txt" ? other : docs) + "/" + name;
+    }
+    LibraryRecord record(const char* name) const {
+        for (const LibraryRecord& file : *model->files())
+            if (file.name == name)
+                return file;
+        return {};
+    }
+};
+
+TEST(ConnectionsController, FollowsTheSelectedFileUntilAFocusIsChosen) {
+    ConnectionsHarness h;
+    h.settle();
+    EXPECT_EQ(h.connections.focusName(), QStringLiteral("a.txt")); // the first file
+    EXPECT_EQ(h.connections.choiceIndex(), 0);
+    EXPECT_EQ(h.connections.linksText(), QStringLiteral("4 visible links"));
+
+    h.model->setSelectedFile(h.record("f.txt"));
+    h.settle();
+    EXPECT_EQ(h.connections.focusName(), QStringLiteral("f.txt"));
+    EXPECT_EQ(h.connections.related()->rowCount(), 0);
+
+    // Entry 3 of the picker is the second choice: b.txt.
+    h.connections.chooseFocus(2);
+    h.settle();
+    EXPECT_EQ(h.connections.focusName(), QStringLiteral("b.txt"));
+    EXPECT_EQ(h.connections.choiceIndex(), 2);
+    h.model->setSelectedFile(h.record("c.txt"));
+    h.settle();
+    EXPECT_EQ(h.connections.focusName(), QStringLiteral("b.txt"));
+
+    h.connections.chooseFocus(0);
+    h.settle();
+    EXPECT_EQ(h.connections.focusName(), QStringLiteral("c.txt"));
+}
+
+TEST(ConnectionsController, TypingDerivesAfterAPauseAndClearingDerivesAtOnce) {
+    ConnectionsHarness h;
+    h.settle();
+    ASSERT_EQ(h.connections.choiceNames().size(), 7);
+    h.connections.setChoiceQuery(QStringLiteral("f"));
+    h.settle();
+    EXPECT_EQ(h.connections.choiceNames().size(), 7); // still the last presentation
+    h.clock->advance(0.1);
+    h.connections.setChoiceQuery(QStringLiteral("f."));
+    h.clock->advance(0.1);
+    h.settle();
+    EXPECT_EQ(h.connections.choiceNames().size(), 7);
+    h.clock->advance(0.06);
+    h.settle();
+    EXPECT_EQ(h.connections.choiceNames(),
+              (QStringList{QStringLiteral("Choose a file"), QStringLiteral("a.txt"),
+                           QStringLiteral("f.txt")}));
+    h.connections.setChoiceQuery(QString());
+    h.settle();
+    EXPECT_EQ(h.connections.choiceNames().size(), 7);
+}
+
+TEST(ConnectionsController, ProjectChangesDeriveAgain) {
+    ConnectionsHarness h;
+    h.settle();
+    h.model->setSelectedFile(h.record("f.txt"));
+    h.settle();
+    ASSERT_EQ(h.connections.related()->rowCount(), 0);
+    const auto id = h.model->projects()->createSpace(QStringLiteral("Launch"));
+    ASSERT_TRUE(id);
+    const ProjectSpace space = h.model->projects()->spaces().back();
+    h.model->projects()->addToSpace(
+        std::vector<LibraryRecord>{h.record("f.txt"), h.record("c.txt")}, space);
+    h.settle();
+    ASSERT_EQ(h.connections.related()->rowCount(), 1);
+    EXPECT_EQ(h.connections.related()->links().front().reason,
+              QStringLiteral("Both linked to \u201CLaunch\u201D by you"));
+}
+
+// A folder that becomes unavailable while the library stays as it is: the picker empties at
+// once and fills again right away, not at some unrelated later change.
+TEST(ConnectionsController, AFolderGoingAwayWithoutALibraryChangeIsNotLeftEmpty) {
+    ConnectionsHarness h;
+    h.settle();
+    ASSERT_TRUE(h.connections.hasFocus());
+    std::vector<FolderGrant> roots = h.model->roots();
+    roots.back().available = false;
+    AppModelTestAccess::setRoots(*h.model, roots);
+    EXPECT_FALSE(h.connections.hasFocus());
+    EXPECT_EQ(h.connections.choiceNames(), QStringList{QStringLiteral("Choose a file")});
+    h.settle();
+    EXPECT_TRUE(h.connections.hasFocus());
+    EXPECT_EQ(h.connections.choiceNames().size(), 7);
+}
+
+TEST(ConnectionsController, AnEmptyLibraryStartsNoDerivation) {
+    ConnectionsHarness h(false);
+    EXPECT_FALSE(h.connections.hasLibrary());
+    EXPECT_EQ(h.executor->pending(), 0u);
+    EXPECT_FALSE(h.connections.hasFocus());
+}
+
+} // namespace
+} // namespace tamrel

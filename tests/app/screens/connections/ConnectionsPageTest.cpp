@@ -1,0 +1,83 @@
+#include "index/IndexStore.h"
+#include "scaffold/TaskServices.h"
+#include "support/ModelHarness.h"
+#include "view_support/ScreenHost.h"
+
+#include <QQuickItem>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+struct ConnectionsView {
+    ModelHarness models;
+    ScreenHost host;
+
+    explicit ConnectionsView(int count) {
+        const std::string docs = models.connect({"Docs"}).front();
+        models.open();
+        models.settle();
+        for (int i = 0; i < count; ++i)
+            models.store().upsert(record(docs, "f" + std::to_string(100 + i) + ".txt", 5000 - i));
+        models.model->refresh();
+        models.settle();
+        host.attach(*models.model);
+        TaskServices::attach(host.qml.engine(), {models.clock, models.executor});
+        EXPECT_NE(host.load(QStringLiteral("screens/connections/ConnectionsPage.qml"),
+                            QSizeF(1000, 900), true),
+                  nullptr);
+        host.show(true);
+        models.settle();
+    }
+
+    int pickerEntries() const {
+        return host.item("connections-focus-picker")->property("count").toInt();
+    }
+};
+
+TEST(ConnectionsPage, FindsAFocusByTypingAfterAPause) {
+    ConnectionsView view(130);
+    ASSERT_TRUE(view.host.shows("connections-file-search"));
+    EXPECT_TRUE(view.host.shows("connections-focus-card"));
+    EXPECT_EQ(view.host.text("connections-focus-name"), QStringLiteral("f100.txt"));
+    EXPECT_EQ(view.host.item("connections-links-pill")->property("title").toString(),
+              QStringLiteral("12 visible links"));
+    EXPECT_EQ(view.pickerEntries(), 101);
+    EXPECT_TRUE(view.host.shows("connections-limit-note"));
+    EXPECT_EQ(view.host.text("connections-limit-note"),
+              QStringLiteral("Showing the first 100 of 130 matches. Search a name or full path to "
+                             "find another file."));
+    EXPECT_EQ(view.host.text("connections-link-reason"),
+              QStringLiteral("Same parent folder \u00B7 filesystem"));
+
+    view.host.item("connections-file-search")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(view.host.window.get(), 'F');
+    QTest::keyClick(view.host.window.get(), '2');
+    QTest::keyClick(view.host.window.get(), '2');
+    view.models.settle();
+    EXPECT_EQ(view.pickerEntries(), 101); // not before the pause
+    view.models.clock->advance(0.2);
+    view.models.settle();
+    // "Choose a file", the focus (not matching) and f220…f229.
+    EXPECT_EQ(view.pickerEntries(), 12);
+    EXPECT_FALSE(view.host.shows("connections-limit-note"));
+}
+
+TEST(ConnectionsPage, AFileAloneInItsFolderHasNoLinks) {
+    ConnectionsView view(1);
+    EXPECT_EQ(view.host.item("connections-links-pill")->property("title").toString(),
+              QStringLiteral("0 visible links"));
+    EXPECT_TRUE(view.host.shows("connections-no-links"));
+}
+
+TEST(ConnectionsPage, AnEmptyLibraryShowsOnlyTheHeadingAndTheEmptyState) {
+    ConnectionsView view(0);
+    EXPECT_TRUE(view.host.shows("connections-empty"));
+    EXPECT_FALSE(view.host.shows("connections-file-search"));
+    EXPECT_FALSE(view.host.shows("connections-focus-card"));
+    EXPECT_EQ(view.host.text("empty-state-title"), QStringLiteral("No connections yet"));
+}
+
+} // namespace
+} // namespace tamrel::test

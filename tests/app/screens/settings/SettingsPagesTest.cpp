@@ -1,0 +1,414 @@
+#include "integration/QuickSearchShortcut.h"
+#include "scaffold/TaskServices.h"
+#include "support/AppModelTestAccess.h"
+#include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
+#include "view_support/ScreenHost.h"
+#include "window/AppShell.h"
+
+#include <QLocale>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+// The desktop's key registration, faked: records the combination asked for and refuses it when
+// told to.
+struct SettingsHotKeyDesk {
+    bool refuse = false;
+    std::vector<std::uint16_t> asked;
+    bool handler = false;
+};
+
+class SettingsFakeHotKeys final : public HotKeyBackend {
+public:
+    explicit SettingsFakeHotKeys(std::shared_ptr<SettingsHotKeyDesk> desk) : desk_(desk) {}
+    bool isAvailable() const override { return true; }
+    bool installHandler(std::function<void()>) override { return desk_->handler = true; }
+    void removeHandler() override { desk_->handler = false; }
+    void registerKey(std::uint16_t modifiers, Answer answer) override {
+        desk_->asked.push_back(modifiers);
+        answer(desk_->refuse ? Outcome::refused : Outcome::registered, {});
+    }
+    void unregisterKey() override {}
+
+private:
+    std::shared_ptr<SettingsHotKeyDesk> desk_;
+};
+
+// One of the three information pages in a window of its own, over a model with a temporary
+// library, the harness's clock for pauses in typing, and a hot key whose desktop is faked.
+struct InformationView {
+    ModelHarness models;
+    std::vector<std::string> folders;
+    std::shared_ptr<SettingsHotKeyDesk> desk = std::make_shared<SettingsHotKeyDesk>();
+    std::unique_ptr<QuickSearchShortcut> hotKey;
+    std::unique_ptr<AppShell> shell;
+    ScreenHost host;
+    QQuickItem* page = nullptr;
+
+    explicit InformationView(std::vector<std::string> names = {"Docs"}) {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        if (!names.empty())
+            folders = models.connect(names);
+        models.open();
+        models.settle();
+        hotKey = std::make_unique<QuickSearchShortcut>(std::make_unique<SettingsFakeHotKeys>(desk));
+        shell =
+            std::make_unique<AppShell>(*models.model, AppShell::Hooks{.configureShortcut = [this] {
+                hotKey->configure(models.model->settings()->shortcutChoice());
+            }});
+        host.attach(*models.model);
+        TaskServices::attach(host.qml.engine(), {models.clock, models.executor});
+        QuickSearchShortcut::attach(host.qml.engine(), hotKey.get());
+    }
+    ~InformationView() { QLocale::setDefault(QLocale::c()); }
+
+    void show(const char* file, int width = 1000, int height = 1400) {
+        page = host.load(QStringLiteral("screens/settings/") + QLatin1String(file),
+                         QSizeF(width, height), true);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(host.show(true));
+    }
+    AppModel& model() { return *models.model; }
+    QQuickItem* item(const char* name) const { return host.item(name); }
+    bool shows(const char* name) const { return host.shows(name); }
+    QString text(const char* name) const { return host.text(name); }
+    bool enabled(const char* name) const {
+        QQuickItem* found = item(name);
+        return found && found->isEnabled();
+    }
+    // Types `text` key by key into the item with the focus.
+    void type(const QString& text) {
+        for (const QChar c : text) {
+            if (c == QLatin1Char('\n'))
+                QTest::keyClick(host.window.get(), Qt::Key_Return);
+            else
+                QTest::keyClick(host.window.get(), c.toLatin1());
+        }
+    }
+    int visibleCount(const char* prefix) const {
+        int count = 0;
+        for (int n = 0;; ++n) {
+            QQuickItem* row = item((QByteArray(prefix) + QByteArray::number(n)).constData());
+            if (!row)
+                return count;
+            count += row->isVisible() ? 1 : 0;
+        }
+    }
+};
+
+TEST(SettingsPage, ThemeCardsShowAndSpeakTheirChoice) {
+    AccessibilityRecorder accessibility;
+    InformationView view;
+    view.show("SettingsPage.qml");
+    const char* names[] = {"theme-minimal", "theme-lilac", "theme-midnight"};
+    struct Expected {
+        const char* theme;
+        const char* name;
+        const char* hint;
+    };
+    const Expected cards[] = {{"minimal", "Minimal", "Clear glass. Familiar blue."},
+                              {"lilac", "Lilac", "A soft, luminous lavender."},
+                              {"midnight", "Midnight", "Smoked glass. A quiet glow."}};
+    for (const char* chosen : {"lilac", "midnight", "sepia", "minimal"}) {
+        view.model().settings()->setThemeChoice(QString::fromLatin1(chosen));
+        const auto tree = accessibleTree(view.host.window.get());
+        for (std::size_t n = 0; n < 3; ++n) {
+            QQuickItem* card = view.item(names[n]);
+            ASSERT_NE(card, nullptr) << names[n];
+            const bool selected = std::string(chosen) == cards[n].theme;
+            EXPECT_EQ(card->property("accessibleValue").toString(),
+                      selected ? QStringLiteral("Selected") : QStringLiteral("Not selected"))
+                << chosen << " " << names[n];
+            EXPECT_EQ(view.item((std::string(names[n]) + "-face").c_str())
+                          ->property("border")
+                          .value<QObject*>()
+                          ->property("width")
+                          .toReal(),
+                      selected ? 2.0 : 1.0);
+            EXPECT_EQ(
+                view.item((std::string(names[n]) + "-mark").c_str())->property("symbol").toString(),
+                selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
+            const AccessibleNode* node = nodeOf(tree, card);
+            ASSERT_NE(node, nullptr) << names[n];
+            EXPECT_EQ(node->role, QAccessible::Button);
+            EXPECT_EQ(node->name, QString::fromLatin1(cards[n].name));
+            EXPECT_EQ(node->description, QString::fromLatin1(cards[n].hint));
+            EXPECT_EQ(bool(node->state.checked), selected) << chosen << " " << names[n];
+        }
+    }
+    // The preview picture is not announced.
+    const auto tree = accessibleTree(view.host.window.get());
+    EXPECT_EQ(nodeOf(tree, view.item("theme-lilac-preview")), nullptr);
+
+    view.host.click("theme-lilac");
+    EXPECT_EQ(view.model().settings()->themeChoice(), QStringLiteral("lilac"));
+    // And by keyboard.
+    view.item("theme-midnight")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(view.host.window.get(), Qt::Key_Space);
+    EXPECT_EQ(view.model().settings()->themeChoice(), QStringLiteral("midnight"));
+}
+
+TEST(SettingsPage, AppearanceIsDisabledOnMidnightAndKeepsItsValue) {
+    InformationView view;
+    view.model().settings()->setAppearance(QStringLiteral("dark"));
+    view.show("SettingsPage.qml");
+    EXPECT_TRUE(view.enabled("settings-appearance"));
+    view.host.click("settings-appearance-light");
+    EXPECT_EQ(view.model().settings()->appearance(), QStringLiteral("light"));
+
+    view.host.click("theme-midnight");
+    EXPECT_FALSE(view.enabled("settings-appearance"));
+    EXPECT_TRUE(view.item("settings-appearance-light")->property("prominent").toBool());
+    view.host.click("settings-appearance-system");
+    EXPECT_EQ(view.model().settings()->appearance(), QStringLiteral("light"));
+
+    view.host.click("theme-minimal");
+    EXPECT_TRUE(view.enabled("settings-appearance"));
+}
+
+TEST(SettingsPage, ShortcutChoiceRegistersTheKeyOrSaysWhyNot) {
+    InformationView view;
+    view.model().settings()->setShortcutChoice(QStringLiteral("disabled"));
+    view.show("SettingsPage.qml");
+    QQuickItem* shortcut = view.item("settings-shortcut");
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_EQ(shortcut->property("displayText").toString(), QStringLiteral("Disabled"));
+    EXPECT_FALSE(view.shows("settings-shortcut-problem"));
+
+    // Up from "Disabled" by keyboard: Ctrl+Alt+Space, registered at once.
+    shortcut->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(view.host.window.get(), Qt::Key_Up);
+    EXPECT_EQ(view.model().settings()->shortcutChoice(), QStringLiteral("controlOptionSpace"));
+    ASSERT_EQ(view.desk->asked.size(), 1u);
+    EXPECT_EQ(view.desk->asked.back(), GlobalHotKey::kControlAlt);
+    EXPECT_EQ(shortcut->property("displayText").toString(), QStringLiteral("Ctrl+Alt+Space"));
+    EXPECT_FALSE(view.shows("settings-shortcut-problem"));
+
+    // Another program holds the next one: the page says so under the control.
+    view.desk->refuse = true;
+    QTest::keyClick(view.host.window.get(), Qt::Key_Up);
+    EXPECT_EQ(view.model().settings()->shortcutChoice(), QStringLiteral("commandShiftSpace"));
+    EXPECT_EQ(view.desk->asked.back(), GlobalHotKey::kControlShift);
+    EXPECT_TRUE(view.shows("settings-shortcut-problem"));
+    EXPECT_EQ(view.text("settings-shortcut-problem"),
+              QString::fromUtf8(QuickSearchShortcut::kInUseText));
+
+    // Disabling clears the problem.
+    view.desk->refuse = false;
+    QTest::keyClick(view.host.window.get(), Qt::Key_Down);
+    QTest::keyClick(view.host.window.get(), Qt::Key_Down);
+    EXPECT_EQ(view.model().settings()->shortcutChoice(), QStringLiteral("disabled"));
+    EXPECT_FALSE(view.shows("settings-shortcut-problem"));
+}
+
+TEST(SettingsPage, RescanAndPauseButtonsFollowTheLibrary) {
+    struct Case {
+        bool connected;
+        bool indexing;
+        bool paused;
+        const char* status;
+        const char* title;
+        bool rescanEnabled;
+        bool applyEnabled;
+    };
+    const Case cases[] = {
+        {false, false, false, "Ready for changes", "Rescan", false, false},
+        {true, true, false, "Checking your files\u2026", "Pause", true, false},
+        {true, false, true, "Updates paused", "Rescan", true, true},
+        {true, false, false, "Ready for changes", "Rescan", true, true},
+    };
+    for (const Case& c : cases) {
+        InformationView view(c.connected ? std::vector<std::string>{"Docs"}
+                                         : std::vector<std::string>{});
+        view.show("SettingsPage.qml");
+        AppModelTestAccess::setIsIndexing(view.model(), c.indexing);
+        AppModelTestAccess::setIsPaused(view.model(), c.paused);
+        view.host.click("settings-advanced-options");
+        ASSERT_TRUE(view.shows("settings-apply-rescan"));
+        EXPECT_EQ(view.text("settings-status-line"), QString::fromUtf8(c.status));
+        EXPECT_EQ(view.text("settings-rescan"), QString::fromUtf8(c.title));
+        EXPECT_EQ(view.enabled("settings-rescan"), c.rescanEnabled) << c.status;
+        EXPECT_EQ(view.enabled("settings-apply-rescan"), c.applyEnabled) << c.status;
+        AppModelTestAccess::setIsIndexing(view.model(), false);
+    }
+}
+
+TEST(SettingsPage, SavedSearchesLoadFiftyMoreAtATime) {
+    InformationView view;
+    std::vector<SavedSearch> searches;
+    for (int n = 0; n < 120; ++n)
+        searches.push_back({"ID-" + std::to_string(n), "Search " + std::to_string(n), "pdf"});
+    view.model().projects()->load({}, searches, std::nullopt);
+    view.show("SettingsPage.qml");
+    EXPECT_FALSE(view.shows("settings-searches-empty"));
+    EXPECT_EQ(view.visibleCount("settings-search-"), 50);
+    EXPECT_EQ(view.text("settings-searches-count"), QStringLiteral("Showing 50 of 120 searches"));
+    view.host.press("settings-load-more-searches");
+    EXPECT_EQ(view.visibleCount("settings-search-"), 100);
+    EXPECT_EQ(view.text("settings-searches-count"), QStringLiteral("Showing 100 of 120 searches"));
+    view.host.press("settings-load-more-searches");
+    EXPECT_EQ(view.visibleCount("settings-search-"), 120);
+    EXPECT_FALSE(view.shows("settings-searches-footer"));
+    view.host.press("settings-remove-search-0");
+    EXPECT_EQ(view.visibleCount("settings-search-"), 119);
+}
+
+TEST(SettingsPage, TypingInTheSkippedFilesSavesOnceAfterAPauseAndOnLeaving) {
+    InformationView view;
+    view.show("SettingsPage.qml");
+    view.host.click("settings-advanced-options");
+    QQuickItem* editor = view.item("settings-exclusions");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    // The settings file cannot be written: a folder has its name.
+    const std::filesystem::path file =
+        std::filesystem::path(view.models.dataDirectory) / "preferences.json";
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    QSignalSpy alerts(&view.model(), &AppModel::errorMessageChanged);
+
+    editor->forceActiveFocus(Qt::TabFocusReason);
+    view.type(QStringLiteral("node_modules"));
+    EXPECT_EQ(alerts.count(), 0) << "saved while typing";
+    EXPECT_EQ(view.model().settings()->exclusions(), QString());
+    view.models.clock->advance(0.5);
+    view.models.settle();
+    EXPECT_EQ(view.model().settings()->exclusions(), QStringLiteral("node_modules"));
+    EXPECT_EQ(alerts.count(), 1);
+
+    // Typing goes on; leaving the editor commits at once, and the same alert is not raised again.
+    view.type(QStringLiteral("\n.cache"));
+    view.item("settings-developer-mode")->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_EQ(view.model().settings()->exclusions(), QStringLiteral("node_modules\n.cache"));
+    EXPECT_EQ(alerts.count(), 1);
+    EXPECT_EQ(editor->property("text").toString(), QStringLiteral("node_modules\n.cache"));
+}
+
+TEST(PrivacyPage, NoticesPageByAHundred) {
+    InformationView view;
+    std::vector<std::string> notices;
+    for (int n = 0; n < 250; ++n)
+        notices.push_back("/home/ana/locked-" + std::to_string(n) + ": Permission denied");
+    AppModelTestAccess::setScanIssues(view.model(), notices);
+    view.show("PrivacyPage.qml");
+    EXPECT_EQ(view.text("privacy-notices-toggle"), QStringLiteral("Scan notices (250)"));
+    EXPECT_FALSE(view.shows("privacy-notices-content"));
+    view.host.click("privacy-notices-toggle");
+    EXPECT_EQ(view.visibleCount("privacy-notice-"), 100);
+    EXPECT_EQ(view.text("privacy-notices-count"), QStringLiteral("Showing 100 of 250 notices"));
+    view.host.press("privacy-load-more-notices");
+    EXPECT_EQ(view.visibleCount("privacy-notice-"), 200);
+    view.host.press("privacy-load-more-notices");
+    EXPECT_EQ(view.visibleCount("privacy-notice-"), 250);
+    EXPECT_FALSE(view.shows("privacy-notices-footer"));
+    // Notices are plain text, as they were written.
+    EXPECT_EQ(view.text("privacy-notice-7"),
+              QStringLiteral("/home/ana/locked-7: Permission denied"));
+
+    AppModelTestAccess::setScanIssues(view.model(), {});
+    EXPECT_FALSE(view.shows("privacy-notices-card"));
+}
+
+TEST(PrivacyPage, ResetAsksFirstAndCancelDoesNothing) {
+    InformationView view;
+    view.models.store().upsert(record(view.folders[0], "Notes.txt", 1000, "hello"));
+    view.model().refresh();
+    view.models.settle();
+    view.show("PrivacyPage.qml");
+    QObject* sheet = view.host.find("privacy-reset-confirmation");
+    ASSERT_NE(sheet, nullptr);
+
+    view.host.click("privacy-reset");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    QSignalSpy statuses(&view.model(), &AppModel::statusMessageChanged);
+    view.host.press("privacy-reset-cancel");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+    view.models.settle();
+    EXPECT_EQ(statuses.count(), 0);
+    EXPECT_EQ(view.model().files()->size(), 1u);
+    EXPECT_FALSE(view.model().isIndexing());
+
+    view.host.click("privacy-reset");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    view.host.press("privacy-reset-confirm");
+    EXPECT_FALSE(sheet->property("visible").toBool()) << "the sheet waits for the reset";
+    EXPECT_TRUE(view.shows("privacy-reset-spinner"));
+    EXPECT_FALSE(view.enabled("privacy-reset"));
+    view.models.settle();
+    EXPECT_FALSE(view.shows("privacy-reset-spinner"));
+    EXPECT_EQ(view.model().statusMessage(),
+              QStringLiteral("Index cleared \u00b7 resume to rebuild"));
+    EXPECT_EQ(view.models.store().allFiles().size(), 0u);
+    EXPECT_EQ(view.text("privacy-rescan"), QStringLiteral("Rescan folders"));
+    EXPECT_TRUE(view.enabled("privacy-reset"));
+}
+
+TEST(PrivacyPage, FoldersAndTheirAccess) {
+    InformationView view({"Docs", "Pictures"});
+    view.show("PrivacyPage.qml");
+    EXPECT_FALSE(view.shows("privacy-no-folders"));
+    // The heading ends above the promises.
+    QQuickItem* heading = view.item("privacy-heading");
+    QQuickItem* subtitle = view.host.item("section-heading-subtitle", "privacy-heading");
+    ASSERT_TRUE(heading && subtitle);
+    EXPECT_LE(subtitle->mapToItem(view.page, QPointF(0, subtitle->height())).y(),
+              view.item("privacy-promises")->mapToItem(view.page, QPointF(0, 0)).y());
+    EXPECT_EQ(view.text("privacy-folder-path-1"), QString::fromStdString(view.folders[1]));
+    EXPECT_EQ(view.text("privacy-folder-state-0"), QStringLiteral("Available"));
+    EXPECT_EQ(view.text("privacy-cleanup-scope"),
+              QStringLiteral("2 connected folders \u00b7 updates automatically"));
+    EXPECT_EQ(view.text("privacy-data-directory"),
+              QString::fromStdString(view.models.dataDirectory));
+    view.host.press("privacy-remove-folder-0");
+    view.models.settle();
+    view.host.press("privacy-remove-folder-0");
+    view.models.settle();
+    EXPECT_TRUE(view.shows("privacy-no-folders"));
+    EXPECT_TRUE(view.shows("privacy-no-cleanup"));
+    EXPECT_FALSE(view.enabled("privacy-rescan"));
+    EXPECT_TRUE(view.enabled("privacy-reset"));
+    view.host.press("privacy-add-folder");
+    EXPECT_EQ(view.models.picker->requests.size(), 1u);
+}
+
+// The content column, margins included, is at most 880 points wide (900 for privacy) and stays
+// at the leading edge.
+TEST(InformationPages, ColumnKeepsItsWidthAtTheLeadingEdge) {
+    struct Case {
+        const char* page;
+        int width;
+        double column;
+    };
+    const Case cases[] = {
+        {"SettingsPage.qml", 1400, 880 - 56},        {"SettingsPage.qml", 700, 700 - 56},
+        {"PrivacyPage.qml", 1400, 900 - 56},         {"PrivacyPage.qml", 880, 880 - 56},
+        {"LocalProcessingPage.qml", 1600, 880 - 56},
+    };
+    for (const Case& c : cases) {
+        InformationView view;
+        view.show(c.page, c.width, 900);
+        QQuickItem* column = view.item("information-column");
+        ASSERT_NE(column, nullptr) << c.page;
+        EXPECT_DOUBLE_EQ(column->width(), c.column) << c.page << " " << c.width;
+        EXPECT_DOUBLE_EQ(column->x(), 28) << c.page;
+    }
+}
+
+TEST(LocalProcessingPage, ShowsTheModelStatusAndTheLocalCapabilities) {
+    InformationView view;
+    view.show("LocalProcessingPage.qml");
+    EXPECT_EQ(view.text("local-processing-model-status"), view.model().modelStatus());
+    EXPECT_EQ(view.text("local-processing-capability-title-0"), QStringLiteral("Tesseract OCR"));
+    EXPECT_EQ(view.text("local-processing-capability-title-1"),
+              QStringLiteral("SQLite full-text retrieval"));
+    EXPECT_EQ(view.text("local-processing-capability-title-2"), QStringLiteral("Cited evidence"));
+}
+
+} // namespace
+} // namespace tamrel::test

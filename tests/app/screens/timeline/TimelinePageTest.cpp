@@ -1,0 +1,94 @@
+#include "index/IndexStore.h"
+#include "scaffold/TaskServices.h"
+#include "support/ModelHarness.h"
+#include "view_support/ScreenHost.h"
+
+#include <QQuickItem>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+// The timeline page over a library of `count` files; background work runs when the test
+// settles it.
+struct TimelineView {
+    ModelHarness models;
+    ScreenHost host;
+
+    explicit TimelineView(int count) {
+        const std::string docs = models.connect({"Docs"}).front();
+        models.open();
+        models.settle();
+        for (int i = 0; i < count; ++i)
+            models.store().upsert(record(docs, "f" + std::to_string(i) + ".txt", 1000 + i));
+        models.model->refresh();
+        models.settle();
+        host.attach(*models.model);
+        TaskServices::attach(host.qml.engine(), {models.clock, models.executor});
+        EXPECT_NE(
+            host.load(QStringLiteral("screens/timeline/TimelinePage.qml"), QSizeF(1000, 800), true),
+            nullptr);
+        host.show();
+    }
+};
+
+TEST(TimelinePage, LoadsThenPagesByTwoHundredAndReloadsForAnotherEvent) {
+    TimelineView view(450);
+    EXPECT_TRUE(view.host.shows("timeline-loading"));
+    EXPECT_FALSE(view.host.shows("timeline-list"));
+    view.models.settle();
+    EXPECT_FALSE(view.host.shows("timeline-loading"));
+    ASSERT_TRUE(view.host.shows("timeline-list"));
+    EXPECT_EQ(view.host.text("timeline-load-more-count"), QStringLiteral("200 of 450 files"));
+    EXPECT_EQ(view.host.text("timeline-source-note"),
+              QStringLiteral("Source: filesystem metadata"));
+
+    const struct {
+        const char* count;
+        bool more;
+    } steps[] = {{"400 of 450 files", true}, {"450 of 450 files", false}};
+    for (const auto& step : steps) {
+        ASSERT_TRUE(view.host.shows("timeline-load-more"));
+        view.host.click("timeline-load-more");
+        EXPECT_EQ(view.host.text("timeline-load-more-count"), QString::fromUtf8(step.count));
+        EXPECT_EQ(view.host.shows("timeline-load-more"), step.more) << step.count;
+    }
+
+    view.host.click("timeline-event-indexed");
+    EXPECT_TRUE(view.host.shows("timeline-loading"));
+    EXPECT_EQ(view.host.text("timeline-source-note"), QStringLiteral("Source: Tamrel index"));
+    view.models.settle();
+    ASSERT_TRUE(view.host.shows("timeline-list"));
+    EXPECT_EQ(view.host.text("timeline-load-more-count"), QStringLiteral("200 of 450 files"));
+    QQuickItem* subtitle = view.host.item("compact-file-row-subtitle");
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->property("text").toString(), QStringLiteral("Indexed by Tamrel"));
+}
+
+TEST(TimelinePage, TheEventPickerWorksByKeyboard) {
+    TimelineView view(3);
+    view.models.settle();
+    QQuickItem* modified = view.host.item("timeline-event-modified");
+    ASSERT_NE(modified, nullptr);
+    modified->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(view.host.window.get(), Qt::Key_Right);
+    EXPECT_TRUE(view.host.item("timeline-event-created")->hasActiveFocus());
+    EXPECT_EQ(view.host.item("timeline-event-created")->property("current").toBool(), true);
+    view.models.settle();
+    EXPECT_TRUE(view.host.shows("timeline-list"));
+    EXPECT_FALSE(view.host.shows("timeline-load-more"));
+}
+
+TEST(TimelinePage, WithoutFilesShowsTheEmptyStateUnderThePicker) {
+    TimelineView view(0);
+    view.models.settle();
+    EXPECT_TRUE(view.host.shows("timeline-empty"));
+    EXPECT_TRUE(view.host.shows("timeline-event-picker"));
+    EXPECT_FALSE(view.host.shows("timeline-loading"));
+    EXPECT_EQ(view.host.text("empty-state-title"),
+              QStringLiteral("A timeline starts with a folder"));
+}
+
+} // namespace
+} // namespace tamrel::test

@@ -1,0 +1,178 @@
+#include "model/VaultModel.h"
+#include "scaffold/AppContext.h"
+#include "support/ManualClock.h"
+#include "support/ModelHarness.h"
+#include "vault/VaultStore.h"
+#include "view_support/ScreenHost.h"
+
+#include <QQuickItem>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+using Phase = VaultModel::Phase;
+
+// A store with a cheap key derivation, so the page's tests run in moments.
+class QuickVaultStore final : public VaultStore {
+public:
+    explicit QuickVaultStore(std::string directory)
+        : VaultStore(std::move(directory), Tuning{1000, true}) {}
+};
+
+// The vault page in a window of its own over a real store in a temporary folder.
+struct VaultView {
+    ModelHarness models;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<VaultModel> vault;
+    ScreenHost host;
+
+    VaultView() {
+        models.open();
+        models.settle();
+        vault = std::make_unique<VaultModel>(
+            std::make_unique<QuickVaultStore>(models.dataDirectory + "/Vault"), clock);
+        host.attach(*models.model);
+        AppContext::attachVault(host.qml.engine(), vault.get());
+        EXPECT_NE(host.load(QStringLiteral("screens/vault/VaultPage.qml"), QSizeF(900, 900)),
+                  nullptr);
+        host.show(true);
+    }
+    ~VaultView() {
+        host.page = nullptr;
+        host.window.reset();
+        vault.reset();
+        clock->wakeAll();
+    }
+
+    static bool settle(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20'000); }
+    bool idle() {
+        return settle([&] { return !vault->isBusy(); });
+    }
+    void setText(const char* name, const QString& text) {
+        QObject* field = host.find(name);
+        ASSERT_NE(field, nullptr) << name;
+        field->setProperty("text", text);
+    }
+    bool chooserOpen() {
+        QObject* chooser = host.find("vault-chooser");
+        return chooser && chooser->property("opened").toBool();
+    }
+    bool enabled(const char* name) {
+        QQuickItem* item = host.item(name);
+        return item && item->isEnabled();
+    }
+    std::string file(const std::string& name, const std::string& content) {
+        return models.home.createFile("originals/" + name, content);
+    }
+};
+
+TEST(VaultPageTest, EachPhaseShowsItsPageAndTheCardClearsItsFields) {
+    VaultView view;
+    ScreenHost& host = view.host;
+    // Opening first, then the card that creates the vault.
+    EXPECT_TRUE(host.shows("vault-footer"));
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-create-card"); }));
+    EXPECT_FALSE(host.shows("vault-opening"));
+    EXPECT_FALSE(host.shows("vault-lock"));
+    EXPECT_FALSE(host.shows("vault-unlocked"));
+
+    // The create button follows the card's rule: length, confirmation, acknowledgement.
+    const QString password = QStringLiteral("caf\u00e9 au lait ok");
+    view.setText("vault-password", password);
+    view.setText("vault-confirm", password.normalized(QString::NormalizationForm_D));
+    EXPECT_FALSE(view.enabled("vault-create"));
+    host.click("vault-recovery-acknowledgement");
+    EXPECT_TRUE(view.enabled("vault-create"));
+    EXPECT_EQ(host.find("vault-password")->property("echoMode").toInt(), 2); // password echo
+    host.click("vault-create");
+    EXPECT_EQ(host.text("vault-password"), QString());
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-unlocked"); }));
+    ASSERT_TRUE(view.idle());
+    EXPECT_TRUE(host.shows("vault-lock"));
+    EXPECT_TRUE(host.shows("vault-empty"));
+    EXPECT_FALSE(host.shows("vault-files"));
+    EXPECT_EQ(host.text("vault-summary"), QStringLiteral("0 files · Zero KB"));
+
+    // Locked by hand: the unlock card, empty; typed by keyboard, Return unlocks.
+    host.click("vault-lock");
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-unlock-card"); }));
+    EXPECT_FALSE(host.shows("vault-confirm"));
+    EXPECT_EQ(host.text("vault-password"), QString());
+    EXPECT_FALSE(view.enabled("vault-unlock"));
+    ASSERT_TRUE(view.idle());
+    host.item("vault-password")->forceActiveFocus();
+    for (const char key : std::string("wrongpassword"))
+        QTest::keyClick(host.window.get(), key);
+    EXPECT_TRUE(view.enabled("vault-unlock"));
+    QTest::keyClick(host.window.get(), Qt::Key_Return);
+    EXPECT_EQ(host.text("vault-password"), QString());
+    ASSERT_TRUE(view.idle());
+    EXPECT_TRUE(host.shows("vault-error"));
+    EXPECT_TRUE(host.shows("vault-unlock-card"));
+    view.setText("vault-password", password);
+    host.click("vault-unlock");
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-unlocked"); }));
+    EXPECT_FALSE(host.shows("vault-error"));
+    EXPECT_EQ(view.vault->lockReason(), QString());
+
+    // A lock with a reason shows it on the card.
+    view.vault->lock(vaulttexts::kLeft);
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-lock-reason"); }));
+    EXPECT_EQ(host.text("vault-lock-reason"), vaulttexts::kLeft);
+}
+
+TEST(VaultPageTest, FilesListWithTheirExportButtonsAndTheNotice) {
+    VaultView view;
+    ScreenHost& host = view.host;
+    ASSERT_TRUE(view.settle([&] { return view.vault->phase() == Phase::NotCreated; }));
+    view.vault->submitPassword(QStringLiteral("correct horse battery"), true);
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-unlocked"); }));
+    ASSERT_TRUE(view.idle());
+
+    // Adding files: the chooser opens in the window; the model gets its answer.
+    host.click("vault-add-files");
+    ASSERT_TRUE(view.settle([&] { return view.chooserOpen(); }));
+    const QStringList files = {QString::fromStdString(view.file("same.txt", "one")),
+                               QString::fromStdString(view.file("other/same.txt", "two"))};
+    view.vault->answerImport(view.vault->panelToken(), files);
+    ASSERT_TRUE(view.settle([&] { return !view.chooserOpen(); }));
+    ASSERT_TRUE(view.idle());
+
+    EXPECT_TRUE(host.shows("vault-files"));
+    EXPECT_FALSE(host.shows("vault-empty"));
+    EXPECT_EQ(host.text("vault-notice-text"),
+              QStringLiteral("2 encrypted copies saved. Originals remain outside the vault."));
+    EXPECT_TRUE(host.shows("vault-review-originals"));
+    // Two items of one name: two identifiers of 49 upper-case characters, one label.
+    ASSERT_EQ(view.vault->itemCount(), 2);
+    for (const VaultItem& item : view.vault->items()) {
+        const QString identifier =
+            QStringLiteral("vault-export-") + QString::fromStdString(item.id).toUpper();
+        EXPECT_EQ(identifier.size(), 49);
+        QQuickItem* button = host.item(identifier.toUtf8().constData());
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_EQ(button->property("text").toString(), QStringLiteral("Export copy"));
+    }
+
+    // Exporting: the chooser starts with the item's name in the filename field.
+    const VaultItem newest = view.vault->items().front();
+    host.click(
+        ("vault-export-" + QString::fromStdString(newest.id).toUpper().toStdString()).c_str());
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-export-filename"); }));
+    EXPECT_EQ(host.text("vault-export-filename"), QStringLiteral("same.txt"));
+    host.click("vault-chooser-cancel");
+    ASSERT_TRUE(view.settle([&] { return view.vault->panel() == VaultModel::Panel::None; }));
+
+    // A lock (here: leaving Tamrel) closes an open chooser.
+    host.click("vault-add-files");
+    ASSERT_TRUE(view.settle([&] { return view.chooserOpen(); }));
+    view.vault->lock(vaulttexts::kLeft);
+    ASSERT_TRUE(view.settle([&] { return !view.chooserOpen(); }));
+    EXPECT_TRUE(host.shows("vault-unlock-card"));
+}
+
+} // namespace
+} // namespace tamrel::test
