@@ -24,6 +24,7 @@ Popup {
     height: Math.min(520, (parent ? parent.height : 560) - 80)
     padding: Kit.spacingWide
     closePolicy: Popup.CloseOnEscape
+    onAboutToShow: KitAccessibility.namePopup(chooser, chooser.title)
 
     // Answered once: by a button, or as cancelled when the sheet closes any other way.
     function accept() {
@@ -89,7 +90,10 @@ Popup {
                 id: trail
                 objectName: "folder-chooser-path"
                 Layout.fillWidth: true
-                implicitHeight: 28
+                // The view clips its folders: it leaves room for the focus ring around them.
+                implicitHeight: 28 + 2 * Kit.focusRingOutset
+                leftMargin: Kit.focusRingOutset
+                rightMargin: Kit.focusRingOutset
                 orientation: ListView.Horizontal
                 spacing: Kit.spacingHairline
                 clip: true
@@ -102,6 +106,7 @@ Popup {
                     required property int index
                     readonly property bool current: crumb.index === trail.count - 1
                     objectName: crumb.current ? "folder-chooser-current" : ""
+                    y: Kit.focusRingOutset
                     height: 28
                     leftPadding: Kit.spacingCompact
                     rightPadding: Kit.spacingCompact
@@ -146,7 +151,7 @@ Popup {
                 activeFocusOnTab: true
                 model: browser.subfolders
                 currentIndex: -1
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: KitScrollBar { label: qsTr("Folders") }
                 Keys.onReturnPressed: {
                     if (browser.marked.length > 0)
                         browser.enter(browser.marked);

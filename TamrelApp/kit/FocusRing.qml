@@ -11,8 +11,8 @@ Rectangle {
     property real cornerRadius: Kit.radiusControl
 
     anchors.fill: parent
-    anchors.margins: -(Kit.focusRingWidth + 1)
-    radius: ring.cornerRadius + Kit.focusRingWidth + 1
+    anchors.margins: -Kit.focusRingOutset
+    radius: ring.cornerRadius + Kit.focusRingOutset
     color: "transparent"
     border.width: Kit.focusRingWidth
     border.color: Kit.focusRing

@@ -85,6 +85,8 @@ QtObject {
     // The focus ring drawn around the control that has the keyboard focus.
     readonly property color focusRing: AppPalette.accent
     readonly property real focusRingWidth: 2
+    // How far the ring reaches outside its control: a clipping view leaves this much room.
+    readonly property real focusRingOutset: focusRingWidth + 1
 
     // Foreground levels: primary is the theme's text, secondary its secondaryText.
     readonly property color tertiary: Kit.alpha(AppPalette.text, AppPalette.dark ? 0.42 : 0.38)

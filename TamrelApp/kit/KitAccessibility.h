@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
-
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 namespace tamrel {
 
 // What the design kit tells screen readers beyond the roles, names and states the views set:
 // which item the user moved to while the keyboard focus stays elsewhere (a list whose selection
-// the search field's arrow keys move).
+// the search field's arrow keys move), and the names of popups.
 class KitAccessibility final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -20,6 +19,11 @@ public:
 
     // Announces `item` as the element the user is on now.
     Q_INVOKABLE void announceCurrent(QQuickItem* item);
+    // Gives the element a screen reader reads for `popup` (a sheet, dialog or menu) the name
+    // `name`. A popup's element is the item that frames its content, which the popup's own
+    // attached properties do not reach; sheets and menus call this as they open.
+    Q_INVOKABLE void namePopup(QObject* popup, const QString& name,
+                               const QString& description = QString());
 
 signals:
     void announced(QQuickItem* item);

@@ -8,6 +8,22 @@ import Tamrel
 ComboBox {
     id: box
 
+    // The chosen option, read after the box's name ("Sort", then "Recent"); the text drawn in
+    // the box is not an element of its own.
+    Item {
+        objectName: "kit-combo-value"
+        anchors.fill: parent
+        Accessible.role: Accessible.StaticText
+        Accessible.name: box.displayText
+    }
+    // The list of options reads as a menu named like the box.
+    Connections {
+        target: box.popup
+        function onAboutToShow() {
+            KitAccessibility.namePopup(box.popup, box.Accessible.name);
+        }
+    }
+
     delegate: ItemDelegate {
         id: option
         required property int index

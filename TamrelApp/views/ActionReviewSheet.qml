@@ -13,6 +13,8 @@ Sheet {
 
     required property ReviewSheetState review
 
+    title: sheet.review.heading
+    description: sheet.review.title
     modal: true
     focus: true
     anchors.centerIn: Overlay.overlay
@@ -52,9 +54,6 @@ Sheet {
     Column {
         id: holder
         width: sheet.availableWidth
-        Accessible.role: Accessible.Dialog
-        Accessible.name: sheet.review.heading
-        Accessible.description: sheet.review.title
 
         Repeater {
             objectName: "action-review-content"
@@ -154,7 +153,8 @@ Sheet {
                     spacing: Kit.spacingForm
                     model: sheet.review.rows
                     boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ScrollBar {
+                    ScrollBar.vertical: KitScrollBar {
+                        label: qsTr("Files to change")
                         policy: rows.contentHeight > rows.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
                     }
 

@@ -37,6 +37,8 @@ Menu {
     }
 
     onAboutToShow: {
+        // A screen reader hears whose menu opened: the file's name.
+        KitAccessibility.namePopup(menu, menu.path.substring(menu.path.lastIndexOf("/") + 1));
         const window = menu.parent ? menu.parent.Window.window : null;
         menu.focusBeforeMenu = window ? window.activeFocusItem : null;
         actions.refresh();

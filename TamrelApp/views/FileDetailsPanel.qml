@@ -24,7 +24,14 @@ Rectangle {
     ScrollView {
         id: scroll
         anchors.fill: parent
-        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        ScrollBar.vertical: KitScrollBar {
+            parent: scroll
+            x: scroll.mirrored ? 0 : scroll.width - width
+            y: scroll.topPadding
+            height: scroll.availableHeight
+            label: qsTr("File details")
+            policy: ScrollBar.AlwaysOn
+        }
         contentWidth: availableWidth
         contentHeight: details.implicitHeight + 40
 

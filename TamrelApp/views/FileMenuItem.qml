@@ -23,6 +23,8 @@ MenuItem {
     font.pixelSize: Kit.body
     indicator: null
     arrow: null
+    Accessible.role: Accessible.MenuItem
+    Accessible.name: item.text
 
     contentItem: RowLayout {
         spacing: Kit.spacingCompact

@@ -72,6 +72,7 @@ void FileThumbnailImage::clear() {
     if (ticket_ && loader_)
         loader_->cancel(*ticket_);
     ticket_.reset();
+    setLoading(false);
     if (!image_.isNull()) {
         image_ = QImage();
         emit hasImageChanged();
@@ -97,6 +98,7 @@ void FileThumbnailImage::restart() {
 
     const quint64 generation = generation_;
     const FileThumbnailKey key{path_.toStdString(), modifiedAt_, byteCount_, pixels_};
+    setLoading(true);
     // The cache lookup tests the file on disk, so it runs off the GUI thread too.
     QPointer<FileThumbnailImage> self(this);
     std::shared_ptr<ThumbnailLoader> loader = loader_;
@@ -134,12 +136,20 @@ void FileThumbnailImage::apply(quint64 generation, const SharedThumbnail& thumbn
     if (generation != generation_)
         return;
     ticket_.reset();
+    setLoading(false);
     QImage image = ThumbnailService::imageOf(thumbnail);
     const bool had = !image_.isNull();
     image_ = image;
     if (had != !image_.isNull())
         emit hasImageChanged();
     update();
+}
+
+void FileThumbnailImage::setLoading(bool loading) {
+    if (loading_ == loading)
+        return;
+    loading_ = loading;
+    emit loadingChanged();
 }
 
 void FileThumbnailImage::paint(QPainter* painter) {

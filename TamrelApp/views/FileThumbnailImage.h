@@ -23,6 +23,8 @@ class FileThumbnailImage : public QQuickPaintedItem {
     Q_PROPERTY(double byteCount READ byteCountValue WRITE setByteCountValue NOTIFY byteCountChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY hasImageChanged)
     Q_PROPERTY(int pixels READ pixels NOTIFY pixelsChanged)
+    // A picture was asked for and has not arrived (or been refused) yet.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
 public:
     static constexpr int kRenderDelayMilliseconds = 60;
@@ -42,6 +44,7 @@ public:
     bool hasImage() const { return !image_.isNull(); }
     // The pixel side asked for: the item's size at the screen's scale, 1 … 640.
     int pixels() const { return pixels_; }
+    bool loading() const { return loading_; }
 
     void paint(QPainter* painter) override;
 
@@ -51,6 +54,7 @@ signals:
     void byteCountChanged();
     void hasImageChanged();
     void pixelsChanged();
+    void loadingChanged();
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -62,11 +66,13 @@ private:
     void clear();
     void requestRender(quint64 generation);
     void apply(quint64 generation, const SharedThumbnail& thumbnail);
+    void setLoading(bool loading);
 
     QString path_;
     double modifiedAt_ = 0;
     qint64 byteCount_ = 0;
     int pixels_ = 0;
+    bool loading_ = false;
     QImage image_;
     std::shared_ptr<ThumbnailLoader> loader_;
     std::optional<ThumbnailLoader::Ticket> ticket_;

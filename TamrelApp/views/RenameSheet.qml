@@ -18,6 +18,7 @@ Popup {
     visible: sheet.controller.renaming
     closePolicy: Popup.CloseOnEscape
     onClosed: sheet.controller.cancelRename()
+    onAboutToShow: KitAccessibility.namePopup(sheet, qsTr("Rename file"))
     onOpened: field.forceActiveFocus()
 
     background: Rectangle {

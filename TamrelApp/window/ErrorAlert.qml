@@ -26,6 +26,7 @@ Dialog {
         radius: Kit.radiusSheet
     }
 
+    onAboutToShow: KitAccessibility.namePopup(alert, alert.alertState.title)
     onClosed: alert.alertState.dismiss()
 
     Connections {

@@ -18,6 +18,8 @@ MenuItem {
     topPadding: Kit.spacingNarrow
     bottomPadding: Kit.spacingNarrow
     opacity: item.enabled ? 1 : 0.45
+    Accessible.role: Accessible.MenuItem
+    Accessible.name: item.text
     Keys.onLeftPressed: (item.menu as MenuBarMenu)?.neighbourRequested(-1)
     Keys.onRightPressed: (item.menu as MenuBarMenu)?.neighbourRequested(1)
 

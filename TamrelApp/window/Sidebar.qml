@@ -34,7 +34,7 @@ Item {
             rightMargin: Kit.spacingRegular
             bottomMargin: Kit.spacingRegular
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: KitScrollBar { label: qsTr("Sidebar") }
             model: SidebarModel {
                 id: listRows
                 model: sidebar.model

@@ -33,11 +33,11 @@ void settle(SceneContext& context, QObject* screen) {
     context.waitFor([&] { return screen->property("hasCurrentFilters").toBool(); });
 }
 
-void inLayout(SceneContext& context, const char* layout) {
+void inLayout(SceneContext& context, LibraryController::Layout layout) {
     QObject* screen = openLibrary(context);
     if (!screen)
         return;
-    screen->setProperty("layout", QString::fromUtf8(layout));
+    screen->setProperty("layout", QVariant::fromValue(layout));
     settle(context, screen);
 }
 
@@ -62,17 +62,17 @@ void leave(SceneContext& context) {
 const SceneRegistration libraryScenes{{
     {"library-grid",
      [](SceneContext& context) {
-         inLayout(context, "grid");
-         // The tiles ask the parser worker for pictures; its first answers take a few seconds
-         // while it starts, longer in sanitizer builds.
-         context.waitFor([] { return false; }, 5);
+         // The tiles ask the parser worker for pictures: the picture is taken once they came.
+         inLayout(context, LibraryController::Grid);
      },
      leave},
-    {"library-table", [](SceneContext& context) { inLayout(context, "list"); }, leave},
-    {"library-columns", [](SceneContext& context) { inLayout(context, "columns"); }, leave},
+    {"library-table", [](SceneContext& context) { inLayout(context, LibraryController::List); },
+     leave},
+    {"library-columns",
+     [](SceneContext& context) { inLayout(context, LibraryController::Columns); }, leave},
     {"library-select",
      [](SceneContext& context) {
-         inLayout(context, "grid");
+         inLayout(context, LibraryController::Grid);
          QObject* screen = libraryScreen(context);
          if (!screen)
              return;

@@ -18,7 +18,11 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLockFile>
+#include <QQuickItem>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -39,10 +43,55 @@ bool SceneContext::waitFor(const std::function<bool()>& done, double seconds) co
 
 namespace {
 
-// Lets animations, popups and layout finish before a picture is taken.
+// Whether something under `root` is still on its way: a picture loading (a file's thumbnail, an
+// image), or a transition or a finite animation running (a popup opening, a fade). Animations that
+// loop for ever (a spinner) never finish and do not count.
+bool stillMoving(QObject* root) {
+    if (root->inherits("tamrel::FileThumbnailImage") && root->property("loading").toBool())
+        return true;
+    if (root->inherits("QQuickImageBase") &&
+        root->property("status").toInt() == 2 /* Image.Loading */)
+        return true;
+    if (root->inherits("QQuickTransition") && root->property("running").toBool())
+        return true;
+    if (root->inherits("QQuickAbstractAnimation") && root->property("running").toBool() &&
+        root->property("loops").toInt() != -1 /* Animation.Infinite */)
+        return true;
+    for (QObject* child : root->children())
+        if (stillMoving(child))
+            return true;
+    if (auto* item = qobject_cast<QQuickItem*>(root))
+        for (QQuickItem* child : item->childItems())
+            if (child->parent() != item && stillMoving(child))
+                return true;
+    return false;
+}
+
+// Lets layout, pictures, popups and animations finish before a picture is taken: waits until
+// nothing in `window` is loading or moving, then until two frames in a row come out the same
+// (a fade driven by a behaviour shows no running animation), so that two runs of one scene draw
+// the same picture. Gives up after `seconds` and says so.
+QImage settledPicture(const SceneContext& context, QQuickWindow& window, double seconds = 20) {
+    QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000));
+    QImage last;
+    while (!deadline.hasExpired()) {
+        QDeadlineTimer pause(60);
+        context.waitFor([&] { return pause.hasExpired(); });
+        if (stillMoving(window.contentItem())) {
+            last = QImage();
+            continue;
+        }
+        QImage picture = window.grabWindow();
+        if (!last.isNull() && picture == last)
+            return picture;
+        last = std::move(picture);
+    }
+    std::cerr << "screens: the window did not settle; the picture may show it on its way\n";
+    return window.grabWindow();
+}
+
 void settle(const SceneContext& context) {
-    QDeadlineTimer pause(400);
-    context.waitFor([&] { return pause.hasExpired(); });
+    settledPicture(context, context.window);
 }
 
 // Qt needs an application object; the bench has none of its own.
@@ -59,6 +108,8 @@ struct OffscreenApplication {
             qputenv("QT_QUICK_BACKEND", "software");
         application = std::make_unique<QApplication>(argc, argv);
         prepareTamrelApplication();
+        // A steady text cursor: a blinking one would be caught on or off.
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
     }
 };
 
@@ -122,8 +173,30 @@ int runScreens(const std::vector<std::string>& args) {
 
     OffscreenApplication offscreen;
     QDir().mkpath(QString::fromStdString(out));
-    QTemporaryDir root;
-    const FixtureLibrary library = makeFixtureLibrary(root.path().toStdString());
+    // The fixture lives at one fixed path, so that the paths the pictures show are the same in
+    // every run; a run while another holds it takes a folder of its own.
+    const QString fixedRoot = QDir::tempPath() + QStringLiteral("/tamrel-screens");
+    QLockFile fixedRootLock(fixedRoot + QStringLiteral(".lock"));
+    std::unique_ptr<QTemporaryDir> ownRoot;
+    std::string rootPath;
+    if (fixedRootLock.tryLock(0)) {
+        QDir(fixedRoot).removeRecursively();
+        QDir().mkpath(fixedRoot);
+        rootPath = fixedRoot.toStdString();
+    } else {
+        ownRoot = std::make_unique<QTemporaryDir>();
+        rootPath = ownRoot->path().toStdString();
+        std::cerr << "screens: another run holds " << fixedRoot.toStdString()
+                  << "; the pictures show other paths\n";
+    }
+    struct RemoveFixedRoot {
+        QString path;
+        ~RemoveFixedRoot() {
+            if (!path.isEmpty())
+                QDir(path).removeRecursively();
+        }
+    } removeFixedRoot{ownRoot ? QString() : fixedRoot};
+    const FixtureLibrary library = makeFixtureLibrary(rootPath);
 
     ScanGate scans;
     TamrelRuntime::Options options;
@@ -158,7 +231,7 @@ int runScreens(const std::vector<std::string>& args) {
         scene.prepare(context);
         settle(context);
         QQuickWindow* drawn = scene.capture ? scene.capture(context) : &window;
-        const QImage picture = drawn ? drawn->grabWindow() : QImage();
+        const QImage picture = drawn ? settledPicture(context, *drawn) : QImage();
         const std::string file = out + "/" + scene.name + ".png";
         nlohmann::json line{{"scene", scene.name}, {"file", file}};
         if (picture.isNull() || !picture.save(QString::fromStdString(file))) {

@@ -30,7 +30,8 @@ Item {
         contentHeight: column.implicitHeight + 56
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {
+        ScrollBar.vertical: KitScrollBar {
+            label: "Home"
             policy: ScrollBar.AlwaysOn
         }
 

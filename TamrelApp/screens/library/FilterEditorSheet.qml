@@ -8,6 +8,7 @@ import Tamrel
 Sheet {
     id: sheet
     objectName: "filter-editor-sheet"
+    title: "Narrow your search"
     required property LibraryController library
 
     parent: Overlay.overlay
@@ -36,7 +37,7 @@ Sheet {
         spacing: Kit.spacingLarge
 
         Label {
-            text: "Narrow your search"
+            text: sheet.title
             font.pixelSize: Kit.title1
             font.weight: Font.DemiBold
         }
@@ -143,18 +144,21 @@ Sheet {
             Button {
                 objectName: "filter-clear"
                 text: "Clear filters"
+                Accessible.name: text
                 onClicked: fields.clearFilters()
             }
             Item { Layout.fillWidth: true }
             Button {
                 objectName: "filter-cancel"
                 text: "Cancel"
+                Accessible.name: text
                 onClicked: sheet.library.editingFilters = false
             }
             Button {
                 id: applyButton
                 objectName: "filter-apply"
                 text: "Apply"
+                Accessible.name: text
                 highlighted: true
                 enabled: fields.validSize
                 onClicked: sheet.apply()

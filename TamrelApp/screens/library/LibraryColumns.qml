@@ -25,7 +25,7 @@ RowLayout {
             model: columns.visible ? columns.library.folders : null
             Layout.fillWidth: true
             Layout.fillHeight: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: KitScrollBar { label: "Folders" }
             delegate: ItemDelegate {
                 id: folderRow
                 required property string path
@@ -126,7 +126,7 @@ RowLayout {
             model: columns.visible ? columns.library.folderFiles : null
             Layout.fillWidth: true
             Layout.fillHeight: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: KitScrollBar { label: "Files" }
             delegate: Rectangle {
                 id: fileRow
                 required property string path

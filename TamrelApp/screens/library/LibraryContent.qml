@@ -43,16 +43,16 @@ Item {
     LibraryGrid {
         anchors.fill: parent
         library: content.library
-        visible: content.library.contentState === LibraryController.Files && content.library.layout === "grid"
+        visible: content.library.contentState === LibraryController.Files && content.library.layout === LibraryController.Grid
     }
     LibraryTable {
         anchors.fill: parent
         library: content.library
-        visible: content.library.contentState === LibraryController.Files && content.library.layout === "list"
+        visible: content.library.contentState === LibraryController.Files && content.library.layout === LibraryController.List
     }
     LibraryColumns {
         anchors.fill: parent
         library: content.library
-        visible: content.library.contentState === LibraryController.Files && content.library.layout === "columns"
+        visible: content.library.contentState === LibraryController.Files && content.library.layout === LibraryController.Columns
     }
 }

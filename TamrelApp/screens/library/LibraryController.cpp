@@ -324,8 +324,8 @@ void LibraryController::setQuery(const QString& query) {
         source_->setQuery(query);
 }
 
-void LibraryController::setLayout(const QString& layout) {
-    if (layout_ == layout || (layout != u"grid" && layout != u"list" && layout != u"columns"))
+void LibraryController::setLayout(Layout layout) {
+    if (layout_ == layout || (layout != Grid && layout != List && layout != Columns))
         return;
     layout_ = layout;
     emit layoutChanged();
@@ -492,7 +492,7 @@ void LibraryController::refresh() {
     const std::int64_t bytes = presented_ ? presented_->presentation.totalBytes : 0;
     next.countSummary =
         librarytexts::countSummary(total, next.searching, hasMore, DisplayFormat::byteCount(bytes));
-    const bool columns = layout_ == u"columns";
+    const bool columns = layout_ == Columns;
     next.bottomCount = columns ? total
                                : librarytexts::showing(static_cast<qsizetype>(filePage_.limit),
                                                        count, total, locale);

@@ -29,7 +29,7 @@ class LibraryController : public tamrel::ScreenController, public QQmlParserStat
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
 
-    Q_PROPERTY(QString layout READ layout WRITE setLayout NOTIFY layoutChanged)
+    Q_PROPERTY(Layout layout READ layout WRITE setLayout NOTIFY layoutChanged)
     Q_PROPERTY(QString ordering READ ordering WRITE setOrdering NOTIFY orderingChanged)
     Q_PROPERTY(QStringList orderings READ orderings CONSTANT)
     Q_PROPERTY(int orderingIndex READ orderingIndex WRITE setOrderingIndex NOTIFY orderingChanged)
@@ -72,6 +72,9 @@ public:
     // or no matches' message, or the files in the chosen layout.
     enum ContentState { Loading, EmptyLibrary, NoMatches, Files };
     Q_ENUM(ContentState)
+    // How the files are laid out: tiles, a table, or folders beside their files.
+    enum Layout { Grid, List, Columns };
+    Q_ENUM(Layout)
 
     explicit LibraryController(QObject* parent = nullptr);
     ~LibraryController() override;
@@ -82,8 +85,8 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    QString layout() const { return layout_; }
-    void setLayout(const QString& layout);
+    Layout layout() const { return layout_; }
+    void setLayout(Layout layout);
     QString ordering() const;
     void setOrdering(const QString& title);
     QStringList orderings() const;
@@ -207,7 +210,7 @@ private:
     std::unique_ptr<LibrarySource> ownedSource_;
     bool completed_ = false;
 
-    QString layout_ = QStringLiteral("grid");
+    Layout layout_ = Grid;
     FileOrdering ordering_ = FileOrdering::recent;
     QString folder_;
     bool selectingFiles_ = false;

@@ -23,7 +23,10 @@ GridView {
     cellWidth: Math.min(210 + 18, (width - 40) / columnCount)
     cellHeight: 155 + 32 + 16 + 30 + 22
     model: visible ? library.files : null
-    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+    ScrollBar.vertical: KitScrollBar {
+        label: "Files"
+        policy: ScrollBar.AlwaysOn
+    }
 
     // One menu for every tile, pointed at the file clicked or, for the Menu key, at the current
     // tile: a page of tiles needs no menus up front.

@@ -67,8 +67,9 @@ ColumnLayout {
                 anchors.margins: Kit.spacingHairline
                 Repeater {
                     id: segments
-                    model: [["grid", "Grid", "square.grid.2x2"], ["list", "List", "list.bullet"],
-                        ["columns", "Columns", "rectangle.split.3x1"]]
+                    model: [[LibraryController.Grid, "grid", "Grid", "square.grid.2x2"],
+                        [LibraryController.List, "list", "List", "list.bullet"],
+                        [LibraryController.Columns, "columns", "Columns", "rectangle.split.3x1"]]
                     // One of three, like a radio button: never toggled off, the arrow keys move
                     // to the neighbouring layout, and a screen reader hears which one is on.
                     delegate: Item {
@@ -77,13 +78,13 @@ ColumnLayout {
                         required property int index
                         readonly property bool current: header.library.layout === segment.modelData[0]
                         signal clicked
-                        objectName: "library-view-" + segment.modelData[0]
+                        objectName: "library-view-" + segment.modelData[1]
                         width: (parent.width) / 3
                         height: parent.height
                         opacity: area.pressed ? 0.82 : 1
                         activeFocusOnTab: true
                         Accessible.role: Accessible.RadioButton
-                        Accessible.name: segment.modelData[1]
+                        Accessible.name: segment.modelData[2]
                         Accessible.checkable: true
                         Accessible.checked: segment.current
                         Accessible.focusable: true
@@ -101,7 +102,7 @@ ColumnLayout {
                             header.library.layout = segments.model[segment.index + delta][0];
                         }
                         PlainToolTip {
-                            text: segment.modelData[1]
+                            text: segment.modelData[2]
                             visible: area.containsMouse
                         }
 
@@ -112,7 +113,7 @@ ColumnLayout {
                         }
                         SymbolIcon {
                             anchors.fill: parent
-                            symbol: segment.modelData[2]
+                            symbol: segment.modelData[3]
                             size: 15
                             color: segment.current ? AppPalette.accent : AppPalette.secondaryText
                         }

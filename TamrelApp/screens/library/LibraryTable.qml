@@ -69,7 +69,7 @@ ColumnLayout {
         focus: true
         activeFocusOnTab: true
         model: frame.visible ? frame.library.files : null
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: KitScrollBar { label: "Files" }
 
         Accessible.role: Accessible.Table
         Accessible.name: "Files"

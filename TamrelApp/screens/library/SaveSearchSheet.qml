@@ -7,6 +7,7 @@ import Tamrel
 Sheet {
     id: sheet
     objectName: "save-search-sheet"
+    title: "Save this search"
     required property LibraryController library
 
     parent: Overlay.overlay
@@ -23,7 +24,7 @@ Sheet {
         spacing: Kit.spacingForm
 
         Label {
-            text: "Save this search"
+            text: sheet.title
             font.pixelSize: Kit.title1
             font.weight: Font.DemiBold
         }
@@ -50,6 +51,7 @@ Sheet {
                 Keys.onReturnPressed: cancelButton.clicked()
                 Keys.onEnterPressed: cancelButton.clicked()
                 text: "Cancel"
+                Accessible.name: text
                 onClicked: sheet.library.saving = false
             }
             Item { Layout.fillWidth: true }
@@ -59,6 +61,7 @@ Sheet {
                 Keys.onReturnPressed: saveButton.clicked()
                 Keys.onEnterPressed: saveButton.clicked()
                 text: "Save"
+                Accessible.name: text
                 highlighted: true
                 enabled: sheet.library.canSave
                 onClicked: sheet.library.saveSearch()

@@ -201,7 +201,8 @@ Rectangle {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: view.state.matches
-                ScrollBar.vertical: ScrollBar {
+                ScrollBar.vertical: KitScrollBar {
+                    label: "Matches"
                     policy: ScrollBar.AsNeeded
                 }
 

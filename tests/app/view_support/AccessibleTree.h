@@ -110,6 +110,8 @@ inline std::string roleName(QAccessible::Role role) {
         return "tab list";
     case QAccessible::ScrollBar:
         return "scroll bar";
+    case QAccessible::PopupMenu:
+        return "menu";
     default:
         return "role " + std::to_string(static_cast<int>(role));
     }
@@ -140,8 +142,35 @@ inline std::vector<AccessibleNode> accessibleTree(QAccessibleInterface* root) {
     return nodes;
 }
 
+// The window's elements, then those of its open popups (sheets, dialogs, menus) that the window's
+// own element does not list: a screen reader reaches them as they take the focus.
 inline std::vector<AccessibleNode> accessibleTree(QQuickWindow* window) {
-    return accessibleTree(QAccessible::queryAccessibleInterface(window));
+    std::vector<AccessibleNode> nodes =
+        accessibleTree(QAccessible::queryAccessibleInterface(window));
+    std::set<const QObject*> reached;
+    for (const AccessibleNode& node : nodes)
+        reached.insert(node.object);
+    std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->inherits("QQuickPopupItem")) {
+                if (reached.count(child))
+                    continue;
+                for (AccessibleNode& node :
+                     accessibleTree(QAccessible::queryAccessibleInterface(child))) {
+                    node.path = " / popup" + node.path;
+                    reached.insert(node.object);
+                    nodes.push_back(std::move(node));
+                }
+                continue;
+            }
+            visit(child);
+        }
+    };
+    if (window && window->contentItem())
+        visit(window->contentItem());
+    return nodes;
 }
 
 inline std::vector<AccessibleNode> accessibleTree(QQuickItem* item) {
@@ -170,7 +199,7 @@ inline void printWhenAsked(const char* title, const std::vector<AccessibleNode>&
     }
 }
 
-// Roles a user acts on: each needs a name a screen reader can say.
+// Roles a user acts on or that open over the page: each needs a name a screen reader can say.
 inline bool isInteractive(QAccessible::Role role) {
     switch (role) {
     case QAccessible::Button:
@@ -185,6 +214,11 @@ inline bool isInteractive(QAccessible::Role role) {
     case QAccessible::MenuItem:
     case QAccessible::SpinBox:
     case QAccessible::Slider:
+    case QAccessible::ScrollBar:
+    // Popups: a screen reader says their name as they open.
+    case QAccessible::Dialog:
+    case QAccessible::PopupMenu:
+    case QAccessible::AlertMessage:
         return true;
     default:
         return false;

@@ -63,7 +63,9 @@ TEST(FileThumbnailImageTest, AsksForTheExactPixelSizeAndShowsThePicture) {
     QQuickWindow window;
     FileThumbnailImage* item = thumbnailIn(window, "/w/photo.png");
     EXPECT_FALSE(item->hasImage());
+    EXPECT_TRUE(item->loading()) << "a picture is on its way";
     EXPECT_TRUE(QTest::qWaitFor([&] { return item->hasImage(); }, 3000));
+    EXPECT_FALSE(item->loading());
     ASSERT_EQ(loader.keys().size(), 1u);
     const FileThumbnailKey key = loader.keys()[0];
     EXPECT_EQ(key.path, "/w/photo.png");
@@ -113,6 +115,8 @@ TEST(FileThumbnailImageTest, AFailedPictureKeepsTheSymbolAndIsNotRenderedAgainSo
     ASSERT_TRUE(QTest::qWaitFor([&] { return later->hasImage(); }, 3000));
     EXPECT_FALSE(first->hasImage());
     EXPECT_FALSE(second->hasImage());
+    EXPECT_FALSE(first->loading()) << "a refused picture still counts as loading";
+    EXPECT_FALSE(second->loading()) << "a remembered failure still counts as loading";
     ASSERT_EQ(loader.keys().size(), 2u) << "the failed picture was rendered again";
     EXPECT_EQ(loader.keys()[1].path, "/w/later.png");
 }

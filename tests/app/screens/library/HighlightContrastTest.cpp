@@ -104,7 +104,7 @@ TEST_P(HighlightContrastTest, TheChosenFolderOfTheColumnsReads) {
     source.filesList = asLibrary(records);
     LibraryController* controller = showLibrary(source);
     ASSERT_NE(controller, nullptr);
-    controller->setLayout(QStringLiteral("columns"));
+    controller->setLayout(LibraryController::Columns);
     controller->setFolder(QStringLiteral("/home/me/notes"));
     settle(*executor);
     QQuickItem* list = qobject_cast<QQuickItem*>(host->find("library-folder-list"));
@@ -144,7 +144,7 @@ TEST_P(HighlightContrastTest, TheSelectedTableRowKeepsItsSymbolAndColumns) {
     source.filesList = asLibrary({record});
     LibraryController* controller = showLibrary(source);
     ASSERT_NE(controller, nullptr);
-    controller->setLayout(QStringLiteral("list"));
+    controller->setLayout(LibraryController::List);
     controller->select(QStringLiteral("/home/me/invoice.txt"), false);
     settle(*executor);
     QQuickItem* rows = qobject_cast<QQuickItem*>(host->find("library-table-rows"));

@@ -81,7 +81,7 @@ TEST_F(LibraryControllerTest, ShowsLoadingThenTheFilesAndTheirCounts) {
     controller->loadMoreFiles();
     EXPECT_EQ(controller->files()->rowCount(), 250);
     EXPECT_FALSE(controller->showsLoadMoreFiles());
-    controller->setLayout(QStringLiteral("columns"));
+    controller->setLayout(LibraryController::Columns);
     EXPECT_EQ(controller->bottomCount(), QStringLiteral("%1 items").arg(QLocale().toString(250)));
 }
 
@@ -259,7 +259,7 @@ TEST_F(LibraryControllerTest, ColumnsBrowserFollowsTheChosenFolder) {
     records.insert(records.end(), more.begin(), more.end());
     source.filesList = asLibrary(records);
     open();
-    controller->setLayout(QStringLiteral("columns"));
+    controller->setLayout(LibraryController::Columns);
     EXPECT_EQ(controller->folders()->rowCount(), 2);
     EXPECT_EQ(controller->activeFolder(), u"/a");
     EXPECT_EQ(controller->folderFiles()->rowCount(), 200);

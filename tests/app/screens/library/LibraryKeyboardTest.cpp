@@ -10,9 +10,12 @@
 #include "view_support/ScreenHost.h"
 
 #include <QDesktopServices>
+#include <QMetaEnum>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -115,9 +118,9 @@ struct LibraryKeyboardTest : ::testing::Test {
 };
 
 struct LayoutCase {
-    const char* layout; // the layout segment's suffix
-    const char* list;   // the focusable list of files
-    int move;           // the key that moves to the next file
+    LibraryController::Layout layout;
+    const char* list; // the focusable list of files
+    int move;         // the key that moves to the next file
 };
 
 class LibraryLayoutKeys : public LibraryKeyboardTest,
@@ -128,12 +131,9 @@ TEST_P(LibraryLayoutKeys, TabArrowsReturnAndTheMenuKeyWorkOnTheFiles) {
     open();
     // The layout is chosen by keyboard too: Tab to the picker, then the arrows.
     ASSERT_TRUE(tabTo(QStringLiteral("library-view-grid"))) << focusName().toStdString();
-    for (const char* name : {"grid", "list", "columns"}) {
-        if (QString::fromLatin1(layout.layout) == QString::fromLatin1(name))
-            break;
+    for (int step = LibraryController::Grid; step < layout.layout; ++step)
         key(Qt::Key_Right);
-    }
-    ASSERT_EQ(controller->layout(), QString::fromLatin1(layout.layout));
+    ASSERT_EQ(controller->layout(), layout.layout);
 
     ASSERT_TRUE(tabTo(QString::fromLatin1(layout.list))) << "Tab never reaches the files";
     key(layout.move);
@@ -159,12 +159,15 @@ TEST_P(LibraryLayoutKeys, TabArrowsReturnAndTheMenuKeyWorkOnTheFiles) {
     key(Qt::Key_Escape);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, LibraryLayoutKeys,
-                         ::testing::Values(LayoutCase{"grid", "library-grid", Qt::Key_Right},
-                                           LayoutCase{"list", "library-table-rows", Qt::Key_Down},
-                                           LayoutCase{"columns", "library-folder-files",
-                                                      Qt::Key_Down}),
-                         [](const auto& test) { return std::string(test.param.layout); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LibraryLayoutKeys,
+    ::testing::Values(LayoutCase{LibraryController::Grid, "library-grid", Qt::Key_Right},
+                      LayoutCase{LibraryController::List, "library-table-rows", Qt::Key_Down},
+                      LayoutCase{LibraryController::Columns, "library-folder-files", Qt::Key_Down}),
+    [](const auto& test) {
+        return std::string(
+            QMetaEnum::fromType<LibraryController::Layout>().valueToKey(test.param.layout));
+    });
 
 TEST_F(LibraryKeyboardTest, TheSaveSearchSheetIsFilledAndSavedByKeyboard) {
     source.queryText = QStringLiteral("alpha");
@@ -210,13 +213,16 @@ TEST_F(LibraryKeyboardTest, TheFilterSheetIsFilledAndAppliedByKeyboard) {
 
 TEST_F(LibraryKeyboardTest, EveryControlOfTheLibraryHasARoleAndAName) {
     open();
-    for (const char* layout : {"grid", "list", "columns"}) {
-        controller->setLayout(QString::fromLatin1(layout));
+    for (const LibraryController::Layout layout :
+         {LibraryController::Grid, LibraryController::List, LibraryController::Columns}) {
+        controller->setLayout(layout);
         settle(*executor);
         const auto tree = accessibleTree(window.get());
-        printWhenAsked(layout, tree);
+        const char* layoutName =
+            QMetaEnum::fromType<LibraryController::Layout>().valueToKey(layout);
+        printWhenAsked(layoutName, tree);
         EXPECT_TRUE(unnamedControls(tree).empty())
-            << layout << ": " << ::testing::PrintToString(unnamedControls(tree));
+            << layoutName << ": " << ::testing::PrintToString(unnamedControls(tree));
         // The layout segments read as radio buttons, exactly one of them checked.
         int checked = 0;
         for (const char* segment :
@@ -226,10 +232,10 @@ TEST_F(LibraryKeyboardTest, EveryControlOfTheLibraryHasARoleAndAName) {
             EXPECT_EQ(node->role, QAccessible::RadioButton) << segment;
             checked += node->state.checked ? 1 : 0;
         }
-        EXPECT_EQ(checked, 1) << layout;
+        EXPECT_EQ(checked, 1) << layoutName;
     }
     // Files read with their state: the selected one says so.
-    controller->setLayout(QStringLiteral("list"));
+    controller->setLayout(LibraryController::List);
     source.setSelectedIDs({"/home/me/notes/beta.txt"});
     settle(*executor);
     const auto tree = accessibleTree(window.get());
@@ -241,6 +247,86 @@ TEST_F(LibraryKeyboardTest, EveryControlOfTheLibraryHasARoleAndAName) {
                 << node.name.toStdString();
         }
     EXPECT_EQ(rows, 3);
+}
+
+// Every popup of the page reads as a named menu or dialog with named entries, as it opens: the
+// file menu by the file's name, the sheets by their titles; the sort box says its choice and the
+// scroll bars what they scroll.
+TEST_F(LibraryKeyboardTest, EveryPopupReadsAsANamedMenuOrDialog) {
+    open();
+    auto tree = accessibleTree(window.get());
+    const AccessibleNode* sort = nodeOf(tree, find("library-ordering"));
+    ASSERT_NE(sort, nullptr);
+    EXPECT_EQ(sort->name, QStringLiteral("Sort"));
+    const AccessibleNode* choice = nodeOf(tree, find("kit-combo-value"));
+    ASSERT_NE(choice, nullptr) << "the sort box does not say its choice";
+    EXPECT_EQ(choice->name, controller->ordering());
+    const AccessibleNode* scrollBar =
+        nodeNamed(tree, QAccessible::ScrollBar, QStringLiteral("Files"));
+    EXPECT_NE(scrollBar, nullptr) << "the grid's scroll bar is not named";
+
+    ASSERT_TRUE(tabTo(QStringLiteral("library-grid")));
+    key(Qt::Key_Right);
+    key(Qt::Key_Menu);
+    ASSERT_NE(openMenu(), nullptr);
+    const QString file = QString::fromStdString(
+        std::filesystem::path(controller->selectedFilePath().toStdString()).filename().string());
+    tree = accessibleTree(window.get());
+    printWhenAsked("file menu", tree);
+    const AccessibleNode* menu = nodeNamed(tree, QAccessible::PopupMenu, file);
+    ASSERT_NE(menu, nullptr) << "the file menu is not named by its file";
+    const AccessibleNode* openEntry = nodeOf(tree, find("file-menu-open"));
+    ASSERT_NE(openEntry, nullptr) << "the menu's entries are not in the tree";
+    EXPECT_EQ(openEntry->role, QAccessible::MenuItem);
+    EXPECT_TRUE(openEntry->path.starts_with(menu->path));
+    std::vector<AccessibleNode> entries;
+    for (const AccessibleNode& node : tree)
+        if (node.path.starts_with(menu->path))
+            entries.push_back(node);
+    EXPECT_TRUE(unnamedControls(entries).empty())
+        << ::testing::PrintToString(unnamedControls(entries));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() == nullptr; }));
+
+    struct SheetCase {
+        const char* sheet;
+        const char* title;
+        const char* button; // the sheet's last control, inside its dialog
+        std::function<void()> show, hide;
+    };
+    const std::vector<SheetCase> sheets = {
+        {"save-search-sheet", "Save this search", "save-search-save",
+         [&] { controller->setSaving(true); }, [&] { controller->setSaving(false); }},
+        {"filter-editor-sheet", "Narrow your search", "filter-apply",
+         [&] { controller->setEditingFilters(true); },
+         [&] { controller->setEditingFilters(false); }},
+    };
+    for (const SheetCase& c : sheets) {
+        c.show();
+        QObject* sheet = find(c.sheet);
+        ASSERT_NE(sheet, nullptr) << c.sheet;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); })) << c.sheet;
+        // The sheet grows into place as it opens; its controls join the tree as they appear.
+        const auto inTree = [&] {
+            tree = accessibleTree(window.get());
+            return nodeOf(tree, find(c.button)) != nullptr;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(inTree)) << c.button << " is not in the tree";
+        printWhenAsked(c.sheet, tree);
+        const AccessibleNode* dialog =
+            nodeNamed(tree, QAccessible::Dialog, QString::fromUtf8(c.title));
+        ASSERT_NE(dialog, nullptr) << c.sheet << " is not a dialog named by its title";
+        std::vector<AccessibleNode> inside;
+        for (const AccessibleNode& node : tree)
+            if (node.path.starts_with(dialog->path))
+                inside.push_back(node);
+        EXPECT_NE(nodeOf(inside, find(c.button)), nullptr)
+            << c.button << " is not inside its dialog";
+        EXPECT_TRUE(unnamedControls(inside).empty())
+            << c.sheet << ": " << ::testing::PrintToString(unnamedControls(inside));
+        c.hide();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+    }
 }
 
 } // namespace
