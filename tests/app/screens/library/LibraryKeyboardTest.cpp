@@ -114,17 +114,17 @@ struct LibraryKeyboardTest : ::testing::Test {
     }
 };
 
-struct LayoutCase {
+struct KeyboardLayoutCase {
     const char* layout; // the layout segment's suffix
     const char* list;   // the focusable list of files
     int move;           // the key that moves to the next file
 };
 
 class LibraryLayoutKeys : public LibraryKeyboardTest,
-                          public ::testing::WithParamInterface<LayoutCase> {};
+                          public ::testing::WithParamInterface<KeyboardLayoutCase> {};
 
 TEST_P(LibraryLayoutKeys, TabArrowsReturnAndTheMenuKeyWorkOnTheFiles) {
-    const LayoutCase& layout = GetParam();
+    const KeyboardLayoutCase& layout = GetParam();
     open();
     // The layout is chosen by keyboard too: Tab to the picker, then the arrows.
     ASSERT_TRUE(tabTo(QStringLiteral("library-view-grid"))) << focusName().toStdString();
@@ -159,12 +159,12 @@ TEST_P(LibraryLayoutKeys, TabArrowsReturnAndTheMenuKeyWorkOnTheFiles) {
     key(Qt::Key_Escape);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, LibraryLayoutKeys,
-                         ::testing::Values(LayoutCase{"grid", "library-grid", Qt::Key_Right},
-                                           LayoutCase{"list", "library-table-rows", Qt::Key_Down},
-                                           LayoutCase{"columns", "library-folder-files",
-                                                      Qt::Key_Down}),
-                         [](const auto& test) { return std::string(test.param.layout); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LibraryLayoutKeys,
+    ::testing::Values(KeyboardLayoutCase{"grid", "library-grid", Qt::Key_Right},
+                      KeyboardLayoutCase{"list", "library-table-rows", Qt::Key_Down},
+                      KeyboardLayoutCase{"columns", "library-folder-files", Qt::Key_Down}),
+    [](const auto& test) { return std::string(test.param.layout); });
 
 TEST_F(LibraryKeyboardTest, TheSaveSearchSheetIsFilledAndSavedByKeyboard) {
     source.queryText = QStringLiteral("alpha");
