@@ -19,11 +19,11 @@ namespace msg = action_messages;
 
 namespace {
 
-[[noreturn]] void refuse(const std::string& sentence) {
+[[noreturn]] void refuseAction(const std::string& sentence) {
     throw ActionError::invalid(sentence);
 }
 
-bool somethingExistsAt(const std::string& path) {
+bool anythingExistsAt(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
 }
@@ -81,7 +81,7 @@ void FileActionService::validateRetained(const std::vector<RetainedFile>& retain
     for (const RetainedFile& kept : retained) {
         validate(kept.path, roots);
         if (snapshot(kept.path) != kept.snapshot)
-            refuse(msg::kRetainedChanged);
+            refuseAction(msg::kRetainedChanged);
     }
 }
 
@@ -89,28 +89,29 @@ void FileActionService::validate(const PlannedFileAction& item,
                                  const std::vector<std::string>& roots) const {
     validate(item.sourcePath, roots);
     if (snapshot(item.sourcePath) != item.snapshot)
-        refuse(msg::kChangedSinceReviewPrefix + item.sourcePath + msg::kChangedSinceReviewSuffix);
+        refuseAction(msg::kChangedSinceReviewPrefix + item.sourcePath +
+                     msg::kChangedSinceReviewSuffix);
     if (item.destinationPath) {
         if (paths::parent(*item.destinationPath) != paths::parent(item.sourcePath) ||
-            somethingExistsAt(*item.destinationPath))
-            refuse(msg::kDestinationTaken);
+            anythingExistsAt(*item.destinationPath))
+            refuseAction(msg::kDestinationTaken);
     }
 }
 
 void FileActionService::validateUndo(const ActionEntry& entry,
                                      const std::vector<std::string>& roots) const {
     validateContainment(entry.originalPath, roots);
-    if (somethingExistsAt(entry.originalPath))
-        refuse(msg::kRestoreBlockedPrefix + entry.originalPath + msg::kRestoreBlockedSuffix);
+    if (anythingExistsAt(entry.originalPath))
+        refuseAction(msg::kRestoreBlockedPrefix + entry.originalPath + msg::kRestoreBlockedSuffix);
     if (snapshot(entry.currentPath) != entry.snapshot)
-        refuse(msg::kMovedFileChanged);
+        refuseAction(msg::kMovedFileChanged);
 }
 
 std::string FileActionService::move(const PlannedFileAction& item) const {
     if (item.operation == FileOperation::trash)
         return trash::moveToTrash(item.sourcePath).trashedPath;
     if (!item.destinationPath)
-        refuse(msg::kMissingDestination);
+        refuseAction(msg::kMissingDestination);
     // Never replaces: a name taken since the verification makes the move fail.
     renameNoReplace(item.sourcePath, *item.destinationPath);
     return *item.destinationPath;
@@ -121,10 +122,10 @@ ActionReceipt FileActionService::execute(const ActionPlan& plan, const std::stri
     std::lock_guard lock(mutex_);
     const auto planID = canonicalUuid(plan.id);
     if (!planID || canonicalUuid(confirmedPlanID) != planID)
-        refuse(msg::kNotConfirmed);
+        refuseAction(msg::kNotConfirmed);
     for (const ActionReceipt& receipt : receipts_)
         if (receipt.id == *planID)
-            refuse(msg::kAlreadyExecuted);
+            refuseAction(msg::kAlreadyExecuted);
     // Both clocks must agree that the plan is young: the wall clock can be set back, the
     // monotonic one cannot, and it is only known for plans made in this process.
     const double wallAge = clock_.now() - plan.createdAt;
@@ -132,7 +133,7 @@ ActionReceipt FileActionService::execute(const ActionPlan& plan, const std::stri
         plan.monotonicCreatedAt ? clock_.monotonic() - *plan.monotonicCreatedAt : -1;
     if (!(wallAge < kPlanLifetimeSeconds) || !plan.monotonicCreatedAt ||
         !(monotonicAge >= 0 && monotonicAge < kPlanLifetimeSeconds))
-        refuse(msg::kExpired);
+        refuseAction(msg::kExpired);
     validateRetained(plan.retainedFiles, roots);
     for (const PlannedFileAction& item : plan.items)
         validate(item, roots);
@@ -197,10 +198,10 @@ ActionReceipt FileActionService::undo(const std::string& receiptID,
         }
     }
     if (index == receipts_.size() || receipts_[index].undone)
-        refuse(msg::kNothingToRestore);
+        refuseAction(msg::kNothingToRestore);
     ActionReceipt copy = receipts_[index];
     if (copy.entries.empty())
-        refuse(msg::kNoEntries);
+        refuseAction(msg::kNoEntries);
     // Linux has no sandbox: files are reached by their paths, so a bookmark opens nothing.
 
     for (const ActionEntry& entry : copy.entries)

@@ -46,7 +46,7 @@ double seconds(const timespec& time) {
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1'000'000'000.0;
 }
 
-bool sameModification(const struct stat& a, const struct stat& b) {
+bool samePhotoModification(const struct stat& a, const struct stat& b) {
     return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
@@ -139,7 +139,7 @@ std::optional<PhotoPrint> SimilarPhotoScanner::makePrint(const FileRecord& recor
     if (::fstat(fd.get(), &second) != 0 || ::lstat(path.c_str(), &link) != 0)
         return std::nullopt;
     if (first.st_dev != link.st_dev || first.st_ino != link.st_ino ||
-        first.st_size != second.st_size || !sameModification(first, second))
+        first.st_size != second.st_size || !samePhotoModification(first, second))
         return std::nullopt;
     fd.reset();
     if (static_cast<std::int64_t>(bytes.size()) != first.st_size)

@@ -44,7 +44,7 @@ constexpr std::array<std::string_view, 13> kDocumentExtensions = {
     "pptx", "key",  "rtf",   "md",  "txt",  "csv"};
 
 template <std::size_t N>
-bool contains(const std::array<std::string_view, N>& table, std::string_view value) {
+bool tableContains(const std::array<std::string_view, N>& table, std::string_view value) {
     return std::find(table.begin(), table.end(), value) != table.end();
 }
 
@@ -82,13 +82,13 @@ FileKind classify(const std::string& path, bool isDirectory) {
     if (isDirectory)
         return ext == "app" ? FileKind::application : FileKind::folder;
 
-    if (contains(kCodeNames, paths::lastComponent(path)))
+    if (tableContains(kCodeNames, paths::lastComponent(path)))
         return FileKind::code;
     if (ext == "pdf")
         return FileKind::pdf;
-    if (contains(kCodeExtensions, ext))
+    if (tableContains(kCodeExtensions, ext))
         return FileKind::code;
-    if (contains(kArchiveExtensions, ext))
+    if (tableContains(kArchiveExtensions, ext))
         return FileKind::archive;
     switch (filetypes::categoryForExtension(ext)) {
     case filetypes::MediaCategory::image:
@@ -102,7 +102,7 @@ FileKind classify(const std::string& path, bool isDirectory) {
     case filetypes::MediaCategory::none:
         break;
     }
-    if (contains(kDocumentExtensions, ext))
+    if (tableContains(kDocumentExtensions, ext))
         return FileKind::document;
     return FileKind::other;
 }

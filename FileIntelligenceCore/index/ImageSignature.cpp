@@ -4,13 +4,13 @@ namespace tamrel {
 
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix) {
+bool textStartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
 // The text after a UTF-8 byte order mark and white space.
 std::string_view afterWhiteSpace(std::string_view text) {
-    if (startsWith(text, "\xEF\xBB\xBF"))
+    if (textStartsWith(text, "\xEF\xBB\xBF"))
         text.remove_prefix(3);
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' ||
                              text.front() == '\n'))
@@ -31,7 +31,7 @@ bool isIconDirectory(std::string_view head) {
 
 // A bitmap: "BM", then a header size that a bitmap can have at byte 14.
 bool isBitmap(std::string_view head) {
-    if (head.size() < 18 || !startsWith(head, "BM"))
+    if (head.size() < 18 || !textStartsWith(head, "BM"))
         return false;
     const unsigned headerSize = static_cast<unsigned char>(head[14]) |
                                 static_cast<unsigned>(static_cast<unsigned char>(head[15])) << 8;
@@ -41,19 +41,19 @@ bool isBitmap(std::string_view head) {
 // SVG (XML whose first element is svg, or an svg element itself).
 bool isSvg(std::string_view head) {
     const std::string_view text = afterWhiteSpace(head);
-    if (startsWith(text, "<svg"))
+    if (textStartsWith(text, "<svg"))
         return true;
-    return (startsWith(text, "<?xml") || startsWith(text, "<!DOCTYPE svg") ||
-            startsWith(text, "<!--")) &&
+    return (textStartsWith(text, "<?xml") || textStartsWith(text, "<!DOCTYPE svg") ||
+            textStartsWith(text, "<!--")) &&
            head.find("<svg") != std::string_view::npos;
 }
 
 } // namespace
 
 bool isImageTheWorkerNeverDecodes(std::string_view head) {
-    return isBitmap(head) || isIconDirectory(head) || startsWith(head, "AT&TFORM") ||
-           startsWith(afterWhiteSpace(head), "#define ") || startsWith(head, "/* XPM */") ||
-           startsWith(head, "! XPM2") || isSvg(head);
+    return isBitmap(head) || isIconDirectory(head) || textStartsWith(head, "AT&TFORM") ||
+           textStartsWith(afterWhiteSpace(head), "#define ") || textStartsWith(head, "/* XPM */") ||
+           textStartsWith(head, "! XPM2") || isSvg(head);
 }
 
 } // namespace tamrel

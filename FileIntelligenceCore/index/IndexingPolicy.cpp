@@ -25,14 +25,14 @@ std::string lowercasedName(std::string_view name) {
     return lower;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
+bool pathStartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
 // True when `path` equals `folder` or lies below it ("/usrdata" is not below "/usr").
-bool isAtOrBelow(std::string_view path, std::string_view folder) {
-    return path == folder ||
-           (startsWith(path, folder) && path.size() > folder.size() && path[folder.size()] == '/');
+bool isAtOrBelowFolder(std::string_view path, std::string_view folder) {
+    return path == folder || (pathStartsWith(path, folder) && path.size() > folder.size() &&
+                              path[folder.size()] == '/');
 }
 
 bool isExcludedOrSensitiveOrHidden(std::string_view component) {
@@ -57,7 +57,7 @@ bool isExcludedName(std::string_view name) {
 namespace {
 
 bool isSensitiveLowercasedName(std::string_view lower) {
-    if (lower == ".env" || startsWith(lower, ".env.") ||
+    if (lower == ".env" || pathStartsWith(lower, ".env.") ||
         lower.find("credential") != std::string_view::npos ||
         lower.find("secret") != std::string_view::npos || lower == "id_rsa" ||
         lower == "id_ed25519")
@@ -108,10 +108,10 @@ bool isSystemFolder(std::string_view path) {
         "/proc", "/sys", "/dev",  "/run", "/boot", "/etc", "/usr",
         "/var",  "/bin", "/sbin", "/opt", "/snap", "/srv", "/root"};
     for (std::string_view folder : folders)
-        if (isAtOrBelow(path, folder))
+        if (isAtOrBelowFolder(path, folder))
             return true;
     // /lib, /lib32, /lib64, /libx32 and whatever else the distribution names so.
-    return startsWith(path, "/lib");
+    return pathStartsWith(path, "/lib");
 }
 
 bool isRefusedScanRoot(std::string_view walkRoot, std::string_view home) {
@@ -122,13 +122,13 @@ bool isRefusedScanRoot(std::string_view walkRoot, std::string_view home) {
     if (std::find(exact.begin(), exact.end(), walkRoot) != exact.end())
         return true;
     for (std::string_view folder : below)
-        if (isAtOrBelow(walkRoot, folder))
+        if (isAtOrBelowFolder(walkRoot, folder))
             return true;
     if (isSystemFolder(walkRoot))
         return true;
 
     std::string_view tested = walkRoot;
-    if (!home.empty() && home != "/" && isAtOrBelow(walkRoot, home))
+    if (!home.empty() && home != "/" && isAtOrBelowFolder(walkRoot, home))
         tested = walkRoot.substr(home.size());
     std::size_t start = 0;
     while (start <= tested.size()) {
@@ -152,7 +152,7 @@ bool matchesExclusion(std::string_view pattern, std::string_view path, std::stri
         if (path == target)
             return true;
         const std::string prefix = target.back() == '/' ? target : target + "/";
-        return startsWith(path, prefix);
+        return pathStartsWith(path, prefix);
     }
     if (::fnmatch(trimmed.c_str(), std::string(relative).c_str(), 0) == 0)
         return true;

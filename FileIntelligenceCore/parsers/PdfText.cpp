@@ -16,7 +16,7 @@ namespace tamrel {
 
 namespace {
 
-void ignorePopplerMessage(const std::string&, void*) {}
+void ignorePdfTextPopplerMessage(const std::string&, void*) {}
 
 bool isOnlyWhiteSpace(const std::string& text) {
     return unicode::trimmed(text).empty();
@@ -26,7 +26,7 @@ bool isOnlyWhiteSpace(const std::string& text) {
 
 PdfText readPdfText(int fd) {
     // Broken documents make poppler chatty; its messages are of no use to anyone here.
-    poppler::set_debug_error_function(&ignorePopplerMessage, nullptr);
+    poppler::set_debug_error_function(&ignorePdfTextPopplerMessage, nullptr);
     std::optional<std::vector<char>> bytes = readDescriptorBytes(fd, kPdfReadLimit);
     if (!bytes || bytes->empty() || bytes->size() > static_cast<std::size_t>(INT_MAX))
         return {PdfText::Outcome::invalid, {}};

@@ -18,7 +18,7 @@ namespace tamrel {
 
 namespace {
 
-void ignorePopplerMessage(const std::string&, void*) {}
+void ignoreThumbnailPopplerMessage(const std::string&, void*) {}
 
 } // namespace
 
@@ -63,7 +63,7 @@ std::optional<ThumbnailPixels> decodeImageThumbnail(int fd, int side) {
 }
 
 std::optional<ThumbnailPixels> decodePdfThumbnail(int fd, int side) {
-    poppler::set_debug_error_function(&ignorePopplerMessage, nullptr);
+    poppler::set_debug_error_function(&ignoreThumbnailPopplerMessage, nullptr);
     std::optional<std::vector<char>> bytes = readDescriptorBytes(fd, kPdfReadLimit);
     if (!bytes || bytes->empty() || bytes->size() > static_cast<std::size_t>(INT_MAX))
         return std::nullopt;

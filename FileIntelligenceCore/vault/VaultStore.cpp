@@ -34,7 +34,7 @@ constexpr const char* kResourceForkAttribute = "user.com.apple.ResourceFork";
 
 constexpr std::size_t kMinimumPasswordCharacters = 12;
 
-std::span<const std::uint8_t> bytesOf(std::string_view text) {
+std::span<const std::uint8_t> storeBytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
@@ -112,7 +112,7 @@ std::vector<VaultItem> VaultStore::create(const std::string& password, std::stop
         throw VaultError(Kind::invalidFormat);
     std::string salt(format::kSaltSize, '\0');
     vaultcrypto::randomBytes({reinterpret_cast<std::uint8_t*>(salt.data()), salt.size()});
-    auto key = vaultcrypto::deriveMasterKey(password, bytesOf(salt), tuning_.iterations);
+    auto key = vaultcrypto::deriveMasterKey(password, storeBytesOf(salt), tuning_.iterations);
     throwIfCancelled(stop);
     writeManifest({}, salt, *key, directory.fd(), stop);
     key_ = std::move(key);
@@ -124,7 +124,8 @@ std::vector<VaultItem> VaultStore::unlock(const std::string& password, std::stop
     key_.reset(); // a failed unlock always leaves the store locked
     vaultfiles::LockedDirectory directory(directory_, false);
     const format::Envelope envelope = readEnvelope(directory.fd());
-    auto key = vaultcrypto::deriveMasterKey(password, bytesOf(envelope.salt), tuning_.iterations);
+    auto key =
+        vaultcrypto::deriveMasterKey(password, storeBytesOf(envelope.salt), tuning_.iterations);
     auto items = openManifest(envelope, *key);
     throwIfCancelled(stop);
     key_ = std::move(key);
@@ -311,11 +312,11 @@ format::Envelope VaultStore::readEnvelope(int directoryFd) const {
 std::vector<VaultItem> VaultStore::openManifest(const format::Envelope& envelope,
                                                 const SecureBuffer& key) const {
     const std::string aad = format::manifestAad(envelope.salt);
-    const std::span<const std::uint8_t> box = bytesOf(envelope.sealedManifest);
+    const std::span<const std::uint8_t> box = storeBytesOf(envelope.sealedManifest);
     SecureBuffer plaintext(box.size() - vaultcrypto::kSealOverhead);
     vaultcrypto::GcmCipher cipher(key);
     // A wrong password and a tampered manifest are deliberately not told apart.
-    if (!cipher.open(bytesOf(aad), box, plaintext.data()))
+    if (!cipher.open(storeBytesOf(aad), box, plaintext.data()))
         throw VaultError(Kind::invalidPasswordOrDamagedVault);
     return format::decodeManifest(
         {reinterpret_cast<const char*>(plaintext.data()), plaintext.size()});
@@ -331,7 +332,7 @@ void VaultStore::writeManifest(const std::vector<VaultItem>& items, const std::s
     envelope.salt = salt;
     envelope.sealedManifest.resize(plaintext.size() + vaultcrypto::kSealOverhead);
     vaultcrypto::GcmCipher cipher(key);
-    cipher.seal(bytesOf(format::manifestAad(salt)), bytesOf(plaintext),
+    cipher.seal(storeBytesOf(format::manifestAad(salt)), storeBytesOf(plaintext),
                 reinterpret_cast<std::uint8_t*>(envelope.sealedManifest.data()));
     const std::string text = format::encodeEnvelope(envelope);
     if (text.size() > format::kMaximumManifestFileSize)
@@ -339,7 +340,7 @@ void VaultStore::writeManifest(const std::vector<VaultItem>& items, const std::s
 
     auto temporary =
         vaultfiles::TemporaryFile::named(directoryFd, format::kMetadataPrefix + newUuid());
-    vaultfiles::writeAll(temporary.fd(), bytesOf(text));
+    vaultfiles::writeAll(temporary.fd(), storeBytesOf(text));
     temporary.sync();
     throwIfCancelled(stop);
     temporary.publishReplacing(format::kManifestName);

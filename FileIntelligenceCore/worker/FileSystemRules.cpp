@@ -40,7 +40,7 @@ constexpr const char* kReadableFolders[] = {
     "/etc/localtime",
 };
 
-[[noreturn]] void fail(const std::string& step) {
+[[noreturn]] void failFileSystemRule(const std::string& step) {
     throw std::runtime_error(step + ": " + std::strerror(errno));
 }
 
@@ -91,14 +91,14 @@ bool restrictFileSystem() {
     UniqueFd ruleset(
         static_cast<int>(::syscall(SYS_landlock_create_ruleset, &attributes, attributesSize, 0)));
     if (!ruleset)
-        fail("Landlock rule set");
+        failFileSystemRule("Landlock rule set");
     for (const char* path : kReadableFolders) {
         UniqueFd place(::open(path, O_PATH | O_CLOEXEC));
         if (!place)
             continue;
         struct stat info {};
         if (::fstat(place.get(), &info) != 0)
-            fail(std::string("Landlock rule for ") + path);
+            failFileSystemRule(std::string("Landlock rule for ") + path);
         landlock_path_beneath_attr rule{};
         rule.allowed_access = LANDLOCK_ACCESS_FS_READ_FILE;
         if (S_ISDIR(info.st_mode))
@@ -106,10 +106,10 @@ bool restrictFileSystem() {
         rule.parent_fd = place.get();
         if (::syscall(SYS_landlock_add_rule, ruleset.get(), LANDLOCK_RULE_PATH_BENEATH, &rule, 0) !=
             0)
-            fail(std::string("Landlock rule for ") + path);
+            failFileSystemRule(std::string("Landlock rule for ") + path);
     }
     if (::syscall(SYS_landlock_restrict_self, ruleset.get(), 0) != 0)
-        fail("Landlock");
+        failFileSystemRule("Landlock");
     return true;
 }
 

@@ -16,7 +16,7 @@ Response imageText(const Request&, int file) {
     return {"text", std::move(result.text)};
 }
 
-const OperationRegistration registration{"image-text", &imageText};
+const OperationRegistration imageTextRegistration{"image-text", &imageText};
 
 } // namespace
 } // namespace tamrel::worker

@@ -23,7 +23,7 @@ Response pdfText(const Request&, int file) {
     return {"invalid", {}};
 }
 
-const OperationRegistration registration{"pdf-text", &pdfText};
+const OperationRegistration pdfTextRegistration{"pdf-text", &pdfText};
 
 } // namespace
 } // namespace tamrel::worker

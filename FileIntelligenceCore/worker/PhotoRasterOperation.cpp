@@ -21,7 +21,7 @@ Response photoRaster(const Request& request, int) {
     return {"raster", encodePhotoRaster(*raster)};
 }
 
-const OperationRegistration registration{"photo-raster", &photoRaster};
+const OperationRegistration photoRasterRegistration{"photo-raster", &photoRaster};
 
 } // namespace
 } // namespace tamrel::worker

@@ -36,23 +36,23 @@ constexpr int kWorkerNiceValue = 10;
 // the libraries open while reading it.
 constexpr rlim_t kOpenFileLimit = 64;
 
-[[noreturn]] void fail(const std::string& step) {
+[[noreturn]] void failSandboxStep(const std::string& step) {
     throw std::runtime_error(step + ": " + std::strerror(errno));
 }
 
 void setLimit(int resource, rlim_t soft, rlim_t hard, const char* name) {
     rlimit limit{soft, hard};
     if (::setrlimit(resource, &limit) != 0)
-        fail(std::string("limit ") + name);
+        failSandboxStep(std::string("limit ") + name);
 }
 
 void lowerPriority() {
     errno = 0;
     const int current = ::getpriority(PRIO_PROCESS, 0);
     if (current == -1 && errno != 0)
-        fail("read priority");
+        failSandboxStep("read priority");
     if (::setpriority(PRIO_PROCESS, 0, std::max(current, kWorkerNiceValue)) != 0)
-        fail("lower priority");
+        failSandboxStep("lower priority");
 }
 
 void limitResources(const WorkerSettings& settings) {
@@ -71,20 +71,20 @@ void dropCapabilities() {
     // that no new privileges would not already keep out.
     for (unsigned long capability = 0; capability <= CAP_LAST_CAP; ++capability)
         if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0 && errno != EPERM && errno != EINVAL)
-            fail("drop bounding capabilities");
+            failSandboxStep("drop bounding capabilities");
     if (::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 && errno != EINVAL)
-        fail("drop ambient capabilities");
+        failSandboxStep("drop ambient capabilities");
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
     if (::syscall(SYS_capset, &header, none) != 0)
-        fail("drop capabilities");
+        failSandboxStep("drop capabilities");
     __user_cap_data_struct left[_LINUX_CAPABILITY_U32S_3] = {};
     if (::syscall(SYS_capget, &header, left) != 0)
-        fail("read capabilities");
+        failSandboxStep("read capabilities");
     for (const auto& word : left)
         if (word.effective != 0 || word.permitted != 0 || word.inheritable != 0) {
             errno = EPERM;
-            fail("drop capabilities");
+            failSandboxStep("drop capabilities");
         }
 }
 
@@ -94,9 +94,9 @@ void enterSandbox(const WorkerSettings& settings) {
     lowerPriority();
     limitResources(settings);
     if (::clearenv() != 0)
-        fail("clear environment");
+        failSandboxStep("clear environment");
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
-        fail("no new privileges");
+        failSandboxStep("no new privileges");
     dropCapabilities();
     restrictFileSystem();
     filterSystemCalls();
@@ -105,7 +105,7 @@ void enterSandbox(const WorkerSettings& settings) {
 bool allowProcessorTime(const WorkerSettings& settings) {
     rusage usage{};
     if (::getrusage(RUSAGE_SELF, &usage) != 0)
-        fail("read processor time");
+        failSandboxStep("read processor time");
     // Whole seconds used so far, rounded up: user and system time each carry their fractions.
     const long long microseconds =
         (static_cast<long long>(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1'000'000LL +

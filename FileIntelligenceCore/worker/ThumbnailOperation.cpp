@@ -30,7 +30,7 @@ Response thumbnail(const Request& request, int file) {
     return {"image", encodeThumbnailPixels(*pixels)};
 }
 
-const OperationRegistration registration{"thumbnail", &thumbnail};
+const OperationRegistration thumbnailRegistration{"thumbnail", &thumbnail};
 
 } // namespace
 } // namespace tamrel::worker

@@ -10,9 +10,9 @@ namespace tamrel::portal {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString kSettingsService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kSettingsPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kSettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 
 } // namespace
 
@@ -38,8 +38,8 @@ void read(QObject* context, const QString& group, const QString& key,
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kSettingsService, kSettingsPath,
+                                                       kSettingsInterface, QStringLiteral("Read"));
     call << group << key;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs), context);
     QObject::connect(
@@ -55,7 +55,8 @@ bool watchChanges(QObject* receiver, const char* slot) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), receiver, slot);
+    bus.connect(kSettingsService, kSettingsPath, kSettingsInterface,
+                QStringLiteral("SettingChanged"), receiver, slot);
     return true;
 }
 

@@ -5,7 +5,7 @@ namespace tamrel {
 namespace {
 
 // Stores `value`; answers whether it differed from what `field` held.
-template <typename T> bool store(T& field, T value) {
+template <typename T> bool storeChanged(T& field, T value) {
     const bool changed = !(field == value);
     field = std::move(value);
     return changed;
@@ -17,31 +17,31 @@ AppSettings::AppSettings(std::function<void()> assigned, QObject* parent)
     : QObject(parent), assigned_(std::move(assigned)) {}
 
 void AppSettings::setExclusions(const QString& exclusions) {
-    if (store(exclusions_, exclusions))
+    if (storeChanged(exclusions_, exclusions))
         emit exclusionsChanged();
     assigned_();
 }
 
 void AppSettings::setAppearance(const QString& appearance) {
-    if (store(appearance_, appearance))
+    if (storeChanged(appearance_, appearance))
         emit appearanceChanged();
     assigned_();
 }
 
 void AppSettings::setThemeChoice(const QString& themeChoice) {
-    if (store(themeChoice_, themeChoice))
+    if (storeChanged(themeChoice_, themeChoice))
         emit themeChoiceChanged();
     assigned_();
 }
 
 void AppSettings::setDeveloperMode(bool developerMode) {
-    if (store(developerMode_, developerMode))
+    if (storeChanged(developerMode_, developerMode))
         emit developerModeChanged();
     assigned_();
 }
 
 void AppSettings::setShortcutChoice(const QString& shortcutChoice) {
-    if (store(shortcutChoice_, shortcutChoice))
+    if (storeChanged(shortcutChoice_, shortcutChoice))
         emit shortcutChoiceChanged();
     assigned_();
 }

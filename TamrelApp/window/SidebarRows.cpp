@@ -48,8 +48,8 @@ constexpr std::array<Category, 6> kCategories = {{
     {"Apps", "square.grid.2x2", FileKind::application},
 }};
 
-SidebarRow entry(const QString& title, const char* symbol, bool active, Action action,
-                 AppSection section) {
+SidebarRow sidebarEntry(const QString& title, const char* symbol, bool active, Action action,
+                        AppSection section) {
     SidebarRow row;
     row.kind = Kind::entry;
     row.title = title;
@@ -64,13 +64,14 @@ SidebarRow entry(const QString& title, const char* symbol, bool active, Action a
 
 SidebarRow showEntry(const SidebarInput& input, const char* title, const char* symbol,
                      AppSection section, Action action = Action::show) {
-    return entry(QString::fromUtf8(title), symbol, input.section == section, action, section);
+    return sidebarEntry(QString::fromUtf8(title), symbol, input.section == section, action,
+                        section);
 }
 
 SidebarRow libraryEntry(const SidebarInput& input, const QString& title, const char* symbol,
                         std::optional<FileKind> kind, const QString& preset, bool active,
                         std::optional<std::int64_t> count) {
-    SidebarRow row = entry(title, symbol, active, Action::library, AppSection::files);
+    SidebarRow row = sidebarEntry(title, symbol, active, Action::library, AppSection::files);
     row.fileKind = kind;
     row.preset = preset;
     if (count)

@@ -8,12 +8,13 @@
 namespace tamrel::test {
 namespace {
 
-const std::string kOutside =
+const std::string kPlanningOutside =
     "Only files inside currently authorized folders can be changed. Symbolic links are excluded.";
 const std::string kProtected = "System, application, hidden and Library paths are protected.";
 const std::string kBadName =
     "Use a visible filename without slashes, colons or control characters.";
-const std::string kEmptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+const std::string kPlanningEmptyDigest =
+    "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
 using PlanningTest = ActionTest;
 
@@ -153,13 +154,13 @@ TEST_F(PlanningTest, ContainmentTable) {
         {r + "/Libraries/x", {r}, ""},
         {r + "/a.txt", {dir / "elsewhere", r}, ""},
         {r + "/a.txt", {dir / "rootlink"}, ""}, // a root given through a link is resolved
-        {dir / "rootlink/a.txt", {dir / "rootlink"}, kOutside},
-        {r + "/link/a.txt", {r}, kOutside},
-        {r + "/link", {r}, kOutside},
-        {r, {r}, kOutside},
-        {r + "2/a.txt", {r}, kOutside},
-        {r + "/a.txt", {}, kOutside},
-        {r + "/a.txt", {"/"}, kOutside},
+        {dir / "rootlink/a.txt", {dir / "rootlink"}, kPlanningOutside},
+        {r + "/link/a.txt", {r}, kPlanningOutside},
+        {r + "/link", {r}, kPlanningOutside},
+        {r, {r}, kPlanningOutside},
+        {r + "2/a.txt", {r}, kPlanningOutside},
+        {r + "/a.txt", {}, kPlanningOutside},
+        {r + "/a.txt", {"/"}, kPlanningOutside},
         {r + "/Library/Caches/x", {r}, kProtected},
         {r + "/.ssh/config", {r}, kProtected},
         {r + "/Docs/.env", {r}, kProtected},
@@ -202,14 +203,14 @@ TEST_F(PlanningTest, FilesOfADeletedFolderAreSaidToBeGone) {
             [&] { service->plan(records({path}), FileOperation::trash, std::nullopt, roots()); });
     };
     EXPECT_EQ(plan(gone), "This file no longer exists: its folder was moved or deleted.");
-    EXPECT_EQ(plan(present), kOutside);
+    EXPECT_EQ(plan(present), kPlanningOutside);
 }
 
 TEST_F(PlanningTest, SnapshotReadsTheWholeFileInChunks) {
     std::string empty = file("empty.txt", "");
     FileSnapshot zero = FileActionService::snapshot(empty);
     EXPECT_EQ(zero.size, 0u);
-    EXPECT_EQ(zero.digest, kEmptyDigest);
+    EXPECT_EQ(zero.digest, kPlanningEmptyDigest);
 
     std::string big(2 * 1'048'576 + 123, 'q');
     big[1'048'576] = 'x';
@@ -231,7 +232,7 @@ TEST_F(PlanningTest, SnapshotReadsTheWholeFileInChunks) {
 }
 
 TEST_F(PlanningTest, SnapshotEqualityToleratesLessThanAMicrosecond) {
-    const FileSnapshot base{10, kReferenceDateOffset + 7'000'000.25, 5, 9, kEmptyDigest};
+    const FileSnapshot base{10, kReferenceDateOffset + 7'000'000.25, 5, 9, kPlanningEmptyDigest};
     auto with = [&](auto change) {
         FileSnapshot copy = base;
         change(copy);

@@ -7,7 +7,7 @@
 namespace tamrel::test {
 namespace {
 
-const std::string kOutside =
+const std::string kUndoOutside =
     "Only files inside currently authorized folders can be changed. Symbolic links are excluded.";
 
 class UndoTest : public ActionTest {
@@ -142,7 +142,7 @@ TEST_F(UndoTest, EveryEntryIsVerifiedBeforeAnythingMoves) {
          roots()},
         {"folder disconnected",
          [](const ActionReceipt&) {},
-         [](const ActionReceipt&) { return kOutside; },
+         [](const ActionReceipt&) { return kUndoOutside; },
          {}},
     };
     for (const Case& test : cases) {
@@ -170,7 +170,7 @@ TEST_F(UndoTest, FormerFolderReplacedByALinkIsRefused) {
     ASSERT_EQ(::rename((root + "/sub").c_str(), (root + "/old").c_str()), 0);
     std::string outside = dir.createFolder("outside");
     dir.createSymlink("root/sub", outside);
-    EXPECT_EQ(refusal([&] { service->undo(receipt.id, roots()); }), kOutside);
+    EXPECT_EQ(refusal([&] { service->undo(receipt.id, roots()); }), kUndoOutside);
     EXPECT_FALSE(exists(outside + "/a.txt"));
     EXPECT_TRUE(exists(receipt.entries[0].currentPath));
 }

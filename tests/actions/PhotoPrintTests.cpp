@@ -60,7 +60,7 @@ vips::VImage scene(int variant, int width = 400, int height = 300) {
     return image;
 }
 
-FileRecord indexed(const std::string& path, FileKind kind = FileKind::image) {
+FileRecord indexedPhoto(const std::string& path, FileKind kind = FileKind::image) {
     struct stat info {};
     ::lstat(path.c_str(), &info);
     FileRecord record;
@@ -82,7 +82,7 @@ protected:
     // Writes a photo and returns its record, dated `modified` when given.
     FileRecord photo(const std::string& relative, const std::string& bytes,
                      std::optional<Date> modified = std::nullopt) {
-        return indexed(dir.createFile(relative, bytes, modified));
+        return indexedPhoto(dir.createFile(relative, bytes, modified));
     }
 
     std::vector<std::string> roots() const { return {dir / "Photos"}; }
@@ -91,7 +91,7 @@ protected:
     const std::string png = encoded(scene(0), ".png");
 };
 
-std::vector<std::vector<std::string>> paths(const SimilarPhotoReport& report) {
+std::vector<std::vector<std::string>> groupPaths(const SimilarPhotoReport& report) {
     std::vector<std::vector<std::string>> result;
     for (const auto& group : report.groups) {
         result.emplace_back();
@@ -138,9 +138,9 @@ TEST_F(PhotoPrintTest, Eligibility) {
         FileRecord record;
         if (c.relative.starts_with("Photos/linked/")) {
             dir.createFile("Photos/real/x.jpg", "jpeg");
-            record = indexed(dir / c.relative);
+            record = indexedPhoto(dir / c.relative);
         } else {
-            record = indexed(dir.createFile(c.relative, "jpeg"));
+            record = indexedPhoto(dir.createFile(c.relative, "jpeg"));
         }
         record.kind = c.kind;
         if (c.recordSize != 0)
@@ -148,11 +148,12 @@ TEST_F(PhotoPrintTest, Eligibility) {
         EXPECT_EQ(SimilarPhotoScanner::eligible(record, roots(), kMaximumBytes), c.eligible)
             << c.relative;
     }
-    FileRecord root = indexed(dir / "Photos");
+    FileRecord root = indexedPhoto(dir / "Photos");
     root.kind = FileKind::image;
     EXPECT_FALSE(SimilarPhotoScanner::eligible(root, roots(), kMaximumBytes));
-    EXPECT_FALSE(SimilarPhotoScanner::eligible(indexed(dir / "Photos/a.jpeg"), {}, kMaximumBytes));
-    FileRecord missing = indexed(dir / "Photos/a.jpeg");
+    EXPECT_FALSE(
+        SimilarPhotoScanner::eligible(indexedPhoto(dir / "Photos/a.jpeg"), {}, kMaximumBytes));
+    FileRecord missing = indexedPhoto(dir / "Photos/a.jpeg");
     missing.path = dir / "Photos/gone.jpg";
     EXPECT_FALSE(SimilarPhotoScanner::eligible(missing, roots(), kMaximumBytes));
 }
@@ -232,8 +233,8 @@ TEST_F(PhotoPrintTest, LookAlikesAreGroupedNewestFirstAndOthersLeftOut) {
         inProcessPhotoDecoding());
     // The copy is newer than the original, so the copy joins the smaller photo's group and the
     // original, byte-identical to it, is never paired with it.
-    EXPECT_EQ(paths(report), (std::vector<std::vector<std::string>>{
-                                 {dir / "Photos/smaller.jpg", dir / "Photos/copy.png"}}));
+    EXPECT_EQ(groupPaths(report), (std::vector<std::vector<std::string>>{
+                                      {dir / "Photos/smaller.jpg", dir / "Photos/copy.png"}}));
     EXPECT_EQ(report.considered, 5);
     EXPECT_EQ(report.analyzed, 5);
     EXPECT_EQ(report.skipped, 0);
@@ -301,8 +302,8 @@ TEST_F(PhotoPrintTest, EqualDatesAreOrderedByPath) {
         photo("Photos/a.png", encoded(original, ".png"), 1000),
     };
     auto report = SimilarPhotoScanner::scan(files, roots(), {}, {}, {}, inProcessPhotoDecoding());
-    EXPECT_EQ(paths(report), (std::vector<std::vector<std::string>>{
-                                 {dir / "Photos/a.png", dir / "Photos/b.jpg"}}));
+    EXPECT_EQ(groupPaths(report), (std::vector<std::vector<std::string>>{
+                                      {dir / "Photos/a.png", dir / "Photos/b.jpg"}}));
 }
 
 TEST_F(PhotoPrintTest, CancelledCallerGetsNoReport) {

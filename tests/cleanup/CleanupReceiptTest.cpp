@@ -17,7 +17,7 @@ CleanupActionEntry entry() {
             .restored = false};
 }
 
-CleanupReceipt receipt() {
+CleanupReceipt sampleReceipt() {
     return {.id = "11111111-2222-4333-8444-555555555555",
             .title = "Move 1 item to Trash",
             .date = 1'733'000'100.5,
@@ -29,7 +29,7 @@ CleanupReceipt receipt() {
 }
 
 TEST(CleanupReceipt, OptionalKeysAreWrittenOnlyWhenPresent) {
-    Json json = receipt();
+    Json json = sampleReceipt();
     EXPECT_FALSE(json.contains("error"));
     EXPECT_FALSE(json.contains("rootPaths"));
     EXPECT_EQ(json["undone"], false);
@@ -38,11 +38,11 @@ TEST(CleanupReceipt, OptionalKeysAreWrittenOnlyWhenPresent) {
     EXPECT_FALSE(first.contains("snapshot"));
     EXPECT_FALSE(first.contains("bookmark"));
     EXPECT_EQ(first["restored"], false);
-    EXPECT_EQ(json.get<CleanupReceipt>(), receipt());
+    EXPECT_EQ(json.get<CleanupReceipt>(), sampleReceipt());
 }
 
 TEST(CleanupReceipt, FullRecordRoundTrips) {
-    CleanupReceipt full = receipt();
+    CleanupReceipt full = sampleReceipt();
     full.error = "Stopped after 1 completed move.";
     full.rootPaths = std::vector<std::string>{"/home/a"};
     full.entries[0].snapshot =
@@ -55,14 +55,14 @@ TEST(CleanupReceipt, FullRecordRoundTrips) {
 }
 
 TEST(CleanupReceipt, MissingAndNullOptionalsReadAsAbsent) {
-    Json json = receipt();
+    Json json = sampleReceipt();
     json["error"] = nullptr;
     json["entries"][0]["snapshot"] = nullptr;
     json["unknownKey"] = 7;
     CleanupReceipt decoded = json.get<CleanupReceipt>();
     EXPECT_FALSE(decoded.error);
     EXPECT_FALSE(decoded.entries[0].snapshot);
-    EXPECT_EQ(decoded, receipt());
+    EXPECT_EQ(decoded, sampleReceipt());
 }
 
 TEST(CleanupReceipt, RequiredKeysAndTypesAreEnforced) {
@@ -81,7 +81,7 @@ TEST(CleanupReceipt, RequiredKeysAndTypesAreEnforced) {
         {"date missing", [](Json& j) { j.erase("date"); }},
     };
     for (const Case& c : cases) {
-        Json json = receipt();
+        Json json = sampleReceipt();
         c.damage(json);
         EXPECT_THROW(json.get<CleanupReceipt>(), Json::exception) << c.name;
     }

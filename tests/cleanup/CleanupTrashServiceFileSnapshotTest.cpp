@@ -10,7 +10,7 @@ namespace {
 
 using test::TempDir;
 
-std::string messageOf(const std::function<void()>& action) {
+std::string snapshotMessageOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& error) {
@@ -53,7 +53,7 @@ TEST(CleanupTrashServiceFileSnapshot, ContentThatDiffersFromTheRecordedSizeIsRef
         struct stat info {};
         if (::lstat(c.path, &info) != 0 || !S_ISREG(info.st_mode))
             continue;
-        EXPECT_EQ(messageOf([&] { CleanupTrashService::fileSnapshot(c.path); }), c.message);
+        EXPECT_EQ(snapshotMessageOf([&] { CleanupTrashService::fileSnapshot(c.path); }), c.message);
     }
 }
 

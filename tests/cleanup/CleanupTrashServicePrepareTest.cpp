@@ -9,7 +9,7 @@ namespace {
 
 using Prepare = CleanupTrashServiceTest;
 
-constexpr const char* kConfirmExact =
+constexpr const char* kPrepareConfirmExact =
     "Review and confirm this exact cleanup plan before moving files.";
 
 TEST_F(Prepare, BuildsThePlanFromTheDiskAndMakesItPending) {
@@ -158,7 +158,7 @@ TEST_F(Prepare, AFailureDropsTheEarlierPendingPlan) {
                   service->prepare({reviewOnly, candidateFor(a)}, home(), home(), {});
               }),
               "This app is signed by another developer. Handle it in Files.");
-    EXPECT_EQ(messageOf([&] { execute(*service, earlier); }), kConfirmExact);
+    EXPECT_EQ(messageOf([&] { execute(*service, earlier); }), kPrepareConfirmExact);
     EXPECT_TRUE(dir.exists("Downloads/a.zip"));
 }
 
@@ -170,7 +170,7 @@ TEST_F(Prepare, CancellationLeavesNoPlan) {
     stop.request_stop();
     EXPECT_THROW(service->prepare(candidatesFor({a}), home(), home(), {}, stop.get_token()),
                  Cancelled);
-    EXPECT_EQ(messageOf([&] { execute(*service, earlier); }), kConfirmExact);
+    EXPECT_EQ(messageOf([&] { execute(*service, earlier); }), kPrepareConfirmExact);
 }
 
 } // namespace

@@ -6,7 +6,7 @@ using namespace tamrel;
 
 namespace {
 
-FileRecord record(std::string path, std::string content, Date modified = 1000) {
+FileRecord evidenceRecord(std::string path, std::string content, Date modified = 1000) {
     FileRecord file;
     file.path = std::move(path);
     file.name = file.path.substr(file.path.rfind('/') + 1);
@@ -55,7 +55,8 @@ TEST(EvidenceRetriever, TermsOfAQuestion) {
 }
 
 TEST(EvidenceRetriever, QueryWithoutTermsLooksAtNothing) {
-    EXPECT_TRUE(EvidenceRetriever::answer("What is it?", {record("/a", "what is it")}).empty());
+    EXPECT_TRUE(
+        EvidenceRetriever::answer("What is it?", {evidenceRecord("/a", "what is it")}).empty());
 }
 
 TEST(EvidenceRetriever, EveryTermMustBePresent) {
@@ -76,7 +77,7 @@ TEST(EvidenceRetriever, EveryTermMustBePresent) {
         {"report", "", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(EvidenceRetriever::answer(c.query, {record("/x", c.content)}).size(),
+        EXPECT_EQ(EvidenceRetriever::answer(c.query, {evidenceRecord("/x", c.content)}).size(),
                   c.found ? 1u : 0u)
             << c.query << " in " << c.content;
 }
@@ -85,7 +86,7 @@ TEST(EvidenceRetriever, ExcerptStartsAtTheEarliestTermIgnoringCaseAndDiacritics)
     // The presence test needs "cafe" in the lower-cased text, the location search finds "CAFÉ"
     // earlier.
     std::string content = repeat("x", 200) + "CAFÉ " + repeat("y", 50) + " cafe menu";
-    auto citations = EvidenceRetriever::answer("cafe", {record("/a", content)});
+    auto citations = EvidenceRetriever::answer("cafe", {evidenceRecord("/a", content)});
     ASSERT_EQ(citations.size(), 1u);
     EXPECT_EQ(citations[0].excerpt, content.substr(80)); // 120 characters before "CAFÉ", to the end
 }
@@ -110,7 +111,7 @@ TEST(EvidenceRetriever, ExcerptBoundsCountUserPerceivedCharacters) {
          repeat("\r\n", 120) + "needle"},
     };
     for (const auto& c : cases) {
-        auto citations = EvidenceRetriever::answer("Needle", {record("/a", c.content)});
+        auto citations = EvidenceRetriever::answer("Needle", {evidenceRecord("/a", c.content)});
         ASSERT_EQ(citations.size(), 1u) << c.name;
         EXPECT_EQ(citations[0].excerpt, c.excerpt) << c.name;
     }
@@ -118,12 +119,12 @@ TEST(EvidenceRetriever, ExcerptBoundsCountUserPerceivedCharacters) {
 
 TEST(EvidenceRetriever, KeepsTheTwelveNewestInDateThenPathOrder) {
     std::vector<FileRecord> files;
-    files.push_back(record("/old/first-arrival", "budget", 1)); // thirteenth-newest
+    files.push_back(evidenceRecord("/old/first-arrival", "budget", 1)); // thirteenth-newest
     for (int i = 0; i < 19; ++i)
-        files.push_back(record("/f/" + std::to_string(100 + i), "budget", 100 + i));
-    files.push_back(record("/f/b-same", "budget", 118));
-    files.push_back(record("/f/a-same", "budget", 118));
-    files.push_back(record("/f/no-match", "nothing here", 5000));
+        files.push_back(evidenceRecord("/f/" + std::to_string(100 + i), "budget", 100 + i));
+    files.push_back(evidenceRecord("/f/b-same", "budget", 118));
+    files.push_back(evidenceRecord("/f/a-same", "budget", 118));
+    files.push_back(evidenceRecord("/f/no-match", "nothing here", 5000));
     auto citations = EvidenceRetriever::answer("budget", files);
     std::vector<std::string> expected = {"/f/118", "/f/a-same", "/f/b-same"};
     for (int i = 117; i >= 109; --i)
@@ -135,5 +136,6 @@ TEST(EvidenceRetriever, CancellationYieldsNothing) {
     std::stop_source source;
     source.request_stop();
     EXPECT_TRUE(
-        EvidenceRetriever::answer("budget", {record("/a", "budget")}, source.get_token()).empty());
+        EvidenceRetriever::answer("budget", {evidenceRecord("/a", "budget")}, source.get_token())
+            .empty());
 }

@@ -16,7 +16,7 @@
 namespace tamrel {
 namespace {
 
-FileRecord record(const std::string& path, const std::string& content = "some words") {
+FileRecord failureRecord(const std::string& path, const std::string& content = "some words") {
     return FileRecord::make(path, std::nullopt, classify(path, false), 10, 100, 200, 300, content,
                             "Text indexed", std::nullopt, std::nullopt, "/r", std::nullopt);
 }
@@ -26,8 +26,8 @@ void writeIndex(const std::string& path, int count) {
     IndexStore store(path);
     std::vector<FileRecord> records;
     for (int i = 0; i < count; ++i)
-        records.push_back(record("/r/file" + std::to_string(i) + ".txt",
-                                 std::string(200, static_cast<char>('a' + i % 26))));
+        records.push_back(failureRecord("/r/file" + std::to_string(i) + ".txt",
+                                        std::string(200, static_cast<char>('a' + i % 26))));
     store.upsert(records);
 }
 
@@ -96,11 +96,13 @@ TEST(IndexStoreFailure, aFullDiskIsReportedAsFullUntilThereIsRoomAgain) {
     test::FullDisk disk;
     test::TempDir dir;
     IndexStore store(dir / "index.sqlite");
-    store.upsert(record("/r/before.txt"));
+    store.upsert(failureRecord("/r/before.txt"));
     disk.fill();
     for (const auto& write : std::vector<std::function<void()>>{
-             [&] { store.upsert(record("/r/one.txt", std::string(100000, 'x'))); },
-             [&] { store.upsert(std::vector{record("/r/two.txt", std::string(100000, 'y'))}); },
+             [&] { store.upsert(failureRecord("/r/one.txt", std::string(100000, 'x'))); },
+             [&] {
+                 store.upsert(std::vector{failureRecord("/r/two.txt", std::string(100000, 'y'))});
+             },
          }) {
         try {
             write();
@@ -112,7 +114,7 @@ TEST(IndexStoreFailure, aFullDiskIsReportedAsFullUntilThereIsRoomAgain) {
     }
     EXPECT_GT(disk.refusedWrites(), 0);
     disk.free();
-    store.upsert(record("/r/after.txt"));
+    store.upsert(failureRecord("/r/after.txt"));
     EXPECT_EQ(store.allFiles().size(), 2u);
 }
 
@@ -123,18 +125,18 @@ TEST(IndexStoreFailure, aClosedStoreLetsGoOfItsFile) {
     test::TempDir dir;
     const std::string path = dir / "index.sqlite";
     auto old = std::make_unique<IndexStore>(path);
-    old->upsert(record("/r/old.txt"));
+    old->upsert(failureRecord("/r/old.txt"));
     old->libraryRecords();
     old->close();
     EXPECT_THROW(old->allFiles(), IntelligenceError);
-    EXPECT_THROW(old->upsert(record("/r/late.txt")), IntelligenceError);
+    EXPECT_THROW(old->upsert(failureRecord("/r/late.txt")), IntelligenceError);
     ASSERT_EQ(::rename(path.c_str(), (dir / "aside.sqlite").c_str()), 0);
 
     IndexStore fresh(path);
-    fresh.upsert(record("/r/new.txt"));
+    fresh.upsert(failureRecord("/r/new.txt"));
     IndexStore reader(path, IndexStore::ReadOnly{});
     old.reset();
-    fresh.upsert(record("/r/newer.txt"));
+    fresh.upsert(failureRecord("/r/newer.txt"));
     EXPECT_EQ(reader.allFiles().size(), 2u);
     EXPECT_TRUE(dir.exists("index.sqlite-wal"));
     EXPECT_EQ(IndexStore(dir / "aside.sqlite").allFiles().size(), 1u);

@@ -11,8 +11,8 @@ using namespace tamrel;
 
 namespace {
 
-FileRecord record(const std::string& path, Date modified, const std::string& content = "",
-                  const std::string& root = "/r") {
+FileRecord libraryRecord(const std::string& path, Date modified, const std::string& content = "",
+                         const std::string& root = "/r") {
     return FileRecord::make(path, std::nullopt, classify(path, false), 10, modified - 5, modified,
                             modified + 5, content, "Text indexed", std::nullopt, std::nullopt, root,
                             std::nullopt);
@@ -38,7 +38,7 @@ TEST_F(LibraryReadTest, LightRecordsAreTheFullRecordsWithoutTheirText) {
     FileRecord full =
         FileRecord::make("/r/a.pdf", "Shown", FileKind::pdf, 7, 1.5, 300, 301, "héllo wörld",
                          "PDF text indexed", "https://x.com/a", std::string(64, 'f'), "/r", 250.25);
-    store.upsert({full, record("/r/b.txt", 200), record("/r/c.txt", 300, "text")});
+    store.upsert({full, libraryRecord("/r/b.txt", 200), libraryRecord("/r/c.txt", 300, "text")});
     const auto read = store.libraryRecords();
     const auto all = store.allFiles();
     ASSERT_EQ(read.records.size(), all.size());
@@ -54,8 +54,8 @@ TEST_F(LibraryReadTest, LightRecordsAreTheFullRecordsWithoutTheirText) {
 TEST_F(LibraryReadTest, TextIsReadOnDemandExactlyAsStored) {
     IndexStore store(path);
     const std::string long_(250'000, 'x');
-    store.upsert({record("/r/a.txt", 1, "first\nline ✓"), record("/r/b.txt", 2, long_),
-                  record("/r/c.txt", 3)});
+    store.upsert({libraryRecord("/r/a.txt", 1, "first\nline ✓"),
+                  libraryRecord("/r/b.txt", 2, long_), libraryRecord("/r/c.txt", 3)});
     IndexStore reader(path, IndexStore::ReadOnly{});
     EXPECT_EQ(reader.text("/r/a.txt"), "first\nline ✓");
     EXPECT_EQ(reader.text("/r/b.txt"), long_);
@@ -68,7 +68,8 @@ TEST_F(LibraryReadTest, TextIsReadOnDemandExactlyAsStored) {
 
 TEST_F(LibraryReadTest, ChangeStampsPickUpUpdatesAndRemovalsAndNothingElse) {
     IndexStore store(path);
-    store.upsert({record("/r/a.txt", 1), record("/r/b.txt", 2), record("/r/c.txt", 3)});
+    store.upsert(
+        {libraryRecord("/r/a.txt", 1), libraryRecord("/r/b.txt", 2), libraryRecord("/r/c.txt", 3)});
     const auto first = store.libraryRecords();
 
     const auto none = store.libraryChangesSince(first.stamp);
@@ -76,7 +77,7 @@ TEST_F(LibraryReadTest, ChangeStampsPickUpUpdatesAndRemovalsAndNothingElse) {
     EXPECT_TRUE(none.removed.empty());
     EXPECT_EQ(none.stamp, first.stamp);
 
-    store.upsert(record("/r/b.txt", 9, "new text"));
+    store.upsert(libraryRecord("/r/b.txt", 9, "new text"));
     store.remove({"/r/c.txt"});
     store.updateDownloadMetadata("/r/a.txt", "https://example.com/a", 5.0);
     const auto changes = store.libraryChangesSince(first.stamp);
@@ -91,10 +92,10 @@ TEST_F(LibraryReadTest, ChangeStampsPickUpUpdatesAndRemovalsAndNothingElse) {
 
 TEST_F(LibraryReadTest, AReusedRowIdIsReportedAsAChangeOfThatRow) {
     IndexStore store(path);
-    store.upsert({record("/r/a.txt", 1), record("/r/b.txt", 2)});
+    store.upsert({libraryRecord("/r/a.txt", 1), libraryRecord("/r/b.txt", 2)});
     const auto first = store.libraryRecords();
     store.remove({"/r/b.txt"}); // the highest row id: SQLite hands it out again
-    store.upsert(record("/r/z.txt", 3));
+    store.upsert(libraryRecord("/r/z.txt", 3));
     const auto changes = store.libraryChangesSince(first.stamp);
     ASSERT_EQ(changes.changed.size(), 1u);
     EXPECT_EQ(changes.changed[0].path, "/r/z.txt");
@@ -104,7 +105,7 @@ TEST_F(LibraryReadTest, AReusedRowIdIsReportedAsAChangeOfThatRow) {
 
 TEST_F(LibraryReadTest, ClearingLeavesAStampForEveryRemovedRow) {
     IndexStore store(path);
-    store.upsert({record("/r/a.txt", 1), record("/r/b.txt", 2)});
+    store.upsert({libraryRecord("/r/a.txt", 1), libraryRecord("/r/b.txt", 2)});
     const auto first = store.libraryRecords();
     store.clear();
     const auto changes = store.libraryChangesSince(first.stamp);
@@ -114,8 +115,8 @@ TEST_F(LibraryReadTest, ClearingLeavesAStampForEveryRemovedRow) {
 
 TEST_F(LibraryReadTest, TheCursorWalksEveryRecordInLibraryOrderAndStopsWhenAsked) {
     IndexStore store(path);
-    store.upsert({record("/r/b.txt", 2, "b"), record("/r/a.txt", 2, "a"), record("/r/c.txt", 1),
-                  record("/r/d.txt", 5, "d")});
+    store.upsert({libraryRecord("/r/b.txt", 2, "b"), libraryRecord("/r/a.txt", 2, "a"),
+                  libraryRecord("/r/c.txt", 1), libraryRecord("/r/d.txt", 5, "d")});
     std::vector<FileRecord> walked;
     store.forEachRecord([&](FileRecord&& next) {
         walked.push_back(std::move(next));
@@ -131,17 +132,18 @@ TEST_F(LibraryReadTest, TheReadOnlyStoreSeesTheWritersCommitsAndCannotWrite) {
     IndexStore writer(path);
     IndexStore reader(path, IndexStore::ReadOnly{});
     const auto before = reader.changeRevision();
-    writer.upsert(record("/r/a.txt", 1, "alpha words"));
+    writer.upsert(libraryRecord("/r/a.txt", 1, "alpha words"));
     EXPECT_NE(reader.changeRevision(), before);
     EXPECT_EQ(reader.search({.text = "alpha"}, 10, 0).size(), 1u);
     EXPECT_EQ(reader.libraryRecords().records.size(), 1u);
-    EXPECT_THROW(reader.upsert(record("/r/b.txt", 1)), IntelligenceError);
+    EXPECT_THROW(reader.upsert(libraryRecord("/r/b.txt", 1)), IntelligenceError);
 }
 
 // A full read gives back the pages it mapped; the reader keeps answering from the file after it.
 TEST_F(LibraryReadTest, TheReaderStillSearchesAndReadsAfterAFullRead) {
     IndexStore writer(path);
-    writer.upsert({record("/r/alpha.txt", 1, "alpha words"), record("/r/beta.txt", 2, "beta")});
+    writer.upsert(
+        {libraryRecord("/r/alpha.txt", 1, "alpha words"), libraryRecord("/r/beta.txt", 2, "beta")});
     IndexStore reader(path, IndexStore::ReadOnly{});
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(pathsOf(reader.libraryRecords().records),
@@ -149,7 +151,7 @@ TEST_F(LibraryReadTest, TheReaderStillSearchesAndReadsAfterAFullRead) {
         EXPECT_EQ(pathsOf(reader.search({.text = "alpha"}, 10, 0)),
                   std::vector<std::string>{"/r/alpha.txt"});
         EXPECT_EQ(reader.text("/r/beta.txt"), "beta");
-        writer.upsert(record("/r/gamma.txt", 0, "gamma"));
+        writer.upsert(libraryRecord("/r/gamma.txt", 0, "gamma"));
         writer.remove({"/r/gamma.txt"});
     }
 }
@@ -191,7 +193,7 @@ TEST_F(LibraryReadTest, AnIndexOfANewerLayoutIsRefusedAndLeftAsItIs) {
 TEST_F(LibraryReadTest, AnOlderIndexGetsStampsForItsRowsOnce) {
     {
         IndexStore store(path);
-        store.upsert({record("/r/a.txt", 1, "abc"), record("/r/b.txt", 2)});
+        store.upsert({libraryRecord("/r/a.txt", 1, "abc"), libraryRecord("/r/b.txt", 2)});
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -206,7 +208,7 @@ TEST_F(LibraryReadTest, AnOlderIndexGetsStampsForItsRowsOnce) {
     const auto read = store.libraryRecords();
     EXPECT_EQ(pathsOf(read.records), (std::vector<std::string>{"/r/b.txt", "/r/a.txt"}));
     EXPECT_EQ(read.records[1].textLength, 3u);
-    store.upsert(record("/r/a.txt", 3));
+    store.upsert(libraryRecord("/r/a.txt", 3));
     EXPECT_EQ(pathsOf(store.libraryChangesSince(read.stamp).changed),
               std::vector<std::string>{"/r/a.txt"});
 }
@@ -250,8 +252,8 @@ TEST_P(LibraryReadSplit, GivesEveryRowInLibraryOrder) {
     std::mt19937 random(7);
     std::vector<FileRecord> records;
     for (int i = 0; i < 2500; ++i)
-        records.push_back(record("/r/f" + std::to_string(random() % 100000) + ".txt",
-                                 1000 + random() % 40, i % 3 == 0 ? "text" : ""));
+        records.push_back(libraryRecord("/r/f" + std::to_string(random() % 100000) + ".txt",
+                                        1000 + random() % 40, i % 3 == 0 ? "text" : ""));
     writer.upsert(records);
     std::vector<std::string> gone;
     for (int i = 0; i < 400; ++i)
@@ -281,7 +283,7 @@ TEST_P(LibraryReadSplit, GivesEveryRowInLibraryOrder) {
     // The connections of the split stay open and follow the writer's commits.
     records.clear();
     for (int i = 0; i < 300; ++i)
-        records.push_back(record("/r/g" + std::to_string(i) + ".txt", 1000 + random() % 40));
+        records.push_back(libraryRecord("/r/g" + std::to_string(i) + ".txt", 1000 + random() % 40));
     writer.upsert(records);
     writer.remove({records[5].path, records[9].path});
     expectRead(reader, writer);

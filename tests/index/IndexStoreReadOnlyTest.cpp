@@ -13,7 +13,7 @@ using namespace tamrel;
 
 namespace {
 
-FileRecord record(const std::string& path, const std::string& content) {
+FileRecord readOnlyRecord(const std::string& path, const std::string& content) {
     return FileRecord::make(path, std::nullopt, classify(path, false), 10, 100, 200, 300, content,
                             "Text indexed", std::nullopt, std::nullopt, "/r", std::nullopt);
 }
@@ -51,8 +51,8 @@ struct ReadOnlyStoreTest : ::testing::Test {
 
     void SetUp() override {
         IndexStore store(path);
-        store.upsert(record("/r/plans/garden.txt", "tomatoes and beans"));
-        store.upsert(record("/r/plans/budget.txt", "rent and food"));
+        store.upsert(readOnlyRecord("/r/plans/garden.txt", "tomatoes and beans"));
+        store.upsert(readOnlyRecord("/r/plans/budget.txt", "rent and food"));
     }
 };
 
@@ -96,7 +96,7 @@ TEST_P(ReadOnlyPlaceTest, AnIndexThatCannotBeWrittenIsStillSearched) {
         EXPECT_EQ(store.search({.text = "garden"}, 10, 0).size(), 1u);
         EXPECT_EQ(store.allFiles().size(), 2u);
         try {
-            store.upsert(record("/r/plans/new.txt", "more"));
+            store.upsert(readOnlyRecord("/r/plans/new.txt", "more"));
             ADD_FAILURE() << "wrote to an index that cannot be written";
         } catch (const IntelligenceError& error) {
             EXPECT_EQ(error.kind(), IntelligenceError::Kind::database);

@@ -156,7 +156,7 @@ std::string le32(std::uint32_t value) {
 }
 
 // A 2 × 2 picture's BITMAPINFOHEADER and 24-bit rows (each padded to four bytes).
-std::string bitmapInfo(int height, int bits) {
+std::string extractorBitmapInfo(int height, int bits) {
     return le32(40) + le32(2) + le32(static_cast<std::uint32_t>(height)) + le16(1) + le16(bits) +
            le32(0) + le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0);
 }
@@ -178,10 +178,11 @@ TEST(TextExtractorTest, PicturesOfKindsTamrelDoesNotReadAreSaidSoWithoutAnError)
         test::pngChunk("IDAT", std::string("\x78\x01\x01\x00\x00\xff\xff", 7)) +
         test::pngChunk("IEND", "");
     const std::string rows(16, '\x7f');
-    const std::string bmp = "BM" + le32(54 + 16) + le32(0) + le32(54) + bitmapInfo(2, 24) + rows;
+    const std::string bmp =
+        "BM" + le32(54 + 16) + le32(0) + le32(54) + extractorBitmapInfo(2, 24) + rows;
     const std::string icon = le16(0) + le16(1) + le16(1) + std::string("\x02\x02\x00\x00", 4) +
-                             le16(1) + le16(32) + le32(40 + 16 + 8) + le32(22) + bitmapInfo(4, 32) +
-                             rows + std::string(8, '\0');
+                             le16(1) + le16(32) + le32(40 + 16 + 8) + le32(22) +
+                             extractorBitmapInfo(4, 32) + rows + std::string(8, '\0');
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
                             "height=\"10\"><text y=\"8\">hi</text></svg>";
     for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{

@@ -92,7 +92,7 @@ bool isStartOfLocalDay(Date date) {
     return static_cast<double>(start.toMSecsSinceEpoch()) == date * 1000.0;
 }
 
-QString dayText(const QDate& day) {
+QString fieldDayText(const QDate& day) {
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
@@ -214,9 +214,9 @@ std::string FilterEditorFields::query() const {
     if (!source.empty())
         parts.push_back("source:" + unicode::trimmed(source));
     if (useAfter)
-        parts.push_back("after " + dayText(after).toStdString());
+        parts.push_back("after " + fieldDayText(after).toStdString());
     if (useBefore)
-        parts.push_back("before " + dayText(before).toStdString());
+        parts.push_back("before " + fieldDayText(before).toStdString());
     std::string result;
     for (const std::string& part : parts) {
         if (part.empty())

@@ -26,9 +26,9 @@ std::string describe(qsizetype value) {
     return std::to_string(value);
 }
 
-QStringList loggedLines;
-void keepLogLine(QtMsgType, const QMessageLogContext&, const QString& message) {
-    loggedLines.append(message);
+QStringList portalLogLines;
+void keepPortalLogLine(QtMsgType, const QMessageLogContext&, const QString& message) {
+    portalLogLines.append(message);
 }
 
 // Tamrel's hot key through a fake portal on a bus of the test's own.
@@ -36,8 +36,8 @@ class PortalHotKeyTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
-        loggedLines.clear();
-        previousHandler = qInstallMessageHandler(keepLogLine);
+        portalLogLines.clear();
+        previousHandler = qInstallMessageHandler(keepPortalLogLine);
     }
     void TearDown() override { qInstallMessageHandler(previousHandler); }
 
@@ -82,7 +82,7 @@ TEST_F(PortalHotKeyTest, BindsThePreferredTriggerAndAnActivationSummonsQuickSear
     portal->activate(portal->sessions.at(0));
     ASSERT_TRUE(eventually([&] { return triggered.count() >= 2; }));
     EXPECT_EQ(triggered.count(), 2);
-    EXPECT_TRUE(loggedLines.isEmpty()) << loggedLines.join(u'\n').toStdString();
+    EXPECT_TRUE(portalLogLines.isEmpty()) << portalLogLines.join(u'\n').toStdString();
 }
 
 TEST_F(PortalHotKeyTest, ANewChoiceClosesTheSessionAndBindsTheNewTrigger) {
@@ -163,7 +163,7 @@ TEST_P(PortalRefusalTest, IsReportedUnavailableOnce) {
         << describe(portal->closedSessions);
 
     shortcut->configure(QStringLiteral("commandShiftSpace")); // the window reopened
-    EXPECT_EQ(loggedLines, QStringList{kUnavailable});
+    EXPECT_EQ(portalLogLines, QStringList{kUnavailable});
 }
 
 INSTANTIATE_TEST_SUITE_P(Responses, PortalRefusalTest,
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Responses, PortalRefusalTest,
 TEST_F(PortalHotKeyTest, WithoutThePortalTheHotKeyIsUnavailableOnce) {
     for (const bool otherPortal : {false, true}) {
         SCOPED_TRACE(otherPortal ? "a portal without global shortcuts" : "no portal");
-        loggedLines.clear();
+        portalLogLines.clear();
         std::optional<FakePortalWithoutShortcuts> settingsOnly;
         if (otherPortal)
             settingsOnly.emplace(bus.connect());
@@ -193,7 +193,7 @@ TEST_F(PortalHotKeyTest, WithoutThePortalTheHotKeyIsUnavailableOnce) {
         shortcut->configure(QStringLiteral("commandShiftSpace"));
         EXPECT_FALSE(shortcut->isRegistered());
         EXPECT_EQ(failed.count(), 0);
-        EXPECT_EQ(loggedLines, QStringList{kUnavailable});
+        EXPECT_EQ(portalLogLines, QStringList{kUnavailable});
         EXPECT_TRUE(shortcut->configure(QStringLiteral("disabled")));
     }
 }

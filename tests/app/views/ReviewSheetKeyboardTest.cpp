@@ -69,7 +69,7 @@ struct KeyboardWindow {
     }
 };
 
-QString textOf(QObject* item) {
+QString sheetTextOf(QObject* item) {
     return item ? item->property("text").toString() : QStringLiteral("<missing>");
 }
 
@@ -111,7 +111,7 @@ TEST(ReviewSheetKeyboardTest, AScreenReaderHearsThePlanAndCanPressConfirm) {
 
     const auto tree = accessibleTree(ui.window);
     printWhenAsked("review sheet", tree);
-    const QString heading = textOf(ui.find("review-heading"));
+    const QString heading = sheetTextOf(ui.find("review-heading"));
     const AccessibleNode* dialog = nodeNamed(tree, QAccessible::Dialog, heading);
     ASSERT_NE(dialog, nullptr) << "the sheet has no named dialog";
     EXPECT_FALSE(heading.isEmpty());
@@ -121,7 +121,7 @@ TEST(ReviewSheetKeyboardTest, AScreenReaderHearsThePlanAndCanPressConfirm) {
         ASSERT_NE(item, nullptr) << name;
         const AccessibleNode* node = nodeOf(tree, item);
         ASSERT_NE(node, nullptr) << name << " is not in the tree";
-        EXPECT_EQ(node->name, textOf(item)) << name;
+        EXPECT_EQ(node->name, sheetTextOf(item)) << name;
         EXPECT_NE(node->path.find(dialog->path), std::string::npos)
             << name << " is outside the dialog";
     }

@@ -8,7 +8,7 @@
 namespace tamrel {
 namespace {
 
-PlannedFileAction trash(std::string path) {
+PlannedFileAction trashOf(std::string path) {
     return {std::move(path), std::nullopt, FileOperation::trash, {}};
 }
 
@@ -39,16 +39,17 @@ TEST_P(ReviewKindTest, ItemsAloneDecideTheTextsAndTheCount) {
 INSTANTIATE_TEST_SUITE_P(
     Plans, ReviewKindTest,
     ::testing::Values(
-        KindCase{"oneTrash", {trash("/a")}, ReviewKind::trash, "1 file selected", "Move to Trash"},
+        KindCase{
+            "oneTrash", {trashOf("/a")}, ReviewKind::trash, "1 file selected", "Move to Trash"},
         KindCase{"twoTrash",
-                 {trash("/a"), trash("/b")},
+                 {trashOf("/a"), trashOf("/b")},
                  ReviewKind::trash,
                  "2 files selected",
                  "Move to Trash"},
         KindCase{
             "rename", {rename("/a", "/b")}, ReviewKind::rename, "1 file selected", "Rename file"},
         KindCase{"mixed",
-                 {trash("/a"), rename("/b", "/c")},
+                 {trashOf("/a"), rename("/b", "/c")},
                  ReviewKind::general,
                  "2 files selected",
                  "Apply changes"},
@@ -66,7 +67,7 @@ TEST(ReviewTextsTest, NameTamrelAndFilesRatherThanAnotherPlatform) {
 
 TEST(ReviewRowsModelTest, ListsKeptCopiesFirstThenEveryChangeInPlanOrder) {
     ActionPlan plan;
-    plan.items = {trash("/d/b.txt"), rename("/d/c.txt", "/d/new.txt")};
+    plan.items = {trashOf("/d/b.txt"), rename("/d/c.txt", "/d/new.txt")};
     plan.retainedFiles = {{"/d/a.txt", {}}};
     ReviewRowsModel rows;
     QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);

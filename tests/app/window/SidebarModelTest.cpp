@@ -83,7 +83,7 @@ class SidebarActionTest : public SidebarModelTest,
                           public ::testing::WithParamInterface<ActionCase> {};
 
 const QString old = QStringLiteral("old");
-const QString none;
+const QString noText;
 const QString all = QStringLiteral("all");
 const QString large = QStringLiteral("large");
 
@@ -102,11 +102,12 @@ TEST_P(SidebarActionTest, LeavesTheNavigationStateOfTheEntry) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, SidebarActionTest,
     ::testing::Values(
-        ActionCase{
-            "home", "navigation-overview", {AppSection::overview, none, std::nullopt, all, false}},
+        ActionCase{"home",
+                   "navigation-overview",
+                   {AppSection::overview, noText, std::nullopt, all, false}},
         ActionCase{"recents",
                    "sidebar-recents",
-                   {AppSection::files, none, std::nullopt, QStringLiteral("recent"), false}},
+                   {AppSection::files, noText, std::nullopt, QStringLiteral("recent"), false}},
         ActionCase{"clean_up",
                    "navigation-storage",
                    {AppSection::storage, old, FileKind::image, large, true}},
@@ -114,18 +115,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "navigation-spaces",
                    {AppSection::spaces, old, FileKind::image, large, true}},
         ActionCase{
-            "category", "sidebar-videos", {AppSection::files, none, FileKind::video, all, false}},
+            "category", "sidebar-videos", {AppSection::files, noText, FileKind::video, all, false}},
         ActionCase{
-            "all_files", "navigation-files", {AppSection::files, none, std::nullopt, all, false}},
+            "all_files", "navigation-files", {AppSection::files, noText, std::nullopt, all, false}},
         ActionCase{"duplicates",
                    "navigation-duplicates",
                    {AppSection::duplicates, old, FileKind::image, large, true}},
         ActionCase{"large_files",
                    "sidebar-large-files",
-                   {AppSection::files, none, std::nullopt, large, false}},
+                   {AppSection::files, noText, std::nullopt, large, false}},
         ActionCase{"screenshots",
                    "sidebar-screenshots",
-                   {AppSection::files, none, std::nullopt, QStringLiteral("screenshots"), false}},
+                   {AppSection::files, noText, std::nullopt, QStringLiteral("screenshots"), false}},
         ActionCase{"timeline",
                    "navigation-timeline",
                    {AppSection::timeline, old, FileKind::image, large, true}},
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {AppSection::settings, old, FileKind::image, large, true}},
         ActionCase{"vault_clears_only_the_search",
                    "navigation-vault",
-                   {AppSection::vault, none, FileKind::image, large, true}}),
+                   {AppSection::vault, noText, FileKind::image, large, true}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SidebarModelTest, FolderRowShowsTheLibraryOfThatFolder) {
@@ -142,7 +143,7 @@ TEST_F(SidebarModelTest, FolderRowShowsTheLibraryOfThatFolder) {
     choose(QStringLiteral("Work"));
     const Navigated now = state();
     EXPECT_EQ(now.section, AppSection::files);
-    EXPECT_EQ(now.query, none);
+    EXPECT_EQ(now.query, noText);
     EXPECT_EQ(now.kind, std::nullopt);
     EXPECT_EQ(now.preset, QStringLiteral("folder:") + QString::fromStdString(folder));
     EXPECT_FALSE(now.selectionKept);

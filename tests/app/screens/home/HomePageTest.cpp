@@ -14,8 +14,9 @@
 namespace tamrel::test {
 namespace {
 
-FileRecord file(const std::string& root, const std::string& name, FileKind kind, std::int64_t size,
-                Date indexedAt, std::optional<std::string> sourceURL = std::nullopt) {
+FileRecord pageFile(const std::string& root, const std::string& name, FileKind kind,
+                    std::int64_t size, Date indexedAt,
+                    std::optional<std::string> sourceURL = std::nullopt) {
     FileRecord made = record(root, name, indexedAt);
     made.kind = kind;
     made.size = size;
@@ -42,16 +43,19 @@ struct HomeView {
 
     void fill() {
         std::vector<FileRecord> records{
-            file(docs, "Holiday.jpg", FileKind::image, 3'400'000, 500),
-            file(docs, "Screenshot 2026-03-01.png", FileKind::image, 900'000, 510),
-            file(docs, "Trailer.mp4", FileKind::video, 240'000'000, 520),
-            file(docs, "Invoice.pdf", FileKind::pdf, 120'000, 530, "https://mail.google.com/x"),
-            file(docs, "Notes.docx", FileKind::document, 40'000, 540, "https://chatgpt.com/c/1"),
-            file(docs, "Album.zip", FileKind::archive, 52'000'000, 550, "https://github.com/a/b"),
-            file(docs, "Tool.AppImage", FileKind::application, 88'000'000, 560,
-                 "https://github.com/t/u"),
-            file(docs, "Poster.png", FileKind::image, 2'000'000, 570, "https://www.canva.com/d"),
-            file(docs, "Song.mp3", FileKind::audio, 6'000'000, 580, "ftp://old.example/song"),
+            pageFile(docs, "Holiday.jpg", FileKind::image, 3'400'000, 500),
+            pageFile(docs, "Screenshot 2026-03-01.png", FileKind::image, 900'000, 510),
+            pageFile(docs, "Trailer.mp4", FileKind::video, 240'000'000, 520),
+            pageFile(docs, "Invoice.pdf", FileKind::pdf, 120'000, 530, "https://mail.google.com/x"),
+            pageFile(docs, "Notes.docx", FileKind::document, 40'000, 540,
+                     "https://chatgpt.com/c/1"),
+            pageFile(docs, "Album.zip", FileKind::archive, 52'000'000, 550,
+                     "https://github.com/a/b"),
+            pageFile(docs, "Tool.AppImage", FileKind::application, 88'000'000, 560,
+                     "https://github.com/t/u"),
+            pageFile(docs, "Poster.png", FileKind::image, 2'000'000, 570,
+                     "https://www.canva.com/d"),
+            pageFile(docs, "Song.mp3", FileKind::audio, 6'000'000, 580, "ftp://old.example/song"),
         };
         for (const auto& made : records)
             models.store().upsert(made);

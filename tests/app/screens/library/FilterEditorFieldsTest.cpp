@@ -10,30 +10,31 @@ namespace {
 
 using namespace filtereditor;
 
-struct SizeCase {
+struct FilterSizeCase {
     const char* typed;
     const char* unit;
     std::optional<std::string> number; // none: invalid or empty
 };
 
-class FilterSizeTest : public ::testing::TestWithParam<SizeCase> {};
+class FilterSizeTest : public ::testing::TestWithParam<FilterSizeCase> {};
 
 TEST_P(FilterSizeTest, RoundsTheTypedDigitsUpToAWholeByte) {
-    const SizeCase& example = GetParam();
+    const FilterSizeCase& example = GetParam();
     EXPECT_EQ(roundedSize(example.typed, example.unit), example.number)
         << example.typed << " " << example.unit;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, FilterSizeTest,
-    ::testing::Values(SizeCase{"2.007", "KB", "2.007"}, SizeCase{"1.2345", "KB", "1.235"},
-                      SizeCase{"1e-7", "MB", "0.000001"}, SizeCase{"1e3", "MB", "1000"},
-                      SizeCase{"1.5", "MB", "1.5"}, SizeCase{"5", "GB", "5"},
-                      SizeCase{"0.0000000001", "GB", "0.000000001"}, SizeCase{".5", "KB", "0.5"},
-                      SizeCase{"5.", "KB", "5"}, SizeCase{"+2", "MB", "2"},
-                      SizeCase{"0", "MB", "0"}, SizeCase{"9.9999", "KB", "10"},
-                      SizeCase{"1000000", "GB", "1000000"}, SizeCase{"", "MB", std::nullopt},
-                      SizeCase{"-1", "MB", std::nullopt}, SizeCase{"1000001", "MB", std::nullopt}));
+    ::testing::Values(
+        FilterSizeCase{"2.007", "KB", "2.007"}, FilterSizeCase{"1.2345", "KB", "1.235"},
+        FilterSizeCase{"1e-7", "MB", "0.000001"}, FilterSizeCase{"1e3", "MB", "1000"},
+        FilterSizeCase{"1.5", "MB", "1.5"}, FilterSizeCase{"5", "GB", "5"},
+        FilterSizeCase{"0.0000000001", "GB", "0.000000001"}, FilterSizeCase{".5", "KB", "0.5"},
+        FilterSizeCase{"5.", "KB", "5"}, FilterSizeCase{"+2", "MB", "2"},
+        FilterSizeCase{"0", "MB", "0"}, FilterSizeCase{"9.9999", "KB", "10"},
+        FilterSizeCase{"1000000", "GB", "1000000"}, FilterSizeCase{"", "MB", std::nullopt},
+        FilterSizeCase{"-1", "MB", std::nullopt}, FilterSizeCase{"1000001", "MB", std::nullopt}));
 
 TEST(FilterEditorFieldsTest, SizeValidity) {
     for (const char* valid : {"", "5", "1.5", "1e3", "0", "1000000", "+7", "1E-7"})

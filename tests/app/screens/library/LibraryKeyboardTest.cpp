@@ -117,17 +117,17 @@ struct LibraryKeyboardTest : ::testing::Test {
     }
 };
 
-struct LayoutCase {
+struct KeyboardLayoutCase {
     LibraryController::Layout layout;
     const char* list; // the focusable list of files
     int move;         // the key that moves to the next file
 };
 
 class LibraryLayoutKeys : public LibraryKeyboardTest,
-                          public ::testing::WithParamInterface<LayoutCase> {};
+                          public ::testing::WithParamInterface<KeyboardLayoutCase> {};
 
 TEST_P(LibraryLayoutKeys, TabArrowsReturnAndTheMenuKeyWorkOnTheFiles) {
-    const LayoutCase& layout = GetParam();
+    const KeyboardLayoutCase& layout = GetParam();
     open();
     // The layout is chosen by keyboard too: Tab to the picker, then the arrows.
     ASSERT_TRUE(tabTo(QStringLiteral("library-view-grid"))) << focusName().toStdString();
@@ -161,9 +161,9 @@ TEST_P(LibraryLayoutKeys, TabArrowsReturnAndTheMenuKeyWorkOnTheFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LibraryLayoutKeys,
-    ::testing::Values(LayoutCase{LibraryController::Grid, "library-grid", Qt::Key_Right},
-                      LayoutCase{LibraryController::List, "library-table-rows", Qt::Key_Down},
-                      LayoutCase{LibraryController::Columns, "library-folder-files", Qt::Key_Down}),
+    ::testing::Values(KeyboardLayoutCase{LibraryController::Grid, "library-grid", Qt::Key_Right},
+                      KeyboardLayoutCase{LibraryController::List, "library-table-rows", Qt::Key_Down},
+                      KeyboardLayoutCase{LibraryController::Columns, "library-folder-files", Qt::Key_Down}),
     [](const auto& test) {
         return std::string(
             QMetaEnum::fromType<LibraryController::Layout>().valueToKey(test.param.layout));
