@@ -14,7 +14,7 @@ namespace {
 const QString kLogindService = QStringLiteral("org.freedesktop.login1");
 const QString kLogindPath = QStringLiteral("/org/freedesktop/login1");
 const QString kManagerInterface = QStringLiteral("org.freedesktop.login1.Manager");
-const QString kSessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+const QString kLogindSessionInterface = QStringLiteral("org.freedesktop.login1.Session");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 // Calls logind directly, without the introspection round trip an interface object makes.
@@ -49,7 +49,7 @@ DesktopVaultLockSignals::DesktopVaultLockSignals(QObject* parent) : VaultLockSig
     if (!session.isValid())
         return;
     sessionPath_ = session.value().path();
-    bus.connect(kLogindService, sessionPath_, kSessionInterface, QStringLiteral("Lock"), this,
+    bus.connect(kLogindService, sessionPath_, kLogindSessionInterface, QStringLiteral("Lock"), this,
                 SLOT(sessionLocked()));
     bus.connect(kLogindService, sessionPath_, kPropertiesInterface,
                 QStringLiteral("PropertiesChanged"), this,
@@ -77,7 +77,7 @@ void DesktopVaultLockSignals::sessionLocked() {
 void DesktopVaultLockSignals::sessionPropertiesChanged(const QString& interfaceName,
                                                        const QVariantMap& changed,
                                                        const QStringList& invalidated) {
-    if (interfaceName != kSessionInterface)
+    if (interfaceName != kLogindSessionInterface)
         return;
     if (const auto active = changed.find(QStringLiteral("Active")); active != changed.end()) {
         if (!active->toBool())
@@ -90,7 +90,7 @@ void DesktopVaultLockSignals::sessionPropertiesChanged(const QString& interfaceN
 void DesktopVaultLockSignals::readSessionActive() {
     const QDBusReply<QVariant> active =
         callLogind(sessionPath_, kPropertiesInterface, QStringLiteral("Get"),
-                   {kSessionInterface, QStringLiteral("Active")});
+                   {kLogindSessionInterface, QStringLiteral("Active")});
     if (active.isValid() && !active.value().toBool())
         emit sleepingOrSessionChanged();
 }

@@ -1,6 +1,5 @@
 #include "window/SectionPages.h"
 
-#include <QFile>
 #include <array>
 
 namespace tamrel {
@@ -11,7 +10,7 @@ struct SectionEntry {
     AppSection section;
     const char* raw;
     const char* title;
-    const char* page; // the screen's module file, or null while only the placeholder exists
+    const char* page; // the screen's module file
 };
 
 constexpr std::array<SectionEntry, 14> kSections = {{
@@ -36,7 +35,6 @@ const SectionEntry& entry(AppSection section) {
 }
 
 const QString kModuleRoot = QStringLiteral("qrc:/Tamrel/");
-const QString kPlaceholder = QStringLiteral("window/SectionPlaceholder.qml");
 
 } // namespace
 
@@ -61,16 +59,12 @@ QString sectionTitle(AppSection section) {
     return QString::fromUtf8(entry(section).title);
 }
 
-QUrl sectionPageUrl(AppSection section, const std::function<bool(const QString&)>& exists) {
-    const char* page = entry(section).page;
-    if (page && exists(QStringLiteral(":/Tamrel/") + QLatin1String(page)))
-        return QUrl(kModuleRoot + QLatin1String(page));
-    return QUrl(kModuleRoot + kPlaceholder);
+QUrl sectionPageUrl(AppSection section) {
+    return QUrl(kModuleRoot + QLatin1String(entry(section).page));
 }
 
 QUrl SectionPages::pageUrl(int section) const {
-    const auto known = sectionFromValue(section).value_or(AppSection::overview);
-    return sectionPageUrl(known, [](const QString& path) { return QFile::exists(path); });
+    return sectionPageUrl(sectionFromValue(section).value_or(AppSection::overview));
 }
 
 QString SectionPages::title(int section) const {

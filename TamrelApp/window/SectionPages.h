@@ -6,7 +6,6 @@
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <optional>
 
 namespace tamrel {
@@ -16,12 +15,11 @@ QString sectionRawValue(AppSection section);
 std::optional<AppSection> sectionFromRawValue(const QString& raw);
 std::optional<AppSection> sectionFromValue(int value);
 
-// The title a section's page is named by until its screen exists.
+// The section's title, as the window and its menus name it.
 QString sectionTitle(AppSection section);
 
-// The module file that shows a section's page: its screen where it is built, else the placeholder
-// named after the section. `exists` answers whether a resource path is present.
-QUrl sectionPageUrl(AppSection section, const std::function<bool(const QString&)>& exists);
+// The module file of the screen that shows a section.
+QUrl sectionPageUrl(AppSection section);
 
 // Which page the detail column shows for the current section.
 class SectionPages final : public QObject {

@@ -50,7 +50,7 @@ std::unique_ptr<icu::Collator> makeNameCollator() {
     return collator;
 }
 
-bool isAsciiText(std::string_view text) {
+bool isAsciiName(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -232,7 +232,7 @@ std::string NameCollation::key(std::string_view name) const {
 }
 
 std::string NameCollation::folded(std::string_view text) {
-    if (isAsciiText(text)) {
+    if (isAsciiName(text)) {
         std::string lower(text);
         std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
             return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

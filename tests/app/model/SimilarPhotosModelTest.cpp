@@ -56,7 +56,7 @@ SimilarPhotoReport reportOf(std::vector<SimilarPhotoGroup> groups, int analyzed)
     return report;
 }
 
-SharedLibrary libraryOf(const std::vector<FileRecord>& records) {
+SharedLibrary photoLibraryOf(const std::vector<FileRecord>& records) {
     std::vector<LibraryRecord> light;
     for (const auto& record : records)
         light.push_back(LibraryRecord::from(record));
@@ -71,7 +71,7 @@ struct SimilarHarness {
     SimilarHarness() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     ~SimilarHarness() { QLocale::setDefault(QLocale::system()); }
 
-    void start() { model.start(libraryOf({photo("/p/a.jpg")}), {"/p"}); }
+    void start() { model.start(photoLibraryOf({photo("/p/a.jpg")}), {"/p"}); }
     // Runs the oldest queued comparison and delivers what it posted.
     void runNext() {
         ASSERT_TRUE(executor->runFirst());
@@ -87,8 +87,8 @@ TEST(SimilarPhotosModelTest, ACompletedComparisonPublishesItsReportAndCount) {
         call.progress({1200, 1200, kReadingPhotosPhase});
         return reportOf({kPair}, 1200);
     });
-    h.model.start(libraryOf({photo("/p/a.jpg"), photo("/p/notes.txt", 10, FileKind::document),
-                             photo("/q/b.jpg")}),
+    h.model.start(photoLibraryOf({photo("/p/a.jpg"), photo("/p/notes.txt", 10, FileKind::document),
+                                  photo("/q/b.jpg")}),
                   {"/p", "/q"});
     EXPECT_TRUE(h.model.isScanning());
     EXPECT_EQ(h.model.status(), QStringLiteral("Getting your photos ready…"));
@@ -242,7 +242,7 @@ TEST(SimilarPhotosModelTest, AModelThatGoesAwayStopsItsComparison) {
     });
     {
         SimilarPhotosModel model(executor, scripted.scanner());
-        model.start(libraryOf({photo("/p/a.jpg")}), {"/p"});
+        model.start(photoLibraryOf({photo("/p/a.jpg")}), {"/p"});
     }
     ASSERT_TRUE(executor->runFirst());
     deliver(); // nothing is left to publish to

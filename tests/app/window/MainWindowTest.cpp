@@ -65,24 +65,9 @@ TEST(MainWindowTest, EverySectionChangeCreatesItsPageAfreshAndDropsTheOldOne) {
     }
 }
 
-TEST(MainWindowTest, SectionsWithoutAScreenShowAPlaceholderNamedAfterThem) {
-    ModelHarness models;
-    AppModel& model = models.open();
-    QmlHarness harness;
-    AppContext::attach(harness.engine(), &model);
-    QObject* window = harness.create(QStringLiteral("window/Main.qml"));
-    ASSERT_NE(window, nullptr);
-
-    model.setSection(AppSection::models);
-    QObject* title =
-        QmlHarness::find(loadedPage(window), QStringLiteral("section-placeholder-title"));
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Local processing"));
-}
-
-// The search section asks a question of the indexed text; it is not the library under another
-// title.
-TEST(MainWindowTest, SearchTimelineAndConnectionsOpenTheirOwnScreens) {
+// Every section opens a screen of its own; the search section asks a question of the indexed text,
+// it is not the library under another title.
+TEST(MainWindowTest, EverySectionOpensItsOwnScreen) {
     ModelHarness models;
     AppModel& model = models.open();
     QmlHarness harness;
@@ -91,10 +76,15 @@ TEST(MainWindowTest, SearchTimelineAndConnectionsOpenTheirOwnScreens) {
     ASSERT_NE(window, nullptr);
 
     const std::vector<std::pair<AppSection, const char*>> screens = {
-        {AppSection::search, "evidence-page"},
-        {AppSection::timeline, "timeline-page"},
-        {AppSection::graph, "connections-page"},
+        {AppSection::overview, "home-page"},       {AppSection::files, "library-page"},
+        {AppSection::search, "evidence-page"},     {AppSection::spaces, "projects-page"},
+        {AppSection::timeline, "timeline-page"},   {AppSection::graph, "connections-page"},
+        {AppSection::downloads, "downloads-page"}, {AppSection::duplicates, "duplicates-page"},
+        {AppSection::storage, "cleanup-page"},     {AppSection::activity, "activity-page"},
+        {AppSection::settings, "settings-page"},   {AppSection::models, "local-processing-page"},
+        {AppSection::privacy, "privacy-page"},     {AppSection::vault, "vault-page"},
     };
+    ASSERT_EQ(screens.size(), 14u);
     for (const auto& [section, name] : screens) {
         model.setSection(section);
         QObject* page = loadedPage(window);
@@ -141,22 +131,6 @@ TEST(SectionPagesTest, RawValuesRoundTripAndNearMissesNameNoSection) {
         EXPECT_EQ(sectionFromRawValue(QString::fromLatin1(raw)), std::nullopt) << raw;
     EXPECT_EQ(sectionFromValue(14), std::nullopt);
     EXPECT_EQ(sectionFromValue(-1), std::nullopt);
-}
-
-TEST(SectionPagesTest, UsesAScreenOnlyWhenItsFileExists) {
-    const auto none = [](const QString&) { return false; };
-    const auto all = [](const QString&) { return true; };
-    const QUrl placeholder(QStringLiteral("qrc:/Tamrel/window/SectionPlaceholder.qml"));
-    EXPECT_EQ(sectionPageUrl(AppSection::overview, none), placeholder);
-    EXPECT_EQ(sectionPageUrl(AppSection::overview, all),
-              QUrl(QStringLiteral("qrc:/Tamrel/screens/home/HomePage.qml")));
-    EXPECT_EQ(sectionPageUrl(AppSection::search, all),
-              QUrl(QStringLiteral("qrc:/Tamrel/screens/evidence/EvidencePage.qml")));
-    EXPECT_EQ(sectionPageUrl(AppSection::timeline, all),
-              QUrl(QStringLiteral("qrc:/Tamrel/screens/timeline/TimelinePage.qml")));
-    EXPECT_EQ(sectionPageUrl(AppSection::graph, all),
-              QUrl(QStringLiteral("qrc:/Tamrel/screens/connections/ConnectionsPage.qml")));
-    EXPECT_EQ(sectionPageUrl(AppSection::timeline, none), placeholder);
 }
 
 } // namespace

@@ -161,9 +161,10 @@ TEST_P(LibraryLayoutKeys, TabArrowsReturnAndTheMenuKeyWorkOnTheFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LibraryLayoutKeys,
-    ::testing::Values(KeyboardLayoutCase{LibraryController::Grid, "library-grid", Qt::Key_Right},
-                      KeyboardLayoutCase{LibraryController::List, "library-table-rows", Qt::Key_Down},
-                      KeyboardLayoutCase{LibraryController::Columns, "library-folder-files", Qt::Key_Down}),
+    ::testing::Values(
+        KeyboardLayoutCase{LibraryController::Grid, "library-grid", Qt::Key_Right},
+        KeyboardLayoutCase{LibraryController::List, "library-table-rows", Qt::Key_Down},
+        KeyboardLayoutCase{LibraryController::Columns, "library-folder-files", Qt::Key_Down}),
     [](const auto& test) {
         return std::string(
             QMetaEnum::fromType<LibraryController::Layout>().valueToKey(test.param.layout));
