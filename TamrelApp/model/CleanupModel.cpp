@@ -28,7 +28,7 @@
 
 namespace tamrel {
 
-namespace text = cleanup_workspace_text;
+namespace workspaceText = cleanup_workspace_text;
 
 namespace {
 
@@ -355,7 +355,7 @@ std::optional<CleanupCategorySummary> CleanupModel::summary(CleanupCategory cate
 }
 
 std::string CleanupModel::settingsPath() const {
-    return paths::join(directory_, text::kSettingsFile);
+    return paths::join(directory_, workspaceText::kSettingsFile);
 }
 
 // ---- Start-up ----------------------------------------------------------------------------
@@ -372,7 +372,7 @@ QCoro::Task<> CleanupModel::load() {
         options.clock = serviceClock_;
         auto opening = onBackground(
             *serviceExecutor_, BackgroundExecutor::Priority::userInitiated,
-            [journal = paths::join(directory_, text::kJournalFile), metadata = metadata_, options] {
+            [journal = paths::join(directory_, workspaceText::kJournalFile), metadata = metadata_, options] {
                 return cleanupOpenService(journal, metadata, options);
             });
         OpenedCleanupService opened = co_await opening;
@@ -380,9 +380,9 @@ QCoro::Task<> CleanupModel::load() {
             co_return;
         service_ = opened.service;
         if (opened.archived)
-            setNotice(QString::fromUtf8(text::kHistoryArchived) +
+            setNotice(QString::fromUtf8(workspaceText::kHistoryArchived) +
                       QString::fromStdString(paths::lastComponent(*opened.archived)) +
-                      QString::fromUtf8(text::kHistoryArchivedEnd));
+                      QString::fromUtf8(workspaceText::kHistoryArchivedEnd));
         struct stat info {};
         if (::lstat(settingsPath().c_str(), &info) == 0) {
             unrestoredSettings_ = true;
@@ -400,14 +400,14 @@ QCoro::Task<> CleanupModel::load() {
             if (resolved->stale)
                 saveScope(location);
             if (!scopeAvailable_)
-                setNotice(cleanupText(text::kSavedUnavailable));
+                setNotice(cleanupText(workspaceText::kSavedUnavailable));
         }
     } catch (const std::exception& error) {
         if (!self)
             co_return;
         if (!service_ && ::access(settingsPath().c_str(), F_OK) == 0)
             unrestoredSettings_ = true;
-        setErrorMessage(cleanupText(text::kRestoreFailed) + errorText(error));
+        setErrorMessage(cleanupText(workspaceText::kRestoreFailed) + errorText(error));
     }
     if (!self)
         co_return;
@@ -552,7 +552,7 @@ QCoro::Task<> CleanupModel::runTransition(std::uint64_t generation,
             const std::error_code code(errno, std::generic_category());
             setActivity(isSwitchingAccess_, false);
             transitionTask_.reset();
-            setErrorMessage(cleanupText(text::kReplaceFailed) +
+            setErrorMessage(cleanupText(workspaceText::kReplaceFailed) +
                             QString::fromStdString(code.message()));
             co_return;
         }
@@ -566,7 +566,7 @@ QCoro::Task<> CleanupModel::runTransition(std::uint64_t generation,
     transitionTask_.reset();
     lastScanStarted_ = -std::numeric_limits<double>::infinity();
     setErrorMessage(std::nullopt);
-    setNotice(empty ? std::optional<QString>(cleanupText(text::kConnectComputer)) : std::nullopt);
+    setNotice(empty ? std::optional<QString>(cleanupText(workspaceText::kConnectComputer)) : std::nullopt);
     updateVolume();
     if (!automaticPaused_) {
         pendingAutomaticRefresh_ = true;
@@ -624,7 +624,7 @@ QCoro::Task<> CleanupModel::chooseFolderDone(std::optional<std::vector<std::stri
     } catch (const std::exception& error) {
         if (accessing)
             folderAccess_->stopAccessing(location);
-        setErrorMessage(cleanupText(text::kConnectFailed) + errorText(error));
+        setErrorMessage(cleanupText(workspaceText::kConnectFailed) + errorText(error));
         co_return;
     }
     unrestoredSettings_ = false;
@@ -636,12 +636,12 @@ QCoro::Task<> CleanupModel::removeAccess() {
     if (isTrashing_)
         co_return;
     if (usesLibraryAccess_) {
-        setNotice(cleanupText(text::kUsesLibrary));
+        setNotice(cleanupText(workspaceText::kUsesLibrary));
         co_return;
     }
     if (::unlink(settingsPath().c_str()) != 0 && errno != ENOENT) {
         const std::error_code code(errno, std::generic_category());
-        setErrorMessage(cleanupText(text::kRemoveFailed) + QString::fromStdString(code.message()));
+        setErrorMessage(cleanupText(workspaceText::kRemoveFailed) + QString::fromStdString(code.message()));
         co_return;
     }
     unrestoredSettings_ = false;
@@ -653,7 +653,7 @@ QCoro::Task<> CleanupModel::removeAccess() {
         co_await ending;
     }
     if (self)
-        setNotice(cleanupText(text::kRemoved));
+        setNotice(cleanupText(workspaceText::kRemoved));
 }
 
 // ---- Scans --------------------------------------------------------------------------------
@@ -712,7 +712,7 @@ QCoro::Task<> CleanupModel::runScan(std::uint64_t generation, TaskHandle handle)
     };
     const auto progress = [mailbox, deliver](const CleanupProgress& value) {
         std::lock_guard lock(mailbox->mutex);
-        if (value.path == text::kFinished) {
+        if (value.path == workspaceText::kFinished) {
             mailbox->finished = value;
             mailbox->latest.reset();
         } else {
@@ -772,7 +772,7 @@ void CleanupModel::publish(const CleanupProgress& progress, std::uint64_t genera
     if (generation != generation_ || !isScanning_)
         return;
     const double now = clock_->uptime();
-    if (now - lastProgress_ < 0.5 && progress.path != text::kFinished)
+    if (now - lastProgress_ < 0.5 && progress.path != workspaceText::kFinished)
         return;
     lastProgress_ = now;
     setProgress(progress.count, progress.bytes, progress.path);
@@ -790,7 +790,7 @@ void CleanupModel::cancelScan() {
     }
     pendingAutomaticRefresh_ = false;
     automaticPaused_ = true;
-    setNotice(cleanupText(text::kStopping));
+    setNotice(cleanupText(workspaceText::kStopping));
     finishStop(generation, scanTask_);
 }
 
@@ -806,7 +806,7 @@ QCoro::Task<> CleanupModel::finishStop(std::uint64_t generation,
         co_return;
     scanTask_.reset();
     setActivity(isScanning_, false);
-    setNotice(cleanupText(report_ ? text::kCancelledLater : text::kCancelledFirst));
+    setNotice(cleanupText(report_ ? workspaceText::kCancelledLater : workspaceText::kCancelledFirst));
 }
 
 void CleanupModel::requestAutomaticRefresh() {
@@ -945,7 +945,7 @@ void CleanupModel::setSelected(const std::string& path, bool selected) {
     std::set<std::string> ids = selectedIDs_;
     if (selected) {
         if (ids.size() >= kCleanupSelectionLimit && !ids.contains(path)) {
-            setErrorMessage(cleanupText(text::kSelectionLimit));
+            setErrorMessage(cleanupText(workspaceText::kSelectionLimit));
             return;
         }
         ids.insert(path);
@@ -977,7 +977,7 @@ void CleanupModel::prepareReview() {
     if (isBusy() || !scopeAvailable_ || rootPaths_.empty() || selection_.candidates.empty())
         return;
     if (!service_) {
-        setErrorMessage(cleanupText(text::kNoService));
+        setErrorMessage(cleanupText(workspaceText::kNoService));
         return;
     }
     setActivity(isPreparing_, true);
@@ -1043,7 +1043,7 @@ QCoro::Task<> CleanupModel::finishCancelledPreparation(std::uint64_t generation,
         co_return;
     operationTask_.reset();
     setActivity(isPreparing_, false);
-    setNotice(cleanupText(text::kReviewCancelled));
+    setNotice(cleanupText(workspaceText::kReviewCancelled));
     scheduleAutomaticRefresh();
 }
 
@@ -1120,9 +1120,9 @@ QCoro::Task<> CleanupModel::confirmReview(std::string planIdArgument) {
                     std::optional<std::string> archived = co_await archiving;
                     if (self)
                         setNotice(
-                            QString::fromUtf8(text::kHistoryArchived) +
+                            QString::fromUtf8(workspaceText::kHistoryArchived) +
                             QString::fromStdString(paths::lastComponent(archived.value_or(""))) +
-                            QString::fromUtf8(text::kHistoryArchivedEnd));
+                            QString::fromUtf8(workspaceText::kHistoryArchivedEnd));
                 }
                 if (receipt) {
                     for (const CleanupActionEntry& entry : receipt->entries)

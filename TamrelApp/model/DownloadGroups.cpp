@@ -102,9 +102,9 @@ bool newerDownload(const LibraryRecord& a, const LibraryRecord& b) {
 
 std::vector<DownloadGroup> makeGroups(const LibraryList& library, std::stop_token stop) {
     std::vector<DownloadGroup> groups;
-    std::unordered_map<std::string, std::size_t> slots;
+    std::unordered_map<std::string, std::size_t> groupSlots;
     auto slotFor = [&](const std::string& id) -> DownloadGroup& {
-        auto [found, added] = slots.try_emplace(id, groups.size());
+        auto [found, added] = groupSlots.try_emplace(id, groups.size());
         if (added)
             groups.push_back({.id = id});
         return groups[found->second];
