@@ -276,6 +276,12 @@ Window {
                    ? Kit.alpha(AppPalette.accent, 0.08) : "transparent"
         }
 
+        FocusRing {
+            shown: line.ListView.isCurrentItem && list.activeFocus
+            cornerRadius: 0
+            anchors.margins: Kit.focusRingWidth
+        }
+
         MouseArea {
             id: area
             anchors.fill: parent
@@ -352,7 +358,7 @@ Window {
             PressButton {
                 id: revealButton
                 objectName: "menu-reveal-" + line.path
-                Layout.leftMargin: 2
+                Layout.leftMargin: Kit.spacingHairline
                 text: "Show " + line.modelData.name + " in Files"
                 contentItem: SymbolIcon {
                     symbol: "folder"

@@ -35,13 +35,8 @@ Item {
     Rectangle {
         id: face
         anchors.fill: parent
-        radius: 12
+        radius: Kit.radiusSheet
         color: row.selected ? Kit.alpha(AppPalette.accent, 0.075) : "transparent"
-
-        FocusRing {
-            shown: row.current && row.keyboardFocus
-            cornerRadius: face.radius
-        }
 
         RowLayout {
             anchors.fill: parent
@@ -54,7 +49,7 @@ Item {
             Rectangle {
                 Layout.preferredWidth: 46
                 Layout.preferredHeight: 46
-                radius: 11
+                radius: Kit.radiusSheet
                 color: AppPalette.background
                 FileThumbnail {
                     anchors.centerIn: parent

@@ -37,15 +37,10 @@ Item {
     Rectangle {
         id: face
         anchors.fill: parent
-        radius: 18
+        radius: Kit.radiusList
         color: tile.selected ? Kit.alpha(AppPalette.accent, 0.075) : "transparent"
         border.width: tile.selected ? 1.2 : 0
         border.color: Kit.alpha(AppPalette.accent, 0.6)
-
-        FocusRing {
-            shown: tile.current && tile.keyboardFocus
-            cornerRadius: face.radius
-        }
 
         ColumnLayout {
             anchors.fill: parent
@@ -55,7 +50,7 @@ Item {
             Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 130
-                radius: 13
+                radius: Kit.radiusSheet
                 color: Kit.alpha(AppPalette.background, 0.75)
                 FileThumbnail {
                     anchors.centerIn: parent
@@ -71,7 +66,7 @@ Item {
                     objectName: "download-tile-extension"
                     anchors.top: parent.top
                     anchors.right: parent.right
-                    anchors.margins: 8
+                    anchors.margins: Kit.spacingCompact
                     width: extensionText.implicitWidth + 12
                     height: extensionText.implicitHeight + 8
                     radius: height / 2

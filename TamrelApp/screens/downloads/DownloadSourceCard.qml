@@ -22,8 +22,8 @@ PressButton {
     Accessible.checkable: true
     Accessible.checked: card.selected
     hoverFeedback: true
-    focusRadius: 18
-    padding: 14
+    focusRadius: Kit.radiusList
+    padding: Kit.spacingSection
     implicitWidth: Math.max(128, Math.min(180, card.implicitContentWidth + 28))
 
     PlainToolTip {
@@ -34,12 +34,12 @@ PressButton {
     background: Item {
         GlassBackground {
             anchors.fill: parent
-            radius: 18
+            radius: Kit.radiusList
         }
         Rectangle {
             objectName: "download-source-outline"
             anchors.fill: parent
-            radius: 18
+            radius: Kit.radiusList
             color: "transparent"
             border.width: 1.5
             border.color: card.selected ? Kit.alpha(AppPalette.accent, 0.65) : "transparent"

@@ -16,7 +16,7 @@ Sheet {
 
     width: 460
     height: 500
-    padding: 24
+    padding: Kit.spacingWide
     anchors.centerIn: Overlay.overlay
     initialFocus: searchField
     onAboutToShow: picker.downloads.resetPicker()
@@ -67,7 +67,7 @@ Sheet {
             implicitHeight: searchRow.implicitHeight + 24
             GlassBackground {
                 anchors.fill: parent
-                radius: 13
+                radius: Kit.radiusSheet
             }
             RowLayout {
                 id: searchRow
@@ -167,7 +167,7 @@ Sheet {
         Rectangle {
             id: rowFace
             anchors.fill: parent
-            radius: 13
+            radius: Kit.radiusSheet
             color: pickerRow.selected ? Kit.alpha(AppPalette.accent, 0.07) : "transparent"
             FocusRing {
                 shown: pickerRow.ListView.isCurrentItem && sourceList.activeFocus

@@ -24,7 +24,7 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: Kit.spacingPage
-        spacing: 22
+        spacing: Kit.spacingLarge + Kit.spacingHairline
 
         // Title, and the number of downloads with the number of sources.
         RowLayout {
@@ -168,7 +168,7 @@ Item {
             Layout.fillHeight: true
 
             CardBackground {
-                radius: 22
+                radius: Kit.radiusEmblem
             }
 
             ColumnLayout {
@@ -279,8 +279,10 @@ Item {
                             spacing: 0
                             Repeater {
                                 model: [
-                                    { layout: DownloadsController.Grid, symbol: "square.grid.2x2", name: "Grid" },
-                                    { layout: DownloadsController.List, symbol: "list.bullet", name: "List" }
+                                    { layout: DownloadsController.Grid, symbol: "square.grid.2x2",
+                                      name: "Grid" },
+                                    { layout: DownloadsController.List, symbol: "list.bullet",
+                                      name: "List" }
                                 ]
                                 delegate: PressButton {
                                     id: segment
@@ -388,6 +390,11 @@ Item {
                                 height: grid.cellHeight - 18
                                 current: tile.GridView.isCurrentItem
                                 keyboardFocus: grid.activeFocus
+
+                                FocusRing {
+                                    shown: tile.current && tile.keyboardFocus
+                                    cornerRadius: Kit.radiusList
+                                }
                                 onChosen: {
                                     grid.currentIndex = tile.index;
                                     controller.selectFile(tile.path);
@@ -435,6 +442,11 @@ Item {
                                 width: list.width
                                 current: fileRow.ListView.isCurrentItem
                                 keyboardFocus: list.activeFocus
+
+                                FocusRing {
+                                    shown: fileRow.current && fileRow.keyboardFocus
+                                    cornerRadius: Kit.radiusSheet
+                                }
                                 onChosen: {
                                     list.currentIndex = fileRow.index;
                                     controller.selectFile(fileRow.path);

@@ -163,12 +163,17 @@ ColumnLayout {
                 modifiedAt: linkRow.modifiedAt
                 symbol: linkRow.symbol
                 selected: fileList.currentIndex === linkRow.index
+
+                FocusRing {
+                    shown: fileList.currentIndex === linkRow.index && fileList.activeFocus
+                    cornerRadius: Kit.radiusControl
+                }
             }
             PressButton {
                 id: removeButton
                 objectName: "project-remove-link"
                 text: "Remove " + linkRow.name + " from project"
-                focusRadius: 12
+                focusRadius: Kit.radiusSheet
                 implicitWidth: 24
                 implicitHeight: 24
                 onClicked: pane.projects.removeLink(linkRow.path)

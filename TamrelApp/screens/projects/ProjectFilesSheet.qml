@@ -17,7 +17,7 @@ Sheet {
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: 640
-    padding: 26
+    padding: Kit.spacingWide + Kit.spacingHairline
     closePolicy: Popup.NoAutoClose
     initialFocus: search
     visible: sheet.picker !== null
@@ -61,7 +61,7 @@ Sheet {
             RowLayout {
                 id: searchRow
                 anchors.fill: parent
-                anchors.margins: 11
+                anchors.margins: Kit.spacingAmple
                 spacing: Kit.spacingCompact
                 SymbolIcon {
                     symbol: "magnifyingglass"

@@ -48,7 +48,7 @@ Item {
                 objectName: "project-options"
                 visible: screen.canRestore
                 text: "Project options"
-                focusRadius: 14
+                focusRadius: Kit.radiusGlass
                 implicitWidth: 28
                 implicitHeight: 28
                 onClicked: optionsMenu.popup(optionsButton, 0, optionsButton.height)
@@ -111,8 +111,8 @@ Item {
                     id: dismissButton
                     objectName: "project-dismiss-delete"
                     text: "Dismiss deleted project notification"
-                    focusRadius: 12
-                    padding: 7
+                    focusRadius: Kit.radiusSheet
+                    padding: Kit.spacingSnug
                     onClicked: screen.dismissNotice()
                     contentItem: SymbolIcon {
                         symbol: "xmark"
