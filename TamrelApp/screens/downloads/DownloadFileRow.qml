@@ -32,6 +32,13 @@ Item {
     Accessible.focused: row.current && row.keyboardFocus
     Accessible.onPressAction: row.chosen()
 
+    // The list keeps the keyboard focus itself (the screen reader and the focus ring learn of it
+    // through `current` and `keyboardFocus`): the focus it hands its current item goes back.
+    onFocusChanged: {
+        if (row.focus)
+            row.focus = false;
+    }
+
     Rectangle {
         id: face
         anchors.fill: parent

@@ -34,6 +34,13 @@ Item {
     Accessible.focused: tile.current && tile.keyboardFocus
     Accessible.onPressAction: tile.chosen()
 
+    // The grid keeps the keyboard focus itself (the screen reader and the focus ring learn of it
+    // through `current` and `keyboardFocus`): the focus it hands its current item goes back.
+    onFocusChanged: {
+        if (tile.focus)
+            tile.focus = false;
+    }
+
     Rectangle {
         id: face
         anchors.fill: parent

@@ -107,15 +107,12 @@ Sheet {
             Accessible.role: Accessible.List
             Accessible.name: "Sources"
             ScrollBar.vertical: ScrollBar {}
+            // Asks the current row to choose its source. The row answers itself: a cast of
+            // `currentItem` to the inline row type yields null here, so the list never reads it.
+            signal chooseCurrent
             Keys.onReturnPressed: sourceList.chooseCurrent()
             Keys.onEnterPressed: sourceList.chooseCurrent()
             Keys.onSpacePressed: sourceList.chooseCurrent()
-
-            function chooseCurrent() {
-                const item = sourceList.currentItem as PickerRow;
-                if (item)
-                    picker.chosen(item.sourceId);
-            }
 
             delegate: PickerRow {}
 
@@ -163,6 +160,12 @@ Sheet {
         Accessible.name: pickerRow.name + ", " + pickerRow.countText
         Accessible.selected: pickerRow.selected
         Accessible.onPressAction: picker.chosen(pickerRow.sourceId)
+
+        Connections {
+            target: sourceList
+            enabled: pickerRow.ListView.isCurrentItem
+            function onChooseCurrent() { picker.chosen(pickerRow.sourceId); }
+        }
 
         Rectangle {
             id: rowFace

@@ -131,8 +131,7 @@ TEST(DownloadsPage, CardsSearchKindAndLayoutNarrowTheFiles) {
     EXPECT_FALSE(view.host.shows("downloads-load-more"));
 }
 
-// Disabled: Tab does not reach the file grid yet (the focus chain stops before it).
-TEST(DownloadsPage, DISABLED_FilesAreChosenByKeyboardAndShownInTheInspector) {
+TEST(DownloadsPage, FilesAreChosenByKeyboardAndShownInTheInspector) {
     AccessibilityRecorder accessibility;
     DownloadsView view;
     view.show();
@@ -161,8 +160,7 @@ TEST(DownloadsPage, DISABLED_FilesAreChosenByKeyboardAndShownInTheInspector) {
     EXPECT_FALSE(view.host.shows("downloads-inspector"));
 }
 
-// Disabled: Return on the picker's list does not choose its current row yet.
-TEST(DownloadsPage, DISABLED_PickerFindsAndChoosesASource) {
+TEST(DownloadsPage, PickerFindsAndChoosesASource) {
     DownloadsView view;
     view.show();
     view.host.click("downloads-all-sources");
