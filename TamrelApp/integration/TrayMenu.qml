@@ -193,7 +193,8 @@ Window {
             keyNavigationEnabled: true
             Accessible.role: Accessible.List
             Accessible.name: "Latest downloads"
-            ScrollBar.vertical: ScrollBar {
+            ScrollBar.vertical: KitScrollBar {
+                label: "Latest downloads"
                 policy: ScrollBar.AsNeeded
             }
             Keys.onReturnPressed: {

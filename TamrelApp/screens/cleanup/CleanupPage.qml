@@ -32,7 +32,8 @@ Item {
         contentHeight: column.implicitHeight + 60
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {
+        ScrollBar.vertical: KitScrollBar {
+            label: "Clean up"
             policy: ScrollBar.AsNeeded
         }
 

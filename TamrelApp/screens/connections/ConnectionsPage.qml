@@ -28,7 +28,8 @@ Item {
         contentHeight: column.implicitHeight + 56
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {
+        ScrollBar.vertical: KitScrollBar {
+            label: "Connections"
             policy: ScrollBar.AlwaysOn
         }
 

@@ -106,7 +106,7 @@ Sheet {
             keyNavigationEnabled: true
             Accessible.role: Accessible.List
             Accessible.name: "Sources"
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: KitScrollBar { label: "Sources" }
             // Asks the current row to choose its source. The row answers itself: a cast of
             // `currentItem` to the inline row type yields null here, so the list never reads it.
             signal chooseCurrent

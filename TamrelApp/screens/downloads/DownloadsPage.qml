@@ -362,7 +362,7 @@ Item {
                             keyNavigationEnabled: true
                             Accessible.role: Accessible.List
                             Accessible.name: "Downloads"
-                            ScrollBar.vertical: ScrollBar {}
+                            ScrollBar.vertical: KitScrollBar { label: "Downloads" }
                             readonly property DownloadFileTile currentFile: grid.currentItem as DownloadFileTile
                             Keys.onReturnPressed: {
                                 if (grid.currentFile)
@@ -415,7 +415,7 @@ Item {
                             keyNavigationEnabled: true
                             Accessible.role: Accessible.List
                             Accessible.name: "Downloads"
-                            ScrollBar.vertical: ScrollBar {}
+                            ScrollBar.vertical: KitScrollBar { label: "Downloads" }
                             readonly property DownloadFileRow currentFile: list.currentItem as DownloadFileRow
                             Keys.onReturnPressed: {
                                 if (list.currentFile)

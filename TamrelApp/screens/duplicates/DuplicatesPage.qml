@@ -28,7 +28,8 @@ Item {
         contentHeight: column.implicitHeight + 2 * Kit.spacingPage
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {
+        ScrollBar.vertical: KitScrollBar {
+            label: "Duplicates"
             policy: ScrollBar.AlwaysOn
         }
 

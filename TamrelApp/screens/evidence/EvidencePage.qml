@@ -34,7 +34,8 @@ Item {
             contentHeight: column.implicitHeight + 56
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            ScrollBar.vertical: ScrollBar {
+            ScrollBar.vertical: KitScrollBar {
+                label: "Evidence"
                 policy: ScrollBar.AlwaysOn
             }
 

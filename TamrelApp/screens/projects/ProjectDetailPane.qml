@@ -140,7 +140,7 @@ ColumnLayout {
         activeFocusOnTab: true
         Accessible.role: Accessible.List
         Accessible.name: "Linked files"
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: KitScrollBar { label: "Linked files" }
 
         delegate: RowLayout {
             id: linkRow

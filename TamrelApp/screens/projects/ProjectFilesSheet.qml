@@ -113,7 +113,7 @@ Sheet {
             clip: true
             model: sheet.picker ? sheet.picker.rows : null
             activeFocusOnTab: false
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: KitScrollBar { label: "Files" }
 
             delegate: RowLayout {
                 id: fileRow

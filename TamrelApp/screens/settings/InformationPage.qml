@@ -10,6 +10,8 @@ import Tamrel
 Item {
     id: page
 
+    // What the scroll bar tells a screen reader it scrolls: the page's title.
+    required property string label
     property real maximumWidth: 880
     default property alias content: column.data
     // The scroller, for pages that bring a block into view.
@@ -23,7 +25,8 @@ Item {
         contentHeight: column.implicitHeight + 2 * Kit.spacingPage
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {
+        ScrollBar.vertical: KitScrollBar {
+            label: page.label
             policy: ScrollBar.AlwaysOn
         }
 

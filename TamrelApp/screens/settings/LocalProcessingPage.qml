@@ -9,6 +9,7 @@ import Tamrel
 InformationPage {
     id: page
     objectName: "local-processing-page"
+    label: "Local processing"
 
     readonly property AppModel model: AppContext.model
 

@@ -12,6 +12,7 @@ import Tamrel
 InformationPage {
     id: page
     objectName: "privacy-page"
+    label: "Privacy & access"
     maximumWidth: 900
 
     readonly property AppModel model: AppContext.model

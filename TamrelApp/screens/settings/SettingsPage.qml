@@ -12,6 +12,7 @@ import Tamrel
 InformationPage {
     id: page
     objectName: "settings-page"
+    label: "Settings"
 
     readonly property AppModel model: AppContext.model
     // Page state, back to its start each time the section is shown.

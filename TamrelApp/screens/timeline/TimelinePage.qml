@@ -174,7 +174,7 @@ Item {
             keyNavigationEnabled: true
             model: timeline.rows
             currentIndex: -1
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: KitScrollBar { label: "Timeline" }
             Accessible.role: Accessible.List
             Accessible.name: "Timeline"
 

@@ -120,7 +120,7 @@ Popup {
             focus: true
             keyNavigationEnabled: true
             model: chooser.entries(browser.subfolders, browser.files)
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: KitScrollBar { label: "Folders and files" }
             Keys.onReturnPressed: list.activate(list.currentIndex)
             Keys.onSpacePressed: list.activate(list.currentIndex)
             function activate(index: int) {

@@ -35,7 +35,8 @@ Item {
         contentHeight: column.implicitHeight + 60
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {
+        ScrollBar.vertical: KitScrollBar {
+            label: "Vault"
             policy: ScrollBar.AlwaysOn
         }
 

@@ -1,5 +1,5 @@
 // Scans every QML file of the application for what the design kit alone may hold: font sizes,
-// colours and the focus indicator of a focusable control.
+// colours, named scroll bars and the focus indicator of a focusable control.
 
 #include <QDirIterator>
 #include <QFile>
@@ -182,6 +182,48 @@ TEST(KitUsageTest, SpacingsAndRadiiComeFromTheKit) {
     ASSERT_GT(files.size(), 20u);
     const auto found = violations(files, kitSpacingRules());
     EXPECT_TRUE(found.empty()) << "name these with the kit's spacings and radii instead:\n"
+                               << ::testing::PrintToString(found);
+}
+
+// A scroll bar outside the kit is the kit's, which a screen reader reads by what it scrolls.
+const std::vector<Rule>& kitScrollBarRules() {
+    static const std::vector<Rule> rules{
+        {"scroll bar without a name",
+         QRegularExpression(
+             QStringLiteral(R"(\bScrollBar\.(vertical|horizontal)\s*:\s*ScrollBar\s*\{)"))},
+    };
+    return rules;
+}
+
+TEST(KitUsageTest, TheScrollBarRuleCatchesAPlainScrollBar) {
+    const QStringList rejected{
+        QStringLiteral("    ScrollBar.vertical: ScrollBar {}"),
+        QStringLiteral("    ScrollBar.horizontal: ScrollBar {"),
+        QStringLiteral(
+            "    clip: true; ScrollBar.vertical:ScrollBar{ policy: ScrollBar.AlwaysOn }"),
+    };
+    const QStringList accepted{
+        QStringLiteral("    ScrollBar.vertical: KitScrollBar { label: \"Files\" }"),
+        QStringLiteral("    ScrollBar.horizontal: KitScrollBar {"),
+        QStringLiteral("    policy: ScrollBar.AlwaysOn"),
+        QStringLiteral("    // ScrollBar.vertical: ScrollBar {} in a comment"),
+    };
+    QStringList lines = rejected;
+    lines.append(accepted);
+    const std::vector<QmlFile> samples{
+        {QStringLiteral("Sample.qml"), QStringLiteral("Sample.qml"), lines}};
+    std::set<std::string> expected;
+    for (qsizetype n = 0; n < rejected.size(); ++n)
+        expected.insert("Sample.qml:" + std::to_string(n + 1) +
+                        ": scroll bar without a name: " + rejected[n].trimmed().toStdString());
+    EXPECT_EQ(violations(samples, kitScrollBarRules()), expected);
+}
+
+TEST(KitUsageTest, ScrollBarsOutsideTheKitAreNamed) {
+    const std::vector<QmlFile> files = outsideTheKit(applicationQml());
+    ASSERT_GT(files.size(), 20u);
+    const auto found = violations(files, kitScrollBarRules());
+    EXPECT_TRUE(found.empty()) << "use KitScrollBar with a label instead:\n"
                                << ::testing::PrintToString(found);
 }
 
