@@ -53,7 +53,9 @@ Item {
                     title: "A little more breathing room."
                     subtitle: "Your connected folders update automatically. You choose what goes."
                 }
+                // At the top: the heading's height can settle after the row has placed them.
                 RowLayout {
+                    Layout.alignment: Qt.AlignTop
                     spacing: Kit.spacingRegular
                     enabled: !cleanup.busy
                     BorderedButton {
