@@ -377,9 +377,22 @@ Item {
                                 if (file)
                                     page.showMenu(file.path, file, file.width / 2, file.height / 2);
                             }
-                            // The keyboard's current file is the selected one.
-                            onCurrentFileChanged: {
-                                if (grid.activeFocus && grid.currentFile && !grid.currentFile.selected)
+                            // An arrow key moves the current file and selects it. The current
+                            // file that changes with the files (a search hides it) selects nothing.
+                            Keys.onLeftPressed: grid.step(Qt.Key_Left)
+                            Keys.onRightPressed: grid.step(Qt.Key_Right)
+                            Keys.onUpPressed: grid.step(Qt.Key_Up)
+                            Keys.onDownPressed: grid.step(Qt.Key_Down)
+                            function step(key: int) {
+                                if (key === Qt.Key_Left)
+                                    grid.moveCurrentIndexLeft();
+                                else if (key === Qt.Key_Right)
+                                    grid.moveCurrentIndexRight();
+                                else if (key === Qt.Key_Up)
+                                    grid.moveCurrentIndexUp();
+                                else
+                                    grid.moveCurrentIndexDown();
+                                if (grid.currentFile && !grid.currentFile.selected)
                                     controller.selectFile(grid.currentFile.path);
                             }
 
@@ -430,9 +443,15 @@ Item {
                                 if (file)
                                     page.showMenu(file.path, file, file.width / 2, file.height / 2);
                             }
-                            // The keyboard's current file is the selected one.
-                            onCurrentFileChanged: {
-                                if (list.activeFocus && list.currentFile && !list.currentFile.selected)
+                            // An arrow key moves the current file and selects it, as in the grid.
+                            Keys.onUpPressed: list.step(false)
+                            Keys.onDownPressed: list.step(true)
+                            function step(forward: bool) {
+                                if (forward)
+                                    list.incrementCurrentIndex();
+                                else
+                                    list.decrementCurrentIndex();
+                                if (list.currentFile && !list.currentFile.selected)
                                     controller.selectFile(list.currentFile.path);
                             }
 
