@@ -20,6 +20,10 @@ Item {
     // Whether the file is selected, for screen readers.
     property bool selected: false
 
+    // A row that stands alone, not in a list that moves a current row, takes the keyboard focus
+    // itself: Return opens the file, Space selects it, the Menu key or Shift+F10 shows its menu.
+    property bool takesFocus: false
+
     signal selectRequested()
 
     objectName: "compact-file-row"
@@ -31,6 +35,22 @@ Item {
     Accessible.selectable: true
     Accessible.selected: row.selected
     Accessible.onPressAction: actions.open()
+    Accessible.focusable: row.takesFocus
+    activeFocusOnTab: row.takesFocus
+    Keys.onReturnPressed: actions.open()
+    Keys.onEnterPressed: actions.open()
+    Keys.onSpacePressed: row.handlesSelection ? row.selectRequested() : actions.select()
+    Keys.onMenuPressed: menu.popup(row, row.width / 2, row.height / 2)
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+            event.accepted = true;
+            menu.popup(row, row.width / 2, row.height / 2);
+        }
+    }
+
+    FocusRing {
+        shown: row.activeFocus
+    }
 
     FileActions {
         id: actions

@@ -195,7 +195,9 @@ Item {
                         Layout.fillWidth: true
                         spacing: 0
                         CompactFileRow {
+                            objectName: "connections-link-row"
                             Layout.fillWidth: true
+                            takesFocus: true
                             path: link.path
                             name: link.name
                             size: link.size

@@ -64,6 +64,23 @@ TEST(ConnectionsPage, FindsAFocusByTypingAfterAPause) {
     EXPECT_FALSE(view.host.shows("connections-limit-note"));
 }
 
+// A linked file is reached with Tab and selected with Space, like a file of the library.
+TEST(ConnectionsPage, ALinkedFileIsSelectedByKeyboard) {
+    ConnectionsView view(3);
+    QQuickItem* row = view.host.item("connections-link-row");
+    ASSERT_NE(row, nullptr);
+    QQuickItem* search = view.host.item("connections-file-search");
+    search->forceActiveFocus(Qt::TabFocusReason);
+    for (int tab = 0; tab < 20 && !row->hasActiveFocus(); ++tab)
+        QTest::keyClick(view.host.window.get(), Qt::Key_Tab);
+    ASSERT_TRUE(row->hasActiveFocus()) << "Tab never reaches the linked files";
+    const QString path = row->property("path").toString();
+    QTest::keyClick(view.host.window.get(), Qt::Key_Space);
+    view.models.settle();
+    ASSERT_TRUE(view.models.model->selectedFile().has_value());
+    EXPECT_EQ(QString::fromStdString(view.models.model->selectedFile()->path), path);
+}
+
 TEST(ConnectionsPage, AFileAloneInItsFolderHasNoLinks) {
     ConnectionsView view(1);
     EXPECT_EQ(view.host.item("connections-links-pill")->property("title").toString(),
