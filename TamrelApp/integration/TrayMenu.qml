@@ -197,11 +197,14 @@ Window {
                 label: "Latest downloads"
                 policy: ScrollBar.AsNeeded
             }
-            Keys.onReturnPressed: {
-                const row = list.currentItem as DownloadLine;
+            // The row's data, not the delegate: a cast to a type of this file is null in Qt 6.4.
+            function openCurrent() {
+                const row = list.currentIndex >= 0 ? menu.rows[list.currentIndex] : null;
                 if (row && menu.downloads)
                     menu.downloads.open(row.path);
             }
+            Keys.onReturnPressed: list.openCurrent()
+            Keys.onEnterPressed: list.openCurrent()
 
             delegate: DownloadLine {}
         }

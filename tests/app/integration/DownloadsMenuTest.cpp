@@ -158,5 +158,26 @@ TEST(DownloadsMenu, TrayPopupListsTheNewestDownloads) {
     EXPECT_EQ(h.calls, (std::vector<std::string>{"hide", "open " + newest}));
 }
 
+// The list of downloads is worked by keyboard: Return opens the current download.
+TEST(DownloadsMenu, ReturnOpensTheCurrentDownload) {
+    MenuHarness h;
+    h.settle();
+    ViewHost host(h.model.get());
+    TrayIcon tray(host.harness.engine(), {.openMain = [&] { h.calls.push_back("tray open"); }});
+    tray.setDownloads(h.menu.get());
+    tray.togglePopup();
+    QQuickWindow* popup = tray.popupWindow();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    auto* list = qobject_cast<QQuickItem*>(QmlHarness::find(popup, "tray-downloads"));
+    ASSERT_NE(list, nullptr);
+    list->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasActiveFocus());
+    list->setProperty("currentIndex", 0);
+    QTest::keyClick(popup, Qt::Key_Return);
+    ASSERT_FALSE(h.calls.empty());
+    EXPECT_EQ(h.calls.back(), "open " + h.folders[0] + "/d14.txt");
+}
+
 } // namespace
 } // namespace tamrel::test
