@@ -113,6 +113,7 @@ constexpr Symbols::Entry kTable[] = {
     {"text.magnifyingglass", 0xe880},                    // find_in_page
     {"text.viewfinder", 0xe8d2},                         // subject
     {"trash", 0xe872},                                   // delete
+    {"tray.full", 0xe156},                               // inbox
     {"viewfinder", 0xe3c2},                              // crop_free
     {"waveform", 0xe1b8},                                // graphic_eq
     {"xmark", 0xe5cd},                                   // close

@@ -1,6 +1,7 @@
 #include "screens/downloads/DownloadsController.h"
 
 #include "index/IndexStore.h"
+#include "kit/Symbols.h"
 #include "platform/ExtendedAttributes.h"
 #include "support/ModelHarness.h"
 
@@ -78,6 +79,9 @@ TEST(DownloadsController, ShowsLoadingThenTheGroupsAsCards) {
     EXPECT_EQ(h.column(h.screen.sources(), "countText"),
               (std::vector<QString>{"4 files", "2 files", "1 file"}));
     EXPECT_EQ(h.column(h.screen.sources(), "accessibleName")[1], "Slack, 2 files");
+    // Every card draws its symbol: a name missing from the symbol table draws nothing.
+    for (const QString& symbol : h.column(h.screen.sources(), "symbol"))
+        EXPECT_FALSE(Symbols::glyph(symbol.toStdString()).isEmpty()) << symbol.toStdString();
     EXPECT_EQ(h.screen.title(), "All downloads");
     EXPECT_TRUE(h.screen.hasCurrentFilter());
     EXPECT_EQ(h.column(h.screen.files(), "name"),
