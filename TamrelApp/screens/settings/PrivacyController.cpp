@@ -1,6 +1,7 @@
 #include "screens/settings/PrivacyController.h"
 
 #include "model/AppModel.h"
+#include "model/CleanupModel.h"
 #include "screens/settings/SettingsRules.h"
 
 #include <QPointer>
@@ -30,6 +31,21 @@ ScanNoticeRows::ScanNoticeRows(QObject* parent)
 
 PrivacyController::PrivacyController(QObject* parent) : ScreenController(parent) {}
 
+void PrivacyController::setCleanup(CleanupModel* cleanup) {
+    if (cleanup_ == cleanup)
+        return;
+    for (const auto& connection : cleanupConnections_)
+        QObject::disconnect(connection);
+    cleanupConnections_.clear();
+    cleanup_ = cleanup;
+    if (cleanup_)
+        for (auto signal : {&CleanupModel::scopeChanged, &CleanupModel::activityChanged})
+            cleanupConnections_.push_back(
+                connect(cleanup_, signal, this, &PrivacyController::cleanupScopeChanged));
+    emit cleanupChanged();
+    emit cleanupScopeChanged();
+}
+
 void PrivacyController::modelSet(AppModel* model) {
     if (model) {
         follow(model, &AppModel::rootsChanged, this, &PrivacyController::readFolders);
@@ -45,8 +61,20 @@ bool PrivacyController::hasRoots() const {
     return model_ && !model_->roots().empty();
 }
 
+bool PrivacyController::hasCleanupLocation() const {
+    return cleanup_ ? cleanup_->rootPath().has_value() : !cleanupRoots_.empty();
+}
+
 QString PrivacyController::cleanupScopeLabel() const {
-    return tamrel::cleanupScopeLabel(cleanupRoots_);
+    return cleanup_ ? cleanup_->scopeLabel() : tamrel::cleanupScopeLabel(cleanupRoots_);
+}
+
+bool PrivacyController::cleanupUsesLibraryAccess() const {
+    return cleanup_ ? cleanup_->usesLibraryAccess() : true;
+}
+
+bool PrivacyController::cleanupBusy() const {
+    return cleanup_ && cleanup_->isBusy();
 }
 
 int PrivacyController::noticeCount() const {
@@ -92,6 +120,16 @@ void PrivacyController::removeFolder(int row) {
 void PrivacyController::openCleanup() {
     if (model_ && model_->section() != AppSection::storage)
         model_->setSection(AppSection::storage);
+}
+
+void PrivacyController::loadCleanup() {
+    if (cleanup_)
+        cleanup_->load();
+}
+
+void PrivacyController::removeCleanupAccess() {
+    if (cleanup_ && cleanup_->rootPath() && !cleanup_->usesLibraryAccess() && !cleanup_->isBusy())
+        cleanup_->removeAccess(); // not tied to the page: it finishes when the page goes first
 }
 
 void PrivacyController::loadMoreNotices() {
@@ -148,6 +186,7 @@ void PrivacyController::readFolders() {
     folders_.update(std::move(rows));
     cleanupRoots_ = libraryCleanupRoots(grants);
     emit foldersChanged();
+    emit cleanupScopeChanged();
 }
 
 void PrivacyController::readNotices() {

@@ -1,5 +1,6 @@
 #include "screens/settings/SettingsController.h"
 
+#include "PrivacyCleanupFixture.h"
 #include "index/IndexStore.h"
 #include "screens/settings/PrivacyController.h"
 #include "support/AppModelTestAccess.h"
@@ -280,6 +281,63 @@ TEST(PrivacyController, FoldersListTheirAccessAndGoAtOnce) {
     EXPECT_FALSE(h.privacy.hasRoots());
     EXPECT_FALSE(h.privacy.hasCleanupLocation());
     h.settle();
+}
+
+TEST(PrivacyController, CleanupScopeIsTheWorkspacesAndItsOwnLocationCanBeRemoved) {
+    PrivacyHarness h;
+    auto picker = std::make_shared<test::FakeFolderPicker>();
+    std::unique_ptr<CleanupModel> cleanup = test::privacyCleanupWorkspace(h, picker);
+    h.privacy.setCleanup(cleanup.get());
+    h.privacy.loadCleanup();
+    h.settle();
+    // Not connected to the library yet: no location, nothing to remove.
+    EXPECT_FALSE(h.privacy.hasCleanupLocation());
+    h.privacy.removeCleanupAccess();
+    h.settle();
+    EXPECT_FALSE(cleanup->notice().has_value());
+
+    // Scoped to the connected folders: the workspace's label, and no access of its own to remove.
+    std::vector<FolderGrant> grants;
+    for (const std::string& folder : h.folders)
+        grants.push_back({folder, std::nullopt, true});
+    cleanup->updateLibraryAccess(grants);
+    h.settle();
+    EXPECT_TRUE(h.privacy.hasCleanupLocation());
+    EXPECT_TRUE(h.privacy.cleanupUsesLibraryAccess());
+    EXPECT_EQ(h.privacy.cleanupScopeLabel(), cleanup->scopeLabel());
+    EXPECT_EQ(h.privacy.cleanupScopeLabel(),
+              QStringLiteral("2 connected folders \u00b7 updates automatically"));
+    h.privacy.removeCleanupAccess();
+    h.settle();
+    EXPECT_EQ(cleanup->rootPaths().size(), 2u);
+
+    // Another location chosen for cleanup alone.
+    const std::string other = h.home.createFolder("Elsewhere");
+    const std::filesystem::path settingsFile =
+        std::filesystem::path(h.home / "cleanup-data") / "cleanup-settings.json";
+    cleanup->chooseFolder();
+    ASSERT_EQ(picker->requests.size(), 1u);
+    QSignalSpy scope(&h.privacy, &PrivacyController::cleanupScopeChanged);
+    picker->completion(std::vector<std::string>{other});
+    EXPECT_TRUE(h.privacy.cleanupBusy()) << "switching to the new location";
+    EXPECT_GT(scope.count(), 0);
+    // Refused while the workspace is busy.
+    h.privacy.removeCleanupAccess();
+    h.settle();
+    EXPECT_FALSE(h.privacy.cleanupBusy());
+    EXPECT_FALSE(h.privacy.cleanupUsesLibraryAccess());
+    EXPECT_EQ(h.privacy.cleanupScopeLabel(), QString::fromStdString(other));
+    ASSERT_TRUE(std::filesystem::exists(settingsFile));
+
+    h.privacy.removeCleanupAccess();
+    h.settle();
+    EXPECT_FALSE(cleanup->rootPath().has_value());
+    EXPECT_FALSE(h.privacy.hasCleanupLocation());
+    EXPECT_FALSE(std::filesystem::exists(settingsFile));
+    EXPECT_TRUE(cleanup->notice().has_value());
+    // The library's folders are untouched.
+    EXPECT_EQ(h.model->roots().size(), 2u);
+    h.privacy.setCleanup(nullptr);
 }
 
 TEST(PrivacyController, OpenCleanupLeavesTheSectionAloneWhenAlreadyThere) {
