@@ -59,7 +59,7 @@ T.Button {
         visible: button.showsSymbolAndText
         x: 14
         anchors.verticalCenter: parent.verticalCenter
-        text: visible ? Symbols.glyphFor(button.symbol) : ""
+        text: Symbols.glyphFor(button.symbol)
         textFormat: Text.PlainText
         font.family: Symbols.fontFamily
         font.pixelSize: Math.round(button.font.pixelSize * 1.15)
