@@ -114,8 +114,8 @@ TamrelRuntime::TamrelRuntime(Options options)
                           .search = [&shell] { shell.showSearch(); },
                           // The same orderly shutdown as Ctrl+Q.
                           .quit = [] { QCoreApplication::quit(); },
-                          .togglePause = [&model] { model.pauseIndexing(); },
-                          .isPaused = [&model] { return model.isPaused(); },
+                          .togglePause = [&model] { model.folders()->pauseIndexing(); },
+                          .isPaused = [&model] { return model.folders()->isPaused(); },
                       });
         TrayIcon& tray = *tray_;
         downloadsMenu_ = std::make_unique<DownloadsMenu>(
@@ -183,7 +183,7 @@ void TamrelRuntime::wireCleanup() {
     };
     cleanup.onConnectComputer = [target] {
         if (target)
-            target->addHomeFolder();
+            target->folders()->addHomeFolder();
     };
     // Loaded first, so a remembered location is restored before the connected folders arrive.
     [](QPointer<AppModel> owner, QPointer<CleanupModel> workspace) -> QCoro::Task<> {
@@ -191,11 +191,12 @@ void TamrelRuntime::wireCleanup() {
         co_await loading;
         if (!owner || !workspace)
             co_return;
-        workspace->updateLibraryAccess(owner->roots());
-        QObject::connect(owner, &AppModel::rootsChanged, workspace, [owner, workspace] {
-            if (owner && workspace)
-                workspace->updateLibraryAccess(owner->roots());
-        });
+        workspace->updateLibraryAccess(owner->folders()->roots());
+        QObject::connect(owner->folders(), &AppFolders::rootsChanged, workspace,
+                         [owner, workspace] {
+                             if (owner && workspace)
+                                 workspace->updateLibraryAccess(owner->folders()->roots());
+                         });
     }(target, QPointer<CleanupModel>(&cleanup));
     QObject::connect(&model, &AppModel::libraryFilesChanged, &cleanup,
                      &CleanupModel::requestAutomaticRefresh);

@@ -79,7 +79,7 @@ void restoreLibrary(SceneContext& context) {
     CleanupModel& cleanup = context.runtime.cleanup();
     cleanup.dismissReview();
     context.waitFor([&] { return !cleanup.isBusy(); }, 60);
-    cleanup.updateLibraryAccess(context.model.roots());
+    cleanup.updateLibraryAccess(context.model.folders()->roots());
     context.waitFor([&] { return !cleanup.isBusy(); }, 60);
     stage.reset();
 }

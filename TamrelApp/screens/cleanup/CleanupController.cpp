@@ -259,7 +259,7 @@ void CleanupController::setCleanup(CleanupModel* cleanup) {
 
 void CleanupController::modelSet(AppModel* model) {
     if (model)
-        follow(model, &AppModel::rootsChanged, this, &CleanupController::viewChanged);
+        follow(foldersOf(model), &AppFolders::rootsChanged, this, &CleanupController::viewChanged);
     emit viewChanged();
 }
 
@@ -480,7 +480,7 @@ bool CleanupController::needsApplications() const {
     if (!model_)
         return false;
     const std::string folder = applicationsFolder().toStdString();
-    for (const FolderGrant& grant : model_->roots())
+    for (const FolderGrant& grant : model_->folders()->roots())
         if (grant.available && grant.path == folder)
             return false;
     return true;
@@ -601,7 +601,7 @@ void CleanupController::showMore() {
 
 void CleanupController::connectApplications() {
     if (model_ && !busy())
-        model_->presentFolderPicker(applicationsFolder().toStdString(), false);
+        model_->folders()->presentFolderPicker(applicationsFolder().toStdString(), false);
 }
 
 void CleanupController::reveal(const QString& path) {

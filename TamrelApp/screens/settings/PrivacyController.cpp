@@ -48,9 +48,11 @@ void PrivacyController::setCleanup(CleanupModel* cleanup) {
 
 void PrivacyController::modelSet(AppModel* model) {
     if (model) {
-        follow(model, &AppModel::rootsChanged, this, &PrivacyController::readFolders);
-        follow(model, &AppModel::scanIssuesChanged, this, &PrivacyController::readNotices);
-        follow(model, &AppModel::isIndexingChanged, this, &PrivacyController::indexingMoved);
+        follow(foldersOf(model), &AppFolders::rootsChanged, this, &PrivacyController::readFolders);
+        follow(foldersOf(model), &AppFolders::scanIssuesChanged, this,
+               &PrivacyController::readNotices);
+        follow(foldersOf(model), &AppFolders::isIndexingChanged, this,
+               &PrivacyController::indexingMoved);
     }
     readFolders();
     readNotices();
@@ -58,7 +60,7 @@ void PrivacyController::modelSet(AppModel* model) {
 }
 
 bool PrivacyController::hasRoots() const {
-    return model_ && !model_->roots().empty();
+    return model_ && !model_->folders()->roots().empty();
 }
 
 bool PrivacyController::hasCleanupLocation() const {
@@ -78,7 +80,7 @@ bool PrivacyController::cleanupBusy() const {
 }
 
 int PrivacyController::noticeCount() const {
-    return model_ ? static_cast<int>(model_->scanIssues().size()) : 0;
+    return model_ ? static_cast<int>(model_->folders()->scanIssues().size()) : 0;
 }
 
 QString PrivacyController::noticesTitle() const {
@@ -94,7 +96,7 @@ QString PrivacyController::noticesShowingText() const {
 }
 
 bool PrivacyController::indexing() const {
-    return model_ && model_->isIndexing();
+    return model_ && model_->folders()->isIndexing();
 }
 
 QString PrivacyController::indexButtonTitle() const {
@@ -107,14 +109,14 @@ QString PrivacyController::dataDirectory() const {
 
 void PrivacyController::addFolder() {
     if (model_)
-        model_->presentFolderPicker(std::nullopt, false);
+        model_->folders()->presentFolderPicker(std::nullopt, false);
 }
 
 void PrivacyController::removeFolder(int row) {
-    if (!model_ || row < 0 || row >= static_cast<int>(model_->roots().size()))
+    if (!model_ || row < 0 || row >= static_cast<int>(model_->folders()->roots().size()))
         return;
-    const FolderGrant grant = model_->roots()[static_cast<std::size_t>(row)];
-    model_->removeRoot(grant);
+    const FolderGrant grant = model_->folders()->roots()[static_cast<std::size_t>(row)];
+    model_->folders()->removeRoot(grant);
 }
 
 void PrivacyController::openCleanup() {
@@ -140,10 +142,10 @@ void PrivacyController::loadMoreNotices() {
 void PrivacyController::rescanOrPause() {
     if (!model_)
         return;
-    if (model_->isIndexing())
-        model_->pauseIndexing();
+    if (model_->folders()->isIndexing())
+        model_->folders()->pauseIndexing();
     else
-        model_->rescan();
+        model_->folders()->rescan();
 }
 
 void PrivacyController::resetIndex() {
@@ -177,7 +179,7 @@ void PrivacyController::readFolders() {
     std::vector<PrivacyFolderRow> rows;
     std::vector<std::pair<QString, bool>> grants;
     if (model_) {
-        for (const FolderGrant& grant : model_->roots()) {
+        for (const FolderGrant& grant : model_->folders()->roots()) {
             const QString path = QString::fromStdString(grant.path);
             rows.push_back({path, folderDisplayName(path), grant.available});
             grants.emplace_back(path, grant.available);
@@ -192,7 +194,7 @@ void PrivacyController::readFolders() {
 void PrivacyController::readNotices() {
     std::vector<ScanNoticeRow> rows;
     if (model_) {
-        const auto& issues = model_->scanIssues();
+        const auto& issues = model_->folders()->scanIssues();
         const auto shown = static_cast<std::size_t>(
             shownRows(static_cast<std::int64_t>(issues.size()), noticeLimit_));
         rows.reserve(shown);

@@ -188,7 +188,7 @@ TEST(HomePage, RendersInEveryThemeAndWidth) {
                 if (std::string(state) == "populated")
                     view.fill();
                 if (std::string(state) == "indexing")
-                    view.models.model->rescan();
+                    view.models.model->folders()->rescan();
                 view.models.model->settings()->setThemeChoice(QString::fromUtf8(theme));
                 view.show(width);
                 const QImage image = view.window.grabWindow();

@@ -196,12 +196,12 @@ TEST(SettingsController, RescanButtonFollowsIndexing) {
     EXPECT_EQ(h.settings.statusLine(), QStringLiteral("Updates paused"));
     // Rescan on a paused, idle model ends the pause and scans.
     h.settings.rescanOrPause();
-    EXPECT_TRUE(h.model->isIndexing());
-    EXPECT_FALSE(h.model->isPaused());
+    EXPECT_TRUE(h.model->folders()->isIndexing());
+    EXPECT_FALSE(h.model->folders()->isPaused());
     EXPECT_EQ(h.settings.statusLine(), QStringLiteral("Checking your files\u2026"));
     // During a scan it pauses.
     h.settings.rescanOrPause();
-    EXPECT_TRUE(h.model->isPaused());
+    EXPECT_TRUE(h.model->folders()->isPaused());
     h.settle();
 }
 
@@ -212,7 +212,7 @@ TEST(SettingsController, WithoutFoldersNothingRescansButSettingsStillSave) {
     h.settings.editExclusions(QStringLiteral("vendor"));
     h.settings.applyAndRescan();
     h.settings.rescanOrPause();
-    EXPECT_FALSE(h.model->isIndexing());
+    EXPECT_FALSE(h.model->folders()->isIndexing());
     EXPECT_TRUE(h.model->settings()->developerMode());
     EXPECT_NE(h.readPreferences().find("vendor"), std::string::npos);
 }
@@ -336,7 +336,7 @@ TEST(PrivacyController, CleanupScopeIsTheWorkspacesAndItsOwnLocationCanBeRemoved
     EXPECT_FALSE(std::filesystem::exists(settingsFile));
     EXPECT_TRUE(cleanup->notice().has_value());
     // The library's folders are untouched.
-    EXPECT_EQ(h.model->roots().size(), 2u);
+    EXPECT_EQ(h.model->folders()->roots().size(), 2u);
     h.privacy.setCleanup(nullptr);
 }
 
@@ -365,10 +365,10 @@ TEST(PrivacyController, ResetRunsInTheModelAndLeavesIndexingPaused) {
     EXPECT_FALSE(h.privacy.resetRunning());
     EXPECT_EQ(running.count(), 2);
     EXPECT_EQ(h.model->statusMessage(), QStringLiteral("Index cleared \u00b7 resume to rebuild"));
-    EXPECT_TRUE(h.model->isPaused());
+    EXPECT_TRUE(h.model->folders()->isPaused());
     EXPECT_EQ(h.privacy.indexButtonTitle(), QStringLiteral("Rescan folders"));
     EXPECT_EQ(h.store().allFiles().size(), 0u);
-    EXPECT_EQ(h.model->roots().size(), 2u);
+    EXPECT_EQ(h.model->folders()->roots().size(), 2u);
 }
 
 } // namespace

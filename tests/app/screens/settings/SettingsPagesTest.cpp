@@ -334,7 +334,7 @@ TEST(PrivacyPage, ResetAsksFirstAndCancelDoesNothing) {
     view.models.settle();
     EXPECT_EQ(statuses.count(), 0);
     EXPECT_EQ(view.model().files()->size(), 1u);
-    EXPECT_FALSE(view.model().isIndexing());
+    EXPECT_FALSE(view.model().folders()->isIndexing());
 
     view.host.click("privacy-reset");
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
@@ -420,7 +420,7 @@ TEST(PrivacyPage, CleanupCardFollowsTheWorkspaceAndRemovesItsOwnLocation) {
     EXPECT_FALSE(cleanup->rootPath().has_value());
     EXPECT_TRUE(view.shows("privacy-no-cleanup"));
     EXPECT_FALSE(view.shows("privacy-cleanup-scope-row"));
-    EXPECT_EQ(view.model().roots().size(), 2u);
+    EXPECT_EQ(view.model().folders()->roots().size(), 2u);
 }
 
 // The content column, margins included, is at most 880 points wide (900 for privacy) and stays
