@@ -48,9 +48,9 @@ class FileActionService;
 // The coordinator of the application's state: it owns the index, its generations, the published
 // library and search results, and the maintenance window that file operations hold, and
 // publishes its features as objects of their own (folders and indexing, settings, projects,
-// plans). Lives on the
-// main thread; every asynchronous operation captures the generation counters it depends on and
-// publishes only while they still hold, so a stale answer is dropped, never merged.
+// plans). Lives on the main thread; every asynchronous operation captures the generation
+// counters it depends on and publishes only while they still hold, so a stale answer is
+// dropped, never merged.
 class AppModel final : public QObject {
     Q_OBJECT
 
