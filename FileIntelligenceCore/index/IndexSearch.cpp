@@ -299,6 +299,46 @@ bool IndexStore::rowMatchesWords(std::int64_t rowid, std::string_view name, sqli
 }
 
 std::optional<std::vector<std::int64_t>>
+IndexStore::wordMatchesAmong(const std::vector<std::int64_t>& rows, const std::string& anchor,
+                             const std::stop_token& stop) {
+    // A row whose text lacks the anchor can hold the one phrase only in its name.
+    auto inText = rowidsUpTo("SELECT rowid FROM files_fts WHERE files_fts MATCH ?",
+                             "content : " + anchor, candidateLimit_, stop);
+    if (!inText)
+        return std::nullopt;
+    std::sort(inText->begin(), inText->end());
+    Statement nameOf = statement("SELECT name FROM files WHERE rowid = ?");
+    ProgressGuard progress(db_, stop);
+    sqlite3_blob* text = nullptr;
+    BlobCloser closer{text};
+    std::vector<std::int64_t> matched;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        if (index % 64 == 0)
+            throwIfCancelled(stop);
+        const std::int64_t rowid = rows[index];
+        sqlite3_reset(nameOf.get());
+        nameOf.bindInt64(1, rowid);
+        const int result = sqlite3_step(nameOf.get());
+        if (result == SQLITE_DONE)
+            continue;
+        if (result != SQLITE_ROW) {
+            throwIfCancelled(stop);
+            fail();
+        }
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(nameOf.get(), 0));
+        const std::string_view name(
+            bytes == nullptr ? "" : bytes,
+            static_cast<std::size_t>(sqlite3_column_bytes(nameOf.get(), 0)));
+        const bool match = std::binary_search(inText->begin(), inText->end(), rowid)
+                               ? rowMatchesWords(rowid, name, text)
+                               : matcher_->matches(name, {});
+        if (match)
+            matched.push_back(rowid);
+    }
+    return matched;
+}
+
+std::optional<std::vector<std::int64_t>>
 IndexStore::searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit,
                               std::int64_t offset, const std::stop_token& stop,
                               std::optional<std::size_t> giveUpBelow) {
@@ -472,9 +512,16 @@ std::vector<std::int64_t> IndexStore::searchPage(const SearchQuery& query, int l
                                             clampedLimit, clampedOffset, stop);
                 // Otherwise the word index answers (no more rows match the words than the
                 // anchor, so its answer is few too), unless it would expand a short prefix.
-                if (!matcher_->prefixesHaveAtLeast(kShortestExpandedPrefix))
+                if (!matcher_->prefixesHaveAtLeast(kShortestExpandedPrefix)) {
+                    // The anchor's rows are tested here instead, the names alone of those
+                    // whose texts lack the anchor.
+                    if (words.size() == 1)
+                        if (auto matched = wordMatchesAmong(*anchored, anchor, stop))
+                            return searchCandidates(compiled, unionOf(*anchored, *names), *matched,
+                                                    clampedLimit, clampedOffset, stop);
                     return searchCandidates(compiled, unionOf(*anchored, *names), std::nullopt,
                                             clampedLimit, clampedOffset, stop);
+                }
                 if (auto matched = few(wordQuery, compiled.values[0]))
                     return searchCandidates(compiled, unionOf(*matched, *names), *matched,
                                             clampedLimit, clampedOffset, stop);

@@ -195,6 +195,11 @@ private:
     std::optional<std::vector<std::int64_t>>
     searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit, std::int64_t offset,
                       const std::stop_token& stop, std::optional<std::size_t> giveUpBelow = {});
+    // Among `rows` (every row the one-word search's `anchor` matches), those that match the
+    // words, each tested row by row; nothing when the anchor's rows are too many.
+    std::optional<std::vector<std::int64_t>> wordMatchesAmong(const std::vector<std::int64_t>& rows,
+                                                              const std::string& anchor,
+                                                              const std::stop_token& stop);
     // Whether the row's name and text hold the current words, reading as little of the text as
     // it can; `text` is reused from row to row.
     bool rowMatchesWords(std::int64_t rowid, std::string_view name, sqlite3_blob*& text);

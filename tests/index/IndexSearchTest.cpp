@@ -458,3 +458,37 @@ TEST_F(SearchTest, longTextsReadInPiecesAnswerAsTheCompiledQuery) {
     }
     EXPECT_GE(nonEmpty, 24u); // every query but "nomatch", and the larger pages at offset 2
 }
+
+// A one-word search whose phrase ends in a short prefix, with more rows holding its first token
+// than are read row by row: rows that hold that token only in their names are decided by their
+// names, the others by their texts.
+TEST_F(SearchTest, aShortPrefixPhraseOverManyRowsAnswersAsTheCompiledQuery) {
+    for (int i = 0; i < 300; ++i) {
+        std::string content = "plain text";
+        if (i % 50 == 0)
+            content = "a picture img 12x of " + std::to_string(i);
+        else if (i % 50 == 1)
+            content = "img alone, then 12 apart";
+        else if (i % 50 == 2)
+            content = std::string(6000, 'y') + " img 9 img 120";
+        add("/r/IMG_" + std::to_string(1000 + i * 7) + ".jpg", static_cast<Date>(i % 40), content);
+    }
+    add("/r/notes.txt", 5, "img 12 in the text only");
+    IndexStore fewCandidates(dir / "index.sqlite", 40);
+    std::size_t nonEmpty = 0;
+    for (const char* words : {"img_12", "IMG-1", "img_9", "img_1x", "IMG_11", "img.1", "img_z"}) {
+        for (auto [limit, offset] : {std::pair{1000, 0}, std::pair{4, 3}}) {
+            const SearchQuery query{.text = words};
+            const auto expected = pathsByCompiledQuery(dir / "index.sqlite", query, limit, offset);
+            nonEmpty += !expected.empty();
+            for (IndexStore* searcher : {&store, &fewCandidates}) {
+                std::vector<std::string> paths;
+                for (const auto& record : searcher->searchLibrary(query, limit, offset))
+                    paths.push_back(record.path);
+                EXPECT_EQ(paths, expected)
+                    << "text \"" << words << "\" limit " << limit << " offset " << offset;
+            }
+        }
+    }
+    EXPECT_GE(nonEmpty, 10u);
+}
