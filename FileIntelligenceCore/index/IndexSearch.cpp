@@ -304,7 +304,8 @@ IndexStore::wordMatchesAmong(const std::vector<std::int64_t>& rows, const std::s
     // A row whose text lacks the anchor can hold the one phrase only in its name.
     auto inText = rowidsUpTo("SELECT rowid FROM files_fts WHERE files_fts MATCH ?",
                              "content : " + anchor, candidateLimit_, stop);
-    if (!inText)
+    // When most of them hold it in their texts too, the caller's test in SQL costs less.
+    if (!inText || inText->size() * 2 > rows.size())
         return std::nullopt;
     std::sort(inText->begin(), inText->end());
     Statement nameOf = statement("SELECT name FROM files WHERE rowid = ?");
