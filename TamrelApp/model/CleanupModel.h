@@ -49,7 +49,9 @@ struct CleanupVolume {
 // application model's maintenance window with the journal of receipts. A main-thread object
 // beside the application model; the shell sets its hooks and hands it the connected folders.
 // Background work holds no pointer to it: results come back through the event loop and are
-// applied only while the generation they started with is current.
+// applied only while the generation they started with is current. A first scan of a scope shows
+// what it has found while it runs (a refresh keeps the previous results until it ends); a scan
+// that ends without a result takes those finds back.
 class CleanupModel final : public CleanupOverview {
     Q_OBJECT
 
