@@ -209,6 +209,8 @@ namespace {
 
 // Seconds between two lists of the candidates a running scan has found.
 constexpr double kCleanupFoundInterval = 0.5;
+// Lists at least this long are freed on a background thread.
+constexpr std::size_t kCleanupReleaseAside = 2'000;
 
 } // namespace
 
@@ -920,10 +922,15 @@ void CleanupModel::apply(CleanupPresentation presentation) {
 }
 
 void CleanupModel::install(CleanupPresentation presentation, bool resetLimit) {
+    // A long list goes away off the main thread: freeing thousands of candidates would hold up
+    // a frame each time a scan shows what it found.
+    std::shared_ptr<const std::vector<CleanupCandidate>> previous = std::move(candidates_);
+    std::unordered_map<std::string, CleanupCandidate> previousByID = std::move(byID_);
     candidates_ =
         std::make_shared<const std::vector<CleanupCandidate>>(std::move(presentation.candidates));
     byID_ = std::move(presentation.byID);
     summaries_ = std::move(presentation.summaries);
+
     emit candidatesChanged();
     emit overviewChanged();
     std::set<std::string> kept;
@@ -934,6 +941,13 @@ void CleanupModel::install(CleanupPresentation presentation, bool resetLimit) {
     }
     setSelectedIDs(std::move(kept));
     scheduleFilter(resetLimit);
+    if (previousByID.size() >= kCleanupReleaseAside)
+        executor_->post(
+            [list = std::move(previous), map = std::move(previousByID)]() mutable {
+                list.reset();
+                map.clear();
+            },
+            BackgroundExecutor::Priority::utility);
 }
 
 void CleanupModel::clearPresentation() {
@@ -1093,11 +1107,12 @@ void CleanupModel::cancelPreparation() {
     if (!isPreparing_)
         return;
     const std::uint64_t generation = ++generation_;
-    std::optional<TaskHandle> cancelled = operationTask_;
-    if (cancelled)
-        cancelled->cancel();
+    // The handle is passed on as it is (copying it into a local optional first makes GCC 12
+    // at -O3 warn about a member it thinks may be unset).
+    if (operationTask_)
+        operationTask_->cancel();
     setReview(std::nullopt);
-    finishCancelledPreparation(generation, std::move(cancelled));
+    finishCancelledPreparation(generation, operationTask_);
 }
 
 QCoro::Task<> CleanupModel::finishCancelledPreparation(std::uint64_t generation,

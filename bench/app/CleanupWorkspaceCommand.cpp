@@ -2,12 +2,15 @@
 // home folder (its roots: the given folders, else the home folder itself), as the window would:
 // loads it on a temporary data directory, hands it the roots and waits for its scan. Prints
 //   {"first_candidates_ms":…,"finished_ms":…,"candidates":N,"rss_mb":…,
-//    "longest_main_thread_ms":…,"lists_shown":N,"progress_shown":N}
+//    "longest_main_thread_ms":…,"longest_main_thread_cpu_ms":…,"lists_shown":N,
+//    "progress_shown":N}
 // first_candidates_ms is when the first candidates were shown (the scan shows what it has found
 // while it runs), finished_ms when the workspace was idle again with the scan's result; both
 // from the hand-over of the roots. longest_main_thread_ms is the longest the main thread went
-// without turning to a 5 ms timer meanwhile (what a window would feel as a stalled frame);
-// lists_shown counts the candidate lists installed, progress_shown the progress changes.
+// without turning to a 5 ms timer meanwhile (what a window would feel as a stalled frame; on a
+// busy machine it includes waiting for a processor), longest_main_thread_cpu_ms the most
+// processor time the main thread spent between two turns (its own work alone); lists_shown
+// counts the candidate lists installed, progress_shown the progress changes.
 //
 // tamrel-bench cleanup-home --out DIR [--entries N]: writes a home folder of about N entries
 // (default 500,000) to scan: folders of small documents among which lie large files (sparse, so
@@ -29,6 +32,7 @@
 #include <fstream>
 #include <iostream>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace tamrel::bench {
@@ -42,6 +46,13 @@ double residentMegabytes() {
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stod(line.substr(6)) / 1024.0;
     return 0;
+}
+
+// Processor time the calling thread has used.
+double mainThreadCpuMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 int runCleanupWorkspace(const std::vector<std::string>& args) {
@@ -92,18 +103,24 @@ int runCleanupWorkspace(const std::vector<std::string>& args) {
     // The main thread's longest absence: gaps between the ticks of a short timer, less its period.
     QElapsedTimer ticks;
     double longestGap = 0;
+    double longestWork = 0;
+    double lastCpu = mainThreadCpuMilliseconds();
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         longestGap = std::max(longestGap, static_cast<double>(ticks.nsecsElapsed()) / 1e6 - 5);
         ticks.restart();
+        const double cpu = mainThreadCpuMilliseconds();
+        longestWork = std::max(longestWork, cpu - lastCpu);
+        lastCpu = cpu;
     });
     std::vector<FolderGrant> grants;
     for (const std::string& root : roots)
         grants.push_back({root, std::nullopt, true});
     clock.start();
     ticks.start();
+    lastCpu = mainThreadCpuMilliseconds();
     ticker.start();
     workspace.updateLibraryAccess(grants);
     // The scan starts at once (its first run after a switch is due); wait until it has ended.
@@ -120,6 +137,7 @@ int runCleanupWorkspace(const std::vector<std::string>& args) {
     line["candidates"] = workspace.candidates().size();
     line["rss_mb"] = residentMegabytes();
     line["longest_main_thread_ms"] = std::max(0.0, longestGap);
+    line["longest_main_thread_cpu_ms"] = longestWork;
     line["lists_shown"] = listsShown;
     line["progress_shown"] = progressShown;
     std::cout << line.dump() << std::endl;
