@@ -195,8 +195,8 @@ bool cleanupHistoryFull(const std::exception& error) {
 // to the main thread, so a busy main thread never piles up deliveries and the scan never waits.
 // The last value that ended a folder is kept apart so it is always shown.
 // The candidates found so far travel the same way: the scan builds a new list only when the
-// main thread has taken the previous one and half a second has passed, so a long scan sends a
-// bounded number of lists however many candidates it meets.
+// main thread has taken the previous one and its pace allows, so a long scan sends a bounded
+// number of lists however many candidates it meets.
 struct CleanupModel::ProgressMailbox {
     std::mutex mutex;
     std::optional<CleanupProgress> latest;
@@ -207,8 +207,12 @@ struct CleanupModel::ProgressMailbox {
 
 namespace {
 
-// Seconds between two lists of the candidates a running scan has found.
+// Seconds between two lists of the candidates a running scan has found: the first soon, then
+// further apart (each list copies up to 20,000 candidates, which a long scan should not repeat
+// twice a second), and never closer than ten times what the last one took to build.
 constexpr double kCleanupFoundInterval = 0.5;
+constexpr double kCleanupFoundLongestInterval = 4;
+constexpr double kCleanupFoundCostFactor = 10;
 // Lists at least this long are freed on a background thread.
 constexpr std::size_t kCleanupReleaseAside = 2'000;
 
@@ -748,19 +752,29 @@ QCoro::Task<> CleanupModel::runScan(std::uint64_t generation, TaskHandle handle,
     };
     CleanupScanFeed feed;
     if (streamFound) {
-        auto lastFound = std::make_shared<double>(-std::numeric_limits<double>::infinity());
-        feed.due = [mailbox, lastFound] {
+        // Used on the scan's thread only.
+        struct Pace {
+            double next = -std::numeric_limits<double>::infinity();
+            double interval = kCleanupFoundInterval;
+            double started = 0;
+        };
+        auto pace = std::make_shared<Pace>();
+        feed.due = [mailbox, pace] {
             const double now = monotonicSeconds();
-            if (now - *lastFound < kCleanupFoundInterval)
+            if (now < pace->next)
                 return false;
             std::lock_guard lock(mailbox->mutex);
             if (mailbox->found)
                 return false;
-            *lastFound = now;
+            pace->started = now;
             return true;
         };
-        feed.deliver = [mailbox, deliver](std::vector<CleanupCandidate> list) {
+        feed.deliver = [mailbox, deliver, pace](std::vector<CleanupCandidate> list) {
             CleanupPresentation presentation = CleanupPresentation::build(std::move(list));
+            const double now = monotonicSeconds();
+            pace->next =
+                now + std::max(pace->interval, kCleanupFoundCostFactor * (now - pace->started));
+            pace->interval = std::min(pace->interval * 2, kCleanupFoundLongestInterval);
             std::lock_guard lock(mailbox->mutex);
             mailbox->found = std::move(presentation);
             if (!mailbox->queued) {
