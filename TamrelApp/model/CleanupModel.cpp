@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace tamrel {
 
@@ -359,9 +360,18 @@ QString CleanupModel::scopeLabel() const {
 }
 
 std::vector<std::string> CleanupModel::effectiveExcludedPaths() const {
-    std::vector<std::string> paths = excludedPaths_;
+    // Many processes run one program: each location once, since a scan compares every entry it
+    // meets with every one of them.
+    std::vector<std::string> paths;
+    std::unordered_set<std::string> seen;
+    const auto add = [&](std::string path) {
+        if (seen.insert(path).second)
+            paths.push_back(std::move(path));
+    };
+    for (const std::string& path : excludedPaths_)
+        add(path);
     for (std::string& path : runningExclusions_())
-        paths.push_back(std::move(path));
+        add(std::move(path));
     return paths;
 }
 

@@ -165,6 +165,32 @@ TEST(CleanupModel, LoadOpensTheHistoryOnceAndReadsTheStartupVolume) {
     EXPECT_EQ(nan.open(std::nan("")).minimumRefreshInterval(), 0);
 }
 
+TEST(CleanupModel, ExcludedLocationsAreListedOnce) {
+    CleanupHarness h;
+    h.open();
+    const std::vector<std::string> own = h.model->effectiveExcludedPaths();
+    CleanupHarness busy;
+    busy.open();
+    busy.model.reset();
+    CleanupModel::Environment environment;
+    environment.dataDirectory = busy.data;
+    environment.home = busy.home;
+    environment.clock = busy.clock;
+    environment.executor = busy.executor;
+    environment.serviceExecutor = busy.executor;
+    environment.folderAccess = busy.access;
+    environment.runningExclusions = [&] {
+        return std::vector<std::string>{"/opt/tool/bin/tool", "/opt/tool/bin/tool",
+                                        "/home/a/.cache/tool", busy.data};
+    };
+    busy.model = std::make_unique<CleanupModel>(std::move(environment));
+    const std::vector<std::string> paths = busy.model->effectiveExcludedPaths();
+    ASSERT_EQ(paths.size(), own.size() + 2);
+    EXPECT_EQ(paths.front(), busy.data);
+    EXPECT_EQ(paths[paths.size() - 2], "/opt/tool/bin/tool");
+    EXPECT_EQ(paths.back(), "/home/a/.cache/tool");
+}
+
 TEST(CleanupModel, ARefusedJournalKeepsTheSavedLocation) {
     CleanupHarness h;
     const std::string pictures = h.dir.createFolder("home/Pictures");
