@@ -63,6 +63,7 @@ TamrelRuntime::TamrelRuntime(Options options)
     cleanupEnvironment.dataDirectory = model_->dataDirectory();
     cleanupEnvironment.minimumRefreshInterval = 60;
     cleanupEnvironment.folderPicker = folderPicker_;
+    cleanupEnvironment.metadata = std::move(options.cleanupMetadata);
     cleanup_ = std::make_unique<CleanupModel>(std::move(cleanupEnvironment));
 
     // Every lock withdraws a pending review of the vault's originals.

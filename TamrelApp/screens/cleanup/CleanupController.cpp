@@ -235,7 +235,7 @@ void CleanupController::setCleanup(CleanupModel* cleanup) {
         for (auto signal : {&CleanupModel::scopeChanged, &CleanupModel::activityChanged,
                             &CleanupModel::progressChanged, &CleanupModel::reportChanged,
                             &CleanupModel::volumeChanged, &CleanupModel::messagesChanged,
-                            &CleanupModel::filterChanged})
+                            &CleanupModel::filterChanged, &CleanupModel::candidatesChanged})
             connections_.push_back(connect(cleanup_, signal, this, changed));
         for (auto signal : {&CleanupModel::filteredChanged, &CleanupModel::visibleLimitChanged,
                             &CleanupModel::selectionChanged, &CleanupModel::activityChanged})
@@ -297,9 +297,8 @@ void CleanupController::readCategories() {
     std::vector<CleanupCategoryRows::Row> rows;
     int position = 0;
     for (const CleanupCategoryFace& face : cleanupCategoryFaces()) {
-        const CleanupCardFigures figures =
-            cleanupCardFigures(face, cleanup_ ? cleanup_->summary(face.category) : std::nullopt,
-                               cleanup_ && cleanup_->hasReport());
+        const CleanupCardFigures figures = cleanupCardFigures(
+            face, cleanup_ ? cleanup_->summary(face.category) : std::nullopt, showsCandidates());
         rows.push_back({cleanupView(rawValue(face.category)), cleanupView(title(face.category)),
                         QString::fromUtf8(face.symbol), figures.value, figures.caption,
                         position++ % 6, cleanup_ && cleanup_->selectedCategory() == face.category});
@@ -345,6 +344,10 @@ bool CleanupController::hasRoot() const {
 }
 bool CleanupController::hasReport() const {
     return cleanup_ && cleanup_->hasReport();
+}
+
+bool CleanupController::showsCandidates() const {
+    return hasReport() || (cleanup_ && !cleanup_->candidates().empty());
 }
 
 QString CleanupController::scopeButtonText() const {
