@@ -358,12 +358,14 @@ int runDuplicatesPhotosLaunch(const std::vector<std::string>& args) {
     screen->setComparison(QStringLiteral("similar"));
 
     std::vector<double> statusTimes;
+    std::vector<QString> statuses;
     std::vector<double> frameTimes;
     QString lastStatus;
     QObject::connect(screen, &DuplicatesController::similarChanged, screen, [&] {
         if (screen->status() != lastStatus) {
             lastStatus = screen->status();
             statusTimes.push_back(monotonicSeconds());
+            statuses.push_back(lastStatus);
         }
     });
     QObject::connect(
@@ -397,6 +399,15 @@ int runDuplicatesPhotosLaunch(const std::vector<std::string>& args) {
                         {"status_updates", statusTimes.size()},
                         {"largest_status_gap_seconds", largestGap(statusTimes)},
                         {"largest_frame_gap_seconds", largestGap(framesWhileComparing)}};
+    // Which status line stood longest, to tell a slow start from a slow phase.
+    double longest = 0;
+    for (std::size_t at = 0; at < statusTimes.size(); ++at) {
+        const double until = at + 1 < statusTimes.size() ? statusTimes[at + 1] : end;
+        if (until - statusTimes[at] > longest) {
+            longest = until - statusTimes[at];
+            line["longest_status"] = statuses[at].toStdString();
+        }
+    }
     std::cout << line.dump() << std::endl;
     return 0;
 }
