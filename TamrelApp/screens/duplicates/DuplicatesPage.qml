@@ -31,7 +31,8 @@ Item {
         anchors.fill: parent
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        model: page.exact ? duplicates.groups : null
+        model: page.exact ? duplicates.groups : duplicates.similarGroups
+        delegate: page.exact ? exactGroup : similarGroup
         spacing: Kit.spacingLarge
         topMargin: heading.height
         bottomMargin: groupsFooter.height
@@ -55,7 +56,7 @@ Item {
             width: scroller.width
             // Under the top: the space before the first group, or the page's bottom margin.
             height: top.implicitHeight + Kit.spacingPage +
-                    (page.exact && duplicates.groupCount > 0 ? Kit.spacingLarge : Kit.spacingPage)
+                    (groupsFooter.shown ? Kit.spacingLarge : Kit.spacingPage)
 
             ColumnLayout {
                 id: top
@@ -166,7 +167,9 @@ Item {
 
         Item {
             id: groupsFooter
-            readonly property bool shown: page.exact && duplicates.groupCount > 0
+            readonly property bool exact: page.exact
+            readonly property bool shown: exact ? duplicates.groupCount > 0
+                                                : duplicates.similarGroupCount > 0
 
             parent: scroller.contentItem
             y: scroller.originY + scroller.contentHeight
@@ -179,15 +182,30 @@ Item {
                 x: Kit.spacingPage
                 y: Kit.spacingLarge
                 width: parent.width - 2 * Kit.spacingPage
-                page: duplicates.exactPage
-                identifier: "duplicates-load-more"
+                // (`page` here is the footer's own property, not the page.)
+                page: groupsFooter.exact ? duplicates.exactPage : duplicates.similarPage
+                identifier: groupsFooter.exact ? "duplicates-load-more" : "similar-groups-load-more"
             }
         }
 
-        delegate: ExactCopyGroup {
-            x: Kit.spacingPage
-            width: scroller.width - 2 * Kit.spacingPage
-            controller: duplicates
+        Component {
+            id: exactGroup
+
+            ExactCopyGroup {
+                x: Kit.spacingPage
+                width: scroller.width - 2 * Kit.spacingPage
+                controller: duplicates
+            }
+        }
+
+        Component {
+            id: similarGroup
+
+            SimilarPhotoGroup {
+                x: Kit.spacingPage
+                width: scroller.width - 2 * Kit.spacingPage
+                controller: duplicates
+            }
         }
     }
 }
