@@ -5,19 +5,24 @@
 //   {"files": N, "groups": G, "groups_found": G', "engine_runs": [S, …],
 //    "median_engine_seconds": S, "screen_runs": [S, …], "median_screen_seconds": S,
 //    "screen_minus_engine_ms": M,
-//    "scroll": {"frames": F, "min_fps": …, "median_fps": …, "slowest_frame_ms": …},
-//    "photos": {"photos": P, "compared": C, "limited": B, "seconds": S, "status_updates": U,
-//               "largest_status_gap_seconds": …, "largest_frame_gap_seconds": …}}
+//    "scroll": {"frames": F, "min_fps": …, "median_fps": …, "slowest_frame_ms": …,
+//               "frames_below_30_fps": N, "min_cpu_fps": …, "median_cpu_fps": …,
+//               "slowest_frame_cpu_ms": …},
+//    "photos": {"photos": P, "compared": C, "limited": B, "groups": N, "seconds": S,
+//               "status_updates": U, "largest_status_gap_seconds": …, "longest_status": T,
+//               "largest_frame_gap_seconds": …}}
 // engine: the duplicate finder alone over the index's records, as `tamrel-bench duplicates`
 // times it; screen: in a fresh process with the main window open offscreen on the duplicates
 // section, from "Find copies" to the first drawn frame that holds the groups. Each of the R runs
 // (3 unless told) times one of each. scroll: after the last run's groups are shown, the list is
 // scrolled from top to bottom in 40-pixel steps; each frame is timed from the step to the frame
-// being drawn. photos (unless P is 0; 2,000 unless told): P small photos in a library of their
-// own, compared from the similar photos mode of the screen; the gaps are between the status
-// lines the screen shows (from the start to the last), and between drawn frames meanwhile.
-// With --root DIR the libraries are made under DIR and kept; a later run with the same DIR and
-// counts uses them again (DIR/files/data is a data directory for `tamrel-bench duplicates`).
+// being drawn, in wall time and in processor time of the window's thread (the cpu figures, which
+// a busy machine does not inflate). photos (unless P is 0; 2,000 unless told): P small photos in a
+// library of their own, compared from the similar photos mode of the screen; the gaps are between
+// the status lines the screen shows (from the start to the last), and between drawn frames
+// meanwhile. With --root DIR the libraries are made under DIR and kept; a later run with the same
+// DIR and counts uses them again (DIR/files/data is a data directory for `tamrel-bench
+// duplicates`).
 
 #include "BenchCommand.h"
 #include "ChildLaunch.h"
@@ -269,16 +274,28 @@ DuplicatesController* openDuplicatesScreen(ChildApplication& child) {
     return screen;
 }
 
-// Scrolls the screen from top to bottom, one step a frame, and answers how long each frame took
-// from the step to its being drawn.
-std::vector<double> scrollFrames(QQuickWindow& window) {
+double threadCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// How long each frame of a scroll took: from the step to its being drawn, and the processor time
+// of the window's thread in between (the machine's other work does not count there).
+struct ScrollFrames {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+// Scrolls the screen from top to bottom, one step a frame, timing each frame.
+ScrollFrames scrollFrames(QQuickWindow& window) {
     QObject* scroller = findNamed(window.contentItem(), QStringLiteral("duplicates-scroller"));
     if (!scroller)
         throw std::runtime_error("the duplicates list was not found");
     int frames = 0;
     const QMetaObject::Connection counting = QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window, [&] { ++frames; }, Qt::DirectConnection);
-    std::vector<double> seconds;
+    ScrollFrames seconds;
     // The list learns its height as it makes its rows, so the end is what it says at each step.
     double y = scroller->property("contentY").toDouble();
     while (!scroller->property("atYEnd").toBool()) {
@@ -292,11 +309,13 @@ std::vector<double> scrollFrames(QQuickWindow& window) {
         y = next;
         const int before = frames;
         const double start = monotonicSeconds();
+        const double startCpu = threadCpuSeconds();
         scroller->setProperty("contentY", y);
         if (!waitWhileIdle([&] { return frames > before; }, 30))
             throw std::runtime_error("a scrolled frame was not drawn");
-        seconds.push_back(monotonicSeconds() - start);
-        if (seconds.size() > 100'000)
+        seconds.wall.push_back(monotonicSeconds() - start);
+        seconds.cpu.push_back(threadCpuSeconds() - startCpu);
+        if (seconds.wall.size() > 100'000)
             throw std::runtime_error("the list never reached its end");
     }
     QObject::disconnect(counting);
@@ -333,19 +352,35 @@ int runDuplicatesScreenLaunch(const std::vector<std::string>& args) {
     if (!findNamed(window.contentItem(), QStringLiteral("duplicate-group")))
         throw std::runtime_error("the groups were listed but not drawn");
 
-    std::vector<double> frames = scrollFrames(window);
-    std::vector<double> fps;
-    for (double seconds : frames)
-        fps.push_back(seconds > 0 ? 1 / seconds : 0);
-    nlohmann::json line{
-        {"screen_seconds", shown - start},
-        {"groups_found", screen->groupCount()},
-        {"scroll",
-         {{"frames", frames.size()},
-          {"min_fps", fps.empty() ? 0 : *std::min_element(fps.begin(), fps.end())},
-          {"median_fps", medianOf(fps)},
-          {"slowest_frame_ms",
-           frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end()) * 1000}}}};
+    const ScrollFrames frames = scrollFrames(window);
+    const auto rates = [](const std::vector<double>& seconds) {
+        std::vector<double> fps;
+        for (double each : seconds)
+            fps.push_back(each > 0 ? 1 / each : 0);
+        return fps;
+    };
+    const std::vector<double> fps = rates(frames.wall);
+    const std::vector<double> cpuFps = rates(frames.cpu);
+    const auto lowest = [](const std::vector<double>& values) {
+        return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+    };
+    const auto highest = [](const std::vector<double>& values) {
+        return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    };
+    std::size_t below30 = 0;
+    for (double each : fps)
+        below30 += each < 30 ? 1 : 0;
+    nlohmann::json line{{"screen_seconds", shown - start},
+                        {"groups_found", screen->groupCount()},
+                        {"scroll",
+                         {{"frames", frames.wall.size()},
+                          {"min_fps", lowest(fps)},
+                          {"median_fps", medianOf(fps)},
+                          {"slowest_frame_ms", highest(frames.wall) * 1000},
+                          {"frames_below_30_fps", below30},
+                          {"min_cpu_fps", lowest(cpuFps)},
+                          {"median_cpu_fps", medianOf(cpuFps)},
+                          {"slowest_frame_cpu_ms", highest(frames.cpu) * 1000}}}};
     std::cout << line.dump() << std::endl;
     return 0;
 }
