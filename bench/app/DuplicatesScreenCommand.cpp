@@ -4,7 +4,9 @@
 // and prints
 //   {"files": N, "groups": G, "groups_found": G', "engine_runs": [S, …],
 //    "median_engine_seconds": S, "screen_runs": [S, …], "median_screen_seconds": S,
-//    "screen_minus_engine_ms": M,
+//    "screen_minus_engine_ms": M, "median_paired_difference_ms": M,
+//    "engine_cpu_runs": [S, …], "screen_cpu_runs": [S, …], "median_engine_cpu_seconds": S,
+//    "median_screen_cpu_seconds": S,
 //    "scroll": {"frames": F, "min_fps": …, "median_fps": …, "slowest_frame_ms": …,
 //               "frames_below_30_fps": N, "min_cpu_fps": …, "median_cpu_fps": …,
 //               "slowest_frame_cpu_ms": …},
@@ -14,15 +16,17 @@
 // engine: the duplicate finder alone over the index's records, as `tamrel-bench duplicates`
 // times it; screen: in a fresh process with the main window open offscreen on the duplicates
 // section, from "Find copies" to the first drawn frame that holds the groups. Each of the R runs
-// (3 unless told) times one of each. scroll: after the last run's groups are shown, the list is
-// scrolled from top to bottom in 40-pixel steps; each frame is timed from the step to the frame
-// being drawn, in wall time and in processor time of the window's thread (the cpu figures, which
-// a busy machine does not inflate). photos (unless P is 0; 2,000 unless told): P small photos in a
-// library of their own, compared from the similar photos mode of the screen; the gaps are between
-// the status lines the screen shows (from the start to the last), and between drawn frames
-// meanwhile. With --root DIR the libraries are made under DIR and kept; a later run with the same
-// DIR and counts uses them again (DIR/files/data is a data directory for `tamrel-bench
-// duplicates`).
+// (3 unless told) times one of each, in wall time and in the processor time of every thread of
+// its process (user and system); the paired difference is the median of each run's screen time
+// less its engine time, which load that changes between runs disturbs less. scroll: after the last
+// run's groups are shown, the list is scrolled from top to bottom in 40-pixel steps; each frame is
+// timed from the step to the frame being drawn, in wall time and in processor time of the window's
+// thread (the cpu figures, which a busy machine does not inflate). photos (unless P is 0; 2,000
+// unless told): P small photos in a library of their own, compared from the similar photos mode of
+// the screen; the gaps are between the status lines the screen shows (from the start to the last),
+// and between drawn frames meanwhile. With --root DIR the libraries are made under DIR and kept; a
+// later run with the same DIR and counts uses them again (DIR/files/data is a data directory for
+// `tamrel-bench duplicates`).
 
 #include "BenchCommand.h"
 #include "ChildLaunch.h"
@@ -54,6 +58,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -274,6 +279,16 @@ DuplicatesController* openDuplicatesScreen(ChildApplication& child) {
     return screen;
 }
 
+// Processor time of the whole process, every thread, user and system.
+double processCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double threadCpuSeconds() {
     timespec now{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -330,13 +345,17 @@ int runDuplicatesScreenLaunch(const std::vector<std::string>& args) {
     DuplicatesController* screen = openDuplicatesScreen(child);
 
     double shown = -1;
+    double shownCpu = 0;
     const QMetaObject::Connection watching = QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window,
         [&] {
-            if (shown < 0 && screen->groups()->rowCount() > 0)
+            if (shown < 0 && screen->groups()->rowCount() > 0) {
                 shown = monotonicSeconds();
+                shownCpu = processCpuSeconds();
+            }
         },
         Qt::DirectConnection);
+    const double startCpu = processCpuSeconds();
     const double start = monotonicSeconds();
     screen->findCopies();
     if (!waitWhileIdle(
@@ -371,6 +390,7 @@ int runDuplicatesScreenLaunch(const std::vector<std::string>& args) {
     for (double each : fps)
         below30 += each < 30 ? 1 : 0;
     nlohmann::json line{{"screen_seconds", shown - start},
+                        {"screen_cpu_seconds", shownCpu - startCpu},
                         {"groups_found", screen->groupCount()},
                         {"scroll",
                          {{"frames", frames.wall.size()},
@@ -495,16 +515,23 @@ int runDuplicatesScreen(const std::vector<std::string>& args) {
 
     std::vector<double> engine;
     std::vector<double> screen;
+    std::vector<double> engineCpu;
+    std::vector<double> screenCpu;
+    std::vector<double> differences;
     nlohmann::json last;
     std::size_t found = 0;
     for (int run = 0; run < runs; ++run) {
         IndexStore store(paths::join(library.dataDirectory, "index.sqlite"));
         const std::vector<FileRecord> records = store.allFiles();
+        const double startCpu = processCpuSeconds();
         const double start = monotonicSeconds();
         found = exactDuplicates(records).size();
         engine.push_back(monotonicSeconds() - start);
+        engineCpu.push_back(processCpuSeconds() - startCpu);
         last = childLine("duplicates-screen-launch", library.dataDirectory);
         screen.push_back(last.at("screen_seconds").get<double>());
+        screenCpu.push_back(last.at("screen_cpu_seconds").get<double>());
+        differences.push_back((screen.back() - engine.back()) * 1000);
     }
     nlohmann::json line{{"files", files},
                         {"groups", groups},
@@ -515,6 +542,11 @@ int runDuplicatesScreen(const std::vector<std::string>& args) {
                         {"screen_runs", screen},
                         {"median_screen_seconds", medianOf(screen)},
                         {"screen_minus_engine_ms", (medianOf(screen) - medianOf(engine)) * 1000},
+                        {"median_paired_difference_ms", medianOf(differences)},
+                        {"engine_cpu_runs", engineCpu},
+                        {"screen_cpu_runs", screenCpu},
+                        {"median_engine_cpu_seconds", medianOf(engineCpu)},
+                        {"median_screen_cpu_seconds", medianOf(screenCpu)},
                         {"scroll", last.at("scroll")}};
     if (photos > 0) {
         const FixtureLibrary album = makeBenchPhotos(paths::join(root, "photos"), photos);
