@@ -6,7 +6,7 @@
 //    "median_engine_seconds": S, "screen_runs": [S, …], "median_screen_seconds": S,
 //    "screen_minus_engine_ms": M, "median_paired_difference_ms": M,
 //    "engine_cpu_runs": [S, …], "screen_cpu_runs": [S, …], "median_engine_cpu_seconds": S,
-//    "median_screen_cpu_seconds": S,
+//    "median_screen_cpu_seconds": S, "frames_while_finding": F,
 //    "scroll": {"frames": F, "min_fps": …, "median_fps": …, "slowest_frame_ms": …,
 //               "frames_below_30_fps": N, "min_cpu_fps": …, "median_cpu_fps": …,
 //               "slowest_frame_cpu_ms": …},
@@ -15,18 +15,20 @@
 //               "largest_frame_gap_seconds": …}}
 // engine: the duplicate finder alone over the index's records, as `tamrel-bench duplicates`
 // times it; screen: in a fresh process with the main window open offscreen on the duplicates
-// section, from "Find copies" to the first drawn frame that holds the groups. Each of the R runs
-// (3 unless told) times one of each, in wall time and in the processor time of every thread of
-// its process (user and system); the paired difference is the median of each run's screen time
-// less its engine time, which load that changes between runs disturbs less. scroll: after the last
-// run's groups are shown, the list is scrolled from top to bottom in 40-pixel steps; each frame is
-// timed from the step to the frame being drawn, in wall time and in processor time of the window's
-// thread (the cpu figures, which a busy machine does not inflate). photos (unless P is 0; 2,000
-// unless told): P small photos in a library of their own, compared from the similar photos mode of
-// the screen; the gaps are between the status lines the screen shows (from the start to the last),
-// and between drawn frames meanwhile. With --root DIR the libraries are made under DIR and kept; a
-// later run with the same DIR and counts uses them again (DIR/files/data is a data directory for
-// `tamrel-bench duplicates`).
+// section, from "Find copies" to the first drawn frame that holds the groups; the launches pace
+// their frames as a 60 Hz display would (the offscreen platform alone draws far more often). Each
+// of the R runs (3 unless told) times one of each, in wall time and in the processor time of every
+// thread of its process (user and system); the paired difference is the median of each run's screen
+// time less its engine time, which load that changes between runs disturbs less;
+// frames_while_finding counts the frames the window drew meanwhile (its busy indicator turning), in
+// the last run. scroll: after the last run's groups are shown, the list is scrolled from top to
+// bottom in 40-pixel steps; each frame is timed from the step to the frame being drawn, in wall
+// time and in processor time of the window's thread (the cpu figures, which a busy machine does not
+// inflate). photos (unless P is 0; 2,000 unless told): P small photos in a library of their own,
+// compared from the similar photos mode of the screen; the gaps are between the status lines the
+// screen shows (from the start to the last), and between drawn frames meanwhile. With --root DIR
+// the libraries are made under DIR and kept; a later run with the same DIR and counts uses them
+// again (DIR/files/data is a data directory for `tamrel-bench duplicates`).
 
 #include "BenchCommand.h"
 #include "ChildLaunch.h"
@@ -337,8 +339,17 @@ ScrollFrames scrollFrames(QQuickWindow& window) {
     return seconds;
 }
 
+// The offscreen platform draws a frame 5 ms after it is asked for one, so a turning busy indicator
+// is drawn some 150 times a second, taking processor time from the work it waits for. A display
+// draws at most at its refresh rate: pace the frames as a 60 Hz one would.
+void paceFramesAsADisplay() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "16");
+}
+
 // One launch: the groups shown after "Find copies", then the scrolling.
 int runDuplicatesScreenLaunch(const std::vector<std::string>& args) {
+    paceFramesAsADisplay();
     ChildApplication child(args, "usage: duplicates-screen-launch --data-dir DIR");
     AppModel& model = child.runtime().model();
     QQuickWindow& window = *child.runtime().mainWindow();
@@ -346,9 +357,12 @@ int runDuplicatesScreenLaunch(const std::vector<std::string>& args) {
 
     double shown = -1;
     double shownCpu = 0;
+    int framesWhileFinding = 0;
     const QMetaObject::Connection watching = QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window,
         [&] {
+            if (shown < 0)
+                ++framesWhileFinding;
             if (shown < 0 && screen->groups()->rowCount() > 0) {
                 shown = monotonicSeconds();
                 shownCpu = processCpuSeconds();
@@ -391,6 +405,7 @@ int runDuplicatesScreenLaunch(const std::vector<std::string>& args) {
         below30 += each < 30 ? 1 : 0;
     nlohmann::json line{{"screen_seconds", shown - start},
                         {"screen_cpu_seconds", shownCpu - startCpu},
+                        {"frames_while_finding", framesWhileFinding},
                         {"groups_found", screen->groupCount()},
                         {"scroll",
                          {{"frames", frames.wall.size()},
@@ -407,6 +422,7 @@ int runDuplicatesScreenLaunch(const std::vector<std::string>& args) {
 
 // One launch: a photo comparison of the whole library from the similar photos mode.
 int runDuplicatesPhotosLaunch(const std::vector<std::string>& args) {
+    paceFramesAsADisplay();
     ChildApplication child(args, "usage: duplicates-photos-launch --data-dir DIR");
     QQuickWindow& window = *child.runtime().mainWindow();
     DuplicatesController* screen = openDuplicatesScreen(child);
@@ -537,6 +553,7 @@ int runDuplicatesScreen(const std::vector<std::string>& args) {
                         {"groups", groups},
                         {"groups_found", found},
                         {"screen_groups_found", last.at("groups_found")},
+                        {"frames_while_finding", last.at("frames_while_finding")},
                         {"engine_runs", engine},
                         {"median_engine_seconds", medianOf(engine)},
                         {"screen_runs", screen},
