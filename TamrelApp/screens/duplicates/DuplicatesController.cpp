@@ -187,7 +187,10 @@ void DuplicatesController::readFindingState() {
 }
 
 void DuplicatesController::readDuplicates() {
-    const auto& all = model_ ? model_->duplicates() : std::vector<std::vector<LibraryRecord>>{};
+    // Both sides name lasting lists: with a temporary on one side the whole list of groups would
+    // be copied on every read.
+    static const std::vector<std::vector<LibraryRecord>> kNoGroups;
+    const auto& all = model_ ? model_->duplicates() : kNoGroups;
     exactPage_.setTotal(static_cast<qint64>(all.size()));
     const auto shown = static_cast<std::size_t>(exactPage_.visibleCount());
     std::vector<DuplicateGroupRow> rows;
