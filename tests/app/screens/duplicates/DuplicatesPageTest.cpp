@@ -140,12 +140,13 @@ TEST(DuplicatesPageTest, SimilarPhotosShowProgressStopResultsAndKeepOneUnticked)
     QTRY_COMPARE(view.host.text("similar-photos-status"), QStringLiteral("Compared 1,200 photos."));
     EXPECT_TRUE(view.host.shows("similar-photos-skipped"));
     EXPECT_FALSE(view.host.shows("similar-photos-limited"));
-    EXPECT_EQ(view.host.text("similar-group-title"), QStringLiteral("2 photos to compare"));
+    // The groups are rows of a list that builds what is in view on its next layout.
+    QTRY_COMPARE(view.host.text("similar-group-title"), QStringLiteral("2 photos to compare"));
     EXPECT_TRUE(view.host.shows("similar-groups-load-more-count"));
     EXPECT_FALSE(view.host.shows("similar-groups-load-more"));
 
+    QTRY_COMPARE(duplicatesItemsNamed(view.host.page, "similar-photo-tick").size(), 2);
     const auto ticks = duplicatesItemsNamed(view.host.page, "similar-photo-tick");
-    ASSERT_EQ(ticks.size(), 2);
     EXPECT_FALSE(view.host.item("similar-review")->isEnabled());
     clickItem(view.host, ticks[0]);
     QTRY_VERIFY(!ticks[1]->isEnabled());
