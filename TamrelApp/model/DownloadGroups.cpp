@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t kDownloadCancelStride = 256;
 // A library or list shorter than this is read on the calling thread; a longer one in slices of
 // about this many records on a few worker threads.
-constexpr std::size_t kDownloadSliceRecords = 32 * 1024;
+constexpr std::size_t kDownloadSliceRecords = 16 * 1024;
 constexpr std::size_t kDownloadWorkers = 4;
 // How many records ahead the grouping asks for the memory a record points to.
 constexpr std::size_t kDownloadPrefetchDistance = 16;
