@@ -158,12 +158,12 @@ struct GroupingSlice {
         std::vector<DatedDownload> files;
     };
     std::vector<Group> groups;
-    std::unordered_map<std::string, std::size_t> slots;
+    std::unordered_map<std::string, std::size_t> slotById;
     // The slot of each origin key; the groups point to its origins.
     DownloadOriginCache<std::size_t> origins;
 
     std::size_t slotOf(const DownloadOrigin& origin) {
-        auto [found, added] = slots.try_emplace(origin.id, groups.size());
+        auto [found, added] = slotById.try_emplace(origin.id, groups.size());
         if (added)
             groups.push_back({.id = origin.id});
         return found->second;
@@ -255,13 +255,13 @@ GroupedDownloads collectDownloads(const LibraryList& library, const std::stop_to
     });
 
     GroupedDownloads grouped;
-    std::unordered_map<std::string, std::size_t> slots;
+    std::unordered_map<std::string, std::size_t> slotById;
     std::vector<const DownloadOrigin*> namedBy;
     for (GroupingSlice& slice : slices) {
         for (GroupingSlice::Group& group : slice.groups) {
             if (group.files.empty())
                 continue;
-            auto [found, added] = slots.try_emplace(group.id, grouped.groups.size());
+            auto [found, added] = slotById.try_emplace(group.id, grouped.groups.size());
             if (added) {
                 grouped.groups.push_back({.id = group.id});
                 grouped.files.emplace_back();

@@ -289,7 +289,7 @@ private:
 
     // The grouping written plainly, record by record.
     void groupPlainly() {
-        std::map<std::string, std::size_t> slots;
+        std::map<std::string, std::size_t> slotById;
         for (std::uint32_t index = 0; index < library.size(); ++index) {
             const LibraryRecord& record = library[index];
             if (record.kind == FileKind::folder)
@@ -301,7 +301,7 @@ private:
                     continue;
                 origin = DownloadOrigin{"unknown", "Other downloads", "arrow.down.circle"};
             }
-            auto [found, added] = slots.try_emplace(origin->id, plain.groups.size());
+            auto [found, added] = slotById.try_emplace(origin->id, plain.groups.size());
             if (added)
                 plain.groups.push_back({.id = origin->id});
             DownloadGroup& group = plain.groups[found->second];
