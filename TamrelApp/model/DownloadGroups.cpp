@@ -58,13 +58,6 @@ template <typename Extra> struct KnownOrigin {
     Extra extra{};
 };
 
-struct OriginKeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const {
-        return std::hash<std::string_view>{}(key);
-    }
-};
-
 // The origins of the addresses of one run. An origin depends only on the beginning of an
 // address, so a library's many addresses come from a few dozen origins, each derived once.
 // `derive(origin, extra)` fills in what the run keeps beside a newly derived origin. What `of`
@@ -188,6 +181,9 @@ void groupSlice(const LibraryList& library, std::size_t firstChunk, std::size_t 
         const std::size_t count = chunk.size();
         for (std::size_t at = 0; at < count; ++at, ++position) {
             checkDownloadStop(position, stop);
+            // A record's path, extras and address each sit elsewhere in memory: they are asked
+            // for a few records ahead (the address once its extras are in), since waiting for
+            // them one record at a time took most of the run.
             if (at + kDownloadPrefetchDistance < count) {
                 const LibraryRecord& ahead = chunk[at + kDownloadPrefetchDistance];
                 __builtin_prefetch(ahead.path.data());
