@@ -1,11 +1,13 @@
 // tamrel-bench downloads --data-dir DIR [--search TEXT] [--kind KIND] [--latest N]
-//                        [--records N]
+//                        [--records N] [--rounds R]
 // Reads the library of a data directory (its index, and its connected folders from
 // preferences.json, all counted as available) as the application publishes it, then groups its
 // downloads as the Downloads screen does and prints one JSON document: the groups in screen order
 // ({"groups":[{"id","name","symbol","files":[path, …]}, …]}, files in the group's order, narrowed
 // by --search and --kind, which leave out the groups they empty), or with --latest the newest N
-// downloads ({"latest":[path, …]}); and "group_ms", the time the grouping (or the selection) took.
+// downloads ({"latest":[path, …]}); and "group_ms", the time the grouping (or the selection) took,
+// with "group_cpu_ms", the processor time of all threads it took (steadier on a busy machine).
+// With --rounds R the grouping runs R times on the same library and both figures are medians.
 // With --records N an empty DIR is first filled with N synthetic records, a third of them downloads
 // from 40 origins.
 
@@ -19,7 +21,9 @@
 #include "model/LibraryReadSnapshot.h"
 #include "model/Preferences.h"
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -84,12 +88,41 @@ void fillDownloadsBenchDirectory(const std::filesystem::path& directory, std::si
     std::ofstream((directory / "preferences.json").string()) << preferences.encode();
 }
 
+double downloadsProcessorMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double downloadsMedian(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs `work` `rounds` times and returns the median wall and processor milliseconds.
+template <typename Work> std::pair<double, double> timeDownloads(int rounds, Work&& work) {
+    std::vector<double> wall;
+    std::vector<double> processor;
+    for (int round = 0; round < rounds; ++round) {
+        const double processorStart = downloadsProcessorMs();
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        processor.push_back(downloadsProcessorMs() - processorStart);
+    }
+    return {downloadsMedian(std::move(wall)), downloadsMedian(std::move(processor))};
+}
+
 int runDownloads(const std::vector<std::string>& args) {
     std::string dataDirectory;
     std::string search;
     std::optional<FileKind> kind;
     std::optional<std::int64_t> latest;
     std::size_t records = 0;
+    int rounds = 1;
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == "--data-dir")
             dataDirectory = args[i + 1];
@@ -105,6 +138,8 @@ int runDownloads(const std::vector<std::string>& args) {
             latest = std::stoll(args[i + 1]);
         else if (args[i] == "--records")
             records = std::stoul(args[i + 1]);
+        else if (args[i] == "--rounds")
+            rounds = std::max(1, std::stoi(args[i + 1]));
         else
             return 2;
     }
@@ -131,25 +166,21 @@ int runDownloads(const std::vector<std::string>& args) {
     const LibraryList& library = *snapshot.files;
 
     nlohmann::ordered_json out;
-    const auto start = std::chrono::steady_clock::now();
     if (latest) {
-        const LibraryIndices newest = downloads::latest(library, approved, *latest);
-        const double elapsed =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
+        LibraryIndices newest;
+        const auto [wall, processor] =
+            timeDownloads(rounds, [&] { newest = downloads::latest(library, approved, *latest); });
         out["latest"] = nlohmann::json::array();
         for (const std::uint32_t index : newest)
             out["latest"].push_back(library[index].path);
-        out["group_ms"] = elapsed;
+        out["group_ms"] = wall;
+        out["group_cpu_ms"] = processor;
     } else {
-        const std::vector<DownloadGroup> groups = downloads::makeGroups(library);
-        const LibraryIndices all = downloads::allDownloads(library, groups);
-        const double elapsed =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        (void)all;
+        DownloadGrouping grouping;
+        const auto [wall, processor] =
+            timeDownloads(rounds, [&] { grouping = downloads::group(snapshot.files); });
         out["groups"] = nlohmann::json::array();
-        for (const DownloadGroup& group : groups) {
+        for (const DownloadGroup& group : grouping.groups) {
             nlohmann::ordered_json entry;
             entry["id"] = group.id;
             entry["name"] = group.name;
@@ -163,7 +194,8 @@ int runDownloads(const std::vector<std::string>& args) {
                 entry["files"].push_back(library[index].path);
             out["groups"].push_back(std::move(entry));
         }
-        out["group_ms"] = elapsed;
+        out["group_ms"] = wall;
+        out["group_cpu_ms"] = processor;
     }
     std::cout << out.dump() << "\n";
     return 0;
@@ -171,7 +203,8 @@ int runDownloads(const std::vector<std::string>& args) {
 
 const tamrel::bench::BenchRegistration downloadsRegistration{
     "downloads",
-    {"downloads --data-dir DIR [--search TEXT] [--kind KIND] [--latest N] [--records N]",
+    {"downloads --data-dir DIR [--search TEXT] [--kind KIND] [--latest N] [--records N] "
+     "[--rounds R]",
      &runDownloads}};
 
 } // namespace

@@ -62,12 +62,8 @@ void AppDownloads::regroup() {
         [self, run, library] {
             std::shared_ptr<DownloadGrouping> grouping;
             try {
-                const std::stop_token stop = run->stop.get_token();
-                auto result = std::make_shared<DownloadGrouping>();
-                result->library = library;
-                result->groups = downloads::makeGroups(*library, stop);
-                result->all = downloads::allDownloads(*library, result->groups, stop);
-                grouping = std::move(result);
+                grouping = std::make_shared<DownloadGrouping>(
+                    downloads::group(library, run->stop.get_token()));
             } catch (const Cancelled&) {
                 return;
             }

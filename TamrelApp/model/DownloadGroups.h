@@ -64,6 +64,11 @@ bool newerDownload(const LibraryRecord& a, const LibraryRecord& b);
 // sizes by name in plain character order, "unknown" last.
 std::vector<DownloadGroup> makeGroups(const LibraryList& library, std::stop_token stop = {});
 
+// The groups of `library` (an empty library when null) and every download of them newest first,
+// as the Downloads screen shows them: `makeGroups` and `allDownloads` in one run. A long library
+// is read in slices on a few worker threads; the result is the same.
+DownloadGrouping group(SharedLibrary library, std::stop_token stop = {});
+
 // The files of every group together, newest download first.
 LibraryIndices allDownloads(const LibraryList& library, const std::vector<DownloadGroup>& groups,
                             std::stop_token stop = {});
@@ -89,6 +94,8 @@ LibraryIndices latest(const LibraryList& library, const std::set<std::string>& a
 class LooseText {
 public:
     static std::u16string of(std::string_view text);
+    // The same into `loose`, reusing its memory.
+    static void reduce(std::string_view text, std::u16string& loose);
     static bool contains(const std::u16string& looseText, const std::u16string& looseWord);
 };
 

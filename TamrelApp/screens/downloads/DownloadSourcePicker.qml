@@ -94,52 +94,56 @@ Sheet {
             }
         }
 
-        ListView {
-            id: sourceList
-            objectName: "download-source-list"
+        // The list, and in its place when no source matches, a line that says so. The line and
+        // the button below stand outside the list: Qt 6.4 never created this list's footer
+        // ("Component is not ready"), so neither of them ever showed.
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            spacing: Kit.spacingTight
-            model: picker.downloads.pickerRows
-            activeFocusOnTab: true
-            keyNavigationEnabled: true
-            Accessible.role: Accessible.List
-            Accessible.name: "Sources"
-            ScrollBar.vertical: KitScrollBar { label: "Sources" }
-            // Asks the current row to choose its source. The row answers itself: a cast of
-            // `currentItem` to the inline row type yields null here, so the list never reads it.
-            signal chooseCurrent
-            Keys.onReturnPressed: sourceList.chooseCurrent()
-            Keys.onEnterPressed: sourceList.chooseCurrent()
-            Keys.onSpacePressed: sourceList.chooseCurrent()
 
-            delegate: PickerRow {}
+            ListView {
+                id: sourceList
+                objectName: "download-source-list"
+                anchors.fill: parent
+                clip: true
+                spacing: Kit.spacingTight
+                model: picker.downloads.pickerRows
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                Accessible.role: Accessible.List
+                Accessible.name: "Sources"
+                ScrollBar.vertical: KitScrollBar { label: "Sources" }
+                // Asks the current row to choose its source. The row answers itself: a cast of
+                // `currentItem` to the inline row type yields null here, so the list never reads it.
+                signal chooseCurrent
+                Keys.onReturnPressed: sourceList.chooseCurrent()
+                Keys.onEnterPressed: sourceList.chooseCurrent()
+                Keys.onSpacePressed: sourceList.chooseCurrent()
 
-            footer: Item {
-                width: sourceList.width
-                height: moreButton.visible ? moreButton.implicitHeight + 20
-                                           : emptyText.visible ? emptyText.implicitHeight + 60 : 0
-                Button {
-                    id: moreButton
-                    objectName: "download-source-load-more"
-                    anchors.centerIn: parent
-                    visible: picker.downloads.pickerHasMore
-                    text: "Load more sources"
-                    onClicked: picker.downloads.pickerLoadMore()
-                }
-                KitText {
-                    id: emptyText
-                    objectName: "download-source-empty"
-                    anchors.centerIn: parent
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    visible: picker.downloads.pickerEmptyText !== ""
-                    text: picker.downloads.pickerEmptyText
-                    secondary: true
-                }
+                delegate: PickerRow {}
             }
+
+            KitText {
+                id: emptyText
+                objectName: "download-source-empty"
+                anchors.top: parent.top
+                anchors.topMargin: Kit.spacingWide
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                visible: picker.downloads.pickerEmptyText !== ""
+                text: picker.downloads.pickerEmptyText
+                secondary: true
+            }
+        }
+
+        Button {
+            id: moreButton
+            objectName: "download-source-load-more"
+            Layout.alignment: Qt.AlignHCenter
+            visible: picker.downloads.pickerHasMore
+            text: "Load more sources"
+            onClicked: picker.downloads.pickerLoadMore()
         }
     }
 

@@ -1,8 +1,12 @@
 #include "model/DownloadGroups.h"
 
 #include "common/Cancelled.h"
+#include "index/DownloadOrigin.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 
 namespace tamrel {
 namespace {
@@ -227,6 +231,169 @@ TEST(DownloadGroups, StopsWhenCancelled) {
     for (std::uint32_t n = 0; n < 257; ++n)
         all[n] = n;
     EXPECT_THROW(downloads::filter(library, all, "", std::nullopt, source.get_token()), Cancelled);
+}
+
+// A library long enough to be grouped and filtered in two slices, with what a plain reading of it
+// record by record finds: downloads from a few dozen origins written several ways, dates that tie
+// across groups and slices, folders, non-web addresses, accented names.
+struct LongDownloadLibrary {
+    LibraryList library;
+    std::vector<std::optional<DownloadOrigin>> origins; // of each record
+    DownloadGrouping plain;
+
+    static const LongDownloadLibrary& shared() {
+        static const LongDownloadLibrary value;
+        return value;
+    }
+
+private:
+    LongDownloadLibrary() {
+        std::mt19937 random(30);
+        const char* folders[] = {"Downloads", "Documents", "downloads", "Old Downloads"};
+        std::vector<LibraryRecord> records;
+        for (int n = 0; n < 2 * 16384 + 700; ++n) {
+            const std::string stem = n % 7 == 0 ? "Résumé " : n % 11 == 0 ? "Straße " : "file ";
+            Download download{.path = std::string("/home/a/") + folders[random() % 4] + "/" + stem +
+                                      std::to_string(n) + ".pdf",
+                              .created = static_cast<Date>(random() % 500)};
+            switch (random() % 8) {
+            case 0:
+                download.url = "https://mail.google.com/m/" + std::to_string(n);
+                break;
+            case 1:
+                download.url = "https://gmail.com/" + std::to_string(n);
+                break;
+            case 2:
+                download.url = "ftp://files.example.org/" + std::to_string(n);
+                break;
+            case 3:
+                download.downloaded = static_cast<Date>(random() % 500);
+                break;
+            case 4:
+                break;
+            default:
+                download.url = "https://site" + std::to_string(random() % 30) + ".example.org/f?" +
+                               std::to_string(n);
+            }
+            if (n % 50 == 0)
+                download.kind = FileKind::folder;
+            else if (n % 13 == 0)
+                download.kind = FileKind::image;
+            records.push_back(downloadRecord(download));
+        }
+        for (const LibraryRecord& record : records)
+            origins.push_back(DownloadOrigin::from(record.sourceURL()));
+        library = LibraryList(std::move(records));
+        groupPlainly();
+    }
+
+    // The grouping written plainly, record by record.
+    void groupPlainly() {
+        std::map<std::string, std::size_t> slotById;
+        for (std::uint32_t index = 0; index < library.size(); ++index) {
+            const LibraryRecord& record = library[index];
+            if (record.kind == FileKind::folder)
+                continue;
+            auto origin = origins[index];
+            if (!origin) {
+                if (!downloads::liesInDownloadsFolder(record.path) && !record.sourceURL() &&
+                    !record.downloadedAt())
+                    continue;
+                origin = DownloadOrigin{"unknown", "Other downloads", "arrow.down.circle"};
+            }
+            auto [found, added] = slotById.try_emplace(origin->id, plain.groups.size());
+            if (added)
+                plain.groups.push_back({.id = origin->id});
+            DownloadGroup& group = plain.groups[found->second];
+            group.name = origin->name;
+            group.symbol = origin->symbol;
+            group.files.push_back(index);
+            plain.all.push_back(index);
+        }
+        auto newer = [&](std::uint32_t a, std::uint32_t b) {
+            return downloads::newerDownload(library[a], library[b]);
+        };
+        for (DownloadGroup& group : plain.groups)
+            std::sort(group.files.begin(), group.files.end(), newer);
+        std::sort(plain.all.begin(), plain.all.end(), newer);
+        std::stable_sort(plain.groups.begin(), plain.groups.end(),
+                         [](const DownloadGroup& a, const DownloadGroup& b) {
+                             if ((a.id == "unknown") != (b.id == "unknown"))
+                                 return b.id == "unknown";
+                             if (a.files.size() != b.files.size())
+                                 return a.files.size() > b.files.size();
+                             return a.name < b.name;
+                         });
+    }
+};
+
+TEST(DownloadGroups, ALongLibraryGroupsAsOneRecordAtATimeWould) {
+    const auto& [library, origins, plain] = LongDownloadLibrary::shared();
+    ASSERT_GT(plain.all.size(), 16384u);
+    ASSERT_EQ(plain.groups.size(), 32u); // Gmail, thirty sites, and the rest
+
+    const DownloadGrouping grouping =
+        downloads::group(std::make_shared<const LibraryList>(library));
+    EXPECT_TRUE(grouping.groups == plain.groups);
+    EXPECT_TRUE(grouping.all == plain.all);
+    const auto groups = downloads::makeGroups(library);
+    EXPECT_TRUE(groups == plain.groups);
+    EXPECT_TRUE(downloads::allDownloads(library, groups) == plain.all);
+    EXPECT_TRUE(downloads::group(nullptr).groups.empty());
+}
+
+TEST(DownloadGroups, ALongListFiltersAsOneRecordAtATimeWould) {
+    const auto& [library, origins, plain] = LongDownloadLibrary::shared();
+    // Each download's name joined to its origin's name, reduced once.
+    std::vector<std::u16string> texts(library.size());
+    for (const std::uint32_t index : plain.all) {
+        const auto& origin = origins[index];
+        texts[index] = LooseText::of(library[index].name + " " + (origin ? origin->name : ""));
+    }
+    const struct {
+        const char* search;
+        std::optional<FileKind> kind;
+    } cases[] = {
+        {"", std::nullopt},
+        {"", FileKind::image},
+        {"resume 7", std::nullopt},
+        {"STRASSE", FileKind::document},
+        {"gmail 1", std::nullopt},
+        {"site2.example", std::nullopt},
+        {"file org", FileKind::image},
+        {"nothing-like-it", std::nullopt},
+    };
+    for (const auto& entry : cases) {
+        std::vector<std::u16string> words;
+        for (const std::string& word : downloads::searchWords(entry.search))
+            words.push_back(LooseText::of(word));
+        LibraryIndices expected;
+        for (const std::uint32_t index : plain.all) {
+            const FileKind kind = library[index].kind;
+            if (entry.kind && kind != *entry.kind &&
+                !(*entry.kind == FileKind::document && kind == FileKind::pdf))
+                continue;
+            if (std::all_of(words.begin(), words.end(), [&](const std::u16string& word) {
+                    return LooseText::contains(texts[index], word);
+                }))
+                expected.push_back(index);
+        }
+        EXPECT_TRUE(downloads::filter(library, plain.all, entry.search, entry.kind) == expected)
+            << entry.search;
+    }
+}
+
+TEST(DownloadGroups, ALongRunStopsWhenCancelled) {
+    const LibraryList& library = LongDownloadLibrary::shared().library;
+    std::stop_source source;
+    source.request_stop();
+    EXPECT_THROW(downloads::group(std::make_shared<const LibraryList>(library), source.get_token()),
+                 Cancelled);
+    LibraryIndices all(library.size());
+    for (std::uint32_t n = 0; n < all.size(); ++n)
+        all[n] = n;
+    EXPECT_THROW(downloads::filter(library, all, "file", std::nullopt, source.get_token()),
+                 Cancelled);
 }
 
 } // namespace

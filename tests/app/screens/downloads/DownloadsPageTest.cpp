@@ -167,6 +167,14 @@ TEST(DownloadsPage, PickerFindsAndChoosesASource) {
     QObject* picker = view.host.find("download-source-picker");
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }));
+    // A query that matches nothing says so under the search field.
+    typeInto(view.window, "zzz");
+    ASSERT_TRUE(view.host.shows("download-source-empty"));
+    EXPECT_EQ(view.host.text("download-source-empty"), "No sources match \u201Czzz\u201D");
+    EXPECT_FALSE(view.host.shows("download-source-load-more"));
+    for (int key = 0; key < 3; ++key)
+        QTest::keyClick(&view.window, Qt::Key_Backspace);
+    EXPECT_FALSE(view.host.shows("download-source-empty"));
     typeInto(view.window, "UNKNOWN");
     EXPECT_EQ(view.controller()->pickerQuery(), "UNKNOWN");
     EXPECT_EQ(view.controller()->pickerRows()->rowCount(), 1);
