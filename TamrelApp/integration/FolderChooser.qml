@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // The folder chooser, a sheet inside Tamrel's own window (never a separate program). The folder
 // shown is the folder chosen unless the user marks one of its subfolders; a double click or

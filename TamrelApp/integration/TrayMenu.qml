@@ -3,6 +3,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
 
 // The downloads menu that drops from the tray icon: the brand with the settings button, Quick
 // Search with its hot key, the ten newest downloads (a click opens one, the folder button shows it

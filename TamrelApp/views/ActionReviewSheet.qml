@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // The sheet in which a proposed plan (file actions or a cleanup) is checked before anything on
 // disk changes.

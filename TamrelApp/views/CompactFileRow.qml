@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // One file in a compact list: thumbnail, name, subtitle (or the containing folder's name) and
 // size. A click selects the file (or asks the owner, when it handles selection itself), a double

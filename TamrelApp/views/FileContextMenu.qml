@@ -3,6 +3,7 @@ import QtQml
 import QtQuick
 import QtQuick.Controls
 import Tamrel
+import Tamrel.kit
 
 // The menu of one file, wherever it is listed. Its entries are read from the model as it opens.
 Menu {

@@ -1,5 +1,6 @@
 import QtQuick
 import Tamrel
+import Tamrel.kit
 
 // One label and its value in the file inspector; the value can be selected and copied.
 Column {

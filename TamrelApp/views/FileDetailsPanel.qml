@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // Everything Tamrel knows about the selected file: a live preview when its content is on this
 // machine, name and path, open / show / rename, its facts and the beginning of its text.

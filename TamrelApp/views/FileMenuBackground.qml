@@ -1,5 +1,6 @@
 import QtQuick
 import Tamrel
+import Tamrel.kit
 
 // The plate behind the file menu and its submenu.
 Rectangle {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // One entry of the file menu on the theme's colours: its symbol and label, and a chevron when it
 // opens a submenu. A destructive entry reads in red.

@@ -1,5 +1,6 @@
 import QtQuick
 import Tamrel
+import Tamrel.kit
 
 // A live picture of one local file, as large as the box allows (images and PDFs; other files
 // show their kind's symbol). Rendered in the parser worker like every thumbnail, so the file's

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // Under a long list: how many of how many entries show, and "Load more" while some are hidden.
 RowLayout {

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // The bar above every page: back to home, the global search field, the library's size in wide
 // windows and the button that connects the home folder. A new search text from anywhere moves to

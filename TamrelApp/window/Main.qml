@@ -4,6 +4,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
 
 ApplicationWindow {
     id: window

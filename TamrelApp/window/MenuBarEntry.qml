@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tamrel
+import Tamrel.kit
 
 // A title of the window's menu bar: highlighted while its menu is open or under the pointer,
 // never left highlighted after the menu closed.

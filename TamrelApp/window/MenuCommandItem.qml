@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // One entry of the window's menus: its title, and its shortcut on the right, highlighted in the
 // theme's accent.

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // The navigation column: the brand, entries, categories, locations, the More group and saved
 // searches in a scrolling list, and the settings entries with the indexing status pinned below.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // One row of the sidebar, drawn by its kind: the brand, an entry, a divider, the Locations
 // header, the connection message, a connected folder, the More toggle or a saved search. Only the

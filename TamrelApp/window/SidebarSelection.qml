@@ -1,5 +1,6 @@
 import QtQuick
 import Tamrel
+import Tamrel.kit
 
 // The marker behind a sidebar row: an accent tint while `active`, nothing otherwise. Changes fade
 // over 0.12 s unless Reduce Motion is on.

@@ -20,6 +20,7 @@ namespace {
 constexpr const char* kStage = R"(
 import QtQuick
 import Tamrel
+import Tamrel.views
 
 Item {
     id: stage

@@ -17,6 +17,8 @@ constexpr const char* kSheet = R"(
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.screens.library
 
 Window {
     width: 900

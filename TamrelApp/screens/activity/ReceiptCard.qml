@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // One executed plan: what it did, when, whether it can still be turned back, the paths it
 // touched and "Undo", which stays quiet while its undo runs.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // One cleanup candidate: its check box (none for an item that must be handled in Files), the
 // category's symbol, name, folder and why it was proposed, its size and date, and a button that

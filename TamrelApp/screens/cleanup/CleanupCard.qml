@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // A card of the cleanup page: its rows in a column padded 24 points on the card surface, as wide
 // as the page gives it.

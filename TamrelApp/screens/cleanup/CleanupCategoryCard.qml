@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // One cleanup category: its symbol and title, what the last scan found and the rule below it,
 // outlined while it filters the list. A click, Space or Return selects it, or clears the filter

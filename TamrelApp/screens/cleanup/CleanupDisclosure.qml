@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // A group that opens and closes by its title: closed at first, the title and a chevron always
 // shown, the content only while open. Tab reaches the title; Space and Return open or close it.

@@ -5,6 +5,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
 
 // The cleanup workspace: the scope's actions, the storage card, the scan's progress or summary,
 // the six categories, the notice and error lines, the candidates with their selection and review,

@@ -2,6 +2,8 @@ import QtQml
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
 
 // A downloaded file in the list: thumbnail, name, kind and, while every source is listed, the
 // name of the source it came from; its size at the end.

@@ -2,6 +2,8 @@ import QtQml
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
 
 // A downloaded file in the grid: its thumbnail with the extension in a corner, its name on up to
 // two lines, its size and, while every source is listed, the symbol of the source it came from.

@@ -1,6 +1,7 @@
 import QtQml
 import QtQuick
 import Tamrel
+import Tamrel.kit
 
 // The square picture of a download source: the logo Tamrel carries for it, else its symbol on a
 // rounded square tinted with the colour its id selects. Hidden from accessibility: the row around

@@ -1,5 +1,6 @@
 import QtQuick
 import Tamrel
+import Tamrel.kit
 
 // What the Downloads screen shows where it has nothing to list: a symbol on an accent tile, a
 // title and a message, centred in the space it is given.

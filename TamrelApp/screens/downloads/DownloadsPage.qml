@@ -4,6 +4,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
 
 // "Downloaded from": every download grouped by where it came from. The header counts them, the
 // strip of source cards and the picker choose a source, and the browser lists its files as tiles

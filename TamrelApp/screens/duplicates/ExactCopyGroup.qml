@@ -3,6 +3,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
 
 // One group of identical files: the copy that stays is marked, every other one is an extra copy,
 // and the review button sends the extra copies to the review sheet.

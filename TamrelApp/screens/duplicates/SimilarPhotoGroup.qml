@@ -4,6 +4,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
 
 // One group of look-alike photos: each can be opened or shown in Files and ticked for review,
 // always leaving one unticked; the review button sends the ticked ones to the review sheet.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // One cited passage: its number, the file's name and path, the excerpt as it stands in the
 // file's text (selectable), the file's text coverage, and the ways to inspect or open the file.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tamrel
+import Tamrel.kit
 
 // A link-styled button of the evidence screen, in the accent colour.
 PressButton {

@@ -2,6 +2,7 @@ import QtQml
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // One cleanup category of the Home screen: its symbol and title, what the last scan found and a
 // line below it. A click opens the cleanup workspace on the category.

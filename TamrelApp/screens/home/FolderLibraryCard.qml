@@ -2,6 +2,7 @@ import QtQml
 import QtQuick
 import QtQuick.Shapes
 import Tamrel
+import Tamrel.kit
 
 // One library category of the Home screen: a folder drawing in the category's colour, its size,
 // its name and its number of files. A click shows the library filtered by the category.

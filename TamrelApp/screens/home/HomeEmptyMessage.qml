@@ -1,6 +1,7 @@
 import QtQml
 import QtQuick
 import Tamrel
+import Tamrel.kit
 
 // What a Home list card holds while its list is empty.
 Item {

@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // The overview page: a greeting, the library as six folders, four cleanup categories, the files
 // added last and the sites downloads came from. Every card and row leads to its screen.

@@ -1,6 +1,8 @@
 import QtQml
 import QtQuick
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
 
 // A recently added file on the Home screen, as every compact file list shows one. A click shows it
 // selected in the library; a double click opens it.

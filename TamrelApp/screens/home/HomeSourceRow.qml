@@ -2,6 +2,8 @@ import QtQml
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.screens.downloads
 
 // A download source on the Home screen: its badge, name and number of downloads. A click shows
 // the Downloads screen on that source.

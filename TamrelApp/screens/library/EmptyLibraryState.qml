@@ -1,5 +1,6 @@
 import QtQuick
 import Tamrel
+import Tamrel.kit
 
 // What a list shows when it has nothing: a symbol on an accent tile, a title and a message,
 // centred in all the space it is given. Screens put their actions next to it.

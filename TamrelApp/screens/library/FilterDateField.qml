@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // A day typed as yyyy-MM-dd, or picked from a month.
 RowLayout {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // Counts what is shown, pages through long lists and acts on the selection.
 RowLayout {

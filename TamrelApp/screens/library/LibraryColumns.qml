@@ -3,6 +3,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
 
 // Parent folders on the left, the chosen folder's files on the right. In the files, the arrow keys
 // move the current row and select it, Return opens it, the Menu key and Shift+F10 open its menu.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // The content pane: loading, an empty state or the chosen layout.
 Item {

@@ -1,5 +1,6 @@
 import QtQuick
 import Tamrel
+import Tamrel.views
 
 // Beside the list while a file is focused: the file inspector, which follows the model's
 // selected file.

@@ -2,6 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
 
 // Tiles of the first page of files, as many columns as fit. The arrow keys move the current
 // tile and select it, Return opens it, the Menu key and Shift+F10 open its menu.

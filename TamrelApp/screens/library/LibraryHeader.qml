@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // Title and count, select mode, the layout, the kind and the ordering; during a search the
 // phrases the parser understood, a way into the filter sheet and a way to save the search.

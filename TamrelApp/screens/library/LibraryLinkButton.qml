@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tamrel
+import Tamrel.kit
 
 // A link-style button in the caption size.
 PressButton {

@@ -3,6 +3,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
 
 // A table of the first page of files under fixed column titles: click, Ctrl-click, Shift-click
 // and the arrow keys write the selection; Return opens the selected file, the Menu key and

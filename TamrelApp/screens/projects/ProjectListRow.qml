@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // One project in the list: its name and how many files it links.
 Item {

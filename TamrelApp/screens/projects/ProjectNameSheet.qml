@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
 
 // Asks for a project's name, to create a project or to rename one. The controller trims the name
 // and refuses a blank one; Return in the field saves like the button, Escape cancels.

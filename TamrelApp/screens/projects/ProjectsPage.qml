@@ -4,6 +4,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.screens.library
 
 // The projects: named sets of links to library files. A list of projects beside the chosen
 // one's detail; new projects, names, files and deletions go through sheets, and a deletion can

@@ -1,6 +1,7 @@
 import QtQml
 import QtQuick
 import Tamrel
+import Tamrel.kit
 
 // The floating Quick Search window, made for one showing and destroyed when it closes. Its
 // controller places it, hands it keys first and closes it when it loses the focus.

@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // The content of the Quick Search panel: the search field, the matches (or a searching, empty or
 // error state in their place) and the footer with the modifier hints. Return, Enter, Escape and

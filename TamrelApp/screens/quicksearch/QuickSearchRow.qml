@@ -2,6 +2,8 @@ import QtQml
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
 
 // One match of the Quick Search panel: thumbnail, name, folder and kind. A click selects it, a
 // double click opens it.

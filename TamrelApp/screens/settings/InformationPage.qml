@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // The layout the settings, privacy and local-processing pages share: a vertical scroller with
 // its bar always shown, and one column of blocks 24 points apart with a 28-point margin. The

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // Local processing: what runs on this computer and what does not exist, without a control to
 // change it. Starts nothing and writes nothing; the model's status line is its one live value.

@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // Privacy & access: the connected folders and their access, the cleanup scope, what the index
 // keeps and where, the notices of the latest scan, and the index's own controls with a confirmed

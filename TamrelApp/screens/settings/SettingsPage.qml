@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // Settings: the theme, the appearance and the Quick Search hot key, library updates with the
 // advanced indexing options, and the saved searches. Every choice takes effect at once; scans

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // A clickable card of one theme: a small picture of its workspace, its name and description,
 // and whether it is the current choice. Every colour comes from the card's own theme, whatever

@@ -5,6 +5,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
+import Tamrel.screens.library
 
 // The timeline: every file of the library, newest first by the chosen timestamp, each with its
 // date beside a rail, a page of 200 at a time.

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
 
 // One file on the timeline: the event's date and time, a dot on the rail, and the file's row.
 Item {

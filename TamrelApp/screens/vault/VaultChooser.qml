@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // The vault's file choosers, sheets inside Tamrel's own window (another program would take the
 // focus away and lock the vault): files to encrypt, or the folder and filename of a decrypted

@@ -2,6 +2,7 @@ import QtQml
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // One file of the open vault: its name, size and the day it was added, and a button that
 // exports a decrypted copy.

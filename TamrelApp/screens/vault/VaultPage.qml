@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // The vault: a heading, the page of the vault's phase (opening, the password card, the files,
 // or why it cannot open), the last failure and what the vault protects against.

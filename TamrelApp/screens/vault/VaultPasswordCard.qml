@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 
 // The form that creates the vault's password or unlocks the vault. The typed text leaves the
 // fields when it is submitted, when the card goes and when Tamrel stops being active.

@@ -5,6 +5,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
+import Tamrel.views
 
 // The open vault: its summary and the add button, the running operation, the last notice with
 // the review of originals, and its files a page at a time.

@@ -13,6 +13,7 @@ namespace {
 const QByteArray kScene = R"(
 import QtQuick
 import Tamrel
+import Tamrel.kit
 Window {
     width: 700; height: 300
     color: AppPalette.background
@@ -119,6 +120,7 @@ namespace {
 const QByteArray kSelection = R"(
 import QtQuick
 import Tamrel
+import Tamrel.window
 Window {
     width: 200; height: 60
     SidebarSelection { objectName: "marker"; anchors.fill: parent }

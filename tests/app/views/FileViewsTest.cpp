@@ -144,6 +144,7 @@ TEST_P(FileDetailsTextLengthTest, ShowsAtMostSixThousandCharactersAndSaysSoWhenC
     QQuickWindow* window = host.show(R"(
 import QtQuick
 import Tamrel
+import Tamrel.views
 Window { width: 320; height: 800; FileDetailsPanel { anchors.fill: parent } }
 )");
     ASSERT_NE(window, nullptr);

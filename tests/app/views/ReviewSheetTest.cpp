@@ -15,6 +15,7 @@ namespace {
 const QByteArray kSheet = R"(
 import QtQuick
 import Tamrel
+import Tamrel.views
 Window {
     width: 900; height: 620
     PlanReview { id: planReview; model: AppContext.model }

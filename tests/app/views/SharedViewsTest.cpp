@@ -13,6 +13,7 @@ const QByteArray kHeadings = R"(
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.kit
 Window {
     width: 600; height: 400
     ColumnLayout {

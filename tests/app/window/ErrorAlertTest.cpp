@@ -14,6 +14,7 @@ namespace {
 const QByteArray kAlert = R"(
 import QtQuick
 import Tamrel
+import Tamrel.window
 Window {
     width: 900; height: 620
     ErrorAlertState { id: errorState; model: AppContext.model }

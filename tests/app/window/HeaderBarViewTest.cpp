@@ -10,6 +10,7 @@ namespace {
 const QByteArray kHeader = R"(
 import QtQuick
 import Tamrel
+import Tamrel.window
 Window {
     width: 1300; height: 120
     HeaderBar { anchors.left: parent.left; anchors.right: parent.right }

@@ -12,6 +12,7 @@ namespace {
 const QByteArray kSidebar = R"(
 import QtQuick
 import Tamrel
+import Tamrel.window
 Window {
     width: 240; height: 1600
     Sidebar { anchors.fill: parent }

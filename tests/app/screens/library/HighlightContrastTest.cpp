@@ -42,6 +42,7 @@ protected:
         if (!host->show(R"(
 import QtQuick
 import Tamrel
+import Tamrel.screens.library
 Window { width: 1100; height: 700; LibraryPage { objectName: "page"; anchors.fill: parent } }
 )"))
             return nullptr;
@@ -64,6 +65,7 @@ TEST_P(HighlightContrastTest, DropDownOptionsAndSwitchesReadInEveryTheme) {
     QQuickWindow* window = host->show(R"(
 import QtQuick
 import Tamrel
+import Tamrel.kit
 Window {
     width: 400; height: 400
     color: AppPalette.surface
