@@ -5,8 +5,66 @@
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <QtQuick/private/qaccessiblequickitem_p.h>
+#include <QtQuick/private/qquickitem_p.h>
 
 namespace tamrel {
+
+namespace {
+
+// Qt Quick's element for an item, with the states it does not take from the item itself.
+class KitAccessibleItem final : public QAccessibleQuickItem {
+public:
+    using QAccessibleQuickItem::QAccessibleQuickItem;
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleQuickItem::state();
+        const QQuickItem* target = item();
+        if (!target->isEnabled()) {
+            state.disabled = true;
+            state.focusable = false;
+        }
+        if (target->property("checkable").toBool()) {
+            state.checkable = true;
+            state.checked = target->property("checked").toBool();
+        }
+        const QVariant expanded = target->property("accessibleExpanded");
+        if (expanded.metaType().id() == QMetaType::Bool) {
+            state.expandable = true;
+            state.expanded = expanded.toBool();
+            state.collapsed = !state.expanded;
+        }
+        return state;
+    }
+};
+
+// Qt Quick answers for an item when the search up its class chain reaches QQuickItem; this
+// answers there too, and first, as the factory installed last, so every other class keeps its
+// own element.
+QAccessibleInterface* kitAccessibleElement(const QString& className, QObject* object) {
+    if (className != QLatin1String("QQuickItem"))
+        return nullptr;
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item || !QQuickItemPrivate::get(item)->isAccessible)
+        return nullptr;
+    return new KitAccessibleItem(item);
+}
+
+} // namespace
+
+void KitAccessibility::install() {
+    QAccessible::installFactory(kitAccessibleElement);
+}
+
+void KitAccessibility::expansionChanged(QQuickItem* item) {
+    if (!item)
+        return;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(item, changed);
+    QAccessible::updateAccessibility(&event);
+}
 
 void KitAccessibility::announceCurrent(QQuickItem* item) {
     if (!item)

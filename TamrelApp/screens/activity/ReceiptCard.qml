@@ -89,7 +89,7 @@ Item {
                 objectName: "activity-receipt-paths"
                 text: "Affected paths"
                 Accessible.role: Accessible.ButtonDropDown
-                Accessible.description: card.expanded ? "Expanded" : "Collapsed"
+                accessibleExpanded: card.expanded
                 onClicked: card.expanded = !card.expanded
                 contentItem: RowLayout {
                     spacing: Kit.spacingTight
