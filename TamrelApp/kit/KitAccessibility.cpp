@@ -17,6 +17,15 @@ class KitAccessibleItem final : public QAccessibleQuickItem {
 public:
     using QAccessibleQuickItem::QAccessibleQuickItem;
 
+    // A control's class sets its role as accessibility starts, over the role its QML asked for:
+    // an `accessibleRole` property on the item says the role to keep.
+    QAccessible::Role role() const override {
+        const QVariant wanted = item()->property("accessibleRole");
+        if (wanted.metaType().id() == QMetaType::Int && wanted.toInt() > 0)
+            return static_cast<QAccessible::Role>(wanted.toInt());
+        return QAccessibleQuickItem::role();
+    }
+
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleQuickItem::state();
         const QQuickItem* target = item();
@@ -24,15 +33,17 @@ public:
             state.disabled = true;
             state.focusable = false;
         }
-        if (target->property("checkable").toBool()) {
-            state.checkable = true;
-            state.checked = target->property("checked").toBool();
-        }
         const QVariant expanded = target->property("accessibleExpanded");
         if (expanded.metaType().id() == QMetaType::Bool) {
+            // A disclosure that opens as it is checked says open or closed, not checked.
+            state.checkable = false;
+            state.checked = false;
             state.expandable = true;
             state.expanded = expanded.toBool();
             state.collapsed = !state.expanded;
+        } else if (target->property("checkable").toBool()) {
+            state.checkable = true;
+            state.checked = target->property("checked").toBool();
         }
         return state;
     }

@@ -20,7 +20,8 @@ public:
 
     // Gives every item an element that also says what the item itself knows: disabled while it
     // is disabled (and then not focusable), checkable and checked as a checkable control is, and
-    // expandable, expanded or collapsed when the item has an `accessibleExpanded` bool property.
+    // expandable, expanded or collapsed when the item has an `accessibleExpanded` bool property;
+    // and the role of an `accessibleRole` int property, where a control's class would set its own.
     // Once per process, before the first window; later calls do nothing.
     static void install();
 

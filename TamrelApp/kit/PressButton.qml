@@ -17,6 +17,9 @@ T.AbstractButton {
     // For a button that opens and closes a group: whether the group is open, said as the
     // button's expanded or collapsed state. Undefined on other buttons.
     property var accessibleExpanded: undefined
+    // The role a screen reader hears where the button's class would say another (a page tab, a
+    // disclosure); 0 keeps Button.
+    property int accessibleRole: 0
 
     readonly property real pressOpacity: !button.enabled ? 0.45 : button.pressed ? 0.82 : 1.0
     readonly property real hoverOpacity: button.hoverFeedback && button.hovered

@@ -88,7 +88,7 @@ Item {
             PressButton {
                 objectName: "activity-receipt-paths"
                 text: "Affected paths"
-                Accessible.role: Accessible.ButtonDropDown
+                accessibleRole: Accessible.ButtonDropDown
                 accessibleExpanded: card.expanded
                 onClicked: card.expanded = !card.expanded
                 contentItem: RowLayout {

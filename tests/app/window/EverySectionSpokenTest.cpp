@@ -125,6 +125,8 @@ struct SectionCase {
     const char* page;
     // Brings the page to the state where it shows the most controls.
     std::function<void(SpokenWindow&)> prepare;
+    // Controls whose class would say another role than the one they are read as.
+    std::vector<std::pair<const char*, QAccessible::Role>> roles = {};
 };
 
 // Every section's screen, over a library with files: each element a user acts on has a role and a
@@ -163,14 +165,22 @@ TEST(EverySectionSpokenTest, EveryScreenNamesItsControlsAndSaysTheirStates) {
         };
     };
     const std::vector<SectionCase> cases = {
-        {AppSection::overview, "home-page", {}},
+        {AppSection::overview,
+         "home-page",
+         {},
+         {{"menu-bar-file-menu", QAccessible::MenuItem},
+          {"menu-bar-navigate-menu", QAccessible::MenuItem}}},
         {AppSection::files, "library-page", {}},
         {AppSection::search, "evidence-page", {}},
         {AppSection::spaces, "projects-page", {}},
         {AppSection::timeline, "timeline-page", {}},
         {AppSection::graph, "connections-page", {}},
         {AppSection::downloads, "downloads-page", {}},
-        {AppSection::duplicates, "duplicates-page", press("duplicates-find")},
+        {AppSection::duplicates,
+         "duplicates-page",
+         press("duplicates-find"),
+         {{"duplicate-comparison-exact", QAccessible::PageTab},
+          {"duplicate-comparison-similar", QAccessible::PageTab}}},
         {AppSection::storage, "cleanup-page", {}},
         {AppSection::activity, "activity-page", {}},
         {AppSection::settings, "settings-page", {}},
@@ -194,6 +204,11 @@ TEST(EverySectionSpokenTest, EveryScreenNamesItsControlsAndSaysTheirStates) {
         EXPECT_TRUE(unnamedControls(tree).empty())
             << ::testing::PrintToString(unnamedControls(tree));
         EXPECT_TRUE(stateFaults(tree).empty()) << ::testing::PrintToString(stateFaults(tree));
+        for (const auto& [name, role] : c.roles) {
+            const AccessibleNode* node = nodeOf(tree, ui.find(QString::fromLatin1(name)));
+            ASSERT_NE(node, nullptr) << name;
+            EXPECT_EQ(roleName(node->role), roleName(role)) << name;
+        }
 
         // The sidebar's entry of the section, where the sidebar shows one, reads as selected,
         // and no other entry does.
