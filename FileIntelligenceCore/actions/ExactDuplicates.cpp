@@ -45,14 +45,14 @@ Identity identityOf(const struct stat& info) {
 // those the index recorded.
 // (A regular file's own status, read without following a link, already says it is local: on
 // this system a file is local exactly when that status can be read and is not a link's.)
-std::optional<Identity> firstLook(const FileRecord& record) {
+std::optional<Identity> firstLook(const DuplicateCandidate& file) {
     struct stat info {};
-    if (::lstat(record.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::lstat(file.path->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    if (info.st_size != record.size)
+    if (info.st_size != file.size)
         return std::nullopt;
     const Date modified = dateFromFileTime(info.st_mtim);
-    if (!(std::fabs(modified - record.modifiedAt) < 0.000001))
+    if (!(std::fabs(modified - file.modifiedAt) < 0.000001))
         return std::nullopt;
     return identityOf(info);
 }
@@ -151,7 +151,7 @@ std::optional<Sha256Digest> hashEnds(int fd, off_t size, std::vector<std::uint8_
 }
 
 struct Pending {
-    const FileRecord* record;
+    std::size_t position; // in the candidates
     Identity identity;
 };
 
@@ -175,23 +175,24 @@ struct Examined {
 // the same as one thread's.
 class Finder {
 public:
-    Finder(std::stop_token stop, const std::function<void(const std::string&)>& afterPiece)
-        : stop_(std::move(stop)), afterPiece_(afterPiece), workers_(parallelWorkers()),
-          buffers_(workers_) {}
+    Finder(std::span<const DuplicateCandidate> files, std::stop_token stop,
+           const std::function<void(const std::string&)>& afterPiece)
+        : files_(files), stop_(std::move(stop)), afterPiece_(afterPiece),
+          workers_(parallelWorkers()), buffers_(workers_) {}
 
     // Small files are hashed at once; larger ones are sorted by the digest of their ends.
-    void examine(const std::vector<const FileRecord*>& records) {
-        std::vector<Examined> examined(records.size());
-        parallelFor(records.size(), workers_, [&](std::size_t item, std::size_t worker) {
-            examined[item] = examineOne(*records[item], buffer(worker));
+    void examine(const std::vector<std::size_t>& positions) {
+        std::vector<Examined> examined(positions.size());
+        parallelFor(positions.size(), workers_, [&](std::size_t item, std::size_t worker) {
+            examined[item] = examineOne(files_[positions[item]], buffer(worker));
         });
-        for (std::size_t i = 0; i < records.size(); ++i) {
+        for (std::size_t i = 0; i < positions.size(); ++i) {
             const Examined& found = examined[i];
             if (found.outcome == Examined::Outcome::hashedWhole)
-                add(*records[i], found.digest);
+                add(positions[i], found.digest);
             else if (found.outcome == Examined::Outcome::hashedEnds)
-                byEnds_[{found.identity.size, hex(found.digest)}].push_back(
-                    {records[i], found.identity});
+                byEnds_[{found.identity.size, found.digest}].push_back(
+                    {positions[i], found.identity});
         }
     }
 
@@ -218,21 +219,27 @@ public:
         for (std::size_t i = 0; i < sameFiles.size(); ++i)
             for (std::size_t k = 0; k < sameFiles[i].size(); ++k)
                 if (digests[i][k])
-                    add(*sameFiles[i][k]->record, *digests[i][k]);
+                    add(sameFiles[i][k]->position, *digests[i][k]);
     }
 
-    std::vector<std::vector<FileRecord>> groups() {
-        std::vector<std::vector<FileRecord>> result;
-        for (auto& [digest, records] : byDigest_) {
-            if (records.size() < 2)
+    std::vector<std::vector<DuplicateMember>> groups() {
+        std::vector<std::vector<DuplicateMember>> result;
+        const auto byPath = [this](const DuplicateMember& a, const DuplicateMember& b) {
+            return *files_[a.position].path < *files_[b.position].path;
+        };
+        for (auto& [digest, positions] : byDigest_) {
+            if (positions.size() < 2)
                 continue;
-            std::stable_sort(
-                records.begin(), records.end(),
-                [](const FileRecord& a, const FileRecord& b) { return a.path < b.path; });
-            result.push_back(std::move(records));
+            const std::string text = hex(digest);
+            std::vector<DuplicateMember> group;
+            group.reserve(positions.size());
+            for (std::size_t position : positions)
+                group.push_back({position, text});
+            std::stable_sort(group.begin(), group.end(), byPath);
+            result.push_back(std::move(group));
         }
-        std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
-            return a.front().path < b.front().path;
+        std::stable_sort(result.begin(), result.end(), [&](const auto& a, const auto& b) {
+            return byPath(a.front(), b.front());
         });
         return result;
     }
@@ -244,21 +251,21 @@ private:
         return buffers_[worker];
     }
 
-    Examined examineOne(const FileRecord& record, std::vector<std::uint8_t>& buffer) {
+    Examined examineOne(const DuplicateCandidate& file, std::vector<std::uint8_t>& buffer) {
         throwIfCancelled(stop_);
         Examined result;
-        std::optional<Identity> identity = firstLook(record);
+        std::optional<Identity> identity = firstLook(file);
         if (!identity)
             return result;
-        UniqueFd fd = openSame(record.path, *identity);
+        UniqueFd fd = openSame(*file.path, *identity);
         if (!fd)
             return result;
         result.identity = *identity;
         if (static_cast<std::uint64_t>(identity->size) <= kLeadingBytes) {
             std::optional<Sha256Digest> digest =
-                hashToEnd(fd.get(), buffer, stop_, observer(record.path));
+                hashToEnd(fd.get(), buffer, stop_, observer(*file.path));
             fd.reset();
-            if (digest && secondLook(record.path, *identity)) {
+            if (digest && secondLook(*file.path, *identity)) {
                 result.outcome = Examined::Outcome::hashedWhole;
                 result.digest = *digest;
             }
@@ -279,8 +286,9 @@ private:
         for (std::size_t k = 0; k < items.size(); ++k) {
             throwIfCancelled(stop_);
             const Pending& item = *items[k];
-            const std::string& path = item.record->path;
-            std::optional<Identity> now = firstLook(*item.record);
+            const DuplicateCandidate& file = files_[item.position];
+            const std::string& path = *file.path;
+            std::optional<Identity> now = firstLook(file);
             if (!now || now->device != item.identity.device || now->inode != item.identity.inode ||
                 now->size != item.identity.size || !sameTime(now->modified, item.identity.modified))
                 continue;
@@ -310,40 +318,62 @@ private:
         };
     }
 
-    void add(const FileRecord& record, const Sha256Digest& digest) {
-        FileRecord copy = record;
-        copy.sha256 = hex(digest);
-        byDigest_[*copy.sha256].push_back(std::move(copy));
+    void add(std::size_t position, const Sha256Digest& digest) {
+        byDigest_[digest].push_back(position);
     }
 
+    std::span<const DuplicateCandidate> files_;
     std::stop_token stop_;
     const std::function<void(const std::string&)>& afterPiece_;
     std::mutex observerMutex_;
     const std::size_t workers_;
     std::vector<std::vector<std::uint8_t>> buffers_;
-    std::map<std::pair<off_t, std::string>, std::vector<Pending>> byEnds_;
-    std::unordered_map<std::string, std::vector<FileRecord>> byDigest_;
+    std::map<std::pair<off_t, Sha256Digest>, std::vector<Pending>> byEnds_;
+    // Ordered by digest, so groups come out the same whatever the order of the hashing.
+    std::map<Sha256Digest, std::vector<std::size_t>> byDigest_;
 };
 
 } // namespace
 
-std::vector<std::vector<FileRecord>>
-exactDuplicates(const std::vector<FileRecord>& files, std::stop_token stop,
-                const std::function<void(const std::string& path)>& afterPiece) {
-    std::unordered_map<std::int64_t, std::vector<const FileRecord*>> bySize;
-    for (const FileRecord& record : files)
-        if (record.kind != FileKind::folder && record.kind != FileKind::application)
-            bySize[record.size].push_back(&record);
+std::vector<std::vector<DuplicateMember>>
+exactDuplicatePositions(std::span<const DuplicateCandidate> files, std::stop_token stop,
+                        const std::function<void(const std::string& path)>& afterPiece) {
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> bySize;
+    for (std::size_t position = 0; position < files.size(); ++position)
+        bySize[files[position].size].push_back(position);
 
-    std::vector<const FileRecord*> candidates;
-    for (const auto& [size, records] : bySize)
-        if (records.size() >= 2)
-            candidates.insert(candidates.end(), records.begin(), records.end());
+    std::vector<std::size_t> candidates;
+    for (const auto& [size, positions] : bySize)
+        if (positions.size() >= 2)
+            candidates.insert(candidates.end(), positions.begin(), positions.end());
 
-    Finder finder(stop, afterPiece);
+    Finder finder(files, stop, afterPiece);
     finder.examine(candidates);
     finder.hashSharedEnds();
     return finder.groups();
+}
+
+std::vector<std::vector<FileRecord>>
+exactDuplicates(const std::vector<FileRecord>& files, std::stop_token stop,
+                const std::function<void(const std::string& path)>& afterPiece) {
+    std::vector<const FileRecord*> records;
+    std::vector<DuplicateCandidate> candidates;
+    for (const FileRecord& record : files)
+        if (record.kind != FileKind::folder && record.kind != FileKind::application) {
+            records.push_back(&record);
+            candidates.push_back({&record.path, record.size, record.modifiedAt});
+        }
+    std::vector<std::vector<FileRecord>> groups;
+    for (const auto& members : exactDuplicatePositions(candidates, std::move(stop), afterPiece)) {
+        std::vector<FileRecord> group;
+        for (const DuplicateMember& member : members) {
+            FileRecord copy = *records[member.position];
+            copy.sha256 = member.sha256;
+            group.push_back(std::move(copy));
+        }
+        groups.push_back(std::move(group));
+    }
+    return groups;
 }
 
 } // namespace tamrel

@@ -2,7 +2,9 @@
 
 #include "index/FileRecord.h"
 
+#include <cstddef>
 #include <functional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -21,5 +23,30 @@ namespace tamrel {
 std::vector<std::vector<FileRecord>>
 exactDuplicates(const std::vector<FileRecord>& files, std::stop_token stop = {},
                 const std::function<void(const std::string& path)>& afterPiece = {});
+
+// What the search needs of one file: its path and what the index recorded of it. The path is
+// borrowed and must outlive the search.
+struct DuplicateCandidate {
+    const std::string* path = nullptr;
+    std::int64_t size = 0;
+    Date modifiedAt = 0;
+};
+
+// One file of a group: its position among the candidates and the lower-case hexadecimal SHA-256
+// of its contents.
+struct DuplicateMember {
+    std::size_t position = 0;
+    std::string sha256;
+
+    bool operator==(const DuplicateMember&) const = default;
+};
+
+// The same search over borrowed candidates, for callers that hold their files in another form
+// and would rather not copy a whole library into records: every candidate is a file that may be
+// a copy (the caller leaves out folders and applications). Groups and their order are those of
+// exactDuplicates, given as positions in `files`.
+std::vector<std::vector<DuplicateMember>>
+exactDuplicatePositions(std::span<const DuplicateCandidate> files, std::stop_token stop = {},
+                        const std::function<void(const std::string& path)>& afterPiece = {});
 
 } // namespace tamrel

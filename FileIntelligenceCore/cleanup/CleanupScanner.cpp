@@ -17,6 +17,7 @@
 #include <unicode/numfmt.h>
 #include <unicode/utf8.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tamrel {
 
@@ -96,15 +97,16 @@ class CandidateHeap {
 public:
     explicit CandidateHeap(std::int64_t limit) : limit_(std::max<std::int64_t>(limit, 0)) {}
 
-    void insert(CleanupCandidate candidate) {
+    // Whether the candidate is held now.
+    bool insert(CleanupCandidate candidate) {
         if (limit_ < 1) {
             ++overflow_;
-            return;
+            return false;
         }
         if (static_cast<std::int64_t>(items_.size()) < limit_) {
             items_.push_back(std::move(candidate));
             siftUp(items_.size() - 1);
-            return;
+            return true;
         }
         ++overflow_;
         const CleanupCandidate& top = items_.front();
@@ -112,7 +114,9 @@ public:
             (candidate.size == top.size && candidate.path < top.path)) {
             items_.front() = std::move(candidate);
             siftDown(0);
+            return true;
         }
+        return false;
     }
 
     std::int64_t overflow() const { return overflow_; }
@@ -169,10 +173,11 @@ public:
     ScanRun(const CleanupMetadataSource& metadata, const CleanupScanTuning& tuning,
             const CleanupContext& context, const std::vector<std::string>& excludedPaths,
             std::int64_t entryLimit, std::int64_t candidateLimit, Date now,
-            const CleanupScanner::ProgressHandler& progress, std::stop_token stop)
+            const CleanupScanner::ProgressHandler& progress, std::stop_token stop,
+            const CleanupScanner::FoundHandler& found)
         : metadata_(metadata), tuning_(tuning), context_(context), excludedPaths_(excludedPaths),
           entryLimit_(entryLimit), heap_(candidateLimit), now_(now), progress_(progress),
-          stop_(std::move(stop)) {
+          found_(found), stop_(std::move(stop)) {
         for (const std::string& excluded : context_.excluded)
             lowerExcluded_.push_back(CleanupPolicy::lowercased(excluded));
     }
@@ -321,7 +326,7 @@ private:
                                                    : CleanupDiscoveryMetadata{};
         if (auto candidate =
                 CleanupPolicy::candidateFromWalk(item.path, identity, context_, now_, facts))
-            heap_.insert(std::move(*candidate));
+            hold(std::move(*candidate));
         if (scannedFiles_ == 1) {
             report(scannedFiles_, scannedBytes_, item.path);
             lastReport_ = uptime();
@@ -354,7 +359,7 @@ private:
                 scannedBytes_ = saturatingAdd(scannedBytes_, candidate->size);
                 if (candidate->reviewOnlyReason)
                     issue(path + ": " + *candidate->reviewOnlyReason + text::measuredOnly);
-                heap_.insert(std::move(*candidate));
+                hold(std::move(*candidate));
             } else {
                 ++skipped_;
                 omitted_ = true;
@@ -378,7 +383,19 @@ private:
         lastReport_ = now;
     }
 
+    void hold(CleanupCandidate candidate) {
+        if (!found_) {
+            heap_.insert(std::move(candidate));
+            return;
+        }
+        CleanupCandidate copy = candidate;
+        if (heap_.insert(std::move(candidate)))
+            foundBatch_.push_back(std::move(copy));
+    }
+
     void report(std::int64_t count, std::int64_t bytes, const std::string& path) {
+        if (found_ && !foundBatch_.empty())
+            found_(std::exchange(foundBatch_, {}));
         if (progress_)
             progress_(CleanupProgress{count, bytes, path});
     }
@@ -405,6 +422,8 @@ private:
     CandidateHeap heap_;
     const Date now_;
     const CleanupScanner::ProgressHandler& progress_;
+    const CleanupScanner::FoundHandler& found_;
+    std::vector<CleanupCandidate> foundBatch_;
     std::stop_token stop_;
 
     std::int64_t entries_ = 0;
@@ -436,7 +455,8 @@ CleanupScanner::CleanupScanner(CleanupMetadataSource metadata, CleanupScanTuning
 CleanupReport CleanupScanner::scan(const std::string& root, const std::string& home,
                                    const std::vector<std::string>& excludedPaths,
                                    std::int64_t entryLimit, std::int64_t candidateLimit, Date now,
-                                   const ProgressHandler& progress, std::stop_token stop) const {
+                                   const ProgressHandler& progress, std::stop_token stop,
+                                   const FoundHandler& found) const {
     throwIfCancelled(stop);
     const Date startedAt = currentDate();
     const std::string canonical = paths::resolveSymlinks(root);
@@ -455,7 +475,7 @@ CleanupReport CleanupScanner::scan(const std::string& root, const std::string& h
         canonical, home, excludedPaths,
         tuning_.locations ? *tuning_.locations : CleanupLocations::standardFor(home));
     ScanRun run(metadata_, tuning_, context, excludedPaths, entryLimit, candidateLimit, now,
-                progress, std::move(stop));
+                progress, std::move(stop), found);
     return run.run(startedAt);
 }
 

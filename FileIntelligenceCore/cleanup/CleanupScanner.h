@@ -37,6 +37,8 @@ public:
     static constexpr std::int64_t kCandidateLimit = 20'000;
 
     using ProgressHandler = std::function<void(const CleanupProgress&)>;
+    // Candidates found since the previous call, in the order they were found.
+    using FoundHandler = std::function<void(std::vector<CleanupCandidate>)>;
 
     // `metadata` is asked about every application met and every image file judged; it must be
     // safe to call from any thread.
@@ -48,11 +50,14 @@ public:
     // `progressInterval` seconds, and last with the path "Finished". Throws
     // CleanupScanError::inaccessible(root) for a root that is not a readable, locally available
     // folder reached without a symbolic link, and Cancelled when `stop` is requested; every
-    // other problem becomes an issue of the report.
+    // other problem becomes an issue of the report. `found` (may be empty) receives the
+    // candidates as the walk meets them, in batches handed over just before each progress report
+    // (so every one has arrived before "Finished"); once `candidateLimit` is reached a candidate
+    // handed over may later be pushed out of the report by larger ones.
     CleanupReport scan(const std::string& root, const std::string& home,
                        const std::vector<std::string>& excludedPaths, std::int64_t entryLimit,
                        std::int64_t candidateLimit, Date now, const ProgressHandler& progress,
-                       std::stop_token stop = {}) const;
+                       std::stop_token stop = {}, const FoundHandler& found = {}) const;
 
 private:
     CleanupMetadataSource metadata_;

@@ -36,6 +36,10 @@ constexpr std::size_t kRowByRowCandidates = 256;
 // candidates' texts.
 constexpr std::size_t kShortestExpandedPrefix = 3;
 
+// How many rows a walk for a short prefix tests before it decides whether the newest rows match
+// often enough to go on.
+constexpr std::size_t kRowsTestedBeforeGivingUp = 256;
+
 std::string escapeLike(const std::string& text) {
     std::string escaped;
     escaped.reserve(text.size() + 2);
@@ -237,21 +241,153 @@ std::string selectingRowids(std::string sql) {
 
 } // namespace
 
-std::vector<std::int64_t> IndexStore::searchNewestFirst(const CompiledSearch& compiled,
-                                                        std::int64_t limit, std::int64_t offset,
-                                                        const std::stop_token& stop) {
-    // The row-by-row text test goes last, so the cheap filters spare it most rows.
+namespace {
+
+// The first piece of a row's text read for the row-by-row word test, and how much larger each
+// further piece is: a word most rows hold is usually found near the start of a long text.
+constexpr std::size_t kFirstTextPiece = 4096;
+constexpr std::size_t kTextPieceGrowth = 8;
+
+// The length of the longest beginning of `text` that ends before a token could start: at its last
+// ASCII byte that is neither a letter nor a digit, so no token is cut. 0 when there is none.
+std::size_t wholeTokensLength(std::string_view text) {
+    for (std::size_t end = text.size(); end > 0; --end) {
+        const char c = text[end - 1];
+        const bool letterOrDigit =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (static_cast<unsigned char>(c) < 0x80 && !letterOrDigit)
+            return end;
+    }
+    return 0;
+}
+
+struct BlobCloser {
+    sqlite3_blob*& blob;
+    ~BlobCloser() {
+        if (blob != nullptr)
+            sqlite3_blob_close(blob);
+    }
+};
+
+} // namespace
+
+bool IndexStore::rowMatchesWords(std::int64_t rowid, std::string_view name, sqlite3_blob*& text) {
+    const int opened = text == nullptr
+                           ? sqlite3_blob_open(db_, "main", "files", "content", rowid, 0, &text)
+                           : sqlite3_blob_reopen(text, rowid);
+    if (opened != SQLITE_OK)
+        fail();
+    const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(text));
+    // Each piece is the text's beginning up to a token boundary, so a word found in it is in the
+    // text: a cut word could only be the end of a phrase, which is read as a prefix anyway. Only
+    // the whole text can tell that a word is missing.
+    std::string piece;
+    std::size_t wanted = kFirstTextPiece;
+    while (true) {
+        const std::size_t length = std::min(wanted, size);
+        piece.resize(length);
+        if (length > 0 &&
+            sqlite3_blob_read(text, piece.data(), static_cast<int>(length), 0) != SQLITE_OK)
+            fail();
+        if (length == size)
+            return matcher_->matches(name, piece);
+        const std::size_t whole = wholeTokensLength(piece);
+        if (whole > 0 && matcher_->matches(name, std::string_view(piece).substr(0, whole)))
+            return true;
+        wanted = length * kTextPieceGrowth;
+    }
+}
+
+std::optional<std::vector<std::int64_t>>
+IndexStore::wordMatchesAmong(const std::vector<std::int64_t>& rows, const std::string& anchor,
+                             const std::stop_token& stop) {
+    // A row whose text lacks the anchor can hold the one phrase only in its name.
+    auto inText = rowidsUpTo("SELECT rowid FROM files_fts WHERE files_fts MATCH ?",
+                             "content : " + anchor, candidateLimit_, stop);
+    // When most of them hold it in their texts too, the caller's test in SQL costs less.
+    if (!inText || inText->size() * 2 > rows.size())
+        return std::nullopt;
+    std::sort(inText->begin(), inText->end());
+    Statement nameOf = statement("SELECT name FROM files WHERE rowid = ?");
+    ProgressGuard progress(db_, stop);
+    sqlite3_blob* text = nullptr;
+    BlobCloser closer{text};
+    std::vector<std::int64_t> matched;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        if (index % 64 == 0)
+            throwIfCancelled(stop);
+        const std::int64_t rowid = rows[index];
+        sqlite3_reset(nameOf.get());
+        nameOf.bindInt64(1, rowid);
+        const int result = sqlite3_step(nameOf.get());
+        if (result == SQLITE_DONE)
+            continue;
+        if (result != SQLITE_ROW) {
+            throwIfCancelled(stop);
+            fail();
+        }
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(nameOf.get(), 0));
+        const std::string_view name(
+            bytes == nullptr ? "" : bytes,
+            static_cast<std::size_t>(sqlite3_column_bytes(nameOf.get(), 0)));
+        const bool match = std::binary_search(inText->begin(), inText->end(), rowid)
+                               ? rowMatchesWords(rowid, name, text)
+                               : matcher_->matches(name, {});
+        if (match)
+            matched.push_back(rowid);
+    }
+    return matched;
+}
+
+std::optional<std::vector<std::int64_t>>
+IndexStore::searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit,
+                              std::int64_t offset, const std::stop_token& stop,
+                              std::optional<std::size_t> giveUpBelow) {
+    // The cheap filters walk the files newest first in SQL (on the date index, never touching a
+    // row's text); the words are tested here, on as little of each text as finds them.
     std::string sql = selectingRowids(compiled.sql);
     replaceTextClause(sql, compiled, "1");
-    sql.insert(sql.find(" ORDER BY "), " AND " + rowByRowTextTest(compiled));
-    Statement select = statement(sql);
+    const std::string page = " LIMIT ? OFFSET ?";
+    sql.erase(sql.rfind(page), page.size());
+    const std::string select = "SELECT files.rowid";
+    sql.replace(0, select.size(), select + ", name, " + compiled.nameTest);
+    Statement walk = statement(sql);
     int parameter = 1;
+    walk.bindText(parameter++, compiled.values[1]);
     for (std::size_t i = 2; i < compiled.values.size(); ++i)
-        select.bindText(parameter++, compiled.values[i]);
-    select.bindText(parameter++, compiled.values[1]);
-    select.bindInt64(parameter++, limit);
-    select.bindInt64(parameter, offset);
-    return rowids(select, stop);
+        walk.bindText(parameter++, compiled.values[i]);
+
+    ProgressGuard progress(db_, stop);
+    sqlite3_blob* text = nullptr;
+    BlobCloser closer{text};
+    std::vector<std::int64_t> ids;
+    std::int64_t skipped = 0;
+    std::size_t tested = 0;
+    std::size_t matched = 0;
+    sqlite3_stmt* s = walk.get();
+    int result = SQLITE_DONE;
+    while (static_cast<std::int64_t>(ids.size()) < limit &&
+           (result = sqlite3_step(s)) == SQLITE_ROW) {
+        if (++tested % 64 == 0)
+            throwIfCancelled(stop);
+        const std::int64_t rowid = sqlite3_column_int64(s, 0);
+        const auto* nameBytes = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        const std::string_view name(nameBytes == nullptr ? "" : nameBytes,
+                                    static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
+        if (sqlite3_column_int(s, 2) != 0 || rowMatchesWords(rowid, name, text)) {
+            ++matched;
+            if (skipped < offset)
+                ++skipped;
+            else
+                ids.push_back(rowid);
+        } else if (giveUpBelow && tested >= *giveUpBelow && matched * 8 < tested) {
+            return std::nullopt;
+        }
+    }
+    throwIfCancelled(stop);
+    if (static_cast<std::int64_t>(ids.size()) < limit && result != SQLITE_DONE)
+        fail();
+    return ids;
 }
 
 // Holds one read transaction for the life of a search (when asked to), so that the row ids
@@ -346,19 +482,25 @@ std::vector<std::int64_t> IndexStore::searchPage(const SearchQuery& query, int l
         };
         if (matcher_->setWords(words)) {
             if (!few(wordQuery, exactMatchExpression(words)))
-                return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
+                return *searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
             std::string anchor = matcher_->anchorExpression();
             if (!phrase) {
                 // Names that merely contain a short text have no index: the files are walked
                 // newest first, each tested against the word index's answer (found once), or
-                // row by row when so many rows match that the newest come first anyway.
+                // row by row when so many rows match that the newest come first anyway. The
+                // word index expands a short prefix into many words, each with its rows: when
+                // the newest rows mostly match, testing them row by row costs less.
+                if (!matcher_->prefixesHaveAtLeast(kShortestExpandedPrefix))
+                    if (auto page = searchNewestFirst(compiled, clampedLimit, clampedOffset, stop,
+                                                      kRowsTestedBeforeGivingUp))
+                        return *page;
                 if (auto matched = few(wordQuery, compiled.values[0]))
                     return searchWalking(compiled, *matched, clampedLimit, clampedOffset, stop);
-                return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
+                return *searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
             }
             auto names = few(nameQuery, *phrase);
             if (!names)
-                return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
+                return *searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
             if (auto anchored = few(wordQuery, anchor)) {
                 // Rows the anchor finds are tested for the words row by row, when they are few
                 // enough that reading their texts costs less than the word index's answer.
@@ -371,9 +513,16 @@ std::vector<std::int64_t> IndexStore::searchPage(const SearchQuery& query, int l
                                             clampedLimit, clampedOffset, stop);
                 // Otherwise the word index answers (no more rows match the words than the
                 // anchor, so its answer is few too), unless it would expand a short prefix.
-                if (!matcher_->prefixesHaveAtLeast(kShortestExpandedPrefix))
+                if (!matcher_->prefixesHaveAtLeast(kShortestExpandedPrefix)) {
+                    // The anchor's rows are tested here instead, the names alone of those
+                    // whose texts lack the anchor.
+                    if (words.size() == 1)
+                        if (auto matched = wordMatchesAmong(*anchored, anchor, stop))
+                            return searchCandidates(compiled, unionOf(*anchored, *names), *matched,
+                                                    clampedLimit, clampedOffset, stop);
                     return searchCandidates(compiled, unionOf(*anchored, *names), std::nullopt,
                                             clampedLimit, clampedOffset, stop);
+                }
                 if (auto matched = few(wordQuery, compiled.values[0]))
                     return searchCandidates(compiled, unionOf(*matched, *names), *matched,
                                             clampedLimit, clampedOffset, stop);
@@ -385,7 +534,7 @@ std::vector<std::int64_t> IndexStore::searchPage(const SearchQuery& query, int l
                 return searchCandidates(compiled, unionOf(*matched, *names), *matched, clampedLimit,
                                         clampedOffset, stop);
             }
-            return searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
+            return *searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
         }
         if (phrase) {
             // A word without any token matches nothing in the word index: only names can match.

@@ -13,9 +13,11 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_blob;
 struct sqlite3_stmt;
 
 namespace tamrel {
@@ -186,8 +188,21 @@ private:
     std::int64_t highestRowid();
     std::vector<std::int64_t> searchCompiled(const CompiledSearch& compiled, std::int64_t limit,
                                              std::int64_t offset, const std::stop_token& stop);
-    std::vector<std::int64_t> searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit,
-                                                std::int64_t offset, const std::stop_token& stop);
+    // The compiled query walked newest first, each row tested for the words row by row (its text
+    // read from the start, a piece at a time, until the words are found). With `giveUpBelow`, the
+    // walk stops and answers nothing once it has tested that many rows and found fewer than one in
+    // eight matching: the word index then answers at less cost.
+    std::optional<std::vector<std::int64_t>>
+    searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit, std::int64_t offset,
+                      const std::stop_token& stop, std::optional<std::size_t> giveUpBelow = {});
+    // Among `rows` (every row the one-word search's `anchor` matches), those that match the
+    // words, each tested row by row; nothing when the anchor's rows are too many.
+    std::optional<std::vector<std::int64_t>> wordMatchesAmong(const std::vector<std::int64_t>& rows,
+                                                              const std::string& anchor,
+                                                              const std::stop_token& stop);
+    // Whether the row's name and text hold the current words, reading as little of the text as
+    // it can; `text` is reused from row to row.
+    bool rowMatchesWords(std::int64_t rowid, std::string_view name, sqlite3_blob*& text);
     void execute(const std::string& script);
     // Drops the memory map of the file, and with it every mapped page that stayed resident, then
     // maps it again: later reads bring in only the pages they touch.

@@ -20,7 +20,7 @@ DownloadsMenu::DownloadsMenu(AppModel& model, Actions actions, QObject* parent)
     : QObject(parent), model_(model), actions_(std::move(actions)) {
     AppDownloads* source = model_.downloads();
     connect(source, &AppDownloads::latestChanged, this, &DownloadsMenu::readLatest);
-    connect(&model_, &AppModel::isPausedChanged, this, &DownloadsMenu::isPausedChanged);
+    connect(model_.folders(), &AppFolders::isPausedChanged, this, &DownloadsMenu::isPausedChanged);
     connect(model_.settings(), &AppSettings::shortcutChoiceChanged, this,
             &DownloadsMenu::hotKeyHintChanged);
     source->followLatest(kListed);
@@ -32,7 +32,7 @@ bool DownloadsMenu::isLoading() const {
 }
 
 bool DownloadsMenu::isPaused() const {
-    return model_.isPaused();
+    return model_.folders()->isPaused();
 }
 
 QString DownloadsMenu::hotKeyHint() const {
@@ -98,7 +98,7 @@ bool DownloadsMenu::isAuthorized(const QString& path) const {
     if (!latest.library)
         return false;
     const std::string wanted = path.toStdString();
-    const AvailableFolders available(model_.roots());
+    const AvailableFolders available(model_.folders()->roots());
     for (const std::uint32_t index : latest.files) {
         const LibraryRecord& record = (*latest.library)[index];
         if (record.path == wanted)
@@ -191,7 +191,7 @@ void DownloadsMenu::quickSearch() {
 }
 
 void DownloadsMenu::togglePause() {
-    model_.pauseIndexing();
+    model_.folders()->pauseIndexing();
 }
 
 void DownloadsMenu::quit() {

@@ -4,8 +4,8 @@ import Tamrel
 
 // A push button with its own chrome, for panels and sheets: a bordered capsule of the surface
 // colour, or filled with the accent colour when `prominent` (the action a view offers first).
-// With a `symbol` it shows that symbol instead of its text (the text still names it). Keyboard
-// and screen reader as the kit's plain button.
+// With a `symbol` it shows that symbol instead of its text (the text still names it), or before
+// its text with `showsText`. Keyboard and screen reader as the kit's plain button.
 T.Button {
     id: button
     // The role a screen reader hears where the button's class would say another (a page tab);
@@ -14,6 +14,10 @@ T.Button {
 
     property bool prominent: false
     property string symbol
+    property bool showsText: button.symbol.length === 0
+
+    readonly property bool showsSymbolOnly: button.symbol.length > 0 && !button.showsText
+    readonly property bool showsSymbolAndText: button.symbol.length > 0 && button.showsText
 
     readonly property color foreground: button.prominent ? AppPalette.onAccent : AppPalette.text
 
@@ -21,8 +25,10 @@ T.Button {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
-    leftPadding: button.symbol.length > 0 ? 8 : 14
-    rightPadding: button.leftPadding
+    leftPadding: button.showsSymbolOnly ? 8
+                                        : button.showsSymbolAndText
+                                          ? 14 + leadingSymbol.implicitWidth + Kit.spacingSmall : 14
+    rightPadding: button.showsSymbolOnly ? 8 : 14
     topPadding: 5
     bottomPadding: 5
     hoverEnabled: true
@@ -51,8 +57,21 @@ T.Button {
         cornerRadius: Kit.radiusControl
     }
 
+    Text {
+        id: leadingSymbol
+        visible: button.showsSymbolAndText
+        x: 14
+        anchors.verticalCenter: parent.verticalCenter
+        text: Symbols.glyphFor(button.symbol)
+        textFormat: Text.PlainText
+        font.family: Symbols.fontFamily
+        font.pixelSize: Math.round(button.font.pixelSize * 1.15)
+        color: button.foreground
+        Accessible.ignored: true
+    }
+
     contentItem: Text {
-        readonly property bool showsSymbol: button.symbol.length > 0
+        readonly property bool showsSymbol: button.showsSymbolOnly
         text: showsSymbol ? Symbols.glyphFor(button.symbol) : button.text
         textFormat: Text.PlainText
         font.family: showsSymbol ? Symbols.fontFamily : button.font.family

@@ -29,7 +29,7 @@ AppDownloads::AppDownloads(AppModel& model, std::shared_ptr<BackgroundExecutor> 
         if (latestLimit_ >= 0)
             reselectLatest();
     });
-    connect(&model_, &AppModel::rootsChanged, this, [this] {
+    connect(model_.folders(), &AppFolders::rootsChanged, this, [this] {
         if (latestLimit_ >= 0)
             reselectLatest();
     });
@@ -92,7 +92,7 @@ void AppDownloads::followLatest(std::int64_t limit) {
 }
 
 void AppDownloads::reselectLatest() {
-    std::vector<std::string> scopes = downloadScopes(model_.roots());
+    std::vector<std::string> scopes = downloadScopes(model_.folders()->roots());
     const std::uint64_t revision = model_.filesRevision();
     // The same library and folders: the list in hand (or in the making) still holds.
     if ((latest_.library || latestRun_) && revision == latestRevision_ && scopes == latestScopes_)
@@ -110,7 +110,7 @@ void AppDownloads::reselectLatest() {
     if (!library)
         library = std::make_shared<const LibraryList>();
     std::set<std::string> approved;
-    for (const FolderGrant& root : model_.roots())
+    for (const FolderGrant& root : model_.folders()->roots())
         if (root.available)
             approved.insert(root.path);
     QPointer<AppDownloads> self(this);

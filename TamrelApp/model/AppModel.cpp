@@ -35,6 +35,18 @@ AppModel::AppModel(AppPlatform platform, Options options, QObject* parent)
                                                             [](const LibrarySummary*) {})),
       statusMessage_(qstr(texts::kInitialStatus)), modelStatus_(qstr(texts::kModelStatus)) {
     files_ = std::make_shared<const LibraryList>();
+    folders_ =
+        new AppFolders({.presentFolderPicker =
+                            [this](std::optional<std::string> initialPath, bool connectingHome) {
+                                presentFolderPicker(std::move(initialPath), connectingHome);
+                            },
+                        .addHomeFolder = [this] { addHomeFolder(); },
+                        .requestInitialHomeAccess = [this] { requestInitialHomeAccess(); },
+                        .rescan = [this] { rescan(); },
+                        .pauseIndexing = [this] { pauseIndexing(); },
+                        .removeRoot = [this](const FolderGrant& grant) { removeRoot(grant); },
+                        .rebuildIndex = [this] { rebuildIndex(); }},
+                       this);
     settings_ = new AppSettings([this] { persistPreferences(); }, this);
     automaticallyScan_ = options.automaticallyScan;
     automaticRescanInterval_ =
@@ -161,7 +173,7 @@ void AppModel::resolveConnectedFolders() {
     FolderAccess& access = *platform_.folderAccess;
     // The list is resolved in one copy and published once: with thousands of folders, a copy and
     // a published list per folder froze the start.
-    std::vector<FolderGrant> grants = roots_;
+    std::vector<FolderGrant> grants = folders_->roots();
     for (FolderGrant& grant : grants) {
         if (!grant.bookmark) {
             grant.available = false;
@@ -194,7 +206,7 @@ void AppModel::persistPreferences() {
     if (!loaded_ || !preferencesPath_)
         return;
     Preferences preferences;
-    preferences.roots = roots_;
+    preferences.roots = folders_->roots();
     preferences.spaces = projects_->spaces();
     preferences.searches = projects_->savedSearches();
     preferences.exclusions = settings_->exclusions().toStdString();
@@ -228,7 +240,7 @@ void AppModel::updateMonitor() {
         return;
     }
     std::vector<std::string> paths;
-    for (const auto& grant : roots_)
+    for (const auto& grant : folders_->roots())
         if (grant.available)
             paths.push_back(grant.path);
     monitor_->start(paths);
@@ -241,13 +253,13 @@ QCoro::Task<> AppModel::startUpTask() {
     co_await reading;
     if (!self)
         co_return;
-    if (!isPaused_ && !roots_.empty())
+    if (!folders_->isPaused() && !folders_->roots().empty())
         rescan();
 }
 
 std::vector<std::string> AppModel::authorizedPaths() const {
     std::vector<std::string> paths;
-    for (const auto& grant : roots_)
+    for (const auto& grant : folders_->roots())
         if (grant.available)
             paths.push_back(grant.path);
     return paths;

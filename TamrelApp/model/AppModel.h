@@ -8,6 +8,7 @@
 #include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
 #include "model/AppDownloads.h"
+#include "model/AppFolders.h"
 #include "model/AppPlans.h"
 #include "model/AppPlatform.h"
 #include "model/AppProjects.h"
@@ -44,11 +45,12 @@ namespace tamrel {
 class IndexStore;
 class FileActionService;
 
-// The coordinator of the application's state: it owns the index, the connected folders, the
-// published library and search results, and the maintenance window that file operations hold,
-// and publishes its features as objects of their own (settings, projects, plans). Lives on the
-// main thread; every asynchronous operation captures the generation counters it depends on and
-// publishes only while they still hold, so a stale answer is dropped, never merged.
+// The coordinator of the application's state: it owns the index, its generations, the published
+// library and search results, and the maintenance window that file operations hold, and
+// publishes its features as objects of their own (folders and indexing, settings, projects,
+// plans). Lives on the main thread; every asynchronous operation captures the generation
+// counters it depends on and publishes only while they still hold, so a stale answer is
+// dropped, never merged.
 class AppModel final : public QObject {
     Q_OBJECT
 
@@ -74,19 +76,15 @@ class AppModel final : public QObject {
         QString libraryPreset READ libraryPreset WRITE setLibraryPreset NOTIFY libraryPresetChanged)
     Q_PROPERTY(QString downloadSourceSelection READ downloadSourceSelection WRITE
                    setDownloadSourceSelection NOTIFY downloadSourceSelectionChanged)
-    Q_PROPERTY(bool isIndexing READ isIndexing NOTIFY isIndexingChanged)
-    Q_PROPERTY(bool isPaused READ isPaused NOTIFY isPausedChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
-    Q_PROPERTY(qint64 indexedCount READ indexedCount NOTIFY indexedCountChanged)
-    Q_PROPERTY(
-        QString activeScanRootPath READ activeScanRootPathText NOTIFY activeScanRootPathChanged)
-    Q_PROPERTY(QString connectionMessage READ connectionMessageText NOTIFY connectionMessageChanged)
     Q_PROPERTY(bool showCommandPalette READ showCommandPalette WRITE setShowCommandPalette NOTIFY
                    showCommandPaletteChanged)
     Q_PROPERTY(bool isCopyingText READ isCopyingText NOTIFY isCopyingTextChanged)
     Q_PROPERTY(QString copyTextMessage READ copyTextMessageText NOTIFY copyTextMessageChanged)
     Q_PROPERTY(bool isFindingDuplicates READ isFindingDuplicates NOTIFY isFindingDuplicatesChanged)
+    // The connected folders, their indexing and the scan's progress and notices.
+    Q_PROPERTY(tamrel::AppFolders* folders READ folders CONSTANT)
     // The user's settings: exclusions, appearance, theme, developer mode and the hot key.
     Q_PROPERTY(tamrel::AppSettings* settings READ settings CONSTANT)
     // Projects and saved searches.
@@ -95,8 +93,6 @@ class AppModel final : public QObject {
     Q_PROPERTY(tamrel::AppPlans* plans READ plans CONSTANT)
     Q_PROPERTY(QString modelStatus READ modelStatus NOTIFY modelStatusChanged)
     Q_PROPERTY(QString dataDirectory READ dataDirectoryText CONSTANT)
-    // The index was found damaged; rebuildIndex() moves it aside and builds a new one.
-    Q_PROPERTY(bool canRebuildIndex READ canRebuildIndex NOTIFY canRebuildIndexChanged)
 
 public:
     struct Options {
@@ -139,20 +135,16 @@ public:
     void setSelectedFile(const FileRecord& file);
     const std::set<std::string>& selectedIDs() const { return selectedIDs_; }
     void setSelectedIDs(std::set<std::string> ids);
-    const std::vector<FolderGrant>& roots() const { return roots_; }
-    bool isIndexing() const { return isIndexing_; }
-    bool isPaused() const { return isPaused_; }
     QString statusMessage() const { return statusMessage_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
-    qint64 indexedCount() const { return indexedCount_; }
-    const std::optional<QString>& activeScanRootPath() const { return activeScanRootPath_; }
-    const std::optional<QString>& connectionMessage() const { return connectionMessage_; }
     bool showCommandPalette() const { return showCommandPalette_; }
     void setShowCommandPalette(bool show);
     bool isCopyingText() const { return isCopyingText_; }
     const std::optional<QString>& copyTextMessage() const { return copyTextMessage_; }
     const std::vector<std::vector<LibraryRecord>>& duplicates() const { return duplicates_; }
     bool isFindingDuplicates() const { return isFindingDuplicates_; }
+    // The connected folders and their indexing.
+    AppFolders* folders() const { return folders_; }
     // The user's settings; every change is written to the settings file.
     AppSettings* settings() const { return settings_; }
     // Projects and saved searches; every change is written to the settings file.
@@ -162,7 +154,6 @@ public:
     // The library's downloads grouped by origin, and the newest of them.
     AppDownloads* downloads() const { return downloads_; }
     QString modelStatus() const { return modelStatus_; }
-    const std::vector<std::string>& scanIssues() const { return scanIssues_; }
 
     const std::string& dataDirectory() const { return dataDirectory_; }
     bool homeAccessOffered() const { return homeAccessOffered_; }
@@ -215,38 +206,19 @@ public:
     std::int64_t indexedTextCount() const { return librarySummary_->textCount; }
 
     // ---- Folders and indexing ------------------------------------------------------------
-    // Opens the folder chooser to connect folders; refused with a status line while the
-    // library is not open.
-    void presentFolderPicker(std::optional<std::string> initialPath, bool connectingHome);
-    // Connects the home folder, or re-indexes when a connected folder already covers it.
-    Q_INVOKABLE void addHomeFolder();
-    // The one-time offer to connect the home folder, once the library is open.
-    Q_INVOKABLE void requestInitialHomeAccess();
-    // Starts an indexing run of the connected folders, newly connected ones first; during a run
-    // it asks for one more run right after it. Ends a pause. Does nothing while a maintenance
-    // window is open or without an index.
-    Q_INVOKABLE void rescan();
-    // Pauses indexing (a running scan stops at its next file), or resumes it with a run.
-    Q_INVOKABLE void pauseIndexing();
+    // The operations on the connected folders are the folders object's (`folders()`); the
+    // model carries them out as the coordinator of the index.
+
     // A folder monitor report: something changed in the connected folders. Schedules one
     // automatic rescan, no sooner than the rescan interval after the last run started.
     void filesDidChange();
     // The connected folders that are available, in order: every plan is confined to them.
     std::vector<std::string> authorizedPaths() const;
     Q_INVOKABLE void dismissError();
-    bool canRebuildIndex() const { return indexDamaged_; }
-    // Only while the index is damaged: closes it, moves its file (and its journals) aside under
-    // a name of their own in the data folder, never deleting anything, opens a new index and
-    // indexes the connected folders into it. A failure shows in errorMessage.
-    Q_INVOKABLE void rebuildIndex();
     // What the desktop services report: a failure for the window's alert (a hot key in use), a
     // line for the status (folder changes no longer fully watched).
     void reportError(const QString& message) { setErrorMessage(message); }
     void reportStatus(const QString& message) { setStatusMessage(message); }
-
-    // Disconnects a folder: its grant, access and published records go at once; its index rows
-    // are purged inside a maintenance window by a task that nobody needs to await.
-    void removeRoot(const FolderGrant& grant);
 
     // ---- Maintenance window --------------------------------------------------------------
     // Opens the window for a cleanup run once the running scan has stopped. Throws ActionError
@@ -273,8 +245,6 @@ public:
     QString libraryKindName() const;
     void setLibraryKindName(const QString& kind);
     QString errorMessageText() const { return errorMessage_.value_or(QString()); }
-    QString activeScanRootPathText() const { return activeScanRootPath_.value_or(QString()); }
-    QString connectionMessageText() const { return connectionMessage_.value_or(QString()); }
     QString copyTextMessageText() const { return copyTextMessage_.value_or(QString()); }
     QString dataDirectoryText() const { return QString::fromStdString(dataDirectory_); }
 
@@ -298,22 +268,14 @@ signals:
     void downloadSourceSelectionChanged();
     void selectedFileChanged();
     void selectedIDsChanged();
-    void rootsChanged();
-    void isIndexingChanged();
-    void isPausedChanged();
     void statusMessageChanged();
     void errorMessageChanged();
-    void indexedCountChanged();
-    void activeScanRootPathChanged();
-    void connectionMessageChanged();
     void showCommandPaletteChanged();
     void isCopyingTextChanged();
     void copyTextMessageChanged();
     void duplicatesChanged();
     void isFindingDuplicatesChanged();
     void modelStatusChanged();
-    void canRebuildIndexChanged();
-    void scanIssuesChanged();
 
 private:
     friend class AppModelTestAccess;
@@ -326,6 +288,15 @@ private:
         std::uint64_t generation = 0;
         bool operator==(const LibrarySnapshotKey&) const = default;
     };
+
+    // The folders object's operations, carried out here.
+    void presentFolderPicker(std::optional<std::string> initialPath, bool connectingHome);
+    void addHomeFolder();
+    void requestInitialHomeAccess();
+    void rescan();
+    void pauseIndexing();
+    void removeRoot(const FolderGrant& grant);
+    void rebuildIndex();
 
     void start();
     // Opens the index, its reader and the action journal, then finishes the start; the first
@@ -434,26 +405,20 @@ private:
     QString downloadSourceSelection_ = QStringLiteral("all");
     std::optional<LibraryRecord> selectedFile_;
     std::set<std::string> selectedIDs_;
-    std::vector<FolderGrant> roots_;
-    bool isIndexing_ = false;
-    bool isPaused_ = false;
     QString statusMessage_;
     std::optional<QString> errorMessage_;
-    qint64 indexedCount_ = 0;
-    std::optional<QString> activeScanRootPath_;
-    std::optional<QString> connectionMessage_;
     bool showCommandPalette_ = false;
     bool isCopyingText_ = false;
     std::optional<QString> copyTextMessage_;
     std::uint64_t copyTextGeneration_ = 0;
     std::vector<std::vector<LibraryRecord>> duplicates_;
     bool isFindingDuplicates_ = false;
+    AppFolders* folders_ = nullptr;     // a child of the model
     AppSettings* settings_ = nullptr;   // a child of the model
     AppProjects* projects_ = nullptr;   // a child of the model
     AppPlans* plans_ = nullptr;         // a child of the model
     AppDownloads* downloads_ = nullptr; // a child of the model
     QString modelStatus_;
-    std::vector<std::string> scanIssues_;
 
     // Plain state.
     std::shared_ptr<IndexStore> store_;
@@ -491,11 +456,15 @@ private:
     std::unique_ptr<FolderMonitor> monitor_;
     std::optional<std::string> preferencesPath_;
     bool loaded_ = false;
-    bool indexDamaged_ = false;
     bool rebuildingIndex_ = false;
     std::string dataDirectory_;
     bool automaticallyScan_ = true;
     double automaticRescanInterval_ = 0;
 };
+
+// The folders object of `model`; none without a model (a view before its model is set).
+inline AppFolders* foldersOf(const AppModel* model) {
+    return model ? model->folders() : nullptr;
+}
 
 } // namespace tamrel

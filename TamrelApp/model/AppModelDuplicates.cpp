@@ -16,30 +16,30 @@ namespace tamrel {
 
 namespace {
 
-// Only files that share their size with another can be copies: just those are made full records
-// for the duplicate finder, so a large library is never copied whole.
+// The finder borrows the library's own paths: copying a large library into full records first
+// would cost more than finding its copies. Each found file is the library's record with the
+// digest the finder read.
 std::vector<std::vector<LibraryRecord>> duplicateGroups(const LibraryList& files,
                                                         std::stop_token stop) {
-    std::unordered_map<std::int64_t, int> sizes;
+    std::vector<const LibraryRecord*> records;
+    std::vector<DuplicateCandidate> candidates;
+    records.reserve(files.size());
+    candidates.reserve(files.size());
     for (const auto& record : files)
-        if (record.kind != FileKind::folder && record.kind != FileKind::application)
-            ++sizes[record.size];
-    std::vector<FileRecord> candidates;
-    for (const auto& record : files)
-        if (record.kind != FileKind::folder && record.kind != FileKind::application &&
-            sizes[record.size] >= 2)
-            candidates.push_back(record.toFileRecord());
-    std::vector<std::vector<LibraryRecord>> groups;
-    for (const auto& group : exactDuplicates(candidates, stop)) {
-        std::vector<LibraryRecord> light;
-        for (const auto& record : group) {
-            // The library's own record, with the digest the finder set.
-            const LibraryRecord* published = files.findRecord(record.modifiedAt, record.path);
-            LibraryRecord copy = published ? *published : LibraryRecord::from(record);
-            copy.setExtras(copy.sourceURL(), copy.downloadedAt(), record.sha256);
-            light.push_back(std::move(copy));
+        if (record.kind != FileKind::folder && record.kind != FileKind::application) {
+            records.push_back(&record);
+            candidates.push_back({&record.path, record.size, record.modifiedAt});
         }
-        groups.push_back(std::move(light));
+    std::vector<std::vector<LibraryRecord>> groups;
+    for (const auto& members : exactDuplicatePositions(candidates, std::move(stop))) {
+        std::vector<LibraryRecord> group;
+        group.reserve(members.size());
+        for (const DuplicateMember& member : members) {
+            LibraryRecord copy = *records[member.position];
+            copy.setExtras(copy.sourceURL(), copy.downloadedAt(), member.sha256);
+            group.push_back(std::move(copy));
+        }
+        groups.push_back(std::move(group));
     }
     return groups;
 }

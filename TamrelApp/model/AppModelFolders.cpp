@@ -64,15 +64,15 @@ void AppModel::addHomeFolder() {
     const std::string homePath = paths::standardize(*home);
     homeAccessOffered_ = true;
     persistPreferences();
-    const bool covered = std::any_of(roots_.begin(), roots_.end(), [&](const FolderGrant& grant) {
-        return covers(grant, homePath);
-    });
+    const bool covered =
+        std::any_of(folders_->roots().begin(), folders_->roots().end(),
+                    [&](const FolderGrant& grant) { return covers(grant, homePath); });
     if (!covered) {
         presentFolderPicker(homePath, true);
         return;
     }
     announceLibraryAccessChanged();
-    if (!isIndexing_)
+    if (!folders_->isIndexing())
         rescan();
 }
 
@@ -83,7 +83,7 @@ void AppModel::requestInitialHomeAccess() {
     persistPreferences();
     if (const auto home = platform_.folderAccess->homeDirectory()) {
         const std::string homePath = paths::standardize(*home);
-        if (std::any_of(roots_.begin(), roots_.end(),
+        if (std::any_of(folders_->roots().begin(), folders_->roots().end(),
                         [&](const FolderGrant& grant) { return covers(grant, homePath); }))
             return;
     }
@@ -103,10 +103,11 @@ void AppModel::grantFolders(const std::vector<std::string>& chosen) {
             setErrorMessage(qstr(texts::kRefusedFolder));
             break;
         }
-        auto container = std::find_if(roots_.begin(), roots_.end(), [&](const FolderGrant& grant) {
-            return grant.available && grant.path != path && paths::isInside(path, grant.path);
-        });
-        if (container != roots_.end()) {
+        auto container = std::find_if(
+            folders_->roots().begin(), folders_->roots().end(), [&](const FolderGrant& grant) {
+                return grant.available && grant.path != path && paths::isInside(path, grant.path);
+            });
+        if (container != folders_->roots().end()) {
             setConnectionMessage(QString::fromStdString(paths::lastComponent(path)) +
                                  qstr(texts::kAlreadyIncluded) +
                                  QString::fromStdString(paths::lastComponent(container->path)) +
@@ -126,7 +127,7 @@ void AppModel::grantFolders(const std::vector<std::string>& chosen) {
         }
         std::set<std::string> released{path};
         std::vector<FolderGrant> grants;
-        for (const auto& grant : roots_) {
+        for (const auto& grant : folders_->roots()) {
             if (paths::isInside(grant.path, path))
                 released.insert(grant.path);
             else
@@ -178,9 +179,9 @@ bool isRefusedFolder(const std::string& path) {
 
 void AppModel::announceLibraryAccessChanged() {
     if (onLibraryAccessChanged)
-        onLibraryAccessChanged(roots_);
+        onLibraryAccessChanged(folders_->roots());
     QStringList paths;
-    for (const auto& grant : roots_)
+    for (const auto& grant : folders_->roots())
         paths << QString::fromStdString(grant.path);
     emit libraryAccessChanged(paths);
 }

@@ -51,14 +51,11 @@ void AppModel::showIndexError(const std::exception& error) {
 }
 
 void AppModel::setIndexDamaged(bool damaged) {
-    if (indexDamaged_ == damaged)
-        return;
-    indexDamaged_ = damaged;
-    emit canRebuildIndexChanged();
+    folders_->setIndexDamaged(damaged);
 }
 
 void AppModel::rebuildIndex() {
-    if (!indexDamaged_ || rebuildingIndex_)
+    if (!folders_->canRebuildIndex() || rebuildingIndex_)
         return;
     rebuildIndexTask();
 }

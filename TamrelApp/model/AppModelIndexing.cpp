@@ -87,7 +87,7 @@ QString connectionIssueLine(const std::vector<std::string>& issues) {
 void AppModel::rescan() {
     if (maintenanceCount_ > 0 || !store_)
         return;
-    if (isIndexing_) {
+    if (folders_->isIndexing()) {
         pendingRescan_ = true;
         return;
     }
@@ -110,10 +110,10 @@ void AppModel::rescan() {
 
     const std::set<std::string> preferred(preferredScanRoots_.begin(), preferredScanRoots_.end());
     std::vector<std::string> folders;
-    for (const auto& grant : roots_)
+    for (const auto& grant : folders_->roots())
         if (preferred.contains(grant.path))
             folders.push_back(grant.path);
-    for (const auto& grant : roots_)
+    for (const auto& grant : folders_->roots())
         if (!preferred.contains(grant.path))
             folders.push_back(grant.path);
     preferredScanRoots_.clear();
@@ -151,7 +151,7 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
         void publish() {
             if (!model || changes.empty())
                 return;
-            std::vector<FolderGrant> grants = model->roots_;
+            std::vector<FolderGrant> grants = model->folders_->roots();
             for (FolderGrant& grant : grants)
                 if (auto change = changes.find(grant.path); change != changes.end())
                     grant.available = change->second;
@@ -172,9 +172,10 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
     for (const auto& folder : folders) {
         if (stop.stop_requested())
             break;
-        if (std::any_of(roots_.begin(), roots_.end(), [&](const FolderGrant& grant) {
-                return isAvailable(grant) && paths::isInside(folder, grant.path);
-            }))
+        if (std::any_of(folders_->roots().begin(), folders_->roots().end(),
+                        [&](const FolderGrant& grant) {
+                            return isAvailable(grant) && paths::isInside(folder, grant.path);
+                        }))
             continue;
         const QString name = QString::fromStdString(paths::lastComponent(folder));
         // The folder being scanned shows at most every half second (a folder that takes longer
@@ -199,11 +200,11 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
             break;
         if (scanGeneration_ != generation)
             co_return;
-        auto listed = std::find_if(roots_.begin(), roots_.end(),
+        auto listed = std::find_if(folders_->roots().begin(), folders_->roots().end(),
                                    [&](const FolderGrant& grant) { return grant.path == folder; });
         // The list, and the sidebar drawn from it, changes only when the folder's state does: a
         // run over thousands of folders that are all there rebuilds nothing.
-        if (listed != roots_.end() && isAvailable(*listed) != readable)
+        if (listed != folders_->roots().end() && isAvailable(*listed) != readable)
             pending.changes[folder] = readable;
         if (!readable) {
             appendScanIssue(std::string(texts::kUnavailableFolder) + folder +
@@ -272,23 +273,23 @@ void AppModel::finishRun() {
     setIsIndexing(false);
     if (maintenanceCount_ > 0)
         return;
-    const bool issues = !scanIssues_.empty();
-    if (isPaused_) {
+    const bool issues = !folders_->scanIssues().empty();
+    if (folders_->isPaused()) {
         setStatusMessage(qstr(texts::kIndexingPausedStatus));
         setConnectionMessage(qstr(texts::kConnectedPaused));
     } else {
         QString status = QString::number(files_->size()) + qstr(texts::kFilesIndexedLocally);
         if (issues)
-            status += qstr(texts::kSeparator) + QString::number(scanIssues_.size()) +
+            status += qstr(texts::kSeparator) + QString::number(folders_->scanIssues().size()) +
                       qstr(texts::kScanIssues);
         setStatusMessage(status);
-        setConnectionMessage(issues ? connectionIssueLine(scanIssues_)
+        setConnectionMessage(issues ? connectionIssueLine(folders_->scanIssues())
                                     : qstr(texts::kConnectedUpToDate));
     }
     persistPreferences();
     announceLibraryAccessChanged();
     announceLibraryFilesChanged();
-    if (pendingRescan_ && !isPaused_)
+    if (pendingRescan_ && !folders_->isPaused())
         rescan();
     else
         scheduleAutomaticRescan();
@@ -334,7 +335,7 @@ QCoro::Task<> AppModel::publishScanProgress(std::int64_t count, std::string path
                                             std::uint64_t scan, std::uint64_t library,
                                             std::string folderArgument) {
     if (scanGeneration_ != scan || libraryGeneration_ != library || maintenanceCount_ > 0 ||
-        isPaused_ || !store_)
+        folders_->isPaused() || !store_)
         co_return;
     const std::string path = std::move(pathArgument);
     const std::string folder = std::move(folderArgument);
@@ -353,7 +354,7 @@ QCoro::Task<> AppModel::publishScanProgress(std::int64_t count, std::string path
         co_return;
     lastScanRefreshUptime_ = now;
     const std::uint64_t readRevision = ++libraryReadRevision_;
-    const std::vector<std::string> rootPaths = pathsOf(roots_);
+    const std::vector<std::string> rootPaths = pathsOf(folders_->roots());
     const std::optional<TaskHandle> run = indexTask_;
     const std::stop_token stop = run ? run->token() : std::stop_token();
     QPointer<AppModel> self(this);
@@ -372,7 +373,7 @@ QCoro::Task<> AppModel::publishScanProgress(std::int64_t count, std::string path
         auto preparing = prepareLibrary(*platform_.executor, reader_,
                                         previousSnapshotFor(rootPaths), rootPaths, stop);
         LibraryReadSnapshot snapshot = co_await preparing;
-        if (!current() || libraryReadRevision_ != readRevision || isPaused_ ||
+        if (!current() || libraryReadRevision_ != readRevision || folders_->isPaused() ||
             (run && run->isCancelled()))
             co_return;
         const bool differs = snapshot.files != files_ && !(*snapshot.files == *files_);
@@ -395,7 +396,7 @@ QCoro::Task<> AppModel::publishScanProgress(std::int64_t count, std::string path
 }
 
 void AppModel::filesDidChange() {
-    if (isPaused_)
+    if (folders_->isPaused())
         return;
     announceLibraryFilesChanged();
     pendingAutomaticRescan_ = true;
@@ -405,8 +406,8 @@ void AppModel::filesDidChange() {
 // At most one automatic rescan waits at a time; it starts no sooner than the rescan interval
 // after the last run started, and a later report never moves it.
 void AppModel::scheduleAutomaticRescan() {
-    if (!pendingAutomaticRescan_ || automaticRescanTask_ || isIndexing_ || isPaused_ ||
-        maintenanceCount_ > 0)
+    if (!pendingAutomaticRescan_ || automaticRescanTask_ || folders_->isIndexing() ||
+        folders_->isPaused() || maintenanceCount_ > 0)
         return;
     double delay = automaticRescanInterval_ - (platform_.clock->uptime() - lastScanStartedUptime_);
     if (!(delay > 0))
@@ -432,14 +433,15 @@ QCoro::Task<> AppModel::automaticRescanTask(TaskHandle handleArgument, double de
     if (!self || handle.isCancelled())
         co_return;
     automaticRescanTask_.reset();
-    if (pendingAutomaticRescan_ && !isPaused_ && maintenanceCount_ == 0 && !isIndexing_)
+    if (pendingAutomaticRescan_ && !folders_->isPaused() && maintenanceCount_ == 0 &&
+        !folders_->isIndexing())
         rescan();
 }
 
 void AppModel::pauseIndexing() {
     if (maintenanceCount_ > 0)
         return;
-    if (isPaused_) {
+    if (folders_->isPaused()) {
         setIsPaused(false);
         rescan();
         return;
@@ -501,7 +503,7 @@ QCoro::Task<> AppModel::restartTask(TaskHandle handleArgument,
         co_return;
     indexTask_.reset();
     setIsIndexing(false);
-    if (isPaused_) {
+    if (folders_->isPaused()) {
         setActiveScanRootPath(std::nullopt);
         setConnectionMessage(qstr(texts::kConnectedPaused));
         co_return;

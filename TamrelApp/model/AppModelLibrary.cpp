@@ -18,7 +18,7 @@ QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
     QPointer<AppModel> self(this);
     const std::uint64_t generation = libraryGeneration_;
     const std::uint64_t readRevision = ++libraryReadRevision_;
-    const std::vector<std::string> rootPaths = pathsOf(roots_);
+    const std::vector<std::string> rootPaths = pathsOf(folders_->roots());
 
     // Only the newest read may publish, and only while the library generation holds.
     auto generationHolds = [&] {

@@ -101,7 +101,7 @@ QCoro::Task<> AppModel::finishCleanupMaintenance(std::vector<std::string> remove
     co_await refreshing;
     if (!self)
         co_return;
-    if (!isPaused_)
+    if (!folders_->isPaused())
         rescan();
 }
 
@@ -152,7 +152,7 @@ void AppModel::removeRoot(const FolderGrant& grant) {
     auto entering = enterMaintenanceWindow(true);
 
     std::vector<FolderGrant> grants;
-    for (const auto& connected : roots_)
+    for (const auto& connected : folders_->roots())
         if (!matches(connected.path))
             grants.push_back(connected);
     setRoots(std::move(grants));
@@ -235,7 +235,7 @@ QCoro::Task<> AppModel::purgeFolderTask(QCoro::Task<bool> enteringArgument,
         co_return;
     setStatusMessage(qstr(texts::kFolderRemovedLead) + QString::number(files_->size()) +
                      qstr(texts::kFilesRemainIndexed));
-    if (pendingRescan_ && !isPaused_)
+    if (pendingRescan_ && !folders_->isPaused())
         rescan();
     else
         scheduleAutomaticRescan();

@@ -105,28 +105,23 @@ void AppModel::setSelectedIDs(std::set<std::string> ids) {
 }
 
 void AppModel::setRoots(std::vector<FolderGrant> roots) {
-    roots_ = std::move(roots);
-    emit rootsChanged();
+    folders_->setRoots(std::move(roots));
 }
 
 void AppModel::setIsIndexing(bool value) {
-    if (store(isIndexing_, value))
-        emit isIndexingChanged();
+    folders_->setIsIndexing(value);
 }
 
 void AppModel::setIsPaused(bool value) {
-    if (store(isPaused_, value))
-        emit isPausedChanged();
+    folders_->setIsPaused(value);
 }
 
 void AppModel::setActiveScanRootPath(std::optional<QString> path) {
-    if (store(activeScanRootPath_, std::move(path)))
-        emit activeScanRootPathChanged();
+    folders_->setActiveScanRootPath(std::move(path));
 }
 
 void AppModel::setConnectionMessage(std::optional<QString> message) {
-    if (store(connectionMessage_, std::move(message)))
-        emit connectionMessageChanged();
+    folders_->setConnectionMessage(std::move(message));
 }
 
 void AppModel::setStatusMessage(const QString& message) {
@@ -165,18 +160,15 @@ void AppModel::setIsFindingDuplicates(bool value) {
 }
 
 void AppModel::setIndexedCount(qint64 count) {
-    if (store(indexedCount_, count))
-        emit indexedCountChanged();
+    folders_->setIndexedCount(count);
 }
 
 void AppModel::setScanIssues(std::vector<std::string> issues) {
-    if (store(scanIssues_, std::move(issues)))
-        emit scanIssuesChanged();
+    folders_->setScanIssues(std::move(issues));
 }
 
 void AppModel::appendScanIssue(std::string issue) {
-    scanIssues_.push_back(std::move(issue));
-    emit scanIssuesChanged();
+    folders_->appendScanIssue(std::move(issue));
 }
 
 } // namespace tamrel

@@ -136,7 +136,7 @@ AppModel::quickSearch(const QString& text, std::int64_t limit, std::stop_token s
     if (!self || libraryGeneration_ != library || maintenanceCount_ > 0)
         co_return std::vector<LibraryRecord>{};
 
-    const AvailableFolders available(roots_);
+    const AvailableFolders available(folders_->roots());
     std::vector<LibraryRecord> matches;
     for (auto& record : answer)
         if (available.admits(record))

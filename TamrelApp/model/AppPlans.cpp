@@ -263,8 +263,8 @@ QCoro::Task<> AppPlans::confirmPlan(std::string expectedPlanIDArgument) {
     co_await refreshing;
     if (!self)
         co_return;
-    if (!model_.isPaused_)
-        model_.rescan();
+    if (!model_.folders()->isPaused())
+        model_.folders()->rescan();
 }
 
 QCoro::Task<> AppPlans::undo(ActionReceipt receiptArgument) {
@@ -307,8 +307,8 @@ QCoro::Task<> AppPlans::undo(ActionReceipt receiptArgument) {
     co_await refreshing;
     if (!self)
         co_return;
-    if (!model_.isPaused_)
-        model_.rescan();
+    if (!model_.folders()->isPaused())
+        model_.folders()->rescan();
 }
 
 } // namespace tamrel

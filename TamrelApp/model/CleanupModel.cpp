@@ -7,6 +7,7 @@
 #include "cleanup/CleanupTrashService.h"
 #include "common/AtomicFile.h"
 #include "common/Cancelled.h"
+#include "common/Date.h"
 #include "common/Paths.h"
 #include "model/Background.h"
 #include "model/MainThread.h"
@@ -25,6 +26,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace tamrel {
 
@@ -193,12 +195,29 @@ bool cleanupHistoryFull(const std::exception& error) {
 // Progress from the scan's thread: the latest value waits here, with at most one delivery queued
 // to the main thread, so a busy main thread never piles up deliveries and the scan never waits.
 // The last value that ended a folder is kept apart so it is always shown.
+// The candidates found so far travel the same way: the scan builds a new list only when the
+// main thread has taken the previous one and its pace allows, so a long scan sends a bounded
+// number of lists however many candidates it meets.
 struct CleanupModel::ProgressMailbox {
     std::mutex mutex;
     std::optional<CleanupProgress> latest;
     std::optional<CleanupProgress> finished;
+    std::optional<CleanupPresentation> found;
     bool queued = false;
 };
+
+namespace {
+
+// Seconds between two lists of the candidates a running scan has found: the first soon, then
+// further apart (each list copies up to 20,000 candidates, which a long scan should not repeat
+// twice a second), and never closer than ten times what the last one took to build.
+constexpr double kCleanupFoundInterval = 0.5;
+constexpr double kCleanupFoundLongestInterval = 4;
+constexpr double kCleanupFoundCostFactor = 10;
+// Lists at least this long are freed on a background thread.
+constexpr std::size_t kCleanupReleaseAside = 2'000;
+
+} // namespace
 
 CleanupModel::CleanupModel(Environment environment, QObject* parent)
     : CleanupOverview(parent), directory_(paths::standardize(environment.dataDirectory)),
@@ -341,9 +360,18 @@ QString CleanupModel::scopeLabel() const {
 }
 
 std::vector<std::string> CleanupModel::effectiveExcludedPaths() const {
-    std::vector<std::string> paths = excludedPaths_;
+    // Many processes run one program: each location once, since a scan compares every entry it
+    // meets with every one of them.
+    std::vector<std::string> paths;
+    std::unordered_set<std::string> seen;
+    const auto add = [&](std::string path) {
+        if (seen.insert(path).second)
+            paths.push_back(std::move(path));
+    };
+    for (const std::string& path : excludedPaths_)
+        add(path);
     for (std::string& path : runningExclusions_())
-        paths.push_back(std::move(path));
+        add(std::move(path));
     return paths;
 }
 
@@ -372,9 +400,8 @@ QCoro::Task<> CleanupModel::load() {
         options.clock = serviceClock_;
         auto opening = onBackground(
             *serviceExecutor_, BackgroundExecutor::Priority::userInitiated,
-            [journal = paths::join(directory_, workspaceText::kJournalFile), metadata = metadata_, options] {
-                return cleanupOpenService(journal, metadata, options);
-            });
+            [journal = paths::join(directory_, workspaceText::kJournalFile), metadata = metadata_,
+             options] { return cleanupOpenService(journal, metadata, options); });
         OpenedCleanupService opened = co_await opening;
         if (!self)
             co_return;
@@ -566,7 +593,8 @@ QCoro::Task<> CleanupModel::runTransition(std::uint64_t generation,
     transitionTask_.reset();
     lastScanStarted_ = -std::numeric_limits<double>::infinity();
     setErrorMessage(std::nullopt);
-    setNotice(empty ? std::optional<QString>(cleanupText(workspaceText::kConnectComputer)) : std::nullopt);
+    setNotice(empty ? std::optional<QString>(cleanupText(workspaceText::kConnectComputer))
+                    : std::nullopt);
     updateVolume();
     if (!automaticPaused_) {
         pendingAutomaticRefresh_ = true;
@@ -641,7 +669,8 @@ QCoro::Task<> CleanupModel::removeAccess() {
     }
     if (::unlink(settingsPath().c_str()) != 0 && errno != ENOENT) {
         const std::error_code code(errno, std::generic_category());
-        setErrorMessage(cleanupText(workspaceText::kRemoveFailed) + QString::fromStdString(code.message()));
+        setErrorMessage(cleanupText(workspaceText::kRemoveFailed) +
+                        QString::fromStdString(code.message()));
         co_return;
     }
     unrestoredSettings_ = false;
@@ -680,13 +709,17 @@ void CleanupModel::startScan() {
         std::lock_guard lock(mailbox_->mutex);
         mailbox_->latest.reset();
         mailbox_->finished.reset();
+        mailbox_->found.reset();
     }
+    // With nothing shown yet, candidates appear as the scan finds them; a refresh keeps the
+    // previous results in place until it ends.
+    const bool streamFound = !report_ && candidates_->empty();
     TaskHandle handle;
     scanTask_ = handle;
-    runScan(generation, handle);
+    runScan(generation, handle, streamFound);
 }
 
-QCoro::Task<> CleanupModel::runScan(std::uint64_t generation, TaskHandle handle) {
+QCoro::Task<> CleanupModel::runScan(std::uint64_t generation, TaskHandle handle, bool streamFound) {
     FinishOnExit finish(handle);
     QPointer<CleanupModel> self(this);
     const std::vector<std::string> roots = rootPaths_;
@@ -697,10 +730,12 @@ QCoro::Task<> CleanupModel::runScan(std::uint64_t generation, TaskHandle handle)
     const auto deliver = [self, mailbox, generation] {
         std::optional<CleanupProgress> finished;
         std::optional<CleanupProgress> latest;
+        std::optional<CleanupPresentation> found;
         {
             std::lock_guard lock(mailbox->mutex);
             finished = std::exchange(mailbox->finished, std::nullopt);
             latest = std::exchange(mailbox->latest, std::nullopt);
+            found = std::exchange(mailbox->found, std::nullopt);
             mailbox->queued = false;
         }
         if (!self)
@@ -709,6 +744,8 @@ QCoro::Task<> CleanupModel::runScan(std::uint64_t generation, TaskHandle handle)
             self->publish(*finished, generation);
         if (latest)
             self->publish(*latest, generation);
+        if (found)
+            self->showFound(std::move(*found), generation);
     };
     const auto progress = [mailbox, deliver](const CleanupProgress& value) {
         std::lock_guard lock(mailbox->mutex);
@@ -723,19 +760,53 @@ QCoro::Task<> CleanupModel::runScan(std::uint64_t generation, TaskHandle handle)
             postToMainThread(deliver);
         }
     };
-    auto scanning =
-        onBackground(*executor_, BackgroundExecutor::Priority::utility,
-                     [roots, home, excluded, metadata = metadata_, progress, stop] {
-                         const CleanupScanner scanner(metadata);
-                         const CleanupRootScan scanRoot =
-                             [&](const std::string& root,
-                                 const std::function<void(const CleanupProgress&)>& forward) {
-                                 return scanner.scan(
-                                     root, home, excluded, CleanupScanner::kEntryLimit,
-                                     CleanupScanner::kCandidateLimit, currentDate(), forward, stop);
-                             };
-                         return mergeCleanupScans(roots, scanRoot, progress, currentDate, stop);
-                     });
+    CleanupScanFeed feed;
+    if (streamFound) {
+        // Used on the scan's thread only.
+        struct Pace {
+            double next = -std::numeric_limits<double>::infinity();
+            double interval = kCleanupFoundInterval;
+            double started = 0;
+        };
+        auto pace = std::make_shared<Pace>();
+        feed.due = [mailbox, pace] {
+            const double now = monotonicSeconds();
+            if (now < pace->next)
+                return false;
+            std::lock_guard lock(mailbox->mutex);
+            if (mailbox->found)
+                return false;
+            pace->started = now;
+            return true;
+        };
+        feed.deliver = [mailbox, deliver, pace](std::vector<CleanupCandidate> list) {
+            CleanupPresentation presentation = CleanupPresentation::build(std::move(list));
+            const double now = monotonicSeconds();
+            pace->next =
+                now + std::max(pace->interval, kCleanupFoundCostFactor * (now - pace->started));
+            pace->interval = std::min(pace->interval * 2, kCleanupFoundLongestInterval);
+            std::lock_guard lock(mailbox->mutex);
+            mailbox->found = std::move(presentation);
+            if (!mailbox->queued) {
+                mailbox->queued = true;
+                postToMainThread(deliver);
+            }
+        };
+    }
+    auto scanning = onBackground(
+        *executor_, BackgroundExecutor::Priority::utility,
+        [roots, home, excluded, metadata = metadata_, progress, feed, stop] {
+            const CleanupScanner scanner(metadata);
+            const CleanupRootScan scanRoot =
+                [&](const std::string& root,
+                    const std::function<void(const CleanupProgress&)>& forward,
+                    const CleanupFoundCandidates& found) {
+                    return scanner.scan(root, home, excluded, CleanupScanner::kEntryLimit,
+                                        CleanupScanner::kCandidateLimit, currentDate(), forward,
+                                        stop, found);
+                };
+            return mergeCleanupScans(roots, scanRoot, progress, currentDate, stop, feed);
+        });
     std::optional<CleanupScanOutput> output;
     std::optional<QString> failure;
     bool cancelled = false;
@@ -763,9 +834,24 @@ QCoro::Task<> CleanupModel::runScan(std::uint64_t generation, TaskHandle handle)
     }
     if (failure && !cancelled)
         setErrorMessage(failure);
+    dropFound();
     setActivity(isScanning_, false);
     scanTask_.reset();
     scheduleAutomaticRefresh();
+}
+
+void CleanupModel::showFound(CleanupPresentation presentation, std::uint64_t generation) {
+    if (generation != generation_ || !isScanning_)
+        return;
+    showingFound_ = true;
+    install(std::move(presentation), false);
+}
+
+void CleanupModel::dropFound() {
+    if (!showingFound_)
+        return;
+    showingFound_ = false;
+    clearPresentation();
 }
 
 void CleanupModel::publish(const CleanupProgress& progress, std::uint64_t generation) {
@@ -804,9 +890,11 @@ QCoro::Task<> CleanupModel::finishStop(std::uint64_t generation,
     }
     if (!self || generation_ != generation)
         co_return;
+    dropFound();
     scanTask_.reset();
     setActivity(isScanning_, false);
-    setNotice(cleanupText(report_ ? workspaceText::kCancelledLater : workspaceText::kCancelledFirst));
+    setNotice(
+        cleanupText(report_ ? workspaceText::kCancelledLater : workspaceText::kCancelledFirst));
 }
 
 void CleanupModel::requestAutomaticRefresh() {
@@ -853,10 +941,20 @@ QCoro::Task<> CleanupModel::waitForRefresh(TaskHandle handle, double seconds) {
 // ---- Presentation and filter ------------------------------------------------------------
 
 void CleanupModel::apply(CleanupPresentation presentation) {
+    showingFound_ = false;
+    install(std::move(presentation), true);
+}
+
+void CleanupModel::install(CleanupPresentation presentation, bool resetLimit) {
+    // A long list goes away off the main thread: freeing thousands of candidates would hold up
+    // a frame each time a scan shows what it found.
+    std::shared_ptr<const std::vector<CleanupCandidate>> previous = std::move(candidates_);
+    std::unordered_map<std::string, CleanupCandidate> previousByID = std::move(byID_);
     candidates_ =
         std::make_shared<const std::vector<CleanupCandidate>>(std::move(presentation.candidates));
     byID_ = std::move(presentation.byID);
     summaries_ = std::move(presentation.summaries);
+
     emit candidatesChanged();
     emit overviewChanged();
     std::set<std::string> kept;
@@ -866,10 +964,18 @@ void CleanupModel::apply(CleanupPresentation presentation) {
             kept.insert(path);
     }
     setSelectedIDs(std::move(kept));
-    scheduleFilter();
+    scheduleFilter(resetLimit);
+    if (previousByID.size() >= kCleanupReleaseAside)
+        executor_->post(
+            [list = std::move(previous), map = std::move(previousByID)]() mutable {
+                list.reset();
+                map.clear();
+            },
+            BackgroundExecutor::Priority::utility);
 }
 
 void CleanupModel::clearPresentation() {
+    showingFound_ = false;
     if (filterTask_) {
         filterTask_->cancel();
         filterTask_.reset();
@@ -897,12 +1003,13 @@ void CleanupModel::setSearchText(const QString& text) {
     scheduleFilter();
 }
 
-void CleanupModel::scheduleFilter() {
+void CleanupModel::scheduleFilter(bool resetLimit) {
     if (filterTask_)
         filterTask_->cancel();
     const std::uint64_t generation = ++filterGeneration_;
     const QString key = cleanupSearchKey(searchText_);
-    setVisibleLimit(100);
+    if (resetLimit)
+        setVisibleLimit(100);
     if (!selectedCategory_ && key.isEmpty()) {
         filterTask_.reset();
         setFiltered(candidates_);
@@ -1024,11 +1131,12 @@ void CleanupModel::cancelPreparation() {
     if (!isPreparing_)
         return;
     const std::uint64_t generation = ++generation_;
-    std::optional<TaskHandle> cancelled = operationTask_;
-    if (cancelled)
-        cancelled->cancel();
+    // The handle is passed on as it is (copying it into a local optional first makes GCC 12
+    // at -O3 warn about a member it thinks may be unset).
+    if (operationTask_)
+        operationTask_->cancel();
     setReview(std::nullopt);
-    finishCancelledPreparation(generation, std::move(cancelled));
+    finishCancelledPreparation(generation, operationTask_);
 }
 
 QCoro::Task<> CleanupModel::finishCancelledPreparation(std::uint64_t generation,

@@ -49,7 +49,9 @@ struct CleanupVolume {
 // application model's maintenance window with the journal of receipts. A main-thread object
 // beside the application model; the shell sets its hooks and hands it the connected folders.
 // Background work holds no pointer to it: results come back through the event loop and are
-// applied only while the generation they started with is current.
+// applied only while the generation they started with is current. A first scan of a scope shows
+// what it has found while it runs (a refresh keeps the previous results until it ends); a scan
+// that ends without a result takes those finds back.
 class CleanupModel final : public CleanupOverview {
     Q_OBJECT
 
@@ -186,8 +188,14 @@ private:
     void setSelectedIDs(std::set<std::string> ids);
     void setFiltered(std::shared_ptr<const std::vector<CleanupCandidate>> filtered);
     void updateSelection();
-    void scheduleFilter();
+    // `resetLimit` false: the list grew while the user reads it, its first page stays as long.
+    void scheduleFilter(bool resetLimit = true);
     void apply(CleanupPresentation presentation);
+    void install(CleanupPresentation presentation, bool resetLimit);
+    // The candidates a running scan has found so far, shown until its result replaces them.
+    void showFound(CleanupPresentation presentation, std::uint64_t generation);
+    // Takes back what a scan that ended without a result showed.
+    void dropFound();
     void clearPresentation();
     void updateVolume();
     void scheduleAutomaticRefresh();
@@ -197,7 +205,7 @@ private:
     void switchScope(std::vector<std::string> roots, bool shared,
                      std::optional<std::string> customScope, bool clearLegacy);
 
-    QCoro::Task<> runScan(std::uint64_t generation, TaskHandle handle);
+    QCoro::Task<> runScan(std::uint64_t generation, TaskHandle handle, bool streamFound);
     QCoro::Task<> finishStop(std::uint64_t generation, std::optional<TaskHandle> stopped);
     QCoro::Task<> waitForRefresh(TaskHandle handle, double seconds);
     QCoro::Task<> runFilter(std::uint64_t generation, TaskHandle handle,
@@ -278,6 +286,8 @@ private:
     std::uint64_t volumeGeneration_ = 0;
     bool loaded_ = false;
     bool pendingAutomaticRefresh_ = false;
+    // The candidates are a running scan's finds so far, not a finished scan's result.
+    bool showingFound_ = false;
     bool automaticPaused_ = false;
     // A settings file exists that start-up could not restore: it is kept until the user acts.
     bool unrestoredSettings_ = false;

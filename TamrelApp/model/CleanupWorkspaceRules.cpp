@@ -10,6 +10,7 @@
 #include <limits>
 #include <set>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace tamrel {
 
@@ -143,28 +144,90 @@ void addCleanupIssue(std::vector<std::string>& issues, std::string issue) {
         issues.push_back(std::move(issue));
 }
 
+// Keeps the `limit` first of `candidates` in candidate order (in no particular order).
+void keepLargestCleanupCandidates(std::vector<CleanupCandidate>& candidates, std::size_t limit) {
+    if (candidates.size() <= limit)
+        return;
+    std::nth_element(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(limit),
+                     candidates.end(), cleanupCandidateBefore);
+    candidates.resize(limit);
+}
+
+// The merged list so far: the finished folders' candidates, those the running folder found
+// replacing any of the same path (a later find within it wins too), in candidate order, capped.
+std::vector<CleanupCandidate>
+interimCleanupCandidates(const std::unordered_map<std::string, CleanupCandidate>& finished,
+                         const std::vector<CleanupCandidate>& running) {
+    std::vector<CleanupCandidate> list;
+    list.reserve(std::min(finished.size() + running.size(), 2 * kCleanupCandidateCap));
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(running.size());
+    for (auto candidate = running.rbegin(); candidate != running.rend(); ++candidate)
+        if (seen.insert(candidate->path).second)
+            list.push_back(*candidate);
+    for (const auto& [path, candidate] : finished)
+        if (!seen.contains(path))
+            list.push_back(candidate);
+    if (list.size() > kCleanupCandidateCap) {
+        std::partial_sort(list.begin(),
+                          list.begin() + static_cast<std::ptrdiff_t>(kCleanupCandidateCap),
+                          list.end(), cleanupCandidateBefore);
+        list.resize(kCleanupCandidateCap);
+    } else {
+        std::sort(list.begin(), list.end(), cleanupCandidateBefore);
+    }
+    return list;
+}
+
 } // namespace
 
 CleanupScanOutput mergeCleanupScans(const std::vector<std::string>& roots,
                                     const CleanupRootScan& scan,
                                     const std::function<void(const CleanupProgress&)>& progress,
-                                    const std::function<Date()>& now, std::stop_token stop) {
+                                    const std::function<Date()>& now, std::stop_token stop,
+                                    const CleanupScanFeed& feed) {
     CleanupReport merged;
     merged.rootPath = roots.empty() ? std::string() : roots.front();
     merged.startedAt = now();
     std::unordered_map<std::string, CleanupCandidate> byPath;
+    // What the running folder has found so far; only the largest can reach the merged list.
+    std::vector<CleanupCandidate> running;
+    // Finds not shown yet are offered again with every progress report, so the last ones before
+    // a long stretch without any do not wait for the next.
+    bool unseen = false;
+    const auto offer = [&] {
+        if (!unseen || (feed.due && !feed.due()))
+            return;
+        unseen = false;
+        feed.deliver(interimCleanupCandidates(byPath, running));
+    };
+    CleanupFoundCandidates found;
+    if (feed.deliver) {
+        found = [&](std::vector<CleanupCandidate> batch) {
+            if (batch.empty())
+                return;
+            running.insert(running.end(), std::make_move_iterator(batch.begin()),
+                           std::make_move_iterator(batch.end()));
+            if (running.size() > 2 * kCleanupCandidateCap)
+                keepLargestCleanupCandidates(running, kCleanupCandidateCap);
+            unseen = true;
+            offer();
+        };
+    }
     for (const std::string& root : roots) {
         throwIfCancelled(stop);
+        running.clear();
         const std::int64_t filesBefore = merged.scannedFiles;
         const std::int64_t bytesBefore = merged.scannedBytes;
         const auto forward = [&](const CleanupProgress& value) {
             if (progress)
                 progress(CleanupProgress{saturatingAdd(filesBefore, value.count),
                                          saturatingAdd(bytesBefore, value.bytes), value.path});
+            offer();
         };
         CleanupReport report;
         try {
-            report = scan(root, forward);
+            report = scan(root, forward, found);
         } catch (const Cancelled&) {
             throw;
         } catch (const std::exception& error) {

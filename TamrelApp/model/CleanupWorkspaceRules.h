@@ -121,19 +121,34 @@ struct CleanupScanOutput {
     CleanupPresentation presentation;
 };
 
-// Scans one folder and reports progress; throws Cancelled when stopped and anything else when the
-// folder cannot be scanned.
+// Candidates a running scan has found since it last handed some over.
+using CleanupFoundCandidates = std::function<void(std::vector<CleanupCandidate>)>;
+
+// Scans one folder and reports progress and, when `found` is not empty, the candidates it meets;
+// throws Cancelled when stopped and anything else when the folder cannot be scanned.
 using CleanupRootScan = std::function<CleanupReport(
-    const std::string& root, const std::function<void(const CleanupProgress&)>& progress)>;
+    const std::string& root, const std::function<void(const CleanupProgress&)>& progress,
+    const CleanupFoundCandidates& found)>;
+
+// What a scan shows before it ends. Whenever new candidates arrive and `due` (empty: always)
+// agrees, `deliver` receives the candidates found so far over every folder as the merged list
+// would hold them at that point: the later folder's candidate for a path, in candidate order, at
+// most 20,000.
+struct CleanupScanFeed {
+    std::function<bool()> due;
+    std::function<void(std::vector<CleanupCandidate>)> deliver;
+};
 
 // Scans `roots` one after another and merges their reports: counts summed (bytes saturating),
 // a folder that fails becomes one issue ("<root>: <why>") and one skipped item, the same path
 // found twice keeps the later folder's candidate, and the merged list is cut to the 20,000
 // largest after every folder that pushes it past, with a note each time. Progress grows across
-// folders. Throws Cancelled when `stop` is asked; nothing else.
+// folders. Throws Cancelled when `stop` is asked; nothing else. `feed` (may be empty) sees the
+// candidates while the folders are scanned; the result is the same with or without it.
 CleanupScanOutput mergeCleanupScans(const std::vector<std::string>& roots,
                                     const CleanupRootScan& scan,
                                     const std::function<void(const CleanupProgress&)>& progress,
-                                    const std::function<Date()>& now, std::stop_token stop);
+                                    const std::function<Date()>& now, std::stop_token stop,
+                                    const CleanupScanFeed& feed = {});
 
 } // namespace tamrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/AppFolders.h"
 #include "model/AppModel.h"
 #include "model/AppSettings.h"
 #include "model/CleanupModel.h"
@@ -19,6 +20,13 @@ struct AppModelForeign {
     QML_FOREIGN(tamrel::AppModel)
     QML_NAMED_ELEMENT(AppModel)
     QML_UNCREATABLE("The application model is created by Tamrel.")
+};
+
+struct AppFoldersForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrel::AppFolders)
+    QML_NAMED_ELEMENT(AppFolders)
+    QML_UNCREATABLE("The folders belong to the application model.")
 };
 
 struct AppSettingsForeign {

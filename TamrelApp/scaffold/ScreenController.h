@@ -18,7 +18,7 @@ class AppModel;
 // A controller overrides `modelSet`, follows the signals it needs there and reads what it shows;
 // the subscriptions to the old model are gone by then:
 //   void HomeController::modelSet(AppModel* model) {
-//       follow(model, &AppModel::rootsChanged, this, &HomeController::readRoots);
+//       follow(foldersOf(model), &AppFolders::rootsChanged, this, &HomeController::readRoots);
 //       readRoots();
 //   }
 class ScreenController : public QObject {

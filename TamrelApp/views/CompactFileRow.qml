@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
@@ -40,12 +42,21 @@ Item {
     Keys.onReturnPressed: actions.open()
     Keys.onEnterPressed: actions.open()
     Keys.onSpacePressed: row.handlesSelection ? row.selectRequested() : actions.select()
-    Keys.onMenuPressed: menu.popup(row, row.width / 2, row.height / 2)
+    Keys.onMenuPressed: row.fileMenu().popup(row, row.width / 2, row.height / 2)
     Keys.onPressed: event => {
         if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
             event.accepted = true;
-            menu.popup(row, row.width / 2, row.height / 2);
+            row.fileMenu().popup(row, row.width / 2, row.height / 2);
         }
+    }
+
+    // The file's menu, made the first time it is asked for: a list of many rows would otherwise
+    // build a whole menu for every row it shows.
+    property FileContextMenu menu: null
+    function fileMenu(): FileContextMenu {
+        if (!row.menu)
+            row.menu = menuComponent.createObject(row) as FileContextMenu;
+        return row.menu;
     }
 
     FocusRing {
@@ -118,7 +129,7 @@ Item {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: mouse => {
             if (mouse.button === Qt.RightButton) {
-                menu.popup();
+                row.fileMenu().popup();
             } else if (row.handlesSelection) {
                 row.selectRequested();
             } else {
@@ -131,8 +142,11 @@ Item {
         }
     }
 
-    FileContextMenu {
-        id: menu
-        path: row.path
+    Component {
+        id: menuComponent
+
+        FileContextMenu {
+            path: row.path
+        }
     }
 }

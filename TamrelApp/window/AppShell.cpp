@@ -72,7 +72,7 @@ void AppShell::mainWindowShown() {
     if (!model_)
         return;
     configureShortcut();
-    model_->requestInitialHomeAccess();
+    model_->folders()->requestInitialHomeAccess();
 }
 
 void AppShell::mainWindowClosed() {

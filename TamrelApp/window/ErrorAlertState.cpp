@@ -6,19 +6,19 @@ namespace tamrel {
 
 void ErrorAlertState::modelSet(AppModel* model) {
     follow(model, &AppModel::errorMessageChanged, this, &ErrorAlertState::errorChanged);
-    follow(model, &AppModel::canRebuildIndexChanged, this,
+    follow(foldersOf(model), &AppFolders::canRebuildIndexChanged, this,
            &ErrorAlertState::canRebuildIndexChanged);
     emit errorChanged();
     emit canRebuildIndexChanged();
 }
 
 bool ErrorAlertState::canRebuildIndex() const {
-    return model_ && model_->canRebuildIndex();
+    return model_ && model_->folders()->canRebuildIndex();
 }
 
 void ErrorAlertState::rebuildIndex() {
     if (model_)
-        model_->rebuildIndex();
+        model_->folders()->rebuildIndex();
 }
 
 bool ErrorAlertState::presented() const {

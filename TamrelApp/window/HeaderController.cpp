@@ -44,7 +44,7 @@ void HeaderController::clearSearch() {
 
 void HeaderController::connectHome() {
     if (model_)
-        model_->addHomeFolder();
+        model_->folders()->addHomeFolder();
 }
 
 void HeaderController::queryChanged() {

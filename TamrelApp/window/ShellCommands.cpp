@@ -13,7 +13,8 @@ namespace tamrel {
 ShellCommands::ShellCommands(AppModel* model, AppShell* shell, QObject* parent)
     : QObject(parent), model_(model), shell_(shell) {
     if (model)
-        connect(model, &AppModel::isPausedChanged, this, &ShellCommands::pauseLabelChanged);
+        connect(model->folders(), &AppFolders::isPausedChanged, this,
+                &ShellCommands::pauseLabelChanged);
 }
 
 ShellCommands* ShellCommands::create(QQmlEngine* engine, QJSEngine*) {
@@ -21,18 +22,18 @@ ShellCommands* ShellCommands::create(QQmlEngine* engine, QJSEngine*) {
 }
 
 QString ShellCommands::pauseLabel() const {
-    return model_ && model_->isPaused() ? QStringLiteral("Resume Indexing")
-                                        : QStringLiteral("Pause Indexing");
+    return model_ && model_->folders()->isPaused() ? QStringLiteral("Resume Indexing")
+                                                   : QStringLiteral("Pause Indexing");
 }
 
 void ShellCommands::connectComputer() {
     if (model_)
-        model_->addHomeFolder();
+        model_->folders()->addHomeFolder();
 }
 
 void ShellCommands::addFolder() {
     if (model_)
-        model_->presentFolderPicker(std::nullopt, false);
+        model_->folders()->presentFolderPicker(std::nullopt, false);
 }
 
 void ShellCommands::quickSearch() {
@@ -42,12 +43,12 @@ void ShellCommands::quickSearch() {
 
 void ShellCommands::refreshIndex() {
     if (model_)
-        model_->rescan();
+        model_->folders()->rescan();
 }
 
 void ShellCommands::togglePause() {
     if (model_)
-        model_->pauseIndexing();
+        model_->folders()->pauseIndexing();
 }
 
 void ShellCommands::openSettings() {

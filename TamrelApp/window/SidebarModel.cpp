@@ -68,15 +68,17 @@ void SidebarModel::setModel(AppModel* model) {
     model_ = model;
     // Every property the rows or the status line read.
     for (auto signal : {&AppModel::sectionChanged, &AppModel::librarySummaryChanged,
-                        &AppModel::libraryKindChanged, &AppModel::libraryPresetChanged,
-                        &AppModel::connectionMessageChanged, &AppModel::rootsChanged,
-                        &AppModel::activeScanRootPathChanged})
+                        &AppModel::libraryKindChanged, &AppModel::libraryPresetChanged})
         subscriptions_.follow(model, signal, this, &SidebarModel::update);
-    if (model)
+    if (model) {
+        for (auto signal : {&AppFolders::connectionMessageChanged, &AppFolders::rootsChanged,
+                            &AppFolders::activeScanRootPathChanged})
+            subscriptions_.follow(foldersOf(model), signal, this, &SidebarModel::update);
         subscriptions_.follow(model->projects(), &AppProjects::savedSearchesChanged, this,
                               &SidebarModel::update);
-    for (auto signal : {&AppModel::isIndexingChanged, &AppModel::isPausedChanged})
-        subscriptions_.follow(model, signal, this, &SidebarModel::statusChanged);
+        for (auto signal : {&AppFolders::isIndexingChanged, &AppFolders::isPausedChanged})
+            subscriptions_.follow(foldersOf(model), signal, this, &SidebarModel::statusChanged);
+    }
     update();
     emit modelChanged();
     emit statusChanged();
@@ -99,12 +101,13 @@ void SidebarModel::setAdvancedExpanded(bool expanded) {
 }
 
 QString SidebarModel::statusText() const {
-    return model_ ? sidebarStatusText(model_->isIndexing(), model_->isPaused())
-                  : sidebarStatusText(false, false);
+    return model_
+               ? sidebarStatusText(model_->folders()->isIndexing(), model_->folders()->isPaused())
+               : sidebarStatusText(false, false);
 }
 
 bool SidebarModel::indexing() const {
-    return model_ && model_->isIndexing();
+    return model_ && model_->folders()->isIndexing();
 }
 
 SidebarInput SidebarModel::input() const {
@@ -123,10 +126,10 @@ SidebarInput SidebarModel::input() const {
         for (const auto& [kind, category] : summary->categories)
             input.categoryCounts[kind] = category.count;
     }
-    input.connectionMessage = model.connectionMessage();
-    for (const FolderGrant& grant : model.roots())
+    input.connectionMessage = model.folders()->connectionMessage();
+    for (const FolderGrant& grant : model.folders()->roots())
         input.folders.push_back({grant.path, grant.available});
-    input.activeScanRootPath = model.activeScanRootPath();
+    input.activeScanRootPath = model.folders()->activeScanRootPath();
     for (const SavedSearch& search : model.projects()->savedSearches())
         input.savedSearches.push_back({search.id, search.name, search.query});
     return input;
@@ -178,7 +181,7 @@ void SidebarModel::activate(int index) {
 
 void SidebarModel::connectFolder() {
     if (model_)
-        model_->presentFolderPicker(std::nullopt, false);
+        model_->folders()->presentFolderPicker(std::nullopt, false);
 }
 
 } // namespace tamrel

@@ -63,6 +63,7 @@ TamrelRuntime::TamrelRuntime(Options options)
     cleanupEnvironment.dataDirectory = model_->dataDirectory();
     cleanupEnvironment.minimumRefreshInterval = 60;
     cleanupEnvironment.folderPicker = folderPicker_;
+    cleanupEnvironment.metadata = std::move(options.cleanupMetadata);
     cleanup_ = std::make_unique<CleanupModel>(std::move(cleanupEnvironment));
 
     // Every lock withdraws a pending review of the vault's originals.
@@ -114,8 +115,8 @@ TamrelRuntime::TamrelRuntime(Options options)
                           .search = [&shell] { shell.showSearch(); },
                           // The same orderly shutdown as Ctrl+Q.
                           .quit = [] { QCoreApplication::quit(); },
-                          .togglePause = [&model] { model.pauseIndexing(); },
-                          .isPaused = [&model] { return model.isPaused(); },
+                          .togglePause = [&model] { model.folders()->pauseIndexing(); },
+                          .isPaused = [&model] { return model.folders()->isPaused(); },
                       });
         TrayIcon& tray = *tray_;
         downloadsMenu_ = std::make_unique<DownloadsMenu>(
@@ -183,7 +184,7 @@ void TamrelRuntime::wireCleanup() {
     };
     cleanup.onConnectComputer = [target] {
         if (target)
-            target->addHomeFolder();
+            target->folders()->addHomeFolder();
     };
     // Loaded first, so a remembered location is restored before the connected folders arrive.
     [](QPointer<AppModel> owner, QPointer<CleanupModel> workspace) -> QCoro::Task<> {
@@ -191,11 +192,12 @@ void TamrelRuntime::wireCleanup() {
         co_await loading;
         if (!owner || !workspace)
             co_return;
-        workspace->updateLibraryAccess(owner->roots());
-        QObject::connect(owner, &AppModel::rootsChanged, workspace, [owner, workspace] {
-            if (owner && workspace)
-                workspace->updateLibraryAccess(owner->roots());
-        });
+        workspace->updateLibraryAccess(owner->folders()->roots());
+        QObject::connect(owner->folders(), &AppFolders::rootsChanged, workspace,
+                         [owner, workspace] {
+                             if (owner && workspace)
+                                 workspace->updateLibraryAccess(owner->folders()->roots());
+                         });
     }(target, QPointer<CleanupModel>(&cleanup));
     QObject::connect(&model, &AppModel::libraryFilesChanged, &cleanup,
                      &CleanupModel::requestAutomaticRefresh);

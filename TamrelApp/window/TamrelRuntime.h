@@ -41,6 +41,8 @@ public:
         std::function<bool()> trayAvailable;
         // None: leaving Tamrel, and sleep and session changes as logind reports them.
         std::unique_ptr<VaultLockSignals> vaultLockSignals;
+        // What cleanup learns about an image or an application; none: what the files tell.
+        CleanupMetadataSource cleanupMetadata;
     };
 
     explicit TamrelRuntime(Options options);

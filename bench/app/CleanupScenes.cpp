@@ -1,6 +1,7 @@
-// The cleanup workspace: with no location connected, with candidates and a selection, with the
-// review sheet open, and after a cleanup with its receipt. The candidates are large sparse files
-// in a folder of the scene's own; the Trash they go to lies beside them, never the user's.
+// The cleanup workspace: with no location connected, while a first scan runs, with candidates
+// and a selection, with the review sheet open, and after a cleanup with its receipt. The candidates
+// are large sparse files in a folder of the scene's own; the Trash they go to lies beside them,
+// never the user's.
 
 #include "ScreenScene.h"
 #include "model/AppModel.h"
@@ -79,9 +80,31 @@ void restoreLibrary(SceneContext& context) {
     CleanupModel& cleanup = context.runtime.cleanup();
     cleanup.dismissReview();
     context.waitFor([&] { return !cleanup.isBusy(); }, 60);
-    cleanup.updateLibraryAccess(context.model.roots());
+    cleanup.updateLibraryAccess(context.model.folders()->roots());
     context.waitFor([&] { return !cleanup.isBusy(); }, 60);
     stage.reset();
+}
+
+// A first scan of the stage and a folder of pictures beside it, held at the second picture: the
+// stage's candidates are shown and the scan is still under way.
+void holdScan(SceneContext& context) {
+    stage = std::make_unique<CleanupStage>();
+    const std::string pictures = stage->root.path().toStdString() + "/Snapshots";
+    std::filesystem::create_directories(pictures);
+    for (const char* name : {"Beach.png", "Harbour.png"})
+        std::ofstream(pictures + "/" + name) << "png";
+    CleanupModel& cleanup = context.runtime.cleanup();
+    showCleanup(context);
+    context.waitFor([&] { return !cleanup.isBusy(); }, 60);
+    // An empty scope first, so that the scan is a first one.
+    cleanup.updateLibraryAccess({});
+    context.waitFor([&] { return !cleanup.isBusy(); }, 60);
+    context.scans.cleanupImagesSeen = 0;
+    context.scans.holdCleanup = true;
+    cleanup.updateLibraryAccess(
+        {{stage->folder, std::nullopt, true}, {pictures, std::nullopt, true}});
+    context.waitFor([&] { return cleanup.isScanning() && cleanup.candidates().size() >= 6; }, 60);
+    context.waitFor([] { return false; }, 0.3);
 }
 
 const SceneRegistration cleanupScenes{{
@@ -97,6 +120,15 @@ const SceneRegistration cleanupScenes{{
      .finish = restoreLibrary,
      .width = 1240,
      .height = 1100},
+    {.name = "cleanup-scanning",
+     .prepare = holdScan,
+     .finish =
+         [](SceneContext& context) {
+             context.scans.holdCleanup = false;
+             restoreLibrary(context);
+         },
+     .width = 1240,
+     .height = 1500},
     {.name = "cleanup-candidates",
      .prepare = [](SceneContext& context) { connectStage(context, 2); },
      .finish = restoreLibrary,

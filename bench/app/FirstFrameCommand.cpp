@@ -44,15 +44,15 @@ int launchInThisProcess(const std::vector<std::string>& args, bool rescan) {
                              return;
                          }
                          const double started = monotonicSeconds();
-                         QObject::connect(&model, &AppModel::isIndexingChanged,
+                         QObject::connect(model.folders(), &AppFolders::isIndexingChanged,
                                           &child.application(), [&model, line, started]() mutable {
-                                              if (model.isIndexing())
+                                              if (model.folders()->isIndexing())
                                                   return;
                                               line["rescan_seconds"] = monotonicSeconds() - started;
                                               std::cout << line.dump() << std::endl;
                                               QCoreApplication::exit(0);
                                           });
-                         model.rescan();
+                         model.folders()->rescan();
                      });
     return child.application().exec();
 }

@@ -83,22 +83,23 @@ const SceneRegistration homeScenes{[] {
     // Last, as their scans read the folder again: the picture is taken while the scan is held,
     // and the scan finishes before the next scene.
     for (int width : {780, 900, 1200}) {
-        scenes.push_back({.name = "home-indexing-" + std::to_string(width),
-                          .prepare =
-                              [width](SceneContext& context) {
-                                  context.scans.standIn = true;
-                                  context.scans.hold = true;
-                                  context.model.rescan();
-                                  context.waitFor([&] { return context.model.isIndexing(); }, 60);
-                                  fitPage(context.window, width);
-                              },
-                          .finish =
-                              [](SceneContext& context) {
-                                  context.scans.hold = false;
-                                  context.waitFor([&] { return !context.model.isIndexing(); }, 120);
-                              },
-                          .width = width + kChromeWidth,
-                          .height = homeHeight(width)});
+        scenes.push_back(
+            {.name = "home-indexing-" + std::to_string(width),
+             .prepare =
+                 [width](SceneContext& context) {
+                     context.scans.standIn = true;
+                     context.scans.hold = true;
+                     context.model.folders()->rescan();
+                     context.waitFor([&] { return context.model.folders()->isIndexing(); }, 60);
+                     fitPage(context.window, width);
+                 },
+             .finish =
+                 [](SceneContext& context) {
+                     context.scans.hold = false;
+                     context.waitFor([&] { return !context.model.folders()->isIndexing(); }, 120);
+                 },
+             .width = width + kChromeWidth,
+             .height = homeHeight(width)});
     }
     return scenes;
 }()};

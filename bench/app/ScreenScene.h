@@ -23,6 +23,10 @@ struct ScanGate {
     std::atomic<bool> hold{false};
     // While standing in, each scan reports this many unreadable items as its notices.
     std::atomic<int> notices{0};
+    // While set, the cleanup workspace's scan looks at its first image slowly and waits at the
+    // next one, so a picture shows a scan under way with what it found before.
+    std::atomic<bool> holdCleanup{false};
+    std::atomic<int> cleanupImagesSeen{0};
 };
 
 struct SceneContext {

@@ -8,6 +8,7 @@
 #include "ChildLaunch.h"
 #include "FixtureLibrary.h"
 #include "ScreenScene.h"
+#include "cleanup/CleanupDiscoveryMetadata.h"
 #include "common/Cancelled.h"
 #include "integration/SystemColorScheme.h"
 #include "model/AppModel.h"
@@ -24,6 +25,7 @@
 #include <QQuickItem>
 #include <QStyleHints>
 #include <QTemporaryDir>
+#include <chrono>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -112,6 +114,20 @@ struct OffscreenApplication {
         QGuiApplication::styleHints()->setCursorFlashTime(0);
     }
 };
+
+// What the files tell cleanup, unless the gate holds cleanup: then the first image takes long
+// enough for what was found before it to be shown, and the next one waits for the gate.
+CleanupMetadataSource gatedCleanupMetadata(ScanGate& gate) {
+    return [&gate](const std::string& path) {
+        if (gate.holdCleanup.load()) {
+            if (gate.cleanupImagesSeen.fetch_add(1) == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            while (gate.holdCleanup.load() && gate.cleanupImagesSeen.load() > 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return CleanupDiscoveryMetadata::read(path);
+    };
+}
 
 constexpr int kDefaultWidth = 1400;
 constexpr int kDefaultHeight = 880;
@@ -204,6 +220,7 @@ int runScreens(const std::vector<std::string>& args) {
     options.model.dataDirectory = library.dataDirectory;
     options.model.automaticallyScan = false;
     options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
+    options.cleanupMetadata = gatedCleanupMetadata(scans);
     TamrelRuntime runtime(std::move(options));
     AppModel& model = runtime.model();
     model.settings()->setThemeChoice(QString::fromStdString(theme));

@@ -62,27 +62,27 @@ const SceneRegistration settingsScenes{[] {
                           },
                       .finish = returnHome});
     // A scan that met unreadable folders leaves its notices; the list is opened.
-    scenes.push_back({.name = "privacy-notices",
-                      .prepare =
-                          [](SceneContext& context) {
-                              context.scans.standIn = true;
-                              context.scans.notices = 3;
-                              context.model.rescan();
-                              context.waitFor([&] { return context.model.isIndexing(); }, 60);
-                              context.waitFor([&] { return !context.model.isIndexing(); }, 120);
-                              context.model.setSection(AppSection::privacy);
-                              context.waitFor([&] {
-                                  return settingsPageItem(context, "privacy-page") != nullptr;
-                              });
-                              if (QQuickItem* page = settingsPageItem(context, "privacy-page"))
-                                  page->setProperty("noticesExpanded", true);
-                          },
-                      .finish =
-                          [](SceneContext& context) {
-                              context.scans.notices = 0;
-                              returnHome(context);
-                          },
-                      .height = kPrivacyHeight});
+    scenes.push_back(
+        {.name = "privacy-notices",
+         .prepare =
+             [](SceneContext& context) {
+                 context.scans.standIn = true;
+                 context.scans.notices = 3;
+                 context.model.folders()->rescan();
+                 context.waitFor([&] { return context.model.folders()->isIndexing(); }, 60);
+                 context.waitFor([&] { return !context.model.folders()->isIndexing(); }, 120);
+                 context.model.setSection(AppSection::privacy);
+                 context.waitFor(
+                     [&] { return settingsPageItem(context, "privacy-page") != nullptr; });
+                 if (QQuickItem* page = settingsPageItem(context, "privacy-page"))
+                     page->setProperty("noticesExpanded", true);
+             },
+         .finish =
+             [](SceneContext& context) {
+                 context.scans.notices = 0;
+                 returnHome(context);
+             },
+         .height = kPrivacyHeight});
     return scenes;
 }()};
 

@@ -191,3 +191,39 @@ TEST(ExactDuplicates, CancellationInsideAFileStopsAtOnce) {
     before.request_stop();
     EXPECT_THROW(exactDuplicates(files, before.get_token()), Cancelled);
 }
+
+TEST(ExactDuplicates, PositionsOfBorrowedCandidatesNameTheSameGroupsAsRecords) {
+    TempDir dir;
+    const std::string big = bytes(200 * 1024, 'q');
+    std::vector<FileRecord> files = {
+        indexed(dir.createFile("d/copy-2", "abc")), indexed(dir.createFile("unique", "xyz1")),
+        indexed(dir.createFile("big-2", big)),      indexed(dir.createFile("a/copy-1", "abc")),
+        indexed(dir.createFile("big-1", big)),      indexed(dir.createFile("other", "xyz")),
+    };
+    std::vector<DuplicateCandidate> candidates;
+    for (const FileRecord& file : files)
+        candidates.push_back({&file.path, file.size, file.modifiedAt});
+
+    const auto positions = exactDuplicatePositions(candidates);
+    // Groups in order of their first path, files by path, each with the digest of its contents.
+    std::vector<std::vector<std::size_t>> found;
+    for (const auto& group : positions) {
+        found.emplace_back();
+        for (const DuplicateMember& member : group) {
+            found.back().push_back(member.position);
+            EXPECT_EQ(member.sha256, group.front().sha256);
+        }
+    }
+    EXPECT_EQ(found, (std::vector<std::vector<std::size_t>>{{3, 0}, {4, 2}}));
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_EQ(positions[0][0].sha256,
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // The record form reports the same groups with the same digests.
+    const auto records = exactDuplicates(files);
+    ASSERT_EQ(records.size(), positions.size());
+    for (std::size_t group = 0; group < records.size(); ++group)
+        for (std::size_t at = 0; at < records[group].size(); ++at) {
+            EXPECT_EQ(records[group][at].path, files[positions[group][at].position].path);
+            EXPECT_EQ(records[group][at].sha256, positions[group][at].sha256);
+        }
+}

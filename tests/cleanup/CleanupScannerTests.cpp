@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace tamrel {
 namespace {
@@ -213,6 +214,53 @@ TEST_F(CleanupScannerTest, ProgressIsThrottledByCountAndTime) {
     frozen.uptime = [] { return 5.0; };
     scan(home, 10'000, 10, frozen);
     EXPECT_EQ(recorder.reports.size(), 3u);
+}
+
+TEST_F(CleanupScannerTest, CandidatesAreHandedOverInBatchesBeforeEachProgressReport) {
+    for (int i = 0; i < 600; ++i) {
+        const std::string name = "home/f" + std::to_string(1000 + i);
+        if (i % 3 == 0)
+            test::sparseFile(dir, name + ".bin", kBig + i, daysAgo(1));
+        else
+            dir.createFile(name, "x");
+    }
+    struct Case {
+        std::int64_t candidateLimit;
+        std::size_t held;
+    };
+    for (const Case& c : {Case{1000, 200}, Case{5, 5}}) {
+        SCOPED_TRACE(c.candidateLimit);
+        double clock = 0;
+        CleanupScanTuning ticking;
+        ticking.uptime = [&] { return clock += 1; };
+        std::vector<std::string> events;
+        std::set<std::string> handedOver;
+        CleanupScanner scanner(oldUse, ticking);
+        const CleanupReport report = scanner.scan(
+            home, home, {}, 10'000, c.candidateLimit, kNow,
+            [&](const CleanupProgress& progress) { events.push_back(progress.path); }, {},
+            [&](std::vector<CleanupCandidate> batch) {
+                EXPECT_FALSE(batch.empty());
+                events.push_back("batch");
+                for (const auto& candidate : batch)
+                    EXPECT_TRUE(handedOver.insert(candidate.path).second) << candidate.path;
+            });
+        ASSERT_EQ(report.candidates.size(), c.held);
+        // Several batches, each followed by a progress report; none after "Finished".
+        ASSERT_GE(std::count(events.begin(), events.end(), "batch"), 3);
+        EXPECT_EQ(events.back(), "Finished");
+        for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+            if (events[i] == "batch") {
+                EXPECT_NE(events[i + 1], "batch");
+            }
+        }
+        // Every candidate of the report was handed over; under the limit, exactly those.
+        for (const auto& candidate : report.candidates)
+            EXPECT_TRUE(handedOver.contains(candidate.path)) << candidate.path;
+        if (c.candidateLimit > 200) {
+            EXPECT_EQ(handedOver.size(), report.candidates.size());
+        }
+    }
 }
 
 TEST_F(CleanupScannerTest, CancellationEndsWithoutReport) {

@@ -399,3 +399,96 @@ TEST_F(SearchTest, textHeavyIndexAnswersAsTheCompiledQuery) {
     }
     EXPECT_GE(nonEmpty, 12u);
 }
+
+// A search that tests rows one by one reads a long text a piece at a time: words that straddle
+// where a piece ends, lie far into the text or follow a piece without any break, and phrases
+// split over two pieces, are found exactly as the word index finds them. A short prefix that the
+// newest files rarely hold is still found in older ones.
+TEST_F(SearchTest, longTextsReadInPiecesAnswerAsTheCompiledQuery) {
+    // `before` bytes of filler words, then `tail`.
+    const auto text = [](std::size_t before, const std::string& tail) {
+        std::string filler;
+        while (filler.size() < before)
+            filler += "filler ";
+        filler.resize(before);
+        if (!filler.empty())
+            filler.back() = ' ';
+        return filler + tail;
+    };
+    const struct Row {
+        std::string name;
+        std::string content;
+    } rows[] = {
+        {"straddles.txt", text(4090, "license granted")},
+        {"just-after.txt", text(4096, "license")},
+        {"one-token.txt", std::string(5000, 'x') + " target words"},
+        {"accent.txt", text(4095, "étoile filante")},
+        {"phrase.txt", text(4091, "alpha beta")},
+        {"deep.txt", text(40'000, "deep inside")},
+        {"long-miss.txt", text(300'000, "nothing")},
+        {"short.txt", "license"},
+    };
+    Date date = 100;
+    for (const auto& row : rows)
+        add("/r/" + row.name, date++, row.content);
+    // The newest files all hold "plain", none "zq…"; the oldest three do.
+    for (int i = 0; i < 300; ++i)
+        add("/r/plain-" + std::to_string(i) + ".txt", 1000 + i, "plain words only");
+    for (int i = 0; i < 3; ++i)
+        add("/r/old-" + std::to_string(i) + ".txt", i, text(5000, "zqx zqy"));
+
+    IndexStore newestFirst(dir / "index.sqlite", 0);
+    IndexStore fewCandidates(dir / "index.sqlite", 5);
+    std::size_t nonEmpty = 0;
+    for (const char* words : {"license", "licen", "license granted", "target", "xx", "etoile",
+                              "étoi", "filante", "alpha_beta", "alpha beta", "beta alpha", "deep",
+                              "inside", "nothing", "zq", "zqy", "pl", "pl wo", "nomatch"}) {
+        for (auto [limit, offset] : {std::pair{1000, 0}, std::pair{5, 2}}) {
+            const SearchQuery query{.text = words};
+            const auto expected = pathsByCompiledQuery(dir / "index.sqlite", query, limit, offset);
+            nonEmpty += !expected.empty();
+            for (IndexStore* searcher : {&store, &newestFirst, &fewCandidates}) {
+                std::vector<std::string> paths;
+                for (const auto& record : searcher->searchLibrary(query, limit, offset))
+                    paths.push_back(record.path);
+                EXPECT_EQ(paths, expected)
+                    << "text \"" << words << "\" limit " << limit << " offset " << offset;
+            }
+        }
+    }
+    EXPECT_GE(nonEmpty, 24u); // every query but "nomatch", and the larger pages at offset 2
+}
+
+// A one-word search whose phrase ends in a short prefix, with more rows holding its first token
+// than are read row by row: rows that hold that token only in their names are decided by their
+// names, the others by their texts.
+TEST_F(SearchTest, aShortPrefixPhraseOverManyRowsAnswersAsTheCompiledQuery) {
+    for (int i = 0; i < 300; ++i) {
+        std::string content = "plain text";
+        if (i % 50 == 0)
+            content = "a picture img 12x of " + std::to_string(i);
+        else if (i % 50 == 1)
+            content = "img alone, then 12 apart";
+        else if (i % 50 == 2)
+            content = std::string(6000, 'y') + " img 9 img 120";
+        add("/r/IMG_" + std::to_string(1000 + i * 7) + ".jpg", static_cast<Date>(i % 40), content);
+    }
+    add("/r/notes.txt", 5, "img 12 in the text only");
+    IndexStore fewCandidates(dir / "index.sqlite", 40);
+    std::size_t nonEmpty = 0;
+    for (const char* words : {"img_12", "IMG-1", "img_9", "img_1x", "IMG_11", "img.1", "img_z"}) {
+        for (auto [limit, offset] : {std::pair{1000, 0}, std::pair{4, 3}}) {
+            const SearchQuery query{.text = words};
+            const auto expected = pathsByCompiledQuery(dir / "index.sqlite", query, limit, offset);
+            nonEmpty += !expected.empty();
+            for (IndexStore* searcher : {&store, &fewCandidates}) {
+                std::vector<std::string> paths;
+                for (const auto& record : searcher->searchLibrary(query, limit, offset))
+                    paths.push_back(record.path);
+                EXPECT_EQ(paths, expected)
+                    << "text \"" << words << "\" limit " << limit << " offset " << offset;
+            }
+        }
+    }
+    EXPECT_GE(nonEmpty, 10u);
+}

@@ -235,7 +235,7 @@ void CleanupController::setCleanup(CleanupModel* cleanup) {
         for (auto signal : {&CleanupModel::scopeChanged, &CleanupModel::activityChanged,
                             &CleanupModel::progressChanged, &CleanupModel::reportChanged,
                             &CleanupModel::volumeChanged, &CleanupModel::messagesChanged,
-                            &CleanupModel::filterChanged})
+                            &CleanupModel::filterChanged, &CleanupModel::candidatesChanged})
             connections_.push_back(connect(cleanup_, signal, this, changed));
         for (auto signal : {&CleanupModel::filteredChanged, &CleanupModel::visibleLimitChanged,
                             &CleanupModel::selectionChanged, &CleanupModel::activityChanged})
@@ -259,7 +259,7 @@ void CleanupController::setCleanup(CleanupModel* cleanup) {
 
 void CleanupController::modelSet(AppModel* model) {
     if (model)
-        follow(model, &AppModel::rootsChanged, this, &CleanupController::viewChanged);
+        follow(foldersOf(model), &AppFolders::rootsChanged, this, &CleanupController::viewChanged);
     emit viewChanged();
 }
 
@@ -297,9 +297,8 @@ void CleanupController::readCategories() {
     std::vector<CleanupCategoryRows::Row> rows;
     int position = 0;
     for (const CleanupCategoryFace& face : cleanupCategoryFaces()) {
-        const CleanupCardFigures figures =
-            cleanupCardFigures(face, cleanup_ ? cleanup_->summary(face.category) : std::nullopt,
-                               cleanup_ && cleanup_->hasReport());
+        const CleanupCardFigures figures = cleanupCardFigures(
+            face, cleanup_ ? cleanup_->summary(face.category) : std::nullopt, showsCandidates());
         rows.push_back({cleanupView(rawValue(face.category)), cleanupView(title(face.category)),
                         QString::fromUtf8(face.symbol), figures.value, figures.caption,
                         position++ % 6, cleanup_ && cleanup_->selectedCategory() == face.category});
@@ -345,6 +344,10 @@ bool CleanupController::hasRoot() const {
 }
 bool CleanupController::hasReport() const {
     return cleanup_ && cleanup_->hasReport();
+}
+
+bool CleanupController::showsCandidates() const {
+    return hasReport() || (cleanup_ && !cleanup_->candidates().empty());
 }
 
 QString CleanupController::scopeButtonText() const {
@@ -480,7 +483,7 @@ bool CleanupController::needsApplications() const {
     if (!model_)
         return false;
     const std::string folder = applicationsFolder().toStdString();
-    for (const FolderGrant& grant : model_->roots())
+    for (const FolderGrant& grant : model_->folders()->roots())
         if (grant.available && grant.path == folder)
             return false;
     return true;
@@ -601,7 +604,7 @@ void CleanupController::showMore() {
 
 void CleanupController::connectApplications() {
     if (model_ && !busy())
-        model_->presentFolderPicker(applicationsFolder().toStdString(), false);
+        model_->folders()->presentFolderPicker(applicationsFolder().toStdString(), false);
 }
 
 void CleanupController::reveal(const QString& path) {

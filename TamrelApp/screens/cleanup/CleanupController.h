@@ -161,6 +161,8 @@ class CleanupController : public tamrel::ScreenController {
     Q_PROPERTY(QAbstractItemModel* categories READ categories CONSTANT)
     Q_PROPERTY(QAbstractItemModel* receipts READ receipts CONSTANT)
     Q_PROPERTY(tamrel::ReviewSheetState* review READ review CONSTANT)
+    // The list is shown: a scan's result, or what a first scan has found so far.
+    Q_PROPERTY(bool showsCandidates READ showsCandidates NOTIFY viewChanged)
 
 public:
     explicit CleanupController(QObject* parent = nullptr);
@@ -178,6 +180,7 @@ public:
     bool scopeAvailable() const;
     bool hasRoot() const;
     bool hasReport() const;
+    bool showsCandidates() const;
     QString scopeButtonText() const;
     QString scopeButtonSymbol() const;
     QString scopeLabel() const;

@@ -387,7 +387,7 @@ Item {
             // The candidates.
             ColumnLayout {
                 objectName: "cleanup-candidates"
-                visible: cleanup.hasReport
+                visible: cleanup.showsCandidates
                 Layout.fillWidth: true
                 spacing: Kit.spacingBlock
 

@@ -94,7 +94,8 @@ void ConnectionsController::modelSet(AppModel* model) {
     if (model) {
         follow(model, &AppModel::filesRevisionChanged, this, &ConnectionsController::derive);
         follow(model, &AppModel::selectedFileChanged, this, &ConnectionsController::derive);
-        follow(model, &AppModel::rootsChanged, this, &ConnectionsController::readFolders);
+        follow(foldersOf(model), &AppFolders::rootsChanged, this,
+               &ConnectionsController::readFolders);
         follow(model->projects(), &AppProjects::spacesRevisionChanged, this,
                &ConnectionsController::derive);
     }

@@ -112,7 +112,7 @@ void DuplicatesController::modelSet(AppModel* model) {
     follow(model, &AppModel::isFindingDuplicatesChanged, this,
            &DuplicatesController::readFindingState);
     follow(model, &AppModel::filesRevisionChanged, this, &DuplicatesController::readLibrary);
-    follow(model, &AppModel::rootsChanged, this, &DuplicatesController::readFolders);
+    follow(foldersOf(model), &AppFolders::rootsChanged, this, &DuplicatesController::readFolders);
     authorized_ = model ? model->authorizedPaths() : std::vector<std::string>{};
     wasFinding_ = model && model->isFindingDuplicates();
     readDuplicates();
@@ -187,7 +187,10 @@ void DuplicatesController::readFindingState() {
 }
 
 void DuplicatesController::readDuplicates() {
-    const auto& all = model_ ? model_->duplicates() : std::vector<std::vector<LibraryRecord>>{};
+    // Both sides name lasting lists: with a temporary on one side the whole list of groups would
+    // be copied on every read.
+    static const std::vector<std::vector<LibraryRecord>> kNoGroups;
+    const auto& all = model_ ? model_->duplicates() : kNoGroups;
     exactPage_.setTotal(static_cast<qint64>(all.size()));
     const auto shown = static_cast<std::size_t>(exactPage_.visibleCount());
     std::vector<DuplicateGroupRow> rows;
@@ -315,7 +318,7 @@ void DuplicatesController::setPhotoFolder(const QString& folder) {
 QStringList DuplicatesController::folderLabels() const {
     QStringList labels{QStringLiteral("All connected folders")};
     if (model_)
-        for (const auto& grant : model_->roots())
+        for (const auto& grant : model_->folders()->roots())
             if (grant.available)
                 labels.append(QString::fromStdString(paths::lastComponent(grant.path)));
     return labels;
@@ -324,7 +327,7 @@ QStringList DuplicatesController::folderLabels() const {
 QStringList DuplicatesController::folderValues() const {
     QStringList values{QString()};
     if (model_)
-        for (const auto& grant : model_->roots())
+        for (const auto& grant : model_->folders()->roots())
             if (grant.available)
                 values.append(QString::fromStdString(grant.path));
     return values;

@@ -20,137 +20,190 @@ Item {
         model: page.model
     }
 
-    Flickable {
+    // One scrolling list: the heading, the choice of comparison and the top of the chosen mode
+    // scroll above its rows in its top margin; the groups of exact copies are its rows, made only
+    // as they come into view, because a search may find thousands of groups. (The top and the
+    // paging footer are items of the list's content rather than its header and footer, so that
+    // they are made with the page and come first in the keyboard's order.)
+    ListView {
         id: scroller
         objectName: "duplicates-scroller"
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.implicitHeight + 2 * Kit.spacingPage
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        model: page.exact ? duplicates.groups : duplicates.similarGroups
+        delegate: page.exact ? exactGroup : similarGroup
+        spacing: Kit.spacingLarge
+        topMargin: heading.height
+        bottomMargin: groupsFooter.height
+        // A list shown from its top stays at its top while the part above the groups grows or
+        // shrinks (a search starting, the mode changing).
+        property real marginShownAtTop: 0
+        onTopMarginChanged: {
+            if (contentY <= -marginShownAtTop + 0.5)
+                contentY = -topMargin;
+            marginShownAtTop = topMargin;
+        }
         ScrollBar.vertical: KitScrollBar {
             label: "Duplicates"
             policy: ScrollBar.AlwaysOn
         }
 
-        ColumnLayout {
-            id: column
-            x: Kit.spacingPage
-            y: Kit.spacingPage
-            width: scroller.width - 2 * Kit.spacingPage
-            spacing: Kit.spacingWide
+        Item {
+            id: heading
+            parent: scroller.contentItem
+            y: scroller.originY - height
+            width: scroller.width
+            // Under the top: the space before the first group, or the page's bottom margin.
+            height: top.implicitHeight + Kit.spacingPage +
+                    (groupsFooter.shown ? Kit.spacingLarge : Kit.spacingPage)
 
-            SectionHeading {
-                Layout.fillWidth: true
-                title: "A little less repetition."
-                subtitle: "Find extra copies and photos that look alike. You choose what stays."
-            }
-
-            // The two comparisons, as a segmented choice.
-            RowLayout {
-                objectName: "duplicate-comparison-mode"
-                Layout.maximumWidth: 340
-                spacing: Kit.spacingTight
-                Accessible.role: Accessible.PageTabList
-                Accessible.name: "Compare files"
-
-                BorderedButton {
-                    objectName: "duplicate-comparison-exact"
-                    Layout.fillWidth: true
-                    text: "Exact copies"
-                    prominent: page.exact
-                    accessibleRole: Accessible.PageTab
-                    Accessible.checkable: true
-                    Accessible.checked: page.exact
-                    onClicked: duplicates.comparison = "exact"
-                }
-                BorderedButton {
-                    objectName: "duplicate-comparison-similar"
-                    Layout.fillWidth: true
-                    text: "Similar photos"
-                    prominent: !page.exact
-                    accessibleRole: Accessible.PageTab
-                    Accessible.checkable: true
-                    Accessible.checked: !page.exact
-                    onClicked: duplicates.comparison = "similar"
-                }
-            }
-
-            // Exact copies.
             ColumnLayout {
-                objectName: "duplicates-exact"
-                visible: page.exact
-                Layout.fillWidth: true
-                spacing: Kit.spacingLarge
+                id: top
+                x: Kit.spacingPage
+                y: Kit.spacingPage
+                width: parent.width - 2 * Kit.spacingPage
+                spacing: Kit.spacingWide
 
-                RowLayout {
+                SectionHeading {
                     Layout.fillWidth: true
+                    title: "A little less repetition."
+                    subtitle: "Find extra copies and photos that look alike. You choose what stays."
+                }
 
-                    KitText {
-                        text: "Files with exactly the same contents."
-                        secondary: true
-                    }
-                    Item {
+                // The two comparisons, as a segmented choice.
+                RowLayout {
+                    objectName: "duplicate-comparison-mode"
+                    Layout.maximumWidth: 340
+                    spacing: Kit.spacingTight
+                    Accessible.role: Accessible.PageTabList
+                    Accessible.name: "Compare files"
+
+                    BorderedButton {
+                        objectName: "duplicate-comparison-exact"
                         Layout.fillWidth: true
+                        text: "Exact copies"
+                        prominent: page.exact
+                        accessibleRole: Accessible.PageTab
+                        Accessible.checkable: true
+                        Accessible.checked: page.exact
+                        onClicked: duplicates.comparison = "exact"
                     }
                     BorderedButton {
-                        objectName: "duplicates-find"
-                        text: duplicates.isFinding ? "Checking…" : "Find copies"
-                        enabled: !duplicates.isFinding && duplicates.hasFiles
-                        onClicked: duplicates.findCopies()
-                    }
-                }
-
-                RowLayout {
-                    objectName: "duplicates-checking"
-                    visible: duplicates.isFinding
-                    Layout.topMargin: Kit.spacingWide
-                    Layout.bottomMargin: Kit.spacingWide
-                    spacing: Kit.spacingCompact
-
-                    Spinner {
-                        implicitWidth: 16
-                        implicitHeight: 16
-                        padding: 0
-                        running: duplicates.isFinding
-                        label: "Checking your files…"
-                    }
-                    KitText {
-                        text: "Checking your files…"
-                        secondary: true
-                    }
-                }
-
-                EmptyLibraryState {
-                    objectName: "duplicates-empty"
-                    visible: duplicates.groupCount === 0
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 260
-                    title: "One copy might be enough"
-                    message: "Find extra copies in your connected folders, then choose the ones you no longer need."
-                    symbol: "square.on.square"
-                }
-
-                Repeater {
-                    model: duplicates.groups
-
-                    ExactCopyGroup {
+                        objectName: "duplicate-comparison-similar"
                         Layout.fillWidth: true
-                        controller: duplicates
+                        text: "Similar photos"
+                        prominent: !page.exact
+                        accessibleRole: Accessible.PageTab
+                        Accessible.checkable: true
+                        Accessible.checked: !page.exact
+                        onClicked: duplicates.comparison = "similar"
                     }
                 }
 
-                PagingFooter {
-                    visible: duplicates.groupCount > 0
+                // Exact copies, above their groups.
+                ColumnLayout {
+                    objectName: "duplicates-exact"
+                    visible: page.exact
                     Layout.fillWidth: true
-                    page: duplicates.exactPage
-                    identifier: "duplicates-load-more"
+                    spacing: Kit.spacingLarge
+
+                    RowLayout {
+                        Layout.fillWidth: true
+
+                        KitText {
+                            text: "Files with exactly the same contents."
+                            secondary: true
+                        }
+                        Item {
+                            Layout.fillWidth: true
+                        }
+                        BorderedButton {
+                            objectName: "duplicates-find"
+                            text: duplicates.isFinding ? "Checking…" : "Find copies"
+                            enabled: !duplicates.isFinding && duplicates.hasFiles
+                            onClicked: duplicates.findCopies()
+                        }
+                    }
+
+                    RowLayout {
+                        objectName: "duplicates-checking"
+                        visible: duplicates.isFinding
+                        Layout.topMargin: Kit.spacingWide
+                        Layout.bottomMargin: Kit.spacingWide
+                        spacing: Kit.spacingCompact
+
+                        Spinner {
+                            implicitWidth: 16
+                            implicitHeight: 16
+                            padding: 0
+                            running: duplicates.isFinding
+                            label: "Checking your files…"
+                        }
+                        KitText {
+                            text: "Checking your files…"
+                            secondary: true
+                        }
+                    }
+
+                    EmptyLibraryState {
+                        objectName: "duplicates-empty"
+                        visible: duplicates.groupCount === 0
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 260
+                        title: "One copy might be enough"
+                        message: "Find extra copies in your connected folders, then choose the ones you no longer need."
+                        symbol: "square.on.square"
+                    }
+                }
+
+                SimilarPhotosSection {
+                    visible: !page.exact
+                    Layout.fillWidth: true
+                    controller: duplicates
                 }
             }
+        }
 
-            SimilarPhotosSection {
-                visible: !page.exact
-                Layout.fillWidth: true
+        Item {
+            id: groupsFooter
+            readonly property bool exact: page.exact
+            readonly property bool shown: exact ? duplicates.groupCount > 0
+                                                : duplicates.similarGroupCount > 0
+
+            parent: scroller.contentItem
+            y: scroller.originY + scroller.contentHeight
+            width: scroller.width
+            height: shown ? Kit.spacingLarge + pager.implicitHeight + Kit.spacingPage : 0
+
+            PagingFooter {
+                id: pager
+                visible: groupsFooter.shown
+                x: Kit.spacingPage
+                y: Kit.spacingLarge
+                width: parent.width - 2 * Kit.spacingPage
+                // (`page` here is the footer's own property, not the page.)
+                page: groupsFooter.exact ? duplicates.exactPage : duplicates.similarPage
+                identifier: groupsFooter.exact ? "duplicates-load-more" : "similar-groups-load-more"
+            }
+        }
+
+        Component {
+            id: exactGroup
+
+            ExactCopyGroup {
+                x: Kit.spacingPage
+                width: scroller.width - 2 * Kit.spacingPage
+                controller: duplicates
+            }
+        }
+
+        Component {
+            id: similarGroup
+
+            SimilarPhotoGroup {
+                x: Kit.spacingPage
+                width: scroller.width - 2 * Kit.spacingPage
                 controller: duplicates
             }
         }

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Tamrel
 
 // The duplicates screen's look-alike photos: where to look, the comparison's progress and
-// "Stop", its notes, and the groups to review.
+// "Stop", and its notes. The groups to review follow as the rows of the screen's list.
 ColumnLayout {
     id: section
     objectName: "similar-photos"
@@ -152,19 +152,4 @@ ColumnLayout {
         symbol: "photo.on.rectangle.angled"
     }
 
-    Repeater {
-        model: section.controller.similarGroups
-
-        SimilarPhotoGroup {
-            Layout.fillWidth: true
-            controller: section.controller
-        }
-    }
-
-    PagingFooter {
-        visible: section.controller.similarGroupCount > 0
-        Layout.fillWidth: true
-        page: section.controller.similarPage
-        identifier: "similar-groups-load-more"
-    }
 }

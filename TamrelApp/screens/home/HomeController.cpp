@@ -32,7 +32,7 @@ HomeController::HomeController(QObject* parent)
 }
 
 void HomeController::modelSet(AppModel* model) {
-    follow(model, &AppModel::rootsChanged, this, &HomeController::readRoots);
+    follow(foldersOf(model), &AppFolders::rootsChanged, this, &HomeController::readRoots);
     follow(model, &AppModel::librarySummaryChanged, this, &HomeController::readSummary);
     readRoots();
     readSummary();
@@ -59,7 +59,7 @@ void HomeController::setPageWidth(qreal width) {
 }
 
 void HomeController::readRoots() {
-    const bool hasRoots = model_ && !model_->roots().empty();
+    const bool hasRoots = model_ && !model_->folders()->roots().empty();
     if (hasRoots == hasRoots_)
         return;
     hasRoots_ = hasRoots;
@@ -155,17 +155,17 @@ void HomeController::openSource(int row) {
 
 void HomeController::chooseFolder() {
     if (model_)
-        model_->presentFolderPicker(std::nullopt, false);
+        model_->folders()->presentFolderPicker(std::nullopt, false);
 }
 
 void HomeController::refresh() {
     if (model_)
-        model_->rescan();
+        model_->folders()->rescan();
 }
 
 void HomeController::pauseIndexing() {
     if (model_)
-        model_->pauseIndexing();
+        model_->folders()->pauseIndexing();
 }
 
 } // namespace tamrel

@@ -13,7 +13,7 @@ Item {
     objectName: "home-page"
 
     readonly property AppModel model: AppContext.model
-    readonly property bool indexing: page.model ? page.model.isIndexing : false
+    readonly property bool indexing: page.model ? page.model.folders.isIndexing : false
 
     HomeController {
         id: home

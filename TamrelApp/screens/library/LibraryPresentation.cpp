@@ -261,6 +261,10 @@ void sortByKeyThen(std::vector<SortEntry>& entries, const std::vector<RecordView
     });
 }
 
+// Runs of at most this many entries are sorted by the rest of their keys at once: a pass per
+// eight bytes costs more than that for a few entries.
+constexpr std::size_t kNameRunSortedWhole = 64;
+
 // Sorts entries whose keys hold the first eight bytes of their name keys into the order of the
 // whole name keys, then the paths. A run of equal leading bytes is sorted again by the next eight
 // bytes of its keys, and so on: the sort moves 16-byte entries instead of comparing long keys
@@ -292,20 +296,24 @@ void sortByNameKeys(std::vector<SortEntry>& entries, const NameKeys& keys,
         pending.pop_back();
         const std::size_t next = run.offset + 8;
         bool longer = false;
-        for (std::size_t index = run.begin; index < run.end; ++index)
-            longer = longer || keys.of(entries[index].record).size() > next;
-        if (!longer) {
-            // Every key ends here: equal keys tie, and go by path.
+        for (std::size_t index = run.begin; index < run.end && !longer; ++index)
+            longer = keys.of(entries[index].record).size() > next;
+        if (!longer || run.end - run.begin <= kNameRunSortedWhole) {
+            // Every key ends here, or the run is short enough that comparing the rest of its
+            // keys costs less than another pass: equal keys tie, and go by path. The entries
+            // agree on their first `next` bytes.
+            const auto rest = [&](const SortEntry& entry) {
+                const std::string_view key = keys.of(entry.record);
+                return key.substr(std::min(next, key.size()));
+            };
             std::sort(at(run.begin), at(run.end), [&](const SortEntry& a, const SortEntry& b) {
-                if (const int order = keys.of(a.record).compare(keys.of(b.record)))
+                if (const int order = rest(a).compare(rest(b)))
                     return order < 0;
                 return a.record < b.record;
             });
             forEachRun(
                 entries, run.begin, run.end,
-                [&](const SortEntry& a, const SortEntry& b) {
-                    return keys.of(a.record) == keys.of(b.record);
-                },
+                [&](const SortEntry& a, const SortEntry& b) { return rest(a) == rest(b); },
                 [&](std::size_t begin, std::size_t end) {
                     sortRunByPath(entries, begin, end, records);
                 });

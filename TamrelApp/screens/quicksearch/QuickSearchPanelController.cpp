@@ -39,11 +39,12 @@ QuickSearchPanelController::QuickSearchPanelController(QQmlEngine& engine, AppMo
                                                        Actions actions, QObject* parent)
     : QObject(parent), engine_(engine), model_(&model), clock_(std::move(clock)),
       actions_(std::move(actions)) {
-    connect(&model, &AppModel::rootsChanged, this, &QuickSearchPanelController::hasRootsChanged);
+    connect(model.folders(), &AppFolders::rootsChanged, this,
+            &QuickSearchPanelController::hasRootsChanged);
 }
 
 bool QuickSearchPanelController::hasRoots() const {
-    return model_ && !model_->roots().empty();
+    return model_ && !model_->folders()->roots().empty();
 }
 
 QuickSearchPanelController::~QuickSearchPanelController() {
@@ -85,7 +86,7 @@ void QuickSearchPanelController::present() {
     connect(state, &QuickSearchState::queryChanged, this, &QuickSearchPanelController::refresh);
     if (model_) {
         connect(model_, &AppModel::filesRevisionChanged, state, [this] { refresh(); });
-        connect(model_, &AppModel::rootsChanged, state, [this] { refresh(); });
+        connect(model_->folders(), &AppFolders::rootsChanged, state, [this] { refresh(); });
     }
     place();
     window->show();
@@ -148,8 +149,8 @@ void QuickSearchPanelController::activeChanged() {
 void QuickSearchPanelController::refresh() {
     if (!state_ || !model_)
         return;
-    auto key =
-        QuickSearchRefreshKey::make(state_->query(), model_->filesRevision(), model_->roots());
+    auto key = QuickSearchRefreshKey::make(state_->query(), model_->filesRevision(),
+                                           model_->folders()->roots());
     if (key_ && *key_ == key)
         return;
     key_ = std::move(key);
@@ -212,7 +213,7 @@ std::optional<LibraryRecord> QuickSearchPanelController::matchAt(const QString& 
 }
 
 bool QuickSearchPanelController::isAuthorized(const LibraryRecord& record) const {
-    return model_ && isUnderAvailableFolder(record, model_->roots());
+    return model_ && isUnderAvailableFolder(record, model_->folders()->roots());
 }
 
 void QuickSearchPanelController::open(const LibraryRecord& record) {

@@ -1,6 +1,7 @@
 #include "screens/settings/PrivacyController.h"
 
 #include "model/AppModel.h"
+#include "model/CleanupModel.h"
 #include "screens/settings/SettingsRules.h"
 
 #include <QPointer>
@@ -30,11 +31,28 @@ ScanNoticeRows::ScanNoticeRows(QObject* parent)
 
 PrivacyController::PrivacyController(QObject* parent) : ScreenController(parent) {}
 
+void PrivacyController::setCleanup(CleanupModel* cleanup) {
+    if (cleanup_ == cleanup)
+        return;
+    for (const auto& connection : cleanupConnections_)
+        QObject::disconnect(connection);
+    cleanupConnections_.clear();
+    cleanup_ = cleanup;
+    if (cleanup_)
+        for (auto signal : {&CleanupModel::scopeChanged, &CleanupModel::activityChanged})
+            cleanupConnections_.push_back(
+                connect(cleanup_, signal, this, &PrivacyController::cleanupScopeChanged));
+    emit cleanupChanged();
+    emit cleanupScopeChanged();
+}
+
 void PrivacyController::modelSet(AppModel* model) {
     if (model) {
-        follow(model, &AppModel::rootsChanged, this, &PrivacyController::readFolders);
-        follow(model, &AppModel::scanIssuesChanged, this, &PrivacyController::readNotices);
-        follow(model, &AppModel::isIndexingChanged, this, &PrivacyController::indexingMoved);
+        follow(foldersOf(model), &AppFolders::rootsChanged, this, &PrivacyController::readFolders);
+        follow(foldersOf(model), &AppFolders::scanIssuesChanged, this,
+               &PrivacyController::readNotices);
+        follow(foldersOf(model), &AppFolders::isIndexingChanged, this,
+               &PrivacyController::indexingMoved);
     }
     readFolders();
     readNotices();
@@ -42,15 +60,27 @@ void PrivacyController::modelSet(AppModel* model) {
 }
 
 bool PrivacyController::hasRoots() const {
-    return model_ && !model_->roots().empty();
+    return model_ && !model_->folders()->roots().empty();
+}
+
+bool PrivacyController::hasCleanupLocation() const {
+    return cleanup_ ? cleanup_->rootPath().has_value() : !cleanupRoots_.empty();
 }
 
 QString PrivacyController::cleanupScopeLabel() const {
-    return tamrel::cleanupScopeLabel(cleanupRoots_);
+    return cleanup_ ? cleanup_->scopeLabel() : tamrel::cleanupScopeLabel(cleanupRoots_);
+}
+
+bool PrivacyController::cleanupUsesLibraryAccess() const {
+    return cleanup_ ? cleanup_->usesLibraryAccess() : true;
+}
+
+bool PrivacyController::cleanupBusy() const {
+    return cleanup_ && cleanup_->isBusy();
 }
 
 int PrivacyController::noticeCount() const {
-    return model_ ? static_cast<int>(model_->scanIssues().size()) : 0;
+    return model_ ? static_cast<int>(model_->folders()->scanIssues().size()) : 0;
 }
 
 QString PrivacyController::noticesTitle() const {
@@ -66,7 +96,7 @@ QString PrivacyController::noticesShowingText() const {
 }
 
 bool PrivacyController::indexing() const {
-    return model_ && model_->isIndexing();
+    return model_ && model_->folders()->isIndexing();
 }
 
 QString PrivacyController::indexButtonTitle() const {
@@ -79,19 +109,29 @@ QString PrivacyController::dataDirectory() const {
 
 void PrivacyController::addFolder() {
     if (model_)
-        model_->presentFolderPicker(std::nullopt, false);
+        model_->folders()->presentFolderPicker(std::nullopt, false);
 }
 
 void PrivacyController::removeFolder(int row) {
-    if (!model_ || row < 0 || row >= static_cast<int>(model_->roots().size()))
+    if (!model_ || row < 0 || row >= static_cast<int>(model_->folders()->roots().size()))
         return;
-    const FolderGrant grant = model_->roots()[static_cast<std::size_t>(row)];
-    model_->removeRoot(grant);
+    const FolderGrant grant = model_->folders()->roots()[static_cast<std::size_t>(row)];
+    model_->folders()->removeRoot(grant);
 }
 
 void PrivacyController::openCleanup() {
     if (model_ && model_->section() != AppSection::storage)
         model_->setSection(AppSection::storage);
+}
+
+void PrivacyController::loadCleanup() {
+    if (cleanup_)
+        cleanup_->load();
+}
+
+void PrivacyController::removeCleanupAccess() {
+    if (cleanup_ && cleanup_->rootPath() && !cleanup_->usesLibraryAccess() && !cleanup_->isBusy())
+        cleanup_->removeAccess(); // not tied to the page: it finishes when the page goes first
 }
 
 void PrivacyController::loadMoreNotices() {
@@ -102,10 +142,10 @@ void PrivacyController::loadMoreNotices() {
 void PrivacyController::rescanOrPause() {
     if (!model_)
         return;
-    if (model_->isIndexing())
-        model_->pauseIndexing();
+    if (model_->folders()->isIndexing())
+        model_->folders()->pauseIndexing();
     else
-        model_->rescan();
+        model_->folders()->rescan();
 }
 
 void PrivacyController::resetIndex() {
@@ -139,7 +179,7 @@ void PrivacyController::readFolders() {
     std::vector<PrivacyFolderRow> rows;
     std::vector<std::pair<QString, bool>> grants;
     if (model_) {
-        for (const FolderGrant& grant : model_->roots()) {
+        for (const FolderGrant& grant : model_->folders()->roots()) {
             const QString path = QString::fromStdString(grant.path);
             rows.push_back({path, folderDisplayName(path), grant.available});
             grants.emplace_back(path, grant.available);
@@ -148,12 +188,13 @@ void PrivacyController::readFolders() {
     folders_.update(std::move(rows));
     cleanupRoots_ = libraryCleanupRoots(grants);
     emit foldersChanged();
+    emit cleanupScopeChanged();
 }
 
 void PrivacyController::readNotices() {
     std::vector<ScanNoticeRow> rows;
     if (model_) {
-        const auto& issues = model_->scanIssues();
+        const auto& issues = model_->folders()->scanIssues();
         const auto shown = static_cast<std::size_t>(
             shownRows(static_cast<std::int64_t>(issues.size()), noticeLimit_));
         rows.reserve(shown);

@@ -23,7 +23,10 @@ InformationPage {
     PrivacyController {
         id: privacy
         model: page.model
+        cleanup: AppContext.cleanup
     }
+
+    Component.onCompleted: privacy.loadCleanup()
 
     SectionHeading {
         objectName: "privacy-heading"
@@ -71,6 +74,8 @@ InformationPage {
                 BorderedButton {
                     objectName: "privacy-add-folder"
                     text: "Add folder"
+                    symbol: "folder.badge.plus"
+                    showsText: true
                     onClicked: privacy.addFolder()
                 }
             }
@@ -185,24 +190,40 @@ InformationPage {
                 text: "No cleanup location connected."
                 secondary: true
             }
-            TextEdit {
-                objectName: "privacy-cleanup-scope"
+            RowLayout {
+                objectName: "privacy-cleanup-scope-row"
                 Layout.fillWidth: true
                 visible: privacy.hasCleanupLocation
-                text: privacy.cleanupScopeLabel
-                textFormat: TextEdit.PlainText
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.WrapAnywhere
-                font.family: "monospace"
-                font.pixelSize: Kit.caption
-                color: AppPalette.text
-                Accessible.role: Accessible.StaticText
-                Accessible.name: privacy.cleanupScopeLabel
+                spacing: Kit.spacingRegular
+
+                TextEdit {
+                    objectName: "privacy-cleanup-scope"
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    text: privacy.cleanupScopeLabel
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.WrapAnywhere
+                    font.family: "monospace"
+                    font.pixelSize: Kit.caption
+                    color: AppPalette.text
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: privacy.cleanupScopeLabel
+                }
+                BorderedButton {
+                    objectName: "privacy-remove-cleanup-access"
+                    Layout.alignment: Qt.AlignVCenter
+                    visible: !privacy.cleanupUsesLibraryAccess
+                    enabled: !privacy.cleanupBusy
+                    text: "Remove cleanup access"
+                    onClicked: privacy.removeCleanupAccess()
+                }
             }
             CaptionText {
+                objectName: "privacy-cleanup-shared"
                 Layout.fillWidth: true
-                visible: privacy.hasCleanupLocation
+                visible: privacy.hasCleanupLocation && privacy.cleanupUsesLibraryAccess
                 text: "Uses the folder permissions above. Removing a folder disconnects it from both library and cleanup."
                 secondary: true
                 wrapMode: Text.Wrap

@@ -57,11 +57,14 @@ void SettingsController::modelSet(AppModel* model) {
             follow(settings, signal, this, &SettingsController::settingsChanged);
         follow(settings, &AppSettings::exclusionsChanged, this,
                &SettingsController::exclusionsChanged);
-        follow(model, &AppModel::isIndexingChanged, this, &SettingsController::indexingChanged);
-        follow(model, &AppModel::isPausedChanged, this, &SettingsController::indexingChanged);
+        follow(foldersOf(model), &AppFolders::isIndexingChanged, this,
+               &SettingsController::indexingChanged);
+        follow(foldersOf(model), &AppFolders::isPausedChanged, this,
+               &SettingsController::indexingChanged);
         follow(model, &AppModel::statusMessageChanged, this,
                &SettingsController::statusMessageChanged);
-        follow(model, &AppModel::rootsChanged, this, &SettingsController::hasRootsChanged);
+        follow(foldersOf(model), &AppFolders::rootsChanged, this,
+               &SettingsController::hasRootsChanged);
         follow(model->projects(), &AppProjects::savedSearchesChanged, this,
                &SettingsController::readSearches);
     }
@@ -150,11 +153,11 @@ QString SettingsController::exclusions() const {
 }
 
 bool SettingsController::indexing() const {
-    return model_ && model_->isIndexing();
+    return model_ && model_->folders()->isIndexing();
 }
 
 QString SettingsController::statusLine() const {
-    return libraryUpdatesStatus(indexing(), model_ && model_->isPaused());
+    return libraryUpdatesStatus(indexing(), model_ && model_->folders()->isPaused());
 }
 
 QString SettingsController::statusMessage() const {
@@ -162,7 +165,7 @@ QString SettingsController::statusMessage() const {
 }
 
 bool SettingsController::hasRoots() const {
-    return model_ && !model_->roots().empty();
+    return model_ && !model_->folders()->roots().empty();
 }
 
 int SettingsController::savedSearchCount() const {
@@ -217,18 +220,18 @@ void SettingsController::commitExclusions() {
 
 // Both buttons are disabled while no folder is connected; a press that still arrives does nothing.
 void SettingsController::rescanOrPause() {
-    if (!model_ || model_->roots().empty())
+    if (!model_ || model_->folders()->roots().empty())
         return;
-    if (model_->isIndexing())
-        model_->pauseIndexing();
+    if (model_->folders()->isIndexing())
+        model_->folders()->pauseIndexing();
     else
-        model_->rescan();
+        model_->folders()->rescan();
 }
 
 void SettingsController::applyAndRescan() {
     commitExclusions();
-    if (model_ && !model_->roots().empty() && !model_->isIndexing())
-        model_->rescan();
+    if (model_ && !model_->folders()->roots().empty() && !model_->folders()->isIndexing())
+        model_->folders()->rescan();
 }
 
 void SettingsController::loadMoreSearches() {

@@ -87,7 +87,7 @@ void TimelineController::modelSet(AppModel* model) {
     folders_ = model ? model->authorizedPaths() : std::vector<std::string>{};
     if (model) {
         follow(model, &AppModel::filesRevisionChanged, this, &TimelineController::derive);
-        follow(model, &AppModel::rootsChanged, this, &TimelineController::readFolders);
+        follow(foldersOf(model), &AppFolders::rootsChanged, this, &TimelineController::readFolders);
     }
     showRows();
     derive();

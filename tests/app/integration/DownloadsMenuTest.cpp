@@ -73,8 +73,8 @@ TEST(DownloadsMenu, ListsTheTenNewestAndReloadsWhenAFolderGoes) {
                                         "d9.txt", "d8.txt", "d7.txt", "d6.txt", "d5.txt"}));
 
     // The second folder goes: the list reloads without its files.
-    const FolderGrant mail = h.model->roots()[1];
-    h.model->removeRoot(mail);
+    const FolderGrant mail = h.model->folders()->roots()[1];
+    h.model->folders()->removeRoot(mail);
     h.settle();
     EXPECT_EQ(h.listed(), (std::vector<std::string>{"d14.txt", "d12.txt", "d10.txt", "d8.txt",
                                                     "d6.txt", "d4.txt", "d2.txt", "d0.txt"}));

@@ -48,31 +48,31 @@ TEST(AppModelFolders, ChosenFoldersAreGrantedSavedAndNested) {
         told.push_back(roots);
     };
 
-    model.presentFolderPicker(std::nullopt, false);
+    model.folders()->presentFolderPicker(std::nullopt, false);
     ASSERT_EQ(h.picker->requests.size(), 1u);
     EXPECT_EQ(h.picker->requests[0].prompt, "Allow this folder");
-    model.presentFolderPicker(std::nullopt, false); // one chooser at a time
+    model.folders()->presentFolderPicker(std::nullopt, false); // one chooser at a time
     EXPECT_EQ(h.picker->requests.size(), 1u);
     h.picker->completion(std::vector<std::string>{a, b + "/"});
-    ASSERT_EQ(model.roots().size(), 2u);
-    EXPECT_EQ(model.roots()[1].path, b);
-    EXPECT_TRUE(model.roots()[1].bookmark);
+    ASSERT_EQ(model.folders()->roots().size(), 2u);
+    EXPECT_EQ(model.folders()->roots()[1].path, b);
+    EXPECT_TRUE(model.folders()->roots()[1].bookmark);
     EXPECT_EQ(Json::parse(h.readPreferences())["roots"].size(), 2u);
     EXPECT_EQ(model.statusMessage(), "Updating files and cleanup for A, B\u2026");
     EXPECT_EQ(told.size(), 1u);
 
     // The enclosing folder absorbs both.
-    model.presentFolderPicker(std::nullopt, false);
+    model.folders()->presentFolderPicker(std::nullopt, false);
     h.picker->completion(std::vector<std::string>{h.home / "me"});
-    ASSERT_EQ(model.roots().size(), 1u);
-    EXPECT_EQ(model.roots()[0].path, h.home / "me");
+    ASSERT_EQ(model.folders()->roots().size(), 1u);
+    EXPECT_EQ(model.folders()->roots()[0].path, h.home / "me");
     EXPECT_EQ(AppModelTestAccess::scopedPaths(model), std::vector<std::string>{h.home / "me"});
 
     // A folder inside a connected one adds nothing.
-    model.presentFolderPicker(std::nullopt, false);
+    model.folders()->presentFolderPicker(std::nullopt, false);
     h.picker->completion(std::vector<std::string>{a});
-    EXPECT_EQ(model.roots().size(), 1u);
-    EXPECT_EQ(model.connectionMessage(), "A is already included in me.");
+    EXPECT_EQ(model.folders()->roots().size(), 1u);
+    EXPECT_EQ(model.folders()->connectionMessage(), "A is already included in me.");
 }
 
 TEST(AppModelFolders, SystemHiddenAndLibraryFoldersAreRefused) {
@@ -81,9 +81,9 @@ TEST(AppModelFolders, SystemHiddenAndLibraryFoldersAreRefused) {
           std::string("/home/x/Library/Mail")}) {
         ModelHarness h;
         auto& model = h.open();
-        model.presentFolderPicker(std::nullopt, false);
+        model.folders()->presentFolderPicker(std::nullopt, false);
         h.picker->completion(std::vector<std::string>{chosen});
-        EXPECT_TRUE(model.roots().empty()) << chosen;
+        EXPECT_TRUE(model.folders()->roots().empty()) << chosen;
         EXPECT_EQ(model.errorMessage(),
                   "Choose a personal work folder. System, hidden and Library folders are excluded.")
             << chosen;
@@ -93,10 +93,10 @@ TEST(AppModelFolders, SystemHiddenAndLibraryFoldersAreRefused) {
 TEST(AppModelFolders, CancellingTheChooserChangesNothing) {
     ModelHarness h;
     auto& model = h.open();
-    model.presentFolderPicker(std::nullopt, false);
+    model.folders()->presentFolderPicker(std::nullopt, false);
     h.picker->completion(std::nullopt);
-    EXPECT_TRUE(model.roots().empty());
-    model.presentFolderPicker(std::nullopt, false); // the chooser may be shown again
+    EXPECT_TRUE(model.folders()->roots().empty());
+    model.folders()->presentFolderPicker(std::nullopt, false); // the chooser may be shown again
     EXPECT_EQ(h.picker->requests.size(), 2u);
 }
 

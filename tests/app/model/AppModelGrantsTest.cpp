@@ -34,7 +34,7 @@ private:
 struct GrantsHarness : ModelHarness {
     std::shared_ptr<ScriptedScan> script = ScriptedScan::install(*this);
     void choose(const std::string& path) {
-        model->presentFolderPicker(std::nullopt, false);
+        model->folders()->presentFolderPicker(std::nullopt, false);
         picker->completion(std::vector<std::string>{path});
     }
 };
@@ -45,15 +45,15 @@ TEST(AppModelGrants, AConnectionMadeWhileAnotherWaitsWinsAlone) {
     const std::string b = h.home.createFolder("B");
     const std::string c = h.home.createFolder("C");
     h.open();
-    h.model->rescan(); // a run is in progress
-    h.choose(b);       // waits for that run
-    h.choose(c);       // waits for the first restart, which then gives way
-    EXPECT_TRUE(h.model->isIndexing());
-    EXPECT_EQ(h.model->connectionMessage(), "Connecting C\u2026");
+    h.model->folders()->rescan(); // a run is in progress
+    h.choose(b);                  // waits for that run
+    h.choose(c);                  // waits for the first restart, which then gives way
+    EXPECT_TRUE(h.model->folders()->isIndexing());
+    EXPECT_EQ(h.model->folders()->connectionMessage(), "Connecting C\u2026");
     h.settle();
     EXPECT_EQ(h.script->roots(), (std::vector<std::string>{c, roots[0], b}));
-    EXPECT_FALSE(h.model->isIndexing());
-    EXPECT_EQ(h.model->connectionMessage(), "Connected folders are up to date.");
+    EXPECT_FALSE(h.model->folders()->isIndexing());
+    EXPECT_EQ(h.model->folders()->connectionMessage(), "Connected folders are up to date.");
 }
 
 TEST(AppModelGrants, PausingWhileARestartWaitsEndsPaused) {
@@ -61,17 +61,17 @@ TEST(AppModelGrants, PausingWhileARestartWaitsEndsPaused) {
     h.connect({"A"});
     const std::string b = h.home.createFolder("B");
     h.open();
-    h.model->pauseIndexing();
-    h.model->rescan(); // ends the pause and runs
+    h.model->folders()->pauseIndexing();
+    h.model->folders()->rescan(); // ends the pause and runs
     h.choose(b);
-    EXPECT_FALSE(h.model->isPaused());
-    h.model->pauseIndexing();
+    EXPECT_FALSE(h.model->folders()->isPaused());
+    h.model->folders()->pauseIndexing();
     h.settle();
     EXPECT_TRUE(h.script->calls.empty());
-    EXPECT_TRUE(h.model->isPaused());
-    EXPECT_FALSE(h.model->isIndexing());
-    EXPECT_FALSE(h.model->activeScanRootPath());
-    EXPECT_EQ(h.model->connectionMessage(), "Connected. Indexing is paused.");
+    EXPECT_TRUE(h.model->folders()->isPaused());
+    EXPECT_FALSE(h.model->folders()->isIndexing());
+    EXPECT_FALSE(h.model->folders()->activeScanRootPath());
+    EXPECT_EQ(h.model->folders()->connectionMessage(), "Connected. Indexing is paused.");
 }
 
 TEST(AppModelGrants, ACoveredHomeFolderIsReindexedWithoutAChooser) {
@@ -86,7 +86,7 @@ TEST(AppModelGrants, ACoveredHomeFolderIsReindexedWithoutAChooser) {
     h.model = std::make_unique<AppModel>(platform, options);
     int told = 0;
     h.model->onLibraryAccessChanged = [&](const std::vector<FolderGrant>&) { ++told; };
-    h.model->addHomeFolder();
+    h.model->folders()->addHomeFolder();
     EXPECT_TRUE(h.picker->requests.empty());
     EXPECT_EQ(told, 1);
     EXPECT_TRUE(h.model->homeAccessOffered());
@@ -101,7 +101,7 @@ TEST(AppModelGrants, WithoutAHomeFolderTheOfferSaysSo) {
     AppModel::Options options;
     options.dataDirectory = h.dataDirectory;
     h.model = std::make_unique<AppModel>(platform, options);
-    h.model->requestInitialHomeAccess();
+    h.model->folders()->requestInitialHomeAccess();
     EXPECT_EQ(h.model->errorMessage(),
               "Could not locate your Home folder. Use Add folder to choose it manually.");
     EXPECT_TRUE(h.model->homeAccessOffered());
@@ -114,7 +114,7 @@ TEST(AppModelGrants, AuthorizedFoldersAreTheAvailableOnesInOrder) {
     std::filesystem::remove(roots[1]);
     h.open();
     EXPECT_EQ(h.model->authorizedPaths(), (std::vector<std::string>{roots[0], roots[2]}));
-    h.model->rescan();
+    h.model->folders()->rescan();
     h.settle();
     EXPECT_EQ(h.script->roots(), (std::vector<std::string>{roots[0], roots[2]}))
         << "an unreadable folder is tested, not scanned";
@@ -130,13 +130,13 @@ TEST(AppModelGrants, AFolderInsideAnUnavailableOneIsConnectedUntilTheOuterOneRet
         R"(","available":false}],"spaces":[],"searches":[],"exclusions":"",)"
         R"("appearance":"light","developerMode":false,"shortcutChoice":"disabled"})");
     h.open();
-    ASSERT_FALSE(h.model->roots()[0].available);
+    ASSERT_FALSE(h.model->folders()->roots()[0].available);
     h.choose(docs);
-    ASSERT_EQ(h.model->roots().size(), 2u);
+    ASSERT_EQ(h.model->folders()->roots().size(), 2u);
     h.settle();
     EXPECT_EQ(h.script->roots(), (std::vector<std::string>{docs, me}));
-    EXPECT_TRUE(h.model->roots()[0].available); // the run found it readable
-    h.model->rescan();
+    EXPECT_TRUE(h.model->folders()->roots()[0].available); // the run found it readable
+    h.model->folders()->rescan();
     h.settle();
     // From now on the enclosing folder covers it.
     EXPECT_EQ(h.script->roots(), (std::vector<std::string>{docs, me, me}));
@@ -153,11 +153,12 @@ TEST(AppModelGrants, AFailedLiveReadBecomesAnIssue) {
         h.settle();
         return ScanReport{1, 0, {}};
     };
-    h.model->rescan();
+    h.model->folders()->rescan();
     h.settle();
-    ASSERT_FALSE(h.model->scanIssues().empty());
-    EXPECT_TRUE(h.model->scanIssues()[0].starts_with("Could not update the live library: "))
-        << h.model->scanIssues()[0];
+    ASSERT_FALSE(h.model->folders()->scanIssues().empty());
+    EXPECT_TRUE(
+        h.model->folders()->scanIssues()[0].starts_with("Could not update the live library: "))
+        << h.model->folders()->scanIssues()[0];
 }
 
 TEST(AppModelGrants, AnUndoDuringARunSilencesItsProgressButNotItsEnd) {
@@ -172,9 +173,9 @@ TEST(AppModelGrants, AnUndoDuringARunSilencesItsProgressButNotItsEnd) {
         h.settle();
         return ScanReport{1, 0, {}};
     };
-    h.model->rescan();
+    h.model->folders()->rescan();
     h.settle();
-    EXPECT_EQ(h.model->indexedCount(), 0);
+    EXPECT_EQ(h.model->folders()->indexedCount(), 0);
     EXPECT_EQ(h.model->statusMessage(), "0 files indexed locally");
 }
 

@@ -44,15 +44,15 @@ TEST(AppModelIndexRepair, ADamagedIndexAtStartIsKeptAsideAndRebuilt) {
     auto& model = h.open(/*automaticallyScan=*/true);
     h.settle();
     EXPECT_EQ(model.errorMessage(), kDamaged);
-    EXPECT_TRUE(model.canRebuildIndex());
+    EXPECT_TRUE(model.folders()->canRebuildIndex());
     EXPECT_FALSE(model.isLoaded());
     EXPECT_TRUE(script->calls.empty());
 
-    QSignalSpy offered(&model, &AppModel::canRebuildIndexChanged);
-    model.rebuildIndex();
+    QSignalSpy offered(model.folders(), &AppFolders::canRebuildIndexChanged);
+    model.folders()->rebuildIndex();
     h.settle();
     EXPECT_FALSE(model.errorMessage());
-    EXPECT_FALSE(model.canRebuildIndex());
+    EXPECT_FALSE(model.folders()->canRebuildIndex());
     EXPECT_EQ(offered.count(), 1);
     EXPECT_TRUE(model.isLoaded());
     EXPECT_EQ(script->roots(), roots);
@@ -81,20 +81,21 @@ TEST(AppModelIndexRepair, DamageFoundWhileOpenIsRebuiltBesideAnEarlierDamagedInd
     };
     auto& model = h.open();
     h.store().upsert(record(roots[0], "old.txt"));
-    model.rescan();
+    model.folders()->rescan();
     h.settle();
     EXPECT_EQ(model.errorMessage(), kDamaged);
-    EXPECT_TRUE(model.canRebuildIndex());
+    EXPECT_TRUE(model.folders()->canRebuildIndex());
     EXPECT_EQ(script->roots(), std::vector<std::string>{roots[0]}); // the run stopped there
-    EXPECT_EQ(model.scanIssues(), std::vector<std::string>{IntelligenceError::kDamagedSentence});
+    EXPECT_EQ(model.folders()->scanIssues(),
+              std::vector<std::string>{IntelligenceError::kDamagedSentence});
 
     damaged = false;
-    model.rebuildIndex();
-    EXPECT_TRUE(model.isIndexing());
+    model.folders()->rebuildIndex();
+    EXPECT_TRUE(model.folders()->isIndexing());
     EXPECT_EQ(model.statusMessage(),
               "Index rebuilt \u00b7 the damaged index was kept as index-damaged-2.sqlite");
     h.settle();
-    EXPECT_FALSE(model.canRebuildIndex());
+    EXPECT_FALSE(model.folders()->canRebuildIndex());
     EXPECT_EQ(h.home.read("data/index-damaged.sqlite"), "an earlier one");
     const auto names = namesIn(h.dataDirectory);
     EXPECT_TRUE(std::find(names.begin(), names.end(), "index-damaged-2.sqlite") != names.end());
@@ -109,9 +110,9 @@ TEST(AppModelIndexRepair, NothingIsRebuiltWhileTheIndexIsSound) {
     ModelHarness h;
     auto& model = h.open();
     h.store().upsert(record(h.home.path(), "kept.txt"));
-    model.rebuildIndex();
+    model.folders()->rebuildIndex();
     h.settle();
-    EXPECT_FALSE(model.canRebuildIndex());
+    EXPECT_FALSE(model.folders()->canRebuildIndex());
     EXPECT_FALSE(h.home.exists("data/index-damaged.sqlite"));
     EXPECT_EQ(h.store().allFiles().size(), 1u);
 }

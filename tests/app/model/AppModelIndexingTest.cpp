@@ -46,17 +46,17 @@ TEST(AppModelIndexing, ARunScansEachFolderAndWritesTheClosingLines) {
     int filesTold = 0;
     model.onLibraryAccessChanged = [&](const std::vector<FolderGrant>&) { ++accessTold; };
     model.onLibraryFilesChanged = [&] { ++filesTold; };
-    model.rescan();
-    EXPECT_TRUE(model.isIndexing());
-    EXPECT_EQ(model.connectionMessage(), "Scanning A\u2026");
+    model.folders()->rescan();
+    EXPECT_TRUE(model.folders()->isIndexing());
+    EXPECT_EQ(model.folders()->connectionMessage(), "Scanning A\u2026");
     h.settle();
     EXPECT_EQ(script->roots(), roots);
-    EXPECT_FALSE(model.isIndexing());
-    EXPECT_EQ(model.indexedCount(), 155);
+    EXPECT_FALSE(model.folders()->isIndexing());
+    EXPECT_EQ(model.folders()->indexedCount(), 155);
     EXPECT_EQ(model.files()->size(), 155u);
     EXPECT_EQ(model.statusMessage(), "155 files indexed locally");
-    EXPECT_EQ(model.connectionMessage(), "Connected folders are up to date.");
-    EXPECT_FALSE(model.activeScanRootPath());
+    EXPECT_EQ(model.folders()->connectionMessage(), "Connected folders are up to date.");
+    EXPECT_FALSE(model.folders()->activeScanRootPath());
     EXPECT_EQ(accessTold, 1);
     EXPECT_EQ(filesTold, 1);
 }
@@ -73,17 +73,17 @@ TEST(AppModelIndexing, ARunChangesTheFolderListOnlyWhereAFolderChanged) {
     auto& model = h.open();
     h.settle();
     int listChanges = 0;
-    QObject::connect(&model, &AppModel::rootsChanged, [&] { ++listChanges; });
-    model.rescan();
+    QObject::connect(model.folders(), &AppFolders::rootsChanged, [&] { ++listChanges; });
+    model.folders()->rescan();
     h.settle();
     EXPECT_EQ(script->roots(), roots);
     EXPECT_EQ(listChanges, 0);
 
     std::filesystem::remove_all(roots[7]);
-    model.rescan();
+    model.folders()->rescan();
     h.settle();
     EXPECT_EQ(listChanges, 1);
-    EXPECT_FALSE(model.roots()[7].available);
+    EXPECT_FALSE(model.folders()->roots()[7].available);
 }
 
 // A run in which many folders change publishes the folder list (which the sidebar redraws
@@ -100,19 +100,20 @@ TEST(AppModelIndexing, ManyChangedFoldersArePublishedOncePerBatch) {
     h.settle();
     int listChanges = 0;
     int shownFolders = 0;
-    QObject::connect(&model, &AppModel::rootsChanged, [&] { ++listChanges; });
-    QObject::connect(&model, &AppModel::activeScanRootPathChanged, [&] { ++shownFolders; });
+    QObject::connect(model.folders(), &AppFolders::rootsChanged, [&] { ++listChanges; });
+    QObject::connect(model.folders(), &AppFolders::activeScanRootPathChanged,
+                     [&] { ++shownFolders; });
     for (std::size_t i = 0; i < roots.size(); i += 2)
         std::filesystem::remove_all(roots[i]);
-    model.rescan();
+    model.folders()->rescan();
     h.settle();
     EXPECT_EQ(listChanges, 1);
     EXPECT_EQ(shownFolders, 2); // the first folder, then none at the end
-    ASSERT_EQ(model.roots().size(), roots.size());
+    ASSERT_EQ(model.folders()->roots().size(), roots.size());
     for (std::size_t i = 0; i < roots.size(); ++i)
-        EXPECT_EQ(model.roots()[i].available, i % 2 == 1) << roots[i];
+        EXPECT_EQ(model.folders()->roots()[i].available, i % 2 == 1) << roots[i];
     EXPECT_EQ(Json::parse(h.readPreferences())["roots"][0]["available"], false);
-    EXPECT_EQ(model.scanIssues().size(), 30u);
+    EXPECT_EQ(model.folders()->scanIssues().size(), 30u);
 
     // Folders that take their time each show while they are scanned, at the latest with their
     // first progress report.
@@ -122,11 +123,11 @@ TEST(AppModelIndexing, ManyChangedFoldersArePublishedOncePerBatch) {
         h.clock->advance(1);
         progress(1, "a.txt");
         test::deliver();
-        shown.push_back(model.activeScanRootPath().value_or("").toStdString());
+        shown.push_back(model.folders()->activeScanRootPath().value_or("").toStdString());
         progress(1, "Finished");
         return ScanReport{1, 0, {}};
     };
-    model.rescan();
+    model.folders()->rescan();
     h.settle();
     std::vector<std::string> present;
     for (std::size_t i = 1; i < roots.size(); i += 2)
@@ -138,11 +139,11 @@ TEST(AppModelIndexing, NoFoldersOnlyRefreshes) {
     ModelHarness h;
     auto script = ScriptedScan::install(h);
     auto& model = h.open();
-    model.rescan();
+    model.folders()->rescan();
     h.settle();
     EXPECT_TRUE(script->calls.empty());
     EXPECT_EQ(model.statusMessage(), "0 files indexed locally");
-    EXPECT_EQ(model.connectionMessage(), "Connected folders are up to date.");
+    EXPECT_EQ(model.folders()->connectionMessage(), "Connected folders are up to date.");
 }
 
 TEST(AppModelIndexing, ReconnectedFolderIsScannedFirst) {
@@ -150,12 +151,12 @@ TEST(AppModelIndexing, ReconnectedFolderIsScannedFirst) {
     auto script = ScriptedScan::install(h);
     const auto roots = h.connect({"A", "B", "C"});
     auto& model = h.open();
-    model.presentFolderPicker(std::nullopt, false);
+    model.folders()->presentFolderPicker(std::nullopt, false);
     h.picker->completion(std::vector<std::string>{roots[2]});
     h.settle();
     EXPECT_EQ(script->roots(), (std::vector<std::string>{roots[2], roots[0], roots[1]}));
-    ASSERT_EQ(model.roots().size(), 3u);
-    model.rescan();
+    ASSERT_EQ(model.folders()->roots().size(), 3u);
+    model.folders()->rescan();
     h.settle();
     EXPECT_EQ(script->roots().size(), 6u);
     EXPECT_EQ(script->roots()[3], roots[0]); // the preference was used once
@@ -176,18 +177,18 @@ TEST(AppModelIndexing, ProblemsBecomeIssuesAndTheRunGoesOn) {
     auto& model = h.open();
     h.store().upsert(record(roots[0], "old.txt"));
     std::filesystem::remove(roots[0]);
-    model.rescan();
+    model.folders()->rescan();
     h.settle();
-    EXPECT_EQ(model.scanIssues(),
+    EXPECT_EQ(model.folders()->scanIssues(),
               (std::vector<std::string>{
                   "Unavailable folder: " + roots[0] + ". Previous index retained.",
                   "Broken: Folder is unavailable: " + roots[1], "One file could not be read."}));
-    EXPECT_FALSE(model.roots()[0].available);
+    EXPECT_FALSE(model.folders()->roots()[0].available);
     EXPECT_EQ(Json::parse(h.readPreferences())["roots"][0]["available"], false);
     EXPECT_EQ(model.files()->size(), 3u); // the unavailable folder's record stays
     EXPECT_EQ(model.statusMessage(), "3 files indexed locally \u00b7 3 scan issues");
     // The folder that is gone is named, not hidden behind files that could not be read.
-    EXPECT_EQ(model.connectionMessage(),
+    EXPECT_EQ(model.folders()->connectionMessage(),
               QString::fromStdString("Unavailable folder: " + roots[0] +
                                      ". Previous index retained. Some files could not be read."));
 }
@@ -267,17 +268,17 @@ TEST(AppModelIndexing, TheConnectionLineSaysWhatWentWrong) {
         h.settle();
         for (const auto& name : c.gone)
             std::filesystem::remove_all(pathOf(name));
-        model.rescan();
+        model.folders()->rescan();
         h.settle();
         std::vector<std::string> scanned;
         for (const auto& name : c.scanned)
             scanned.push_back(pathOf(name));
         EXPECT_EQ(script->roots(), scanned);
-        EXPECT_EQ(model.connectionMessage(), QString::fromStdString(fill(c.line)));
+        EXPECT_EQ(model.folders()->connectionMessage(), QString::fromStdString(fill(c.line)));
         std::vector<std::string> issues;
         for (const auto& issue : c.issues)
             issues.push_back(fill(issue));
-        EXPECT_EQ(model.scanIssues(), issues);
+        EXPECT_EQ(model.folders()->scanIssues(), issues);
     }
 }
 
@@ -296,12 +297,12 @@ TEST(AppModelIndexing, ProgressIsPublishedAtMostEveryHalfSecond) {
             h.clock->advance(seconds);
             progress(count, name);
             test::deliver();
-            seen.emplace_back(h.model->indexedCount(), h.model->statusMessage());
+            seen.emplace_back(h.model->folders()->indexedCount(), h.model->statusMessage());
         }
         return ScanReport{41, 0, {}};
     };
     auto& model = h.open();
-    model.rescan();
+    model.folders()->rescan();
     h.settle();
     const std::vector<std::pair<qint64, QString>> expected = {
         {1, "Indexing \u00b7 a.txt"},  {1, "Indexing \u00b7 a.txt"},
@@ -325,7 +326,7 @@ TEST(AppModelIndexing, ReportsWaitingTogetherAreCoalescedToTheLatest) {
         progress(31, "Finished");
         return ScanReport{31, 0, {}};
     };
-    h.model->rescan();
+    h.model->folders()->rescan();
     h.settle();
     ASSERT_GE(statuses.size(), 1u);
     EXPECT_EQ(statuses.front(), "Indexing \u00b7 Finished");
@@ -351,7 +352,7 @@ TEST(AppModelIndexing, TheLiveLibraryIsReadAtMostEveryThreeSeconds) {
         return ScanReport{5, 0, {}};
     };
     auto& model = h.open();
-    model.rescan();
+    model.folders()->rescan();
     h.settle();
     // Read at 0 s and at 3 s; the reports in between leave the library as it was.
     EXPECT_EQ(published, (std::vector<std::size_t>{1, 1, 1, 4, 4}));
@@ -366,16 +367,16 @@ TEST(AppModelIndexing, RescanDuringARunRunsOnceMoreAfterIt) {
     script->body = [&](const std::string&, IndexStore&, const ScanProgress& progress,
                        std::stop_token) {
         if (script->calls.size() == 1) {
-            h.model->rescan();
-            h.model->rescan();
+            h.model->folders()->rescan();
+            h.model->folders()->rescan();
         }
         progress(0, "Finished");
         return ScanReport{0, 0, {"issue of run " + std::to_string(script->calls.size())}};
     };
-    model.rescan();
+    model.folders()->rescan();
     h.settle();
     EXPECT_EQ(script->calls.size(), 2u);
-    EXPECT_EQ(model.scanIssues(), std::vector<std::string>{"issue of run 2"});
+    EXPECT_EQ(model.folders()->scanIssues(), std::vector<std::string>{"issue of run 2"});
 }
 
 TEST(AppModelIndexing, RescanIsRefusedWhileAWindowIsOpenAndEndsAPause) {
@@ -384,16 +385,16 @@ TEST(AppModelIndexing, RescanIsRefusedWhileAWindowIsOpenAndEndsAPause) {
     h.connect({"A"});
     auto& model = h.open();
     AppModelTestAccess::maintenanceCount(model) = 1;
-    model.rescan();
+    model.folders()->rescan();
     h.settle();
     EXPECT_TRUE(script->calls.empty());
-    EXPECT_FALSE(model.isIndexing());
+    EXPECT_FALSE(model.folders()->isIndexing());
     AppModelTestAccess::maintenanceCount(model) = 0;
 
-    model.pauseIndexing();
+    model.folders()->pauseIndexing();
     EXPECT_EQ(model.statusMessage(), "Pausing indexing\u2026");
-    model.rescan();
-    EXPECT_FALSE(model.isPaused());
+    model.folders()->rescan();
+    EXPECT_FALSE(model.folders()->isPaused());
     h.settle();
     EXPECT_EQ(script->calls.size(), 1u);
 }
@@ -405,21 +406,21 @@ TEST(AppModelIndexing, PausingDuringARunEndsItWithThePausedLines) {
     auto& model = h.open();
     script->body = [&](const std::string&, IndexStore&, const ScanProgress&,
                        std::stop_token stop) -> ScanReport {
-        h.model->pauseIndexing();
+        h.model->folders()->pauseIndexing();
         throwIfCancelled(stop);
         return {};
     };
-    model.rescan();
+    model.folders()->rescan();
     h.settle();
     EXPECT_EQ(script->calls.size(), 1u); // the second folder is never reached
-    EXPECT_TRUE(model.isPaused());
-    EXPECT_FALSE(model.isIndexing());
-    EXPECT_TRUE(model.scanIssues().empty());
+    EXPECT_TRUE(model.folders()->isPaused());
+    EXPECT_FALSE(model.folders()->isIndexing());
+    EXPECT_TRUE(model.folders()->scanIssues().empty());
     EXPECT_EQ(model.statusMessage(), "Indexing paused \u00b7 existing results remain searchable");
-    EXPECT_EQ(model.connectionMessage(), "Connected. Indexing is paused.");
+    EXPECT_EQ(model.folders()->connectionMessage(), "Connected. Indexing is paused.");
 
-    model.pauseIndexing(); // resume
-    EXPECT_FALSE(model.isPaused());
+    model.folders()->pauseIndexing(); // resume
+    EXPECT_FALSE(model.folders()->isPaused());
     script->body = nullptr;
     h.settle();
     EXPECT_EQ(script->calls.size(), 3u);
@@ -440,7 +441,7 @@ TEST(AppModelIndexing, ExclusionsSplitAtEveryKindOfLineEnd) {
         auto& model = h.open();
         model.settings()->setExclusions(QString::fromStdString(text));
         model.settings()->setDeveloperMode(true);
-        model.rescan();
+        model.folders()->rescan();
         h.settle();
         ASSERT_EQ(script->calls.size(), 1u);
         EXPECT_EQ(script->calls[0].exclusions, patterns) << text;
@@ -470,7 +471,7 @@ TEST(AppModelIndexing, AutomaticRescansAreSpacedFromTheStartOfTheLastRun) {
             progress(0, "Finished");
             return ScanReport{};
         };
-        model.rescan();
+        model.folders()->rescan();
         h.settle();
         if (c.expectedWait > 0) {
             EXPECT_EQ(script->calls.size(), 1u) << c.runSeconds;
@@ -497,11 +498,12 @@ TEST(AppModelIndexing, AChangeReportedWhilePausedIsForgotten) {
     auto& model = h.open();
     int told = 0;
     model.onLibraryFilesChanged = [&] { ++told; };
-    model.pauseIndexing();
+    model.folders()->pauseIndexing();
     model.filesDidChange();
     EXPECT_EQ(told, 0);
     EXPECT_FALSE(AppModelTestAccess::hasAutomaticRescan(model));
-    model.pauseIndexing(); // resume: one run, and nothing follows from the forgotten change
+    model.folders()
+        ->pauseIndexing(); // resume: one run, and nothing follows from the forgotten change
     h.settle();
     h.clock->advance(100);
     h.settle();
@@ -517,16 +519,16 @@ TEST(AppModelIndexing, ASupersededRunWritesNothingMore) {
     model.onLibraryAccessChanged = [&](const std::vector<FolderGrant>&) { ++accessTold; };
     script->body = [&](const std::string&, IndexStore&, const ScanProgress&,
                        std::stop_token stop) -> ScanReport {
-        h.model->removeRoot(h.model->roots()[1]);
+        h.model->folders()->removeRoot(h.model->folders()->roots()[1]);
         throwIfCancelled(stop);
         return {};
     };
-    model.rescan();
+    model.folders()->rescan();
     h.settle();
     EXPECT_EQ(script->calls.size(), 1u);
     EXPECT_EQ(accessTold, 1); // the disconnection's own report only
     EXPECT_EQ(model.statusMessage(), "Folder access removed \u00b7 0 files remain indexed");
-    EXPECT_FALSE(model.isIndexing());
+    EXPECT_FALSE(model.folders()->isIndexing());
 }
 
 TEST(AppModelIndexing, AFolderInsideAnAvailableConnectedFolderIsNotScannedOnItsOwn) {
@@ -535,7 +537,7 @@ TEST(AppModelIndexing, AFolderInsideAnAvailableConnectedFolderIsNotScannedOnItsO
     h.home.createFile("Outer/Inner/note.txt", "inner note");
     auto& model = h.open();
     for (int run = 0; run < 2; ++run) {
-        model.rescan();
+        model.folders()->rescan();
         h.settle();
         ASSERT_FALSE(model.files()->empty());
         for (const auto& file : *model.files())
@@ -551,7 +553,7 @@ TEST(AppModelIndexing, ExcludedFilesNeverReachTheIndexWhateverTheLineEnds) {
     h.home.createFile("A/scratch.tmp", "excluded");
     auto& model = h.open();
     model.settings()->setExclusions("*.log\r\n*.tmp");
-    model.rescan();
+    model.folders()->rescan();
     h.settle();
     ASSERT_EQ(model.files()->size(), 1u);
     EXPECT_EQ(model.files()->front().name, "keep.txt");
@@ -587,7 +589,7 @@ TEST(AppModelIndexing, ClosingTheModelStopsAScanOnAWorkerThread) {
     options.dataDirectory = h.dataDirectory;
     options.automaticallyScan = false;
     auto model = std::make_unique<AppModel>(platform, options);
-    model->rescan();
+    model->folders()->rescan();
     // Waits for the worker threads only, bounded by a deadline that a loaded machine never
     // reaches: counting rounds of an empty event loop gives a busy machine no time at all.
     QDeadlineTimer deadline(60000);

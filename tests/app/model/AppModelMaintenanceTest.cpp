@@ -37,15 +37,15 @@ TEST(AppModelMaintenance, ACleanupHoldsTheWindowAlone) {
     auto begun = probe(h.model->beginCleanupMaintenance());
     EXPECT_TRUE(begun->done); // no scan to wait for
     EXPECT_EQ(h.count(), 1);
-    EXPECT_FALSE(h.model->isIndexing());
+    EXPECT_FALSE(h.model->folders()->isIndexing());
 
     auto second = probe(h.model->beginCleanupMaintenance());
     EXPECT_EQ(second->error, kRefusal);
     EXPECT_EQ(h.count(), 1);
-    h.model->removeRoot(h.model->roots()[0]); // refused silently
-    h.model->rescan();
+    h.model->folders()->removeRoot(h.model->folders()->roots()[0]); // refused silently
+    h.model->folders()->rescan();
     h.settle();
-    EXPECT_EQ(h.model->roots().size(), 1u);
+    EXPECT_EQ(h.model->folders()->roots().size(), 1u);
     EXPECT_TRUE(h.script->calls.empty());
 
     auto finished = probe(h.model->finishCleanupMaintenance({}));
@@ -57,8 +57,8 @@ TEST(AppModelMaintenance, ACleanupHoldsTheWindowAlone) {
 
 TEST(AppModelMaintenance, ACleanupWaitsForTheRunningScanToStop) {
     MaintenanceHarness h;
-    h.model->rescan();
-    EXPECT_TRUE(h.model->isIndexing());
+    h.model->folders()->rescan();
+    EXPECT_TRUE(h.model->folders()->isIndexing());
     auto begun = probe(h.model->beginCleanupMaintenance());
     EXPECT_FALSE(begun->done);
     auto other = probe(h.model->beginCleanupMaintenance());
@@ -66,7 +66,7 @@ TEST(AppModelMaintenance, ACleanupWaitsForTheRunningScanToStop) {
     h.settle();
     EXPECT_TRUE(begun->done);
     EXPECT_FALSE(begun->error);
-    EXPECT_FALSE(h.model->isIndexing());
+    EXPECT_FALSE(h.model->folders()->isIndexing());
     EXPECT_TRUE(h.script->calls.empty()); // the run stopped before its folder
     EXPECT_EQ(h.model->statusMessage(), "Choose a folder to build your private index");
 }
@@ -117,14 +117,14 @@ TEST(AppModelMaintenance, AnUnmatchedFinishClosesNoOtherWindow) {
     EXPECT_EQ(h.script->calls.size(), 2u);
 
     // While a disconnection holds the window, a stray finish leaves it open.
-    h.model->removeRoot(h.model->roots()[0]);
+    h.model->folders()->removeRoot(h.model->folders()->roots()[0]);
     EXPECT_EQ(h.count(), 1);
     probe(h.model->finishCleanupMaintenance({}));
     EXPECT_EQ(h.count(), 1);
-    EXPECT_TRUE(h.model->isIndexing());
+    EXPECT_TRUE(h.model->folders()->isIndexing());
     h.settle();
     EXPECT_EQ(h.count(), 0);
-    EXPECT_FALSE(h.model->isIndexing());
+    EXPECT_FALSE(h.model->folders()->isIndexing());
 }
 
 TEST(AppModelMaintenance, ResetDuringAScanClearsEverythingAndPauses) {
@@ -134,21 +134,21 @@ TEST(AppModelMaintenance, ResetDuringAScanClearsEverythingAndPauses) {
     int filesTold = 0;
     h.model->onLibraryFilesChanged = [&] { ++filesTold; };
     const std::string settings = h.readPreferences();
-    h.model->rescan();
+    h.model->folders()->rescan();
     auto reset = probe(h.model->resetIndex());
     EXPECT_TRUE(h.model->files()->empty());
-    EXPECT_TRUE(h.model->isPaused());
-    EXPECT_TRUE(h.model->isIndexing());
+    EXPECT_TRUE(h.model->folders()->isPaused());
+    EXPECT_TRUE(h.model->folders()->isIndexing());
     EXPECT_EQ(h.model->statusMessage(), "Clearing the local index\u2026");
-    h.model->rescan(); // refused while clearing
+    h.model->folders()->rescan(); // refused while clearing
     h.model->search();
     h.settle();
     EXPECT_TRUE(reset->done);
     EXPECT_TRUE(h.script->calls.empty());
     EXPECT_TRUE(h.store().allFiles().empty());
     EXPECT_EQ(h.model->statusMessage(), "Index cleared \u00b7 resume to rebuild");
-    EXPECT_FALSE(h.model->isIndexing());
-    EXPECT_TRUE(h.model->isPaused());
+    EXPECT_FALSE(h.model->folders()->isIndexing());
+    EXPECT_TRUE(h.model->folders()->isPaused());
     EXPECT_EQ(filesTold, 0); // the cancelled run ends without its callbacks
     EXPECT_EQ(h.readPreferences(), settings);
 
@@ -156,7 +156,7 @@ TEST(AppModelMaintenance, ResetDuringAScanClearsEverythingAndPauses) {
     h.clock->advance(60);
     h.settle();
     EXPECT_TRUE(h.script->calls.empty());
-    h.model->pauseIndexing(); // resume rebuilds
+    h.model->folders()->pauseIndexing(); // resume rebuilds
     h.settle();
     EXPECT_EQ(h.script->calls.size(), 1u);
 }
@@ -168,34 +168,34 @@ TEST(AppModelMaintenance, IndexingResumesAfterAResetDuringACleanup) {
     EXPECT_EQ(h.count(), 2);
     h.settle();
     EXPECT_EQ(h.count(), 1);
-    EXPECT_FALSE(h.model->isIndexing()); // only the cleanup's window is left open
+    EXPECT_FALSE(h.model->folders()->isIndexing()); // only the cleanup's window is left open
     probe(h.model->finishCleanupMaintenance({}));
     h.settle();
     EXPECT_EQ(h.count(), 0);
-    EXPECT_FALSE(h.model->isIndexing());
+    EXPECT_FALSE(h.model->folders()->isIndexing());
     EXPECT_TRUE(h.script->calls.empty()); // still paused by the reset
-    h.model->pauseIndexing();
+    h.model->folders()->pauseIndexing();
     h.settle();
     EXPECT_EQ(h.script->calls.size(), 1u);
-    EXPECT_FALSE(h.model->isIndexing());
+    EXPECT_FALSE(h.model->folders()->isIndexing());
 }
 
 TEST(AppModelMaintenance, AResetDuringADisconnectionKeepsIndexingUntilBothClose) {
     for (const bool resetFirst : {true, false}) {
         MaintenanceHarness h({"A", "B"});
-        h.model->removeRoot(h.model->roots()[0]);
+        h.model->folders()->removeRoot(h.model->folders()->roots()[0]);
         probe(h.model->resetIndex());
         EXPECT_EQ(h.count(), 2);
         // Steps through the background work one piece at a time, newest first or oldest first.
         for (int step = 0; step < 100; ++step) {
             test::deliver();
-            EXPECT_TRUE(h.count() == 0 || h.model->isIndexing()) << step;
+            EXPECT_TRUE(h.count() == 0 || h.model->folders()->isIndexing()) << step;
             if (!(resetFirst ? h.executor->runLast() : h.executor->runFirst()))
                 break;
         }
         h.settle();
         EXPECT_EQ(h.count(), 0);
-        EXPECT_FALSE(h.model->isIndexing());
+        EXPECT_FALSE(h.model->folders()->isIndexing());
     }
 }
 
@@ -209,7 +209,7 @@ TEST(AppModelMaintenance, AResetThatCannotClearShowsWhy) {
         << h.model->errorMessage()->toStdString();
     EXPECT_EQ(h.model->statusMessage(), "Clearing the local index\u2026");
     EXPECT_EQ(h.count(), 0);
-    EXPECT_TRUE(h.model->isPaused());
+    EXPECT_TRUE(h.model->folders()->isPaused());
 }
 
 // ---- Disconnection ------------------------------------------------------------------------
@@ -230,9 +230,9 @@ TEST(AppModelDisconnection, PurgesEveryStoredFormOfTheFolder) {
         told.push_back(roots);
     };
 
-    h.model->removeRoot(h.model->roots()[0]);
-    EXPECT_TRUE(h.model->isIndexing());
-    ASSERT_EQ(h.model->roots().size(), 1u);
+    h.model->folders()->removeRoot(h.model->folders()->roots()[0]);
+    EXPECT_TRUE(h.model->folders()->isIndexing());
+    ASSERT_EQ(h.model->folders()->roots().size(), 1u);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].size(), 1u);
     EXPECT_EQ(h.model->files()->size(), 1u);
@@ -240,13 +240,14 @@ TEST(AppModelDisconnection, PurgesEveryStoredFormOfTheFolder) {
     EXPECT_FALSE(h.model->selectedFile());
     EXPECT_EQ(h.model->statusMessage(), "Removing folder access and cached content\u2026");
     EXPECT_EQ(Json::parse(h.readPreferences())["roots"].size(), 1u);
-    h.model->removeRoot(h.model->roots()[0]); // a second one waits for nothing: refused
-    EXPECT_EQ(h.model->roots().size(), 1u);
+    h.model->folders()->removeRoot(
+        h.model->folders()->roots()[0]); // a second one waits for nothing: refused
+    EXPECT_EQ(h.model->folders()->roots().size(), 1u);
 
     h.settle();
     EXPECT_EQ(h.store().allFiles(), std::vector<FileRecord>{b});
     EXPECT_EQ(h.model->statusMessage(), "Folder access removed \u00b7 1 files remain indexed");
-    EXPECT_FALSE(h.model->isIndexing());
+    EXPECT_FALSE(h.model->folders()->isIndexing());
     EXPECT_EQ(h.count(), 0);
 }
 
@@ -254,11 +255,11 @@ TEST(AppModelDisconnection, ThePurgeWaitsForTheRunThatWasWritingTheFolder) {
     MaintenanceHarness h;
     h.script->body = [&](const std::string& root, IndexStore& store, const ScanProgress&,
                          std::stop_token) {
-        h.model->removeRoot(h.model->roots()[0]);
+        h.model->folders()->removeRoot(h.model->folders()->roots()[0]);
         store.upsert(record(root, "late.txt")); // written although the run was cancelled
         return ScanReport{1, 0, {}};
     };
-    h.model->rescan();
+    h.model->folders()->rescan();
     h.settle();
     EXPECT_TRUE(h.store().allFiles().empty());
     EXPECT_TRUE(h.model->files()->empty());
@@ -267,23 +268,23 @@ TEST(AppModelDisconnection, ThePurgeWaitsForTheRunThatWasWritingTheFolder) {
 
 TEST(AppModelDisconnection, WhilePausedNoRunFollows) {
     MaintenanceHarness h({"A", "B"});
-    h.model->pauseIndexing();
-    h.model->removeRoot(h.model->roots()[0]);
+    h.model->folders()->pauseIndexing();
+    h.model->folders()->removeRoot(h.model->folders()->roots()[0]);
     h.settle();
     h.clock->advance(60);
     h.settle();
     EXPECT_TRUE(h.script->calls.empty());
-    EXPECT_TRUE(h.model->isPaused());
+    EXPECT_TRUE(h.model->folders()->isPaused());
 }
 
 TEST(AppModelDisconnection, AnUnreadableIndexIsReportedAndTheFolderStillGoes) {
     MaintenanceHarness h;
     test::breakIndex(h.dataDirectory);
-    h.model->removeRoot(h.model->roots()[0]);
+    h.model->folders()->removeRoot(h.model->folders()->roots()[0]);
     h.settle();
     ASSERT_TRUE(h.model->errorMessage());
     EXPECT_TRUE(h.model->errorMessage()->startsWith("Index database: "));
-    EXPECT_TRUE(h.model->roots().empty());
+    EXPECT_TRUE(h.model->folders()->roots().empty());
     EXPECT_EQ(h.count(), 0);
     EXPECT_EQ(h.model->statusMessage(), "Folder access removed \u00b7 0 files remain indexed");
 }

@@ -29,7 +29,7 @@ struct PlansHarness : ModelHarness {
         home.createFile("Docs/b.txt", "same words");
         home.createFile("Docs/c.txt", "other words");
         open();
-        model->rescan();
+        model->folders()->rescan();
         settle();
     }
     FileRecord file(const std::string& name) {
@@ -222,7 +222,7 @@ TEST(AppModelPlans, ConfirmationExecutesTheReviewedPlanOnce) {
 
 TEST(AppModelPlans, ARenamedFileReentersTheIndexAtTheNextScan) {
     PlansHarness h;
-    h.model->pauseIndexing();
+    h.model->folders()->pauseIndexing();
     h.model->plans()->proposeRename(h.file("c.txt"), "d.txt");
     h.settle();
     probe(h.model->plans()->confirmPlan(h.model->plans()->proposedPlan()->id));
@@ -232,7 +232,7 @@ TEST(AppModelPlans, ARenamedFileReentersTheIndexAtTheNextScan) {
         indexed.push_back(record.name);
     EXPECT_EQ(std::count(indexed.begin(), indexed.end(), "c.txt"), 0);
     EXPECT_EQ(std::count(indexed.begin(), indexed.end(), "d.txt"), 0); // paused: not yet
-    h.model->pauseIndexing();                                          // resume
+    h.model->folders()->pauseIndexing();                               // resume
     h.settle();
     EXPECT_EQ(h.file("d.txt").path, h.docs + "/d.txt");
 }
@@ -243,13 +243,13 @@ TEST(AppModelPlans, AnExpiredPlanIsRefusedAndTheWindowStillCloses) {
     h.settle();
     auto& plan = AppModelTestAccess::proposedPlan(*h.model);
     plan->monotonicCreatedAt = monotonicSeconds() - 900;
-    h.model->rescan(); // a scan runs: the confirmation stops it first
+    h.model->folders()->rescan(); // a scan runs: the confirmation stops it first
     probe(h.model->plans()->confirmPlan(plan->id));
     h.settle();
     EXPECT_EQ(h.model->errorMessage(), "The plan expired. Review a fresh plan.");
     EXPECT_TRUE(h.home.exists("Docs/a.txt"));
     EXPECT_EQ(AppModelTestAccess::maintenanceCount(*h.model), 0);
-    EXPECT_FALSE(h.model->isIndexing());
+    EXPECT_FALSE(h.model->folders()->isIndexing());
     EXPECT_EQ(h.model->files()->size(), 3u);
 }
 

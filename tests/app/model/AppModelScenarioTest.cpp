@@ -34,17 +34,17 @@ TEST(AppModelScenario, ConnectIndexSearchTrashUndoResetAndDisconnect) {
     auto& model = h.open();
 
     // Connect through the chooser; the new folder is indexed with the real indexer.
-    model.presentFolderPicker(std::nullopt, false);
+    model.folders()->presentFolderPicker(std::nullopt, false);
     h.picker->completion(std::vector<std::string>{projects});
-    EXPECT_TRUE(model.isIndexing());
+    EXPECT_TRUE(model.folders()->isIndexing());
     h.settle();
-    EXPECT_FALSE(model.isIndexing());
+    EXPECT_FALSE(model.folders()->isIndexing());
     const auto indexed = indexedPaths(h.store());
     for (const auto& path : {budget, notes, draft})
         EXPECT_NE(std::find(indexed.begin(), indexed.end(), path), indexed.end()) << path;
     EXPECT_EQ(model.statusMessage(),
               QString::number(model.files()->size()) + QStringLiteral(" files indexed locally"));
-    EXPECT_EQ(model.connectionMessage(), "Connected folders are up to date.");
+    EXPECT_EQ(model.folders()->connectionMessage(), "Connected folders are up to date.");
 
     // Search.
     model.setQuery("budget");
@@ -91,18 +91,18 @@ TEST(AppModelScenario, ConnectIndexSearchTrashUndoResetAndDisconnect) {
     h.settle();
     EXPECT_TRUE(h.store().allFiles().empty());
     EXPECT_TRUE(model.files()->empty());
-    EXPECT_TRUE(model.isPaused());
+    EXPECT_TRUE(model.folders()->isPaused());
     EXPECT_EQ(model.statusMessage(), "Index cleared \u00b7 resume to rebuild");
-    model.pauseIndexing();
+    model.folders()->pauseIndexing();
     h.settle();
     EXPECT_FALSE(h.store().allFiles().empty());
 
     // Disconnect: the folder's rows are purged and the grant is gone from the settings.
-    model.removeRoot(model.roots()[0]);
+    model.folders()->removeRoot(model.folders()->roots()[0]);
     h.settle();
     EXPECT_TRUE(h.store().allFiles().empty());
     EXPECT_TRUE(model.files()->empty());
-    EXPECT_TRUE(model.roots().empty());
+    EXPECT_TRUE(model.folders()->roots().empty());
     EXPECT_TRUE(Json::parse(h.readPreferences())["roots"].empty());
     EXPECT_EQ(model.statusMessage(), "Folder access removed \u00b7 0 files remain indexed");
     EXPECT_TRUE(h.home.exists("Projects/budget.txt")); // nothing happens to the folder itself

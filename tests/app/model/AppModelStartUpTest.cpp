@@ -74,14 +74,14 @@ TEST(AppModelStartUp, ResolvesGrantsAndSavesWhatItLearned) {
 
     auto& model = h.open(/*automaticallyScan=*/true);
     h.settle();
-    ASSERT_EQ(model.roots().size(), 3u);
-    EXPECT_EQ(model.roots()[0].path, docs);
-    EXPECT_TRUE(model.roots()[0].available);
-    EXPECT_EQ(model.roots()[1].path, "/gone");
-    EXPECT_FALSE(model.roots()[1].available); // no bookmark: unavailable, kept
-    EXPECT_TRUE(model.roots()[2].available);
-    ASSERT_TRUE(model.roots()[2].bookmark);
-    EXPECT_NE(*model.roots()[2].bookmark, staleBookmark);
+    ASSERT_EQ(model.folders()->roots().size(), 3u);
+    EXPECT_EQ(model.folders()->roots()[0].path, docs);
+    EXPECT_TRUE(model.folders()->roots()[0].available);
+    EXPECT_EQ(model.folders()->roots()[1].path, "/gone");
+    EXPECT_FALSE(model.folders()->roots()[1].available); // no bookmark: unavailable, kept
+    EXPECT_TRUE(model.folders()->roots()[2].available);
+    ASSERT_TRUE(model.folders()->roots()[2].bookmark);
+    EXPECT_NE(*model.folders()->roots()[2].bookmark, staleBookmark);
     EXPECT_EQ(model.settings()->appearance(), "dark");
 
     const Json saved = Json::parse(h.readPreferences());
@@ -89,7 +89,7 @@ TEST(AppModelStartUp, ResolvesGrantsAndSavesWhatItLearned) {
     EXPECT_FALSE(saved["roots"][1].contains("bookmark"));
     EXPECT_EQ(saved["roots"][1]["available"], false);
     EXPECT_EQ(base64Decode(saved["roots"][2]["bookmark"].get<std::string>()),
-              model.roots()[2].bookmark);
+              model.folders()->roots()[2].bookmark);
     ASSERT_EQ(h.monitorLog->starts.size(), 1u);
     EXPECT_EQ(h.monitorLog->starts[0], (std::vector<std::string>{docs, renewed}));
 }
@@ -105,7 +105,7 @@ TEST(AppModelStartUp, ACorruptSettingsFileIsShownAndNeverOverwritten) {
         ASSERT_TRUE(model.errorMessage());
         EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
         EXPECT_FALSE(model.isLoaded());
-        EXPECT_TRUE(model.roots().empty());
+        EXPECT_TRUE(model.folders()->roots().empty());
         EXPECT_EQ(model.settings()->exclusions(), "");
         EXPECT_FALSE(AppModelTestAccess::hasMonitor(model));
         EXPECT_EQ(AppModelTestAccess::store(model), nullptr);
@@ -143,8 +143,8 @@ TEST(AppModelStartUp, SettingsThatNameRefusedFoldersLeaveThemOut) {
         json["roots"].push_back({{"path", path}, {"available", true}});
     h.writePreferences(json.dump());
     auto& model = h.open();
-    ASSERT_EQ(model.roots().size(), 1u);
-    EXPECT_EQ(model.roots()[0].path, docs);
+    ASSERT_EQ(model.folders()->roots().size(), 1u);
+    EXPECT_EQ(model.folders()->roots()[0].path, docs);
     EXPECT_EQ(Json::parse(h.readPreferences())["roots"].size(), 1u);
 }
 
@@ -160,8 +160,8 @@ TEST(AppModelStartUp, AnUnreadableActionJournalKeepsTheSettingsButStopsThere) {
     EXPECT_EQ(model.settings()->appearance(), "dark");
     EXPECT_NE(AppModelTestAccess::store(model), nullptr);
     EXPECT_FALSE(AppModelTestAccess::hasActionService(model));
-    ASSERT_EQ(model.roots().size(), 1u);
-    EXPECT_TRUE(model.roots()[0].available); // as stored: nothing was resolved
+    ASSERT_EQ(model.folders()->roots().size(), 1u);
+    EXPECT_TRUE(model.folders()->roots()[0].available); // as stored: nothing was resolved
     EXPECT_TRUE(AppModelTestAccess::scopedPaths(model).empty());
     model.settings()->setAppearance("light");
     EXPECT_EQ(h.readPreferences(), settings);
@@ -174,15 +174,15 @@ TEST(AppModelStartUp, ConnectingFoldersAfterAFailedStartUpIsRefusedPlainly) {
     auto& model = h.open();
     const std::string docs = h.home.createFolder("Docs");
 
-    model.presentFolderPicker(std::nullopt, false);
+    model.folders()->presentFolderPicker(std::nullopt, false);
     EXPECT_TRUE(h.picker->requests.empty());
     EXPECT_TRUE(model.statusMessage().contains("local library is not open"));
-    EXPECT_FALSE(model.isIndexing());
-    EXPECT_FALSE(model.connectionMessage());
+    EXPECT_FALSE(model.folders()->isIndexing());
+    EXPECT_FALSE(model.folders()->connectionMessage());
 
-    model.addHomeFolder();
+    model.folders()->addHomeFolder();
     EXPECT_TRUE(h.picker->requests.empty());
-    EXPECT_TRUE(model.roots().empty());
+    EXPECT_TRUE(model.folders()->roots().empty());
     EXPECT_EQ(h.readPreferences(), contents);
     EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
 }

@@ -62,6 +62,8 @@ struct CleanupHarness {
     std::shared_ptr<test::FakeFolderPicker> picker = std::make_shared<test::FakeFolderPicker>();
     std::vector<std::string> volumeTargets;
     std::vector<std::string> log; // the maintenance hooks, in order
+    // Called on the scan's thread whenever it asks about an image or an application.
+    std::function<void(const std::string&)> onMetadata;
     std::unique_ptr<CleanupModel> model;
 
     CleanupHarness() { std::filesystem::create_directories(dir / "xdg"); }
@@ -76,7 +78,11 @@ struct CleanupHarness {
         environment.dataDirectory = data;
         environment.home = home;
         environment.minimumRefreshInterval = interval;
-        environment.metadata = [](const std::string&) { return CleanupDiscoveryMetadata{}; };
+        environment.metadata = [this](const std::string& path) {
+            if (onMetadata)
+                onMetadata(path);
+            return CleanupDiscoveryMetadata{};
+        };
         environment.clock = clock;
         environment.executor = executor;
         environment.serviceExecutor = executor;
@@ -102,6 +108,19 @@ struct CleanupHarness {
         auto loading = probe(model->load());
         settle();
         ASSERT_TRUE(loading->done);
+    }
+    // A loaded model.
+    CleanupModel& start(double interval = 60) {
+        open(interval);
+        load();
+        return *model;
+    }
+    // A loaded model whose library is `folders`, after its first scan.
+    CleanupModel& scanned(const std::vector<std::string>& folders) {
+        start();
+        connect(folders);
+        settle();
+        return *model;
     }
     void settle() { test::settle(*executor); }
     // A folder of `count` large files under the home folder.
@@ -146,6 +165,32 @@ TEST(CleanupModel, LoadOpensTheHistoryOnceAndReadsTheStartupVolume) {
     EXPECT_EQ(nan.open(std::nan("")).minimumRefreshInterval(), 0);
 }
 
+TEST(CleanupModel, ExcludedLocationsAreListedOnce) {
+    CleanupHarness h;
+    h.open();
+    const std::vector<std::string> own = h.model->effectiveExcludedPaths();
+    CleanupHarness busy;
+    busy.open();
+    busy.model.reset();
+    CleanupModel::Environment environment;
+    environment.dataDirectory = busy.data;
+    environment.home = busy.home;
+    environment.clock = busy.clock;
+    environment.executor = busy.executor;
+    environment.serviceExecutor = busy.executor;
+    environment.folderAccess = busy.access;
+    environment.runningExclusions = [&] {
+        return std::vector<std::string>{"/opt/tool/bin/tool", "/opt/tool/bin/tool",
+                                        "/home/a/.cache/tool", busy.data};
+    };
+    busy.model = std::make_unique<CleanupModel>(std::move(environment));
+    const std::vector<std::string> paths = busy.model->effectiveExcludedPaths();
+    ASSERT_EQ(paths.size(), own.size() + 2);
+    EXPECT_EQ(paths.front(), busy.data);
+    EXPECT_EQ(paths[paths.size() - 2], "/opt/tool/bin/tool");
+    EXPECT_EQ(paths.back(), "/home/a/.cache/tool");
+}
+
 TEST(CleanupModel, ARefusedJournalKeepsTheSavedLocation) {
     CleanupHarness h;
     const std::string pictures = h.dir.createFolder("home/Pictures");
@@ -153,8 +198,7 @@ TEST(CleanupModel, ARefusedJournalKeepsTheSavedLocation) {
     h.dir.createFile("elsewhere.json", "[]");
     std::filesystem::create_symlink(h.dir / "elsewhere.json", h.data + "/cleanup-actions.json");
     writeFileAtomically(h.data + "/cleanup-settings.json", encodeCleanupSettings("bm:" + pictures));
-    h.open();
-    h.load();
+    h.start();
     EXPECT_EQ(h.model->errorMessage().value_or(""),
               "Cleanup access could not be restored: The cleanup history is unavailable. No "
               "files were changed.");
@@ -177,8 +221,7 @@ TEST(CleanupModel, AFullJournalIsKeptAsideAndCleanupGoesOn) {
     const std::string journal = h.data + "/cleanup-actions.json";
     { std::ofstream(journal) << "[]"; }
     ASSERT_EQ(::truncate(journal.c_str(), CleanupJournal::maximumSize + 1), 0);
-    h.open();
-    h.load();
+    h.start();
     EXPECT_TRUE(h.model->hasService());
     EXPECT_FALSE(h.model->errorMessage());
     EXPECT_TRUE(h.model->notice().value_or("").startsWith(
@@ -195,8 +238,7 @@ TEST(CleanupModel, ARestoredLocationIsTheScopeUntilConnectedFoldersArrive) {
     std::filesystem::create_directories(h.data);
     writeFileAtomically(h.data + "/cleanup-settings.json", encodeCleanupSettings("bm:" + pictures));
     h.access->staleBookmarks = true;
-    h.open();
-    h.load();
+    h.start();
     EXPECT_EQ(h.model->rootPath().value_or(""), pictures);
     EXPECT_TRUE(h.model->scopeAvailable());
     EXPECT_FALSE(h.model->usesLibraryAccess());
@@ -258,8 +300,7 @@ TEST(CleanupModel, AScanMergesRootsAndThrottlesItsProgress) {
     CleanupHarness h;
     const std::string a = h.largeFolder("A", 3);
     const std::string b = h.largeFolder("B", 2, kLarge * 2);
-    h.open();
-    h.load();
+    h.start();
     std::vector<std::string> shown;
     QObject::connect(h.model.get(), &CleanupModel::progressChanged,
                      [&] { shown.push_back(h.model->progressPath()); });
@@ -285,8 +326,7 @@ TEST(CleanupModel, AScanMergesRootsAndThrottlesItsProgress) {
 TEST(CleanupModel, StoppingAScanKeepsWhatWasShownAndPausesRefreshes) {
     CleanupHarness h;
     const std::string a = h.largeFolder("A", 2);
-    h.open();
-    h.load();
+    h.start();
     h.connect({a});
     test::deliver();
     ASSERT_TRUE(h.model->scanning());
@@ -313,13 +353,86 @@ TEST(CleanupModel, StoppingAScanKeepsWhatWasShownAndPausesRefreshes) {
     EXPECT_EQ(h.model->candidates().size(), 2u);
 }
 
+// What the candidate list showed each time it changed.
+struct CleanupShownList {
+    bool scanning = false;
+    bool hasReport = false;
+    std::size_t candidates = 0;
+    std::int64_t summarized = 0;
+};
+
+TEST(CleanupModel, AFirstScanShowsCandidatesBeforeItEndsAndARefreshDoesNot) {
+    CleanupHarness h;
+    const std::string a = h.largeFolder("A", 3);
+    const std::string b = h.largeFolder("B", 2, kLarge * 2);
+    h.start();
+    h.connect({a, b}); // empties the list at once; the scan starts when the switch has ended
+    std::vector<CleanupShownList> shown;
+    QObject::connect(h.model.get(), &CleanupModel::candidatesChanged, [&] {
+        const auto summary = h.model->summary(CleanupCategory::largeFiles);
+        shown.push_back({h.model->scanning(), h.model->hasReport(), h.model->candidates().size(),
+                         summary ? summary->count : 0});
+    });
+    h.settle();
+    // Some candidates and their totals showed while the scan ran, then its result.
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_TRUE(shown.front().scanning);
+    EXPECT_FALSE(shown.front().hasReport);
+    EXPECT_GE(shown.front().candidates, 1u);
+    EXPECT_LT(shown.front().candidates, 5u);
+    EXPECT_EQ(shown.front().summarized, static_cast<std::int64_t>(shown.front().candidates));
+    EXPECT_TRUE(shown.back().hasReport);
+    ASSERT_EQ(h.model->candidates().size(), 5u);
+    EXPECT_EQ(h.model->candidates()[0].path, b + "/file1001.bin");
+    EXPECT_EQ(h.model->candidates()[4].path, a + "/file1000.bin");
+    EXPECT_EQ(h.model->filteredCandidates(), h.model->candidates());
+    EXPECT_EQ(h.model->summary(CleanupCategory::largeFiles)->count, 5);
+
+    // A refresh keeps the previous results until its own are installed.
+    shown.clear();
+    h.clock->advance(60);
+    h.model->startScan();
+    h.settle();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].candidates, 5u);
+}
+
+TEST(CleanupModel, StoppingAFirstScanTakesBackTheCandidatesItShowed) {
+    CleanupHarness h;
+    const std::string a = h.largeFolder("A", 3);
+    const std::string b = h.largeFolder("B", 1);
+    h.dir.createFile("home/B/picture.png", "png");
+    h.start();
+    std::size_t shownWhileScanning = 0;
+    h.onMetadata = [&](const std::string&) {
+        if (shownWhileScanning > 0)
+            return;
+        // The main thread catches up while the second folder is being walked; the user stops.
+        test::deliver();
+        shownWhileScanning = h.model->scanning() ? h.model->candidates().size() : 0;
+        h.model->cancelScan();
+    };
+    h.connect({a, b});
+    h.settle();
+    EXPECT_GE(shownWhileScanning, 1u);
+    EXPECT_FALSE(h.model->scanning());
+    EXPECT_FALSE(h.model->report());
+    EXPECT_TRUE(h.model->candidates().empty());
+    EXPECT_TRUE(h.model->filteredCandidates().empty());
+    EXPECT_TRUE(h.model->categorySummaries().empty());
+    EXPECT_FALSE(h.model->summary(CleanupCategory::largeFiles));
+    EXPECT_EQ(h.model->notice().value_or(""), "Scan cancelled. Refresh when you're ready.");
+    // The next scan shows everything.
+    h.onMetadata = nullptr;
+    h.model->scanMac();
+    h.settle();
+    EXPECT_EQ(h.model->candidates().size(), 4u);
+}
+
 TEST(CleanupModel, AutomaticRefreshesKeepTheirSpacingAndWaitForTheSelection) {
     CleanupHarness h;
     const std::string a = h.largeFolder("A", 2);
-    h.open();
-    h.load();
-    h.connect({a});
-    h.settle();
+    h.scanned({a});
     QSignalSpy reports(h.model.get(), &CleanupModel::reportChanged);
     h.clock->advance(10);
     h.model->requestAutomaticRefresh(); // 10 s after the last start: waits 50 s more
@@ -346,10 +459,7 @@ TEST(CleanupModel, FiltersByCategoryAndTextOffTheMainThread) {
     CleanupHarness h;
     const std::string a = h.largeFolder("Projects", 2);
     const std::string b = h.largeFolder("Other", 1);
-    h.open();
-    h.load();
-    h.connect({h.home});
-    h.settle();
+    h.scanned({h.home});
     ASSERT_EQ(h.model->candidates().size(), 3u);
     h.model->setVisibleLimit(300);
     h.model->setSearchText("PROJECTS");
@@ -369,10 +479,7 @@ TEST(CleanupModel, FiltersByCategoryAndTextOffTheMainThread) {
 TEST(CleanupModel, TheSelectionStopsAtTwoHundred) {
     CleanupHarness h;
     const std::string a = h.largeFolder("Many", 201);
-    h.open();
-    h.load();
-    h.connect({a});
-    h.settle();
+    h.scanned({a});
     ASSERT_EQ(h.model->candidates().size(), 201u);
     h.model->setVisibleLimit(300);
     h.model->selectVisible();
@@ -388,10 +495,7 @@ TEST(CleanupModel, TheSelectionStopsAtTwoHundred) {
 TEST(CleanupModel, APreparationCanBeCancelled) {
     CleanupHarness h;
     const std::string a = h.largeFolder("A", 2);
-    h.open();
-    h.load();
-    h.connect({a});
-    h.settle();
+    h.scanned({a});
     h.model->setSelected(a + "/file1000.bin", true);
     h.model->prepareReview();
     EXPECT_TRUE(h.model->isPreparing());
@@ -410,10 +514,7 @@ TEST(CleanupModel, APreparationCanBeCancelled) {
 TEST(CleanupModel, ConfirmingMovesToTheTrashInsideTheMaintenanceWindow) {
     CleanupHarness h;
     const std::string a = h.largeFolder("A", 3);
-    h.open();
-    h.load();
-    h.connect({a});
-    h.settle();
+    h.scanned({a});
     const std::string first = a + "/file1000.bin";
     const std::string second = a + "/file1001.bin";
     h.model->setSelected(first, true);
@@ -447,10 +548,7 @@ TEST(CleanupModel, ConfirmingMovesToTheTrashInsideTheMaintenanceWindow) {
 TEST(CleanupModel, TheWindowClosesAlsoWhenTheServiceRefuses) {
     CleanupHarness h;
     const std::string a = h.largeFolder("A", 2);
-    h.open();
-    h.load();
-    h.connect({a});
-    h.settle();
+    h.scanned({a});
     const std::string path = a + "/file1000.bin";
     h.model->setSelected(path, true);
     h.model->prepareReview();

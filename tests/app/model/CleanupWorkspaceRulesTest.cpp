@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 #include <limits>
+#include <set>
 
 namespace tamrel {
 namespace {
@@ -127,12 +128,24 @@ TEST(CleanupWorkspaceRules, SelectionKeepsListedMovableItemsInPathOrder) {
 struct RulesScript {
     std::map<std::string, CleanupReport> reports;
     std::map<std::string, std::string> failures;
+    // Found candidates are handed over in this many batches before "Finished".
+    std::size_t batches = 3;
     CleanupRootScan scan() const {
         return [this](const std::string& root,
-                      const std::function<void(const CleanupProgress&)>& progress) {
+                      const std::function<void(const CleanupProgress&)>& progress,
+                      const CleanupFoundCandidates& found) {
             if (failures.contains(root))
                 throw std::runtime_error(failures.at(root));
             const CleanupReport& report = reports.at(root);
+            if (found) {
+                const std::size_t total = report.candidates.size();
+                for (std::size_t batch = 0; batch < batches; ++batch)
+                    found(std::vector<CleanupCandidate>(
+                        report.candidates.begin() +
+                            static_cast<std::ptrdiff_t>(total * batch / batches),
+                        report.candidates.begin() +
+                            static_cast<std::ptrdiff_t>(total * (batch + 1) / batches)));
+            }
             progress({report.scannedFiles, report.scannedBytes, "Finished"});
             return report;
         };
@@ -220,14 +233,69 @@ TEST(CleanupWorkspaceRules, MergeKeepsTheLaterRootAndTurnsFailuresIntoIssues) {
     EXPECT_FALSE(empty.report.isPartial);
 }
 
+TEST(CleanupWorkspaceRules, MergeShowsWhatItFoundSoFarAndEndsAsWithoutAFeed) {
+    RulesScript script;
+    script.reports["/r1"] = rulesReport("/r1", 15'000, 0);
+    script.reports["/r1"].candidates[0].path = "/shared";
+    script.reports["/r2"] = rulesReport("/r2", 15'000, 10'000);
+    script.reports["/r2"].candidates[0].path = "/shared";
+    script.failures["/gone"] = "This folder could not be scanned: /gone";
+    const std::vector<std::string> roots{"/r1", "/gone", "/r2"};
+    std::vector<std::vector<CleanupCandidate>> shown;
+    CleanupScanFeed feed;
+    feed.deliver = [&](std::vector<CleanupCandidate> list) { shown.push_back(std::move(list)); };
+    auto fed = mergeCleanupScans(
+        roots, script.scan(), {}, [] { return Date(100); }, {}, feed);
+    auto plain = rulesMerge(script, roots);
+
+    EXPECT_EQ(fed.report, plain.report);
+    EXPECT_EQ(fed.presentation.candidates, plain.presentation.candidates);
+    EXPECT_EQ(fed.presentation.summaries, plain.presentation.summaries);
+    // One list per batch, each ordered, capped, one entry per path, the later root's for a
+    // path both found; the last one is the final list.
+    ASSERT_EQ(shown.size(), 2 * script.batches);
+    for (std::size_t index = 0; index < shown.size(); ++index) {
+        SCOPED_TRACE(index);
+        const auto& list = shown[index];
+        EXPECT_LE(list.size(), kCleanupCandidateCap);
+        EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), cleanupCandidateBefore));
+        std::set<std::string> paths;
+        for (const auto& candidate : list)
+            EXPECT_TRUE(paths.insert(candidate.path).second) << candidate.path;
+        if (index > 0) {
+            EXPECT_GE(list.size(), shown[index - 1].size());
+        }
+    }
+    EXPECT_EQ(shown[0].size(), 5'000u);
+    // r1 and the first third of r2, whose first candidate replaces r1's of the same path.
+    EXPECT_EQ(shown[script.batches].size(), 19'999u);
+    const auto shared = std::find_if(shown[script.batches].begin(), shown[script.batches].end(),
+                                     [](const auto& c) { return c.path == "/shared"; });
+    ASSERT_NE(shared, shown[script.batches].end());
+    EXPECT_EQ(shared->size, 10'000);
+    EXPECT_EQ(shown.back(), plain.report.candidates);
+
+    // A feed that is never due is asked with every batch and, while some went unseen, every
+    // progress report; it sees nothing and changes nothing.
+    int asked = 0;
+    feed.due = [&] {
+        ++asked;
+        return false;
+    };
+    shown.clear();
+    auto quiet = mergeCleanupScans(
+        roots, script.scan(), {}, [] { return Date(100); }, {}, feed);
+    EXPECT_EQ(asked, 8);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(quiet.report, plain.report);
+}
+
 TEST(CleanupWorkspaceRules, MergeLetsOnlyCancellationThrough) {
     RulesScript script;
     std::stop_source stop;
     const CleanupRootScan cancelling =
-        [&](const std::string&,
-            const std::function<void(const CleanupProgress&)>&) -> CleanupReport {
-        throw Cancelled();
-    };
+        [&](const std::string&, const std::function<void(const CleanupProgress&)>&,
+            const CleanupFoundCandidates&) -> CleanupReport { throw Cancelled(); };
     EXPECT_THROW(mergeCleanupScans({"/a"}, cancelling, {}, [] { return Date(0); }, {}), Cancelled);
     stop.request_stop();
     script.reports["/a"] = rulesReport("/a", 1, 0);

@@ -68,7 +68,7 @@ TEST(AppModelLists, QmlFacingValuesFollowTheModel) {
     EXPECT_EQ(h.model->property("librarySummary").toMap().value("itemCount").toLongLong(), 1);
 
     QSignalSpy access(h.model.get(), &AppModel::libraryAccessChanged);
-    h.model->removeRoot(h.model->roots()[1]);
+    h.model->folders()->removeRoot(h.model->folders()->roots()[1]);
     h.settle();
     ASSERT_GE(access.count(), 1);
     EXPECT_EQ(access[0][0].toStringList(), QStringList{QString::fromStdString(h.roots[0])});

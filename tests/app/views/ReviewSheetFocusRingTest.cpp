@@ -60,7 +60,7 @@ TEST_P(ReviewSheetFocusRingTest, TheFocusedButtonShowsAVisibleRing) {
     AppModel& model = models.open();
     model.settings()->setThemeChoice(QString::fromLatin1(GetParam().theme));
     model.settings()->setAppearance(QString::fromLatin1(GetParam().appearance));
-    model.rescan();
+    model.folders()->rescan();
     models.settle();
     AppShell shell(model, AppShell::Hooks{});
     QmlHarness harness;

@@ -36,7 +36,7 @@ struct KeyboardWindow {
         docs = models.connect({"Docs"})[0];
         models.home.createFile("Docs/a.txt", "words");
         model = &models.open();
-        model->rescan();
+        model->folders()->rescan();
         models.settle();
         shell = std::make_unique<AppShell>(*model, AppShell::Hooks{});
         window = showMainWindow(harness, model, shell.get());

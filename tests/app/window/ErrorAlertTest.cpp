@@ -104,7 +104,7 @@ TEST(ErrorAlertRebuildTest, ADamagedIndexOffersItsRebuild) {
     EXPECT_EQ(rebuild->property("text").toString(), QStringLiteral("Rebuild Index"));
     QMetaObject::invokeMethod(rebuild, "clicked");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.alertOpen(); }));
-    EXPECT_FALSE(fixture.model.canRebuildIndex());
+    EXPECT_FALSE(fixture.model.folders()->canRebuildIndex());
     EXPECT_TRUE(std::filesystem::exists(fixture.models.dataDirectory + "/index-damaged.sqlite"));
 }
 

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down},
                  "file-menu",
                  "menu-command-pause-indexing",
-                 [](const MainWindowFixture& f) { return f.model.isPaused(); }},
+                 [](const MainWindowFixture& f) { return f.model.folders()->isPaused(); }},
         MenuWalk{"F10DownAndUp",
                  "F10",
                  "file-menu",
@@ -133,7 +133,7 @@ TEST(MenuBarKeyboardFocusTest, EscapeClosesTheMenuAndGivesTheFocusBack) {
                     : "nothing");
         EXPECT_EQ(fixture.model.section(), before) << opener;
         EXPECT_EQ(fixture.quickSearches, 0) << opener;
-        EXPECT_FALSE(fixture.model.isPaused()) << opener;
+        EXPECT_FALSE(fixture.model.folders()->isPaused()) << opener;
     }
 }
 

@@ -72,10 +72,10 @@ TEST(MenuCommandsTest, PauseEntryFollowsThePauseAndToggles) {
     ASSERT_NE(pause, nullptr);
     EXPECT_EQ(pause->property("text").toString(), QStringLiteral("Pause Indexing"));
     trigger(fixture, "pause-indexing");
-    EXPECT_TRUE(fixture.model.isPaused());
+    EXPECT_TRUE(fixture.model.folders()->isPaused());
     EXPECT_EQ(pause->property("text").toString(), QStringLiteral("Resume Indexing"));
     trigger(fixture, "pause-indexing");
-    EXPECT_FALSE(fixture.model.isPaused());
+    EXPECT_FALSE(fixture.model.folders()->isPaused());
     EXPECT_EQ(pause->property("text").toString(), QStringLiteral("Pause Indexing"));
 }
 

@@ -108,9 +108,9 @@ TEST_F(SidebarViewTest, StatusLineShowsTheIndexState) {
     ASSERT_NE(spinner, nullptr);
     EXPECT_FALSE(spinner->property("visible").toBool());
 
-    h.model->pauseIndexing();
+    h.model->folders()->pauseIndexing();
     h.settle();
-    EXPECT_EQ(status->property("text").toString(), h.model->isIndexing()
+    EXPECT_EQ(status->property("text").toString(), h.model->folders()->isIndexing()
                                                        ? QStringLiteral("Indexing locally…")
                                                        : QStringLiteral("Index paused"));
 }

@@ -84,7 +84,7 @@ struct ActivityHarness : ModelHarness {
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
             home.createFile(std::string("Docs/") + name, "the same words");
         open();
-        model->rescan();
+        model->folders()->rescan();
         settle();
         activity.setModel(model.get());
     }

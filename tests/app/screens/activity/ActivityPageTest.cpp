@@ -40,7 +40,7 @@ struct ActivityView {
         models.home.createFile("Docs/a.txt", "first");
         models.home.createFile("Docs/b.txt", "second");
         models.open();
-        models.model->rescan();
+        models.model->folders()->rescan();
         models.settle();
         for (const char* name : {"a.txt", "b.txt"}) {
             models.model->setSelectedIDs({docs + "/" + name});
@@ -100,7 +100,7 @@ TEST(ActivityPageTest, TheCardListsTheSelectionAndAnEmptyHistoryShowsItsState) {
     for (int index = 0; index < 7; ++index)
         models.home.createFile("Docs/f" + std::to_string(index) + ".txt", "x");
     models.open();
-    models.model->rescan();
+    models.model->folders()->rescan();
     models.settle();
     ScreenHost host(models.model.get());
     ASSERT_TRUE(host.load(QStringLiteral("screens/activity/ActivityPage.qml"), {900, 1000}));

@@ -93,6 +93,8 @@ struct CleanupPageView {
     std::vector<QString> revealed;
     TaskHandle gate; // opens the maintenance window when finished
     CleanupController* controller = nullptr;
+    // Called whenever the scan asks about an image (on the test's thread: its work runs there).
+    std::function<void()> onImage;
 
     CleanupPageView() {
         std::filesystem::create_directories(models.home / "xdg");
@@ -108,7 +110,11 @@ struct CleanupPageView {
         CleanupModel::Environment environment;
         environment.dataDirectory = models.home / "cleanup-data";
         environment.home = models.home.path();
-        environment.metadata = [](const std::string&) { return CleanupDiscoveryMetadata{}; };
+        environment.metadata = [this](const std::string&) {
+            if (onImage)
+                onImage();
+            return CleanupDiscoveryMetadata{};
+        };
         environment.clock = models.clock;
         environment.executor = models.executor;
         environment.serviceExecutor = models.executor;
@@ -179,6 +185,33 @@ TEST(CleanupPage, ShowsStorageCardsAndTheEmptyStateBeforeAScan) {
     EXPECT_EQ(view.textIn("cleanup-category-value", "cleanup-category-oldDownloads"), "\u2014");
     EXPECT_EQ(view.textIn("cleanup-category-caption", "cleanup-category-unusedApps"),
               "Not opened in 90 days");
+}
+
+TEST(CleanupPage, AFirstScanShowsWhatItFoundWhileItRuns) {
+    CleanupPageView view;
+    const std::string pictures = view.models.home.createFolder("Snapshots");
+    view.models.home.createFile("Snapshots/beach.png", "png");
+    ASSERT_TRUE(view.open());
+    view.cleanup->load();
+    view.models.settle();
+    bool shownWhileScanning = false;
+    QString cardWhileScanning;
+    view.onImage = [&] {
+        // The window catches up while the second folder is walked.
+        deliver();
+        shownWhileScanning = view.cleanup->scanning() && view.host.shows("cleanup-candidates") &&
+                             !view.host.shows("cleanup-empty");
+        cardWhileScanning = view.textIn("cleanup-category-value", "cleanup-category-largeFiles");
+    };
+    view.cleanup->updateLibraryAccess(
+        {{view.folder, std::nullopt, true}, {pictures, std::nullopt, true}});
+    view.models.settle();
+    EXPECT_TRUE(shownWhileScanning);
+    EXPECT_NE(cardWhileScanning, "\u2014");
+    EXPECT_FALSE(view.cleanup->scanning());
+    EXPECT_EQ(view.host.text("cleanup-filtered-count"), "3");
+    EXPECT_EQ(view.textIn("cleanup-category-value", "cleanup-category-largeFiles"),
+              DisplayFormat::byteCount(3 * kPageLarge + 3));
 }
 
 TEST(CleanupPage, ReviewMovesTheSelectionToTheTrashAndShowsTheReceipt) {

@@ -126,7 +126,7 @@ TEST(ConnectionsController, AFolderGoingAwayWithoutALibraryChangeIsNotLeftEmpty)
     ConnectionsHarness h;
     h.settle();
     ASSERT_TRUE(h.connections.hasFocus());
-    std::vector<FolderGrant> roots = h.model->roots();
+    std::vector<FolderGrant> roots = h.model->folders()->roots();
     roots.back().available = false;
     AppModelTestAccess::setRoots(*h.model, roots);
     EXPECT_FALSE(h.connections.hasFocus());

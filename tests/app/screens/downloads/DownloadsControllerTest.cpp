@@ -240,7 +240,7 @@ TEST(DownloadsController, GroupsARealFolderIndexedByTheRealIndexer) {
             xattr::write(path, xattr::kOriginUrl, file.url);
     }
     auto& model = h.open();
-    model.presentFolderPicker(std::nullopt, false);
+    model.folders()->presentFolderPicker(std::nullopt, false);
     h.picker->completion(std::vector<std::string>{folder});
     h.settle();
 

@@ -97,7 +97,7 @@ struct DuplicatesHarness : ModelHarness {
             home.createFile("Docs/many/" + std::to_string(1000 + index) + ".dat", "many");
         home.createFile("Pictures/p.jpg", "not really a picture");
         open();
-        model->rescan();
+        model->folders()->rescan();
         settle();
         controller->useScanning({clock, executor}, scanning.scanner());
         controller->setModel(model.get());
@@ -112,7 +112,7 @@ struct DuplicatesHarness : ModelHarness {
         static int added = 0;
         home.createFile("Docs/new-" + std::to_string(++added) + ".txt", "new");
         const quint64 before = model->filesRevision();
-        model->rescan();
+        model->folders()->rescan();
         settle();
         EXPECT_NE(model->filesRevision(), before);
     }
@@ -234,7 +234,7 @@ TEST(DuplicatesControllerTest, LibraryAndFolderChangesClearAPhotoComparison) {
     EXPECT_EQ(h.controller->folderLabels(),
               (QStringList{QStringLiteral("All connected folders"), QStringLiteral("Docs"),
                            QStringLiteral("Pictures")}));
-    h.model->removeRoot(h.model->roots()[1]);
+    h.model->folders()->removeRoot(h.model->folders()->roots()[1]);
     h.settle();
     EXPECT_EQ(h.controller->photoFolder(), QString());
     EXPECT_FALSE(h.controller->hasReport());

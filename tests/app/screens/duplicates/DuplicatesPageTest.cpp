@@ -51,7 +51,7 @@ struct DuplicatesView {
             models.home.createFile(std::string("Docs/") + name, "the same words");
         models.home.createFile("Docs/other.txt", "other words");
         models.open();
-        models.model->rescan();
+        models.model->folders()->rescan();
         models.settle();
         host.attach(*models.model);
         EXPECT_TRUE(

@@ -250,7 +250,7 @@ TEST(HomeController, ButtonsReachTheModel) {
     EXPECT_TRUE(h.home.hasRoots());
 
     h.home.pauseIndexing();
-    EXPECT_TRUE(h.model->isPaused());
+    EXPECT_TRUE(h.model->folders()->isPaused());
 }
 
 } // namespace

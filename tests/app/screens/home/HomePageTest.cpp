@@ -1,5 +1,6 @@
 #include "index/IndexStore.h"
 #include "scaffold/AppContext.h"
+#include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
 #include "view_support/ScreenHost.h"
@@ -85,6 +86,21 @@ TEST(HomePage, WithoutFoldersOffersToConnectOne) {
               "Your files, with a little more clarity.");
     view.click("choose-first-folder");
     EXPECT_EQ(view.models.picker->requests.size(), 1u);
+}
+
+// The page reads indexing from the model's folders object: the subtitle gives way to the
+// scanning line while a scan runs, and comes back when it ends.
+TEST(HomePage, IndexingLineFollowsTheFolders) {
+    HomeView view;
+    view.show(1000);
+    ASSERT_NE(view.item("home-indexing-status"), nullptr);
+    for (bool indexing : {true, false, true}) {
+        AppModelTestAccess::setIsIndexing(*view.models.model, indexing);
+        EXPECT_EQ(view.item("home-indexing-status")->isVisible(), indexing);
+        EXPECT_EQ(view.item("home-subtitle")->isVisible(), !indexing);
+        EXPECT_EQ(view.item("home-indexing-spinner")->property("running").toBool(), indexing);
+    }
+    AppModelTestAccess::setIsIndexing(*view.models.model, false);
 }
 
 TEST(HomePage, CardsAndRowsLeadToTheirScreens) {
@@ -188,7 +204,7 @@ TEST(HomePage, RendersInEveryThemeAndWidth) {
                 if (std::string(state) == "populated")
                     view.fill();
                 if (std::string(state) == "indexing")
-                    view.models.model->rescan();
+                    view.models.model->folders()->rescan();
                 view.models.model->settings()->setThemeChoice(QString::fromUtf8(theme));
                 view.show(width);
                 const QImage image = view.window.grabWindow();

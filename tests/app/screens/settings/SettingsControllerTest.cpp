@@ -1,5 +1,6 @@
 #include "screens/settings/SettingsController.h"
 
+#include "PrivacyCleanupFixture.h"
 #include "index/IndexStore.h"
 #include "screens/settings/PrivacyController.h"
 #include "support/AppModelTestAccess.h"
@@ -195,12 +196,12 @@ TEST(SettingsController, RescanButtonFollowsIndexing) {
     EXPECT_EQ(h.settings.statusLine(), QStringLiteral("Updates paused"));
     // Rescan on a paused, idle model ends the pause and scans.
     h.settings.rescanOrPause();
-    EXPECT_TRUE(h.model->isIndexing());
-    EXPECT_FALSE(h.model->isPaused());
+    EXPECT_TRUE(h.model->folders()->isIndexing());
+    EXPECT_FALSE(h.model->folders()->isPaused());
     EXPECT_EQ(h.settings.statusLine(), QStringLiteral("Checking your files\u2026"));
     // During a scan it pauses.
     h.settings.rescanOrPause();
-    EXPECT_TRUE(h.model->isPaused());
+    EXPECT_TRUE(h.model->folders()->isPaused());
     h.settle();
 }
 
@@ -211,7 +212,7 @@ TEST(SettingsController, WithoutFoldersNothingRescansButSettingsStillSave) {
     h.settings.editExclusions(QStringLiteral("vendor"));
     h.settings.applyAndRescan();
     h.settings.rescanOrPause();
-    EXPECT_FALSE(h.model->isIndexing());
+    EXPECT_FALSE(h.model->folders()->isIndexing());
     EXPECT_TRUE(h.model->settings()->developerMode());
     EXPECT_NE(h.readPreferences().find("vendor"), std::string::npos);
 }
@@ -282,6 +283,63 @@ TEST(PrivacyController, FoldersListTheirAccessAndGoAtOnce) {
     h.settle();
 }
 
+TEST(PrivacyController, CleanupScopeIsTheWorkspacesAndItsOwnLocationCanBeRemoved) {
+    PrivacyHarness h;
+    auto picker = std::make_shared<test::FakeFolderPicker>();
+    std::unique_ptr<CleanupModel> cleanup = test::privacyCleanupWorkspace(h, picker);
+    h.privacy.setCleanup(cleanup.get());
+    h.privacy.loadCleanup();
+    h.settle();
+    // Not connected to the library yet: no location, nothing to remove.
+    EXPECT_FALSE(h.privacy.hasCleanupLocation());
+    h.privacy.removeCleanupAccess();
+    h.settle();
+    EXPECT_FALSE(cleanup->notice().has_value());
+
+    // Scoped to the connected folders: the workspace's label, and no access of its own to remove.
+    std::vector<FolderGrant> grants;
+    for (const std::string& folder : h.folders)
+        grants.push_back({folder, std::nullopt, true});
+    cleanup->updateLibraryAccess(grants);
+    h.settle();
+    EXPECT_TRUE(h.privacy.hasCleanupLocation());
+    EXPECT_TRUE(h.privacy.cleanupUsesLibraryAccess());
+    EXPECT_EQ(h.privacy.cleanupScopeLabel(), cleanup->scopeLabel());
+    EXPECT_EQ(h.privacy.cleanupScopeLabel(),
+              QStringLiteral("2 connected folders \u00b7 updates automatically"));
+    h.privacy.removeCleanupAccess();
+    h.settle();
+    EXPECT_EQ(cleanup->rootPaths().size(), 2u);
+
+    // Another location chosen for cleanup alone.
+    const std::string other = h.home.createFolder("Elsewhere");
+    const std::filesystem::path settingsFile =
+        std::filesystem::path(h.home / "cleanup-data") / "cleanup-settings.json";
+    cleanup->chooseFolder();
+    ASSERT_EQ(picker->requests.size(), 1u);
+    QSignalSpy scope(&h.privacy, &PrivacyController::cleanupScopeChanged);
+    picker->completion(std::vector<std::string>{other});
+    EXPECT_TRUE(h.privacy.cleanupBusy()) << "switching to the new location";
+    EXPECT_GT(scope.count(), 0);
+    // Refused while the workspace is busy.
+    h.privacy.removeCleanupAccess();
+    h.settle();
+    EXPECT_FALSE(h.privacy.cleanupBusy());
+    EXPECT_FALSE(h.privacy.cleanupUsesLibraryAccess());
+    EXPECT_EQ(h.privacy.cleanupScopeLabel(), QString::fromStdString(other));
+    ASSERT_TRUE(std::filesystem::exists(settingsFile));
+
+    h.privacy.removeCleanupAccess();
+    h.settle();
+    EXPECT_FALSE(cleanup->rootPath().has_value());
+    EXPECT_FALSE(h.privacy.hasCleanupLocation());
+    EXPECT_FALSE(std::filesystem::exists(settingsFile));
+    EXPECT_TRUE(cleanup->notice().has_value());
+    // The library's folders are untouched.
+    EXPECT_EQ(h.model->folders()->roots().size(), 2u);
+    h.privacy.setCleanup(nullptr);
+}
+
 TEST(PrivacyController, OpenCleanupLeavesTheSectionAloneWhenAlreadyThere) {
     PrivacyHarness h(std::vector<std::string>{});
     QSignalSpy sections(h.model.get(), &AppModel::sectionChanged);
@@ -307,10 +365,10 @@ TEST(PrivacyController, ResetRunsInTheModelAndLeavesIndexingPaused) {
     EXPECT_FALSE(h.privacy.resetRunning());
     EXPECT_EQ(running.count(), 2);
     EXPECT_EQ(h.model->statusMessage(), QStringLiteral("Index cleared \u00b7 resume to rebuild"));
-    EXPECT_TRUE(h.model->isPaused());
+    EXPECT_TRUE(h.model->folders()->isPaused());
     EXPECT_EQ(h.privacy.indexButtonTitle(), QStringLiteral("Rescan folders"));
     EXPECT_EQ(h.store().allFiles().size(), 0u);
-    EXPECT_EQ(h.model->roots().size(), 2u);
+    EXPECT_EQ(h.model->folders()->roots().size(), 2u);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "PrivacyCleanupFixture.h"
 #include "integration/QuickSearchShortcut.h"
+#include "scaffold/AppContext.h"
 #include "scaffold/TaskServices.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
@@ -351,7 +353,7 @@ TEST(PrivacyPage, ResetAsksFirstAndCancelDoesNothing) {
     view.models.settle();
     EXPECT_EQ(statuses.count(), 0);
     EXPECT_EQ(view.model().files()->size(), 1u);
-    EXPECT_FALSE(view.model().isIndexing());
+    EXPECT_FALSE(view.model().folders()->isIndexing());
 
     view.host.click("privacy-reset");
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
@@ -392,8 +394,52 @@ TEST(PrivacyPage, FoldersAndTheirAccess) {
     EXPECT_TRUE(view.shows("privacy-no-cleanup"));
     EXPECT_FALSE(view.enabled("privacy-rescan"));
     EXPECT_TRUE(view.enabled("privacy-reset"));
+    EXPECT_EQ(view.item("privacy-add-folder")->property("symbol").toString(),
+              QStringLiteral("folder.badge.plus"));
     view.host.press("privacy-add-folder");
     EXPECT_EQ(view.models.picker->requests.size(), 1u);
+}
+
+TEST(PrivacyPage, CleanupCardFollowsTheWorkspaceAndRemovesItsOwnLocation) {
+    InformationView view({"Docs", "Pictures"});
+    auto picker = std::make_shared<FakeFolderPicker>();
+    std::unique_ptr<CleanupModel> cleanup = privacyCleanupWorkspace(view.models, picker);
+    AppContext::attachCleanup(view.host.qml.engine(), cleanup.get());
+    view.show("PrivacyPage.qml");
+    view.models.settle();
+    // Showing the page loads the workspace; it has no location until it hears of the folders.
+    EXPECT_TRUE(cleanup->hasService());
+    EXPECT_TRUE(view.shows("privacy-no-cleanup"));
+    EXPECT_FALSE(view.shows("privacy-cleanup-scope-row"));
+
+    std::vector<FolderGrant> grants;
+    for (const std::string& folder : view.folders)
+        grants.push_back({folder, std::nullopt, true});
+    cleanup->updateLibraryAccess(grants);
+    view.models.settle();
+    EXPECT_FALSE(view.shows("privacy-no-cleanup"));
+    EXPECT_EQ(view.text("privacy-cleanup-scope"),
+              QStringLiteral("2 connected folders \u00b7 updates automatically"));
+    EXPECT_TRUE(view.shows("privacy-cleanup-shared"));
+    EXPECT_FALSE(view.shows("privacy-remove-cleanup-access"));
+
+    // A location chosen for cleanup alone: its own access, removable once the switch is done.
+    const std::string other = view.models.home.createFolder("Elsewhere");
+    cleanup->chooseFolder();
+    ASSERT_EQ(picker->requests.size(), 1u);
+    picker->completion(std::vector<std::string>{other});
+    EXPECT_TRUE(view.shows("privacy-remove-cleanup-access"));
+    EXPECT_FALSE(view.enabled("privacy-remove-cleanup-access")) << "busy switching";
+    view.models.settle();
+    EXPECT_EQ(view.text("privacy-cleanup-scope"), QString::fromStdString(other));
+    EXPECT_FALSE(view.shows("privacy-cleanup-shared"));
+    ASSERT_TRUE(view.enabled("privacy-remove-cleanup-access"));
+    view.host.press("privacy-remove-cleanup-access");
+    view.models.settle();
+    EXPECT_FALSE(cleanup->rootPath().has_value());
+    EXPECT_TRUE(view.shows("privacy-no-cleanup"));
+    EXPECT_FALSE(view.shows("privacy-cleanup-scope-row"));
+    EXPECT_EQ(view.model().folders()->roots().size(), 2u);
 }
 
 // The content column, margins included, is at most 880 points wide (900 for privacy) and stays

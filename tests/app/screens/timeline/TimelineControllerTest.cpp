@@ -127,7 +127,7 @@ TEST(TimelineController, AFolderGoingAwayWithoutALibraryChangeIsNotStuckLoading)
     ASSERT_EQ(h.timeline.state(), TimelineController::Listing);
     const std::uint64_t revision = h.model->filesRevision();
 
-    std::vector<FolderGrant> roots = h.model->roots();
+    std::vector<FolderGrant> roots = h.model->folders()->roots();
     roots.front().available = false;
     AppModelTestAccess::setRoots(*h.model, roots);
     EXPECT_EQ(h.timeline.state(), TimelineController::Loading);
