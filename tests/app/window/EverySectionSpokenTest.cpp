@@ -53,7 +53,7 @@ struct SpokenWindow {
         options.trayAvailable = [] { return false; };
         runtime = std::make_unique<TamrelRuntime>(std::move(options));
         AppModel& model = runtime->model();
-        model.rescan();
+        model.folders()->rescan();
         h.settle();
         IndexStore& store = *AppModelTestAccess::store(model);
         for (const auto& [name, url] : std::vector<std::pair<const char*, const char*>>{
