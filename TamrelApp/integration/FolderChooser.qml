@@ -153,6 +153,8 @@ Popup {
                 model: browser.subfolders
                 currentIndex: -1
                 ScrollBar.vertical: KitScrollBar { label: qsTr("Folders") }
+                Accessible.role: Accessible.List
+                Accessible.name: qsTr("Folders")
                 Keys.onReturnPressed: {
                     if (browser.marked.length > 0)
                         browser.enter(browser.marked);
@@ -162,8 +164,11 @@ Popup {
 
                 function moveMark(step: int) {
                     const row = browser.moveMark(step);
-                    if (row >= 0)
-                        list.positionViewAtIndex(row, ListView.Contain);
+                    if (row < 0)
+                        return;
+                    list.positionViewAtIndex(row, ListView.Contain);
+                    // The keyboard stays on the list: say which folder is marked now.
+                    KitAccessibility.announceCurrent(list.itemAtIndex(row));
                 }
 
                 delegate: Rectangle {

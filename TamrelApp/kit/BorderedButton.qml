@@ -8,6 +8,9 @@ import Tamrel
 // its text with `showsText`. Keyboard and screen reader as the kit's plain button.
 T.Button {
     id: button
+    // The role a screen reader hears where the button's class would say another (a page tab);
+    // 0 keeps Button.
+    property int accessibleRole: 0
 
     property bool prominent: false
     property string symbol

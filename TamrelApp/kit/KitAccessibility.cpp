@@ -5,8 +5,77 @@
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <QtQuick/private/qaccessiblequickitem_p.h>
+#include <QtQuick/private/qquickitem_p.h>
 
 namespace tamrel {
+
+namespace {
+
+// Qt Quick's element for an item, with the states it does not take from the item itself.
+class KitAccessibleItem final : public QAccessibleQuickItem {
+public:
+    using QAccessibleQuickItem::QAccessibleQuickItem;
+
+    // A control's class sets its role as accessibility starts, over the role its QML asked for:
+    // an `accessibleRole` property on the item says the role to keep.
+    QAccessible::Role role() const override {
+        const QVariant wanted = item()->property("accessibleRole");
+        if (wanted.metaType().id() == QMetaType::Int && wanted.toInt() > 0)
+            return static_cast<QAccessible::Role>(wanted.toInt());
+        return QAccessibleQuickItem::role();
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleQuickItem::state();
+        const QQuickItem* target = item();
+        if (!target->isEnabled()) {
+            state.disabled = true;
+            state.focusable = false;
+        }
+        const QVariant expanded = target->property("accessibleExpanded");
+        if (expanded.metaType().id() == QMetaType::Bool) {
+            // A disclosure that opens as it is checked says open or closed, not checked.
+            state.checkable = false;
+            state.checked = false;
+            state.expandable = true;
+            state.expanded = expanded.toBool();
+            state.collapsed = !state.expanded;
+        } else if (target->property("checkable").toBool()) {
+            state.checkable = true;
+            state.checked = target->property("checked").toBool();
+        }
+        return state;
+    }
+};
+
+// Qt Quick answers for an item when the search up its class chain reaches QQuickItem; this
+// answers there too, and first, as the factory installed last, so every other class keeps its
+// own element.
+QAccessibleInterface* kitAccessibleElement(const QString& className, QObject* object) {
+    if (className != QLatin1String("QQuickItem"))
+        return nullptr;
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item || !QQuickItemPrivate::get(item)->isAccessible)
+        return nullptr;
+    return new KitAccessibleItem(item);
+}
+
+} // namespace
+
+void KitAccessibility::install() {
+    QAccessible::installFactory(kitAccessibleElement);
+}
+
+void KitAccessibility::expansionChanged(QQuickItem* item) {
+    if (!item)
+        return;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(item, changed);
+    QAccessible::updateAccessibility(&event);
+}
 
 void KitAccessibility::announceCurrent(QQuickItem* item) {
     if (!item)

@@ -8,7 +8,8 @@ namespace tamrel {
 
 // What the design kit tells screen readers beyond the roles, names and states the views set:
 // which item the user moved to while the keyboard focus stays elsewhere (a list whose selection
-// the search field's arrow keys move), and the names of popups.
+// the search field's arrow keys move), the names of popups, and the states Qt Quick's own
+// elements leave out (see `install`).
 class KitAccessibility final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -16,6 +17,16 @@ class KitAccessibility final : public QObject {
 
 public:
     using QObject::QObject;
+
+    // Gives every item an element that also says what the item itself knows: disabled while it
+    // is disabled (and then not focusable), checkable and checked as a checkable control is, and
+    // expandable, expanded or collapsed when the item has an `accessibleExpanded` bool property;
+    // and the role of an `accessibleRole` int property, where a control's class would set its own.
+    // Once per process, before the first window; later calls do nothing.
+    static void install();
+
+    // Tells screen readers that `item` opened or closed (its `accessibleExpanded` changed).
+    Q_INVOKABLE void expansionChanged(QQuickItem* item);
 
     // Announces `item` as the element the user is on now.
     Q_INVOKABLE void announceCurrent(QQuickItem* item);

@@ -14,6 +14,12 @@ T.AbstractButton {
     property string description
     // The corner radius of the focus ring, to follow the control's own shape.
     property real focusRadius: Kit.radiusControl
+    // For a button that opens and closes a group: whether the group is open, said as the
+    // button's expanded or collapsed state. Undefined on other buttons.
+    property var accessibleExpanded: undefined
+    // The role a screen reader hears where the button's class would say another (a page tab, a
+    // disclosure); 0 keeps Button.
+    property int accessibleRole: 0
 
     readonly property real pressOpacity: !button.enabled ? 0.45 : button.pressed ? 0.82 : 1.0
     readonly property real hoverOpacity: button.hoverFeedback && button.hovered
@@ -35,6 +41,8 @@ T.AbstractButton {
         if (button.enabled)
             button.clicked();
     }
+
+    onAccessibleExpandedChanged: KitAccessibility.expansionChanged(button)
 
     Keys.onReturnPressed: event => button.pressByKey(event)
     Keys.onEnterPressed: event => button.pressByKey(event)

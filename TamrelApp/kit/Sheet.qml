@@ -13,25 +13,46 @@ Popup {
     property string description
     property Item initialFocus: null
     property Item returnFocus: null
+    // The control that last had the keyboard focus while the sheet was closed: a button that
+    // opens a sheet may be disabled by its own press and drop the focus before the sheet shows.
+    property Item lastFocus: null
 
     modal: true
     focus: true
+
+    Connections {
+        target: !sheet.visible && sheet.parent ? sheet.parent.Window.window : null
+        function onActiveFocusItemChanged() {
+            const focused = sheet.parent ? sheet.parent.Window.activeFocusItem : null;
+            if (focused && focused.activeFocusOnTab)
+                sheet.lastFocus = focused;
+        }
+    }
 
     onTitleChanged: KitAccessibility.namePopup(sheet, sheet.title, sheet.description)
     onDescriptionChanged: KitAccessibility.namePopup(sheet, sheet.title, sheet.description)
     onAboutToShow: {
         KitAccessibility.namePopup(sheet, sheet.title, sheet.description);
-        const window = sheet.parent ? sheet.parent.Window.window : null;
-        sheet.returnFocus = window ? window.activeFocusItem : null;
+        const focused = sheet.parent ? sheet.parent.Window.activeFocusItem : null;
+        sheet.returnFocus = focused && focused.activeFocusOnTab ? focused
+                          : sheet.lastFocus && sheet.lastFocus.visible ? sheet.lastFocus : focused;
     }
     onOpened: {
         if (sheet.initialFocus)
             sheet.initialFocus.forceActiveFocus(Qt.TabFocusReason);
     }
+    // A control still disabled by the work the sheet stood for gets the focus once it settles.
     onClosed: {
         const target = sheet.returnFocus;
         sheet.returnFocus = null;
-        if (target && target.visible)
+        if (!target)
+            return;
+        if (target.visible && target.enabled)
             target.forceActiveFocus();
+        else
+            Qt.callLater(() => {
+                if (target && target.visible && target.enabled)
+                    target.forceActiveFocus();
+            });
     }
 }

@@ -185,7 +185,8 @@ Rectangle {
                     objectName: "inspector-more-details"
                     checkable: true
                     text: qsTr("More details")
-                    Accessible.role: Accessible.ButtonDropDown
+                    accessibleRole: Accessible.ButtonDropDown
+                    accessibleExpanded: moreToggle.checked
                     contentItem: Row {
                         spacing: Kit.spacingTight
                         SymbolIcon {

@@ -10,6 +10,9 @@ MenuBarItem {
 
     readonly property bool open: entry.menu !== null && entry.menu.visible
 
+    // Read as the title of a menu, not as another menu bar.
+    readonly property int accessibleRole: Accessible.MenuItem
+
     objectName: "menu-bar-" + (entry.menu ? entry.menu.objectName : "")
     Accessible.name: entry.text
     contentItem: KitText {

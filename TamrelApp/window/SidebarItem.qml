@@ -266,7 +266,9 @@ Item {
         objectName: row.kind === SidebarModel.More ? row.identifier : ""
         text: row.title
         Accessible.name: row.title
-        Accessible.description: row.expanded ? "Expanded" : "Collapsed"
+        // Said as the entry's expanded or collapsed state.
+        property bool accessibleExpanded: row.expanded
+        onAccessibleExpandedChanged: KitAccessibility.expansionChanged(more)
         leftPadding: Kit.spacingGutter
         rightPadding: Kit.spacingGutter
         topPadding: Kit.spacingCompact

@@ -3,6 +3,7 @@
 #include "common/Paths.h"
 #include "integration/DesktopFolderMonitor.h"
 #include "integration/QtPasteboard.h"
+#include "kit/KitAccessibility.h"
 #include "window/LocalOnlyNetworkAccess.h"
 #include "window/TamrelRuntime.h"
 
@@ -23,6 +24,7 @@ constexpr const char* kWatchLimitNotice =
 } // namespace
 
 void registerTamrelQml(QQmlEngine& engine) {
+    KitAccessibility::install();
     // The module's files live at qrc:/Tamrel/…; nothing outside the resources is imported.
     engine.addImportPath(QStringLiteral("qrc:/"));
     // Stateless and shared by every engine; an engine does not own its factory.

@@ -89,8 +89,8 @@ Item {
             PressButton {
                 objectName: "activity-receipt-paths"
                 text: "Affected paths"
-                Accessible.role: Accessible.ButtonDropDown
-                Accessible.description: card.expanded ? "Expanded" : "Collapsed"
+                accessibleRole: Accessible.ButtonDropDown
+                accessibleExpanded: card.expanded
                 onClicked: card.expanded = !card.expanded
                 contentItem: RowLayout {
                     spacing: Kit.spacingTight

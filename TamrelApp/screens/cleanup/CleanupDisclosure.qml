@@ -20,7 +20,7 @@ ColumnLayout {
         objectName: group.objectName + "-toggle"
         Layout.fillWidth: true
         text: group.title
-        description: group.expanded ? "Expanded" : "Collapsed"
+        accessibleExpanded: group.expanded
         onClicked: group.expanded = !group.expanded
         contentItem: RowLayout {
             spacing: Kit.spacingSmall

@@ -87,7 +87,7 @@ Item {
                         Layout.fillWidth: true
                         text: "Exact copies"
                         prominent: page.exact
-                        Accessible.role: Accessible.PageTab
+                        accessibleRole: Accessible.PageTab
                         Accessible.checkable: true
                         Accessible.checked: page.exact
                         onClicked: duplicates.comparison = "exact"
@@ -97,7 +97,7 @@ Item {
                         Layout.fillWidth: true
                         text: "Similar photos"
                         prominent: !page.exact
-                        Accessible.role: Accessible.PageTab
+                        accessibleRole: Accessible.PageTab
                         Accessible.checkable: true
                         Accessible.checked: !page.exact
                         onClicked: duplicates.comparison = "similar"

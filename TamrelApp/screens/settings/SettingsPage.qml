@@ -120,7 +120,7 @@ InformationPage {
                             Layout.fillWidth: true
                             text: modelData
                             prominent: settings.appearanceIndex === index
-                            Accessible.role: Accessible.RadioButton
+                            accessibleRole: Accessible.RadioButton
                             Accessible.checkable: true
                             Accessible.checked: settings.appearanceIndex === index
                             onClicked: settings.chooseAppearance(index)

@@ -1,9 +1,12 @@
 #include "integration/FolderBrowser.h"
 #include "integration/QuickFolderPicker.h"
+#include "kit/KitAccessibility.h"
 #include "support/TempDir.h"
+#include "view_support/AccessibleTree.h"
 #include "view_support/ViewHost.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
 #include <cstdlib>
@@ -29,8 +32,9 @@ struct ChooserHome {
 
 struct ChooserCase {
     const char* name;
-    std::optional<std::string> start;  // below home; none: the request names no folder
-    std::vector<const char*> steps;    // "mark:X", "enter:X", "up", "accept", "cancel", "escape"
+    std::optional<std::string> start; // below home; none: the request names no folder
+    std::vector<const char*>
+        steps; // "mark:X", "enter:X", "up", "down", "accept", "cancel", "escape"
     std::optional<std::string> answer; // below home; none: cancelled
 };
 
@@ -86,6 +90,8 @@ TEST_P(FolderChooserTest, AnswersWithTheShownFolderUnlessAnotherIsMarked) {
             host.click("folder-chooser-cancel");
         else if (step == "escape")
             QTest::keyClick(window, Qt::Key_Escape);
+        else if (step == "down")
+            QTest::keyClick(window, Qt::Key_Down);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.empty(); }));
     ASSERT_EQ(answers.size(), 1u);
@@ -101,17 +107,62 @@ TEST_P(FolderChooserTest, AnswersWithTheShownFolderUnlessAnotherIsMarked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, FolderChooserTest,
-    testing::Values(ChooserCase{"ShownHome", "", {"accept"}, ""},
-                    ChooserCase{"HomeWhenNoneIsNamed", std::nullopt, {"accept"}, ""},
-                    ChooserCase{"MarkedSubfolder", "", {"mark:Documents", "accept"}, "Documents"},
-                    ChooserCase{"MarkClearedAgain", "", {"mark:Documents", "mark:", "accept"}, ""},
-                    ChooserCase{"EnteredSubfolder", "", {"enter:Documents", "accept"}, "Documents"},
-                    ChooserCase{
-                        "UpFromASubfolder", "Documents/Taxes", {"up", "accept"}, "Documents"},
-                    ChooserCase{"HiddenFoldersCannotBeMarked", "", {"mark:.cache", "accept"}, ""},
-                    ChooserCase{"Cancelled", "", {"mark:Desktop", "cancel"}, std::nullopt},
-                    ChooserCase{"Escaped", "", {"escape"}, std::nullopt}),
+    testing::Values(
+        ChooserCase{"ShownHome", "", {"accept"}, ""},
+        ChooserCase{"HomeWhenNoneIsNamed", std::nullopt, {"accept"}, ""},
+        ChooserCase{"MarkedSubfolder", "", {"mark:Documents", "accept"}, "Documents"},
+        ChooserCase{"MarkClearedAgain", "", {"mark:Documents", "mark:", "accept"}, ""},
+        ChooserCase{"EnteredSubfolder", "", {"enter:Documents", "accept"}, "Documents"},
+        ChooserCase{"UpFromASubfolder", "Documents/Taxes", {"up", "accept"}, "Documents"},
+        ChooserCase{"HiddenFoldersCannotBeMarked", "", {"mark:.cache", "accept"}, ""},
+        ChooserCase{"Cancelled", "", {"mark:Desktop", "cancel"}, std::nullopt},
+        ChooserCase{"Escaped", "", {"escape"}, std::nullopt},
+        ChooserCase{"MarkedWithTheArrowKeys", "", {"down", "down", "accept"}, "Documents"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The folder list reads as a named list with the keyboard focus, and each arrow key says which
+// folder it marked.
+TEST(FolderChooserSpeechTest, TheListIsNamedAndArrowsAnnounceTheMarkedFolder) {
+    AccessibilityRecorder accessibility;
+    ChooserHome fixture;
+    ViewHost host(nullptr);
+    QQuickWindow* window = host.show("import QtQuick\nWindow { width: 900; height: 700 }");
+    ASSERT_NE(window, nullptr);
+    QuickFolderPicker picker;
+    picker.attach(&host.harness.engine(), [window]() -> QWindow* { return window; });
+    picker.present({"Connect your personal files", "", "Connect this folder", std::nullopt},
+                   [](Answer) {});
+    QObject* sheet = host.find("folder-chooser");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    auto* list = qobject_cast<QQuickItem*>(host.find("folder-chooser-list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasActiveFocus(); }));
+    auto tree = accessibleTree(window);
+    const AccessibleNode* node = nodeOf(tree, list);
+    ASSERT_NE(node, nullptr) << "the list is not in the tree";
+    EXPECT_EQ(node->role, QAccessible::List);
+    EXPECT_EQ(node->name, QStringLiteral("Folders"));
+    EXPECT_TRUE(node->state.focused);
+
+    auto* kit = host.harness.engine().singletonInstance<KitAccessibility*>(
+        qmlTypeId("Tamrel", 1, 0, "KitAccessibility"));
+    ASSERT_NE(kit, nullptr);
+    for (const char* folder : {"Desktop", "Documents"}) {
+        QQuickItem* announced = nullptr;
+        const auto connection = QObject::connect(kit, &KitAccessibility::announced,
+                                                 [&](QQuickItem* item) { announced = item; });
+        QTest::keyClick(window, Qt::Key_Down);
+        QObject::disconnect(connection);
+        ASSERT_NE(announced, nullptr) << folder;
+        tree = accessibleTree(window);
+        node = nodeOf(tree, announced);
+        ASSERT_NE(node, nullptr) << folder;
+        EXPECT_EQ(node->role, QAccessible::ListItem);
+        EXPECT_EQ(node->name, QString::fromLatin1(folder));
+        EXPECT_TRUE(node->state.selected) << folder;
+    }
+}
 
 TEST(FolderBrowserTest, ListsVisibleSubfoldersInNameOrderAndTheTrailDownToTheFolder) {
     ChooserHome fixture;

@@ -9,9 +9,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSizeF>
+#include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace tamrel::test {
 
@@ -121,10 +123,46 @@ public:
         QMetaObject::invokeMethod(button, "clicked");
     }
 
+    // The objectName of the item with the keyboard focus, empty when no item has it.
+    QString focusName() const {
+        QQuickItem* focused = window->activeFocusItem();
+        return focused ? focused->objectName() : QString();
+    }
+    // Presses `key` in the window, as the keyboard does.
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window.get(), static_cast<Qt::Key>(key), modifiers);
+    }
+    // Presses Tab until the item named `name` has the focus; false when `limit` presses never
+    // reach it (the stops passed are added to the failure).
+    bool tabTo(const QString& name, int limit = 150) {
+        return tabUntil([&] { return focusName() == name; }, name.toStdString(), limit);
+    }
+    // Presses Tab until `target` has the focus.
+    bool tabTo(const QQuickItem* target, int limit = 150) {
+        return tabUntil([&] { return target && window->activeFocusItem() == target; },
+                        target ? target->objectName().toStdString() : "<none>", limit);
+    }
+
     QmlHarness qml;
     std::unique_ptr<QQuickWindow> window = std::make_unique<QQuickWindow>();
     std::unique_ptr<QQuickItem> background;
     QQuickItem* page = nullptr;
+
+private:
+    template <typename Reached> bool tabUntil(Reached reached, const std::string& goal, int limit) {
+        QStringList stops;
+        for (int press = 0; press < limit; ++press) {
+            if (reached())
+                return true;
+            key(Qt::Key_Tab);
+            stops << focusName();
+        }
+        if (reached())
+            return true;
+        ADD_FAILURE() << "Tab never reached " << goal << "; it went "
+                      << stops.join(QStringLiteral(", ")).toStdString();
+        return false;
+    }
 };
 
 } // namespace tamrel::test

@@ -12,7 +12,7 @@
 namespace tamrel::test {
 namespace {
 
-LibraryRecord record(const std::string& path, std::int64_t size = 0) {
+LibraryRecord fileViewsRecord(const std::string& path, std::int64_t size = 0) {
     FileRecord file;
     file.path = path;
     file.name = path.substr(path.rfind('/') + 1);
@@ -71,7 +71,7 @@ struct InspectorView {
 TEST(FileDetailsPanelTest, ShowsTheFactsAndLeavesOutWhatTheFileDoesNotHave) {
     InspectorView view;
     ASSERT_NE(view.controller, nullptr);
-    view.controller->setFile(record("/w/Reports/Plan.pdf", 2048));
+    view.controller->setFile(fileViewsRecord("/w/Reports/Plan.pdf", 2048));
     EXPECT_EQ(textOf(view.root, "inspector-name"), "Plan.pdf");
     auto datum = [&](const char* name) {
         return QmlHarness::find(view.root, name)->property("value").toString();
@@ -89,13 +89,14 @@ TEST(FileDetailsPanelTest, ThePreviewAppearsOnlyOnceTheFileIsKnownToBeLocal) {
     InspectorView view;
     ASSERT_NE(view.controller, nullptr);
     QObject* preview = QmlHarness::find(view.root, "inspector-preview");
-    view.controller->setFile(record("/no/such/folder/missing.pdf"));
+    view.controller->setFile(fileViewsRecord("/no/such/folder/missing.pdf"));
     EXPECT_FALSE(preview->property("visible").toBool());
     deliverBackgroundAnswers(); // the missing file's answer is in
     EXPECT_FALSE(view.controller->isLocal());
     EXPECT_FALSE(preview->property("visible").toBool());
 
-    view.controller->setFile(record(QCoreApplication::applicationFilePath().toStdString()));
+    view.controller->setFile(
+        fileViewsRecord(QCoreApplication::applicationFilePath().toStdString()));
     EXPECT_FALSE(view.controller->isLocal()) << "tested off the GUI thread, answered later";
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.controller->isLocal(); }, 3000));
     EXPECT_TRUE(preview->property("visible").toBool());
@@ -104,7 +105,7 @@ TEST(FileDetailsPanelTest, ThePreviewAppearsOnlyOnceTheFileIsKnownToBeLocal) {
 TEST(FileDetailsPanelTest, TheRenameSheetNeedsAnotherName) {
     InspectorView view;
     ASSERT_NE(view.controller, nullptr);
-    view.controller->setFile(record("/w/Plan.pdf"));
+    view.controller->setFile(fileViewsRecord("/w/Plan.pdf"));
     view.controller->startRename();
     EXPECT_TRUE(view.controller->renaming());
     EXPECT_EQ(view.controller->newName(), "Plan.pdf");
@@ -119,7 +120,7 @@ TEST(FileDetailsPanelTest, TheRenameSheetNeedsAnotherName) {
     EXPECT_FALSE(view.controller->renaming());
 
     view.controller->startRename();
-    view.controller->setFile(record("/w/Other.pdf"));
+    view.controller->setFile(fileViewsRecord("/w/Other.pdf"));
     EXPECT_FALSE(view.controller->renaming()) << "another file starts afresh";
     EXPECT_TRUE(view.controller->newName().isEmpty());
 }

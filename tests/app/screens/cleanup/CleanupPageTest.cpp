@@ -139,8 +139,9 @@ struct CleanupPageView {
         models.settle();
     }
 
-    bool open(const QString& page = QStringLiteral("screens/cleanup/CleanupPage.qml")) {
-        if (!host.load(page, QSizeF(1100, 1400)) || !host.show())
+    bool open(const QString& page = QStringLiteral("screens/cleanup/CleanupPage.qml"),
+              bool activate = false) {
+        if (!host.load(page, QSizeF(1100, 1400)) || !host.show(activate))
             return false;
         controller = qobject_cast<CleanupController*>(host.find("cleanup-controller"));
         if (controller)
@@ -278,6 +279,43 @@ TEST(CleanupPage, ReviewMovesTheSelectionToTheTrashAndShowsTheReceipt) {
     ASSERT_EQ(view.revealed.size(), 1u);
     EXPECT_TRUE(view.revealed[0].endsWith("/Trash/files/movie1.mov") ||
                 view.revealed[0].endsWith("/Trash/files/movie2.mov"));
+}
+
+// The page's main task without a mouse: Tab reaches a candidate's check box, Space ticks it, Tab
+// and Return open the review, which takes the focus; Escape closes it and gives the focus back.
+TEST(CleanupPage, ACandidateIsTickedAndReviewedByKeyboardAlone) {
+    CleanupPageView view;
+    ASSERT_TRUE(view.open(QStringLiteral("screens/cleanup/CleanupPage.qml"), true));
+    view.scan();
+    ASSERT_TRUE(view.cleanup->hasReport());
+    const QString box = QString::fromStdString("cleanup-select-" + view.folder + "/movie1.mov");
+    ASSERT_TRUE(view.host.tabTo(box));
+    view.host.key(Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.cleanup->selectedIDs().size() == 1; }));
+    EXPECT_EQ(*view.cleanup->selectedIDs().begin(), view.folder + "/movie1.mov");
+
+    ASSERT_TRUE(view.host.tabTo(QStringLiteral("cleanup-review")));
+    view.host.key(Qt::Key_Return);
+    view.models.settle();
+    ASSERT_TRUE(view.cleanup->review());
+    QObject* sheet = view.host.find("action-review-sheet");
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    const auto insideSheet = [&] {
+        QQuickItem* focused = view.host.window->activeFocusItem();
+        auto* content = sheet->property("contentItem").value<QQuickItem*>();
+        QQuickItem* frame = content ? content->parentItem() : nullptr; // the popup's own item
+        return focused && frame && (focused == frame || frame->isAncestorOf(focused));
+    };
+    EXPECT_TRUE(QTest::qWaitFor(insideSheet)) << view.host.focusName().toStdString();
+    // Tab stays inside the sheet and reaches its confirmation.
+    ASSERT_TRUE(view.host.tabTo(QStringLiteral("cleanup-confirm-trash"), 10));
+
+    view.host.key(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+    EXPECT_TRUE(std::filesystem::exists(view.folder + "/movie1.mov"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.host.focusName() == "cleanup-review"; }))
+        << view.host.focusName().toStdString();
 }
 
 TEST(CleanupPage, CategoryCardsFilterTheListAndShowAllClearsIt) {

@@ -44,7 +44,7 @@ struct DuplicatesView {
     std::string docs;
     ScreenHost host;
 
-    DuplicatesView() {
+    explicit DuplicatesView(bool activate = false) {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         docs = models.connect({"Docs"}).front();
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
@@ -56,7 +56,7 @@ struct DuplicatesView {
         host.attach(*models.model);
         EXPECT_TRUE(
             host.load(QStringLiteral("screens/duplicates/DuplicatesPage.qml"), {1000, 1400}));
-        EXPECT_TRUE(host.show());
+        EXPECT_TRUE(host.show(activate));
     }
     ~DuplicatesView() { QLocale::setDefault(QLocale::system()); }
 
@@ -95,6 +95,32 @@ TEST(DuplicatesPageTest, ExactCopiesAreFoundAKeeperChosenAndTheExtraCopiesReview
     ASSERT_EQ(plan->items.size(), 2u);
     EXPECT_EQ(plan->items[0].sourcePath, view.docs + "/a.txt");
     EXPECT_EQ(plan->items[1].sourcePath, view.docs + "/c.txt");
+}
+
+// The page's main task without a mouse: Find copies, choose the last copy as the keeper and
+// review the others, each reached with Tab and pressed with Space or Return.
+TEST(DuplicatesPageTest, AKeeperIsChosenAndTheCopiesReviewedByKeyboardAlone) {
+    DuplicatesView view(true);
+    ASSERT_TRUE(view.host.tabTo(QStringLiteral("duplicates-find")));
+    view.host.key(Qt::Key_Return);
+    view.models.settle();
+    QTRY_VERIFY(!view.host.shows("duplicates-empty"));
+
+    const auto keeps = duplicatesItemsNamed(view.host.page, "duplicate-keep");
+    ASSERT_EQ(keeps.size(), 3);
+    ASSERT_TRUE(view.host.tabTo(keeps[2]));
+    view.host.key(Qt::Key_Space);
+    QTRY_COMPARE(duplicatesTexts(view.host.page, "duplicate-file-role"),
+                 (QStringList{"Extra copy", "Extra copy", "Keep"}));
+
+    ASSERT_TRUE(view.host.tabTo(QStringLiteral("duplicate-review")));
+    view.host.key(Qt::Key_Return);
+    view.models.settle();
+    const auto& plan = view.models.model->plans()->proposedPlan();
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->items.size(), 2u);
+    EXPECT_EQ(plan->items[0].sourcePath, view.docs + "/a.txt");
+    EXPECT_EQ(plan->items[1].sourcePath, view.docs + "/b.txt");
 }
 
 TEST(DuplicatesPageTest, SimilarPhotosShowProgressStopResultsAndKeepOneUnticked) {

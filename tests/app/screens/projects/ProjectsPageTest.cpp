@@ -143,6 +143,38 @@ TEST(ProjectsPage, DeletingAsksThenOffersUndo) {
     EXPECT_FALSE(view.host.shows("project-options"));
 }
 
+// Creating and renaming a project without a mouse: Tab reaches the button, Return opens the name
+// sheet with the focus in its field, Return saves, Escape closes, and the focus comes back to the
+// page each time.
+TEST(ProjectsPage, AProjectIsCreatedAndRenamedByKeyboardAlone) {
+    ProjectsView view;
+    view.show();
+    ASSERT_TRUE(view.host.tabTo(QStringLiteral("project-create-first")));
+    view.key(Qt::Key_Return);
+    QQuickItem* field = view.host.item("project-name");
+    ASSERT_NE(field, nullptr);
+    QTRY_VERIFY(field->hasActiveFocus());
+    view.type("Trip");
+    view.key(Qt::Key_Return);
+    QTRY_VERIFY(!view.opened("project-name-sheet"));
+    ASSERT_EQ(view.projects().spaces().size(), 1u);
+    EXPECT_EQ(view.projects().spaces().front().name, "Trip");
+    const auto focusOnPage = [&] {
+        QQuickItem* focused = view.host.window->activeFocusItem();
+        return focused && view.host.page->isAncestorOf(focused);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(focusOnPage)) << view.host.focusName().toStdString();
+
+    ASSERT_TRUE(view.host.tabTo(QStringLiteral("project-rename")));
+    view.key(Qt::Key_Return);
+    QTRY_VERIFY(field->hasActiveFocus());
+    EXPECT_EQ(field->property("text").toString(), "Trip");
+    view.key(Qt::Key_Escape);
+    QTRY_VERIFY(!view.opened("project-name-sheet"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.host.focusName() == "project-rename"; }))
+        << view.host.focusName().toStdString();
+}
+
 TEST(ProjectsPage, TheListChoosesProjectsByKeyboardAndMouse) {
     ProjectsView view;
     view.projects().createSpace("Trip");

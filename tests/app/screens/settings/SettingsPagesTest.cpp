@@ -14,6 +14,7 @@
 #include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace tamrel::test {
 namespace {
@@ -154,6 +155,24 @@ TEST(SettingsPage, ThemeCardsShowAndSpeakTheirChoice) {
     view.item("theme-midnight")->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(view.host.window.get(), Qt::Key_Space);
     EXPECT_EQ(view.model().settings()->themeChoice(), QStringLiteral("midnight"));
+}
+
+// Tab reaches every theme card in order and Return or Space chooses the one with the focus.
+TEST(SettingsPage, ThemeCardsAreReachedWithTabAndChosenByKey) {
+    InformationView view;
+    view.show("SettingsPage.qml");
+    for (const auto& [card, key, theme] :
+         std::vector<std::tuple<const char*, Qt::Key, const char*>>{
+             {"theme-lilac", Qt::Key_Return, "lilac"},
+             {"theme-midnight", Qt::Key_Space, "midnight"},
+             {"theme-minimal", Qt::Key_Return, "minimal"}}) {
+        ASSERT_TRUE(view.host.tabTo(QString::fromLatin1(card))) << card;
+        EXPECT_TRUE(view.item(card)->property("visualFocus").toBool() ||
+                    view.item(card)->property("activeFocus").toBool())
+            << card;
+        view.host.key(key);
+        EXPECT_EQ(view.model().settings()->themeChoice(), QString::fromLatin1(theme)) << card;
+    }
 }
 
 TEST(SettingsPage, AppearanceIsDisabledOnMidnightAndKeepsItsValue) {

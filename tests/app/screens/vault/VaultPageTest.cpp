@@ -123,6 +123,38 @@ TEST(VaultPageTest, EachPhaseShowsItsPageAndTheCardClearsItsFields) {
     EXPECT_EQ(host.text("vault-lock-reason"), vaulttexts::kLeft);
 }
 
+// A locked vault opens without a mouse: Tab reaches the password field, the typed password and
+// Return unlock it, and a wrong one leaves the focus in the field for another try.
+TEST(VaultPageTest, ALockedVaultIsUnlockedByKeyboardAlone) {
+    VaultView view;
+    ScreenHost& host = view.host;
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-create-card"); }));
+    const QString password = QStringLiteral("a long enough secret");
+    view.setText("vault-password", password);
+    view.setText("vault-confirm", password);
+    host.click("vault-recovery-acknowledgement");
+    host.click("vault-create");
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-unlocked"); }));
+    ASSERT_TRUE(view.idle());
+    view.vault->lockNow();
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-unlock-card"); }));
+
+    for (const QString& typed : {QStringLiteral("not the secret"), password}) {
+        ASSERT_TRUE(host.tabTo(QStringLiteral("vault-password")));
+        for (const QChar c : typed)
+            QTest::keyClick(host.window.get(), c.toLatin1());
+        host.key(Qt::Key_Return);
+        ASSERT_TRUE(view.idle());
+        if (typed != password) {
+            ASSERT_TRUE(view.settle([&] { return host.shows("vault-error"); }));
+            EXPECT_TRUE(view.settle([&] { return host.focusName() == "vault-password"; }))
+                << "the focus went to " << host.focusName().toStdString();
+        }
+    }
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-unlocked"); }));
+    EXPECT_FALSE(host.shows("vault-error"));
+}
+
 TEST(VaultPageTest, FilesListWithTheirExportButtonsAndTheNotice) {
     VaultView view;
     ScreenHost& host = view.host;

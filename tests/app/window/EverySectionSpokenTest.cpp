@@ -1,0 +1,230 @@
+#include "support/AppModelTestAccess.h"
+#include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
+#include "view_support/QmlHarness.h"
+#include "window/SectionPages.h"
+#include "window/TamrelRuntime.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPointer>
+#include <QQuickItem>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+// A desktop without system-wide keys: the test needs none.
+class NoSystemKeys final : public HotKeyBackend {
+public:
+    bool isAvailable() const override { return false; }
+    bool installHandler(std::function<void()>) override { return false; }
+    void removeHandler() override {}
+    void registerKey(std::uint16_t, Answer answer) override { answer(Outcome::refused, {}); }
+    void unregisterKey() override {}
+};
+
+// The whole window as the user meets it: one connected folder, scanned, with copies, downloads
+// from known sites and a few kinds of files, so every screen shows its lists rather than its
+// empty state.
+struct SpokenWindow {
+    ModelHarness h;
+    std::string docs;
+    std::unique_ptr<TamrelRuntime> runtime;
+    QQuickWindow* window = nullptr;
+
+    SpokenWindow() {
+        QGuiApplication::setWindowIcon(QIcon());
+        docs = h.connect({"Docs"}).front();
+        for (const char* name : {"Report.txt", "Report copy.txt", "Report (2).txt"})
+            h.home.createFile(std::string("Docs/") + name, "quarterly report, the same words");
+        h.home.createFile("Docs/Garden notes.md", "meeting notes about the garden project");
+        h.home.createFile("Docs/Invoice 2291.txt", "Invoice 2291 from Northwind, total 340 EUR");
+
+        TamrelRuntime::Options options;
+        options.model.dataDirectory = h.dataDirectory;
+        options.model.automaticallyScan = false;
+        options.platform = h.platform();
+        options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
+        options.hotKeyBackend = std::make_unique<NoSystemKeys>();
+        options.trayAvailable = [] { return false; };
+        runtime = std::make_unique<TamrelRuntime>(std::move(options));
+        AppModel& model = runtime->model();
+        model.folders()->rescan();
+        h.settle();
+        IndexStore& store = *AppModelTestAccess::store(model);
+        for (const auto& [name, url] : std::vector<std::pair<const char*, const char*>>{
+                 {"Statement.pdf", "https://mail.google.com/mail/u/0"},
+                 {"Tool.AppImage", "https://github.com/tool/releases"}}) {
+            FileRecord download = record(docs, name, 2000);
+            download.sourceURL = url;
+            download.downloadedAt = 2000;
+            store.upsert(download);
+        }
+        model.refresh();
+        h.settle();
+        if (runtime->openMainWindow())
+            window = runtime->mainWindow();
+    }
+    ~SpokenWindow() {
+        runtime.reset();
+        h.settle();
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        QGuiApplication::setWindowIcon(QIcon());
+    }
+
+    QObject* find(const QString& name) const { return QmlHarness::find(window, name); }
+
+    QObject* page() const {
+        QObject* loader = find(QStringLiteral("section-page"));
+        return loader ? loader->property("item").value<QObject*>() : nullptr;
+    }
+
+    // Runs the background work the page asked for until the window stops changing.
+    void settle() {
+        for (int round = 0; round < 4; ++round) {
+            h.settle();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+};
+
+// What an item says of itself that its element does not say to a screen reader: disabled,
+// checked, expanded; and elements that take the focus without a role.
+std::vector<std::string> stateFaults(const std::vector<AccessibleNode>& tree) {
+    std::vector<std::string> faults;
+    for (const AccessibleNode& node : tree) {
+        auto* item = qobject_cast<QQuickItem*>(node.object);
+        if (!item || !(isInteractive(node.role) || node.state.focusable))
+            continue;
+        if (!item->isEnabled() && !node.state.disabled)
+            faults.push_back(node.path + ": reads as enabled while it is disabled");
+        const QVariant checkable = item->property("checkable");
+        if (checkable.isValid() && checkable.toBool()) {
+            const bool checked = item->property("checked").toBool();
+            if (!node.state.checkable || node.state.checked != checked)
+                faults.push_back(node.path + ": its checked state is not said");
+        }
+        const QVariant expanded = item->property("accessibleExpanded");
+        if (expanded.metaType().id() == QMetaType::Bool &&
+            (!node.state.expandable || node.state.expanded != expanded.toBool() ||
+             node.state.collapsed == expanded.toBool()))
+            faults.push_back(node.path + ": whether it is expanded is not said");
+        if (node.role == QAccessible::NoRole || node.role == QAccessible::Client)
+            faults.push_back(node.path + ": takes the focus without a role");
+    }
+    return faults;
+}
+
+struct SectionCase {
+    AppSection section;
+    const char* page;
+    // Brings the page to the state where it shows the most controls.
+    std::function<void(SpokenWindow&)> prepare;
+    // Controls whose class would say another role than the one they are read as.
+    std::vector<std::pair<const char*, QAccessible::Role>> roles = {};
+};
+
+// Every section's screen, over a library with files: each element a user acts on has a role and a
+// name, says when it is disabled, checked or expanded, and the sidebar says which section is
+// current.
+TEST(EverySectionSpokenTest, EveryScreenNamesItsControlsAndSaysTheirStates) {
+    AccessibilityRecorder accessibility;
+    SpokenWindow ui;
+    ASSERT_NE(ui.window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window));
+
+    // More first, so that the walk meets every entry of the sidebar; it says whether it is open.
+    // Tall enough that the sidebar's list makes every row.
+    ui.window->setMinimumSize(QSize(1000, 1600));
+    ui.window->resize(1200, 1600);
+    QObject* more = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (more = ui.find(QStringLiteral("toggle-more"))); }));
+    const auto moreState = [&] {
+        const auto tree = accessibleTree(ui.window);
+        const AccessibleNode* node = nodeOf(tree, more);
+        return node ? node->state : QAccessible::State();
+    };
+    EXPECT_TRUE(moreState().expandable && moreState().collapsed && !moreState().expanded);
+    QPointer<QObject> moreBefore = more;
+    QMetaObject::invokeMethod(more, "clicked");
+    ui.settle();
+    EXPECT_FALSE(moreBefore.isNull()) << "More was made anew";
+    EXPECT_TRUE(moreState().expanded && !moreState().collapsed);
+
+    const auto press = [](const char* name) {
+        return [name](SpokenWindow& w) {
+            QObject* button = w.find(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            QMetaObject::invokeMethod(button, "clicked");
+            w.settle();
+        };
+    };
+    const std::vector<SectionCase> cases = {
+        {AppSection::overview,
+         "home-page",
+         {},
+         {{"menu-bar-file-menu", QAccessible::MenuItem},
+          {"menu-bar-navigate-menu", QAccessible::MenuItem}}},
+        {AppSection::files, "library-page", {}},
+        {AppSection::search, "evidence-page", {}},
+        {AppSection::spaces, "projects-page", {}},
+        {AppSection::timeline, "timeline-page", {}},
+        {AppSection::graph, "connections-page", {}},
+        {AppSection::downloads, "downloads-page", {}},
+        {AppSection::duplicates,
+         "duplicates-page",
+         press("duplicates-find"),
+         {{"duplicate-comparison-exact", QAccessible::PageTab},
+          {"duplicate-comparison-similar", QAccessible::PageTab}}},
+        {AppSection::storage, "cleanup-page", {}},
+        {AppSection::activity, "activity-page", {}},
+        {AppSection::settings,
+         "settings-page",
+         {},
+         {{"settings-appearance-light", QAccessible::RadioButton},
+          {"settings-appearance-dark", QAccessible::RadioButton}}},
+        {AppSection::models, "local-processing-page", {}},
+        {AppSection::privacy, "privacy-page", {}},
+        {AppSection::vault, "vault-page", {}},
+    };
+    ASSERT_EQ(cases.size(), 14u);
+    for (const SectionCase& c : cases) {
+        SCOPED_TRACE(c.page);
+        ui.runtime->model().setSection(c.section);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QObject* page = ui.page();
+            return page && page->objectName() == QLatin1String(c.page);
+        }));
+        ui.settle();
+        if (c.prepare)
+            c.prepare(ui);
+        const auto tree = accessibleTree(ui.window);
+        printWhenAsked(c.page, tree);
+        EXPECT_TRUE(unnamedControls(tree).empty())
+            << ::testing::PrintToString(unnamedControls(tree));
+        EXPECT_TRUE(stateFaults(tree).empty()) << ::testing::PrintToString(stateFaults(tree));
+        for (const auto& [name, role] : c.roles) {
+            const AccessibleNode* node = nodeOf(tree, ui.find(QString::fromLatin1(name)));
+            ASSERT_NE(node, nullptr) << name;
+            EXPECT_EQ(roleName(node->role), roleName(role)) << name;
+        }
+
+        // The sidebar's entry of the section, where the sidebar shows one, reads as selected,
+        // and no other entry does.
+        const QString entryName = QStringLiteral("navigation-") + sectionRawValue(c.section);
+        for (const AccessibleNode& node : tree) {
+            if (!node.object || !node.object->objectName().startsWith(QLatin1String("navigation-")))
+                continue;
+            EXPECT_EQ(node.state.selected, node.object->objectName() == entryName)
+                << node.path << " in " << c.page;
+        }
+    }
+}
+
+} // namespace
+} // namespace tamrel::test
