@@ -18,12 +18,15 @@ struct NavigationKey {
 };
 
 // Entries that open a section of their own are identified by that section.
-constexpr std::array<NavigationKey, 11> kNavigationKeys = {{
+constexpr std::array<NavigationKey, 14> kNavigationKeys = {{
     {"Home", "overview"},
     {"All files", "files"},
     {"Project spaces", "spaces"},
     {"Memory timeline", "timeline"},
     {"Connections", "graph"},
+    {"Evidence search", "search"},
+    {"Activity", "activity"},
+    {"Local processing", "models"},
     {"Downloaded from", "downloads"},
     {"Duplicates", "duplicates"},
     {"Clean up", "storage"},
@@ -183,6 +186,12 @@ std::vector<SidebarRow> sidebarRows(const SidebarInput& input) {
             showEntry(input, "Memory timeline", "clock.arrow.circlepath", AppSection::timeline));
         rows.push_back(showEntry(input, "Connections", "point.3.connected.trianglepath.dotted",
                                  AppSection::graph));
+        // The screens nothing else leads to: without these rows the evidence search, the
+        // activity history with its Undo and the local processing page could not be opened.
+        rows.push_back(
+            showEntry(input, "Evidence search", "text.magnifyingglass", AppSection::search));
+        rows.push_back(showEntry(input, "Activity", "list.clipboard", AppSection::activity));
+        rows.push_back(showEntry(input, "Local processing", "internaldrive", AppSection::models));
     }
 
     for (const SidebarInput::Search& search : input.savedSearches) {

@@ -220,7 +220,7 @@ TEST_F(SidebarModelTest, RowsFollowTheModelInPlace) {
     QSignalSpy removed(&sidebar, &QAbstractItemModel::rowsRemoved);
     choose(QStringLiteral("toggle-more"));
     EXPECT_FALSE(sidebar.advancedExpanded());
-    EXPECT_EQ(sidebar.rowCount(), before + 1 - 4);
+    EXPECT_EQ(sidebar.rowCount(), before + 1 - 7);
     EXPECT_EQ(removed.count(), 1);
     EXPECT_EQ(reset.count(), 0) << "rows are never reset, so the list keeps its place";
 }

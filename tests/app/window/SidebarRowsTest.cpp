@@ -38,15 +38,31 @@ TEST(SidebarRowsTest, EntriesCarryTheirIdentifiersInListOrder) {
                   "sidebar-music",        "sidebar-documents",   "sidebar-archives",
                   "sidebar-apps",         "navigation-files",    "navigation-duplicates",
                   "navigation-downloads", "sidebar-large-files", "sidebar-screenshots",
-                  "navigation-timeline",  "navigation-graph",    "navigation-settings",
+                  "navigation-timeline",  "navigation-graph",    "navigation-search",
+                  "navigation-activity",  "navigation-models",   "navigation-settings",
                   "navigation-privacy",   "navigation-vault"}));
 }
 
-TEST(SidebarRowsTest, CollapsedMoreHidesItsFourEntries) {
+// Every screen of the window can be opened from the sidebar, so none is left without a way in.
+TEST(SidebarRowsTest, EverySectionHasAnEntry) {
+    SidebarInput input;
+    input.advancedExpanded = true;
+    std::set<AppSection> reached;
+    for (const SidebarRow& row : allRows(input))
+        if (row.kind == SidebarRow::Kind::entry)
+            reached.insert(row.section);
+    for (int raw = static_cast<int>(AppSection::overview);
+         raw <= static_cast<int>(AppSection::vault); ++raw)
+        EXPECT_TRUE(reached.count(static_cast<AppSection>(raw)))
+            << "no entry opens section " << raw;
+}
+
+TEST(SidebarRowsTest, CollapsedMoreHidesItsEntries) {
     SidebarInput input;
     const std::vector<std::string> ids = entryIdentifiers(sidebarRows(input));
     for (const char* hidden :
-         {"sidebar-large-files", "sidebar-screenshots", "navigation-timeline", "navigation-graph"})
+         {"sidebar-large-files", "sidebar-screenshots", "navigation-timeline", "navigation-graph",
+          "navigation-search", "navigation-activity", "navigation-models"})
         EXPECT_EQ(std::count(ids.begin(), ids.end(), hidden), 0) << hidden;
     const std::vector<SidebarRow> rows = sidebarRows(input);
     EXPECT_EQ(rows.back().kind, SidebarRow::Kind::moreToggle)
