@@ -213,7 +213,7 @@ TEST(SidebarRowsTest, SavedSearchesFollowTheMoreGroup) {
     input.savedSearches = {{"A", "Taxes", "tax 2024"}, {"B", "Trips", "holiday"}};
     const std::vector<SidebarRow> rows = sidebarRows(input);
     ASSERT_GE(rows.size(), 3u);
-    EXPECT_EQ(rows[rows.size() - 3].identifier, QStringLiteral("navigation-graph"));
+    EXPECT_EQ(rows[rows.size() - 3].identifier, QStringLiteral("navigation-models"));
     EXPECT_EQ(rows[rows.size() - 2].title, QStringLiteral("Taxes"));
     EXPECT_EQ(rows[rows.size() - 2].query, QStringLiteral("tax 2024"));
     EXPECT_EQ(rows.back().title, QStringLiteral("Trips"));
