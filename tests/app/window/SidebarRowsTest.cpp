@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         ActiveCase{"clean_up", AppSection::storage, std::nullopt, "all", {"navigation-storage"}},
         ActiveCase{"connections", AppSection::graph, std::nullopt, "all", {"navigation-graph"}},
         ActiveCase{"vault", AppSection::vault, FileKind::image, "all", {"navigation-vault"}},
-        ActiveCase{"section_without_entry", AppSection::search, std::nullopt, "all", {}}),
+        ActiveCase{
+            "evidence_search", AppSection::search, std::nullopt, "all", {"navigation-search"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SidebarRowsTest, CountsAreGroupedAndMissingCategoriesReadZero) {
