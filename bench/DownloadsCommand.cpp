@@ -12,6 +12,7 @@
 // from 40 origins.
 
 #include "BenchCommand.h"
+#include "BenchFigures.h"
 
 #if TAMREL_BENCH_HAS_MODEL
 
@@ -36,6 +37,9 @@
 #include <vector>
 
 namespace {
+
+using tamrel::bench::medianOf;
+using tamrel::bench::processorMilliseconds;
 
 using namespace tamrel;
 
@@ -88,32 +92,20 @@ void fillDownloadsBenchDirectory(const std::filesystem::path& directory, std::si
     std::ofstream((directory / "preferences.json").string()) << preferences.encode();
 }
 
-double downloadsProcessorMs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double downloadsMedian(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // Runs `work` `rounds` times and returns the median wall and processor milliseconds.
 template <typename Work> std::pair<double, double> timeDownloads(int rounds, Work&& work) {
     std::vector<double> wall;
     std::vector<double> processor;
     for (int round = 0; round < rounds; ++round) {
-        const double processorStart = downloadsProcessorMs();
+        const double processorStart = processorMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         work();
         wall.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
-        processor.push_back(downloadsProcessorMs() - processorStart);
+        processor.push_back(processorMilliseconds() - processorStart);
     }
-    return {downloadsMedian(std::move(wall)), downloadsMedian(std::move(processor))};
+    return {medianOf(std::move(wall)), medianOf(std::move(processor))};
 }
 
 int runDownloads(const std::vector<std::string>& args) {

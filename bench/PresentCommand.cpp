@@ -6,6 +6,7 @@
 // threads (steadier on a busy machine).
 
 #include "BenchCommand.h"
+#include "BenchFigures.h"
 #include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
 #include "screens/library/LibraryPresentation.h"
@@ -21,6 +22,9 @@
 #include <vector>
 
 namespace {
+
+using tamrel::bench::medianOf;
+using tamrel::bench::processorMilliseconds;
 
 using namespace tamrel;
 
@@ -49,18 +53,6 @@ std::vector<LibraryRecord> makeRecords(std::size_t count) {
         record.modifiedAt = 1.7e9 - static_cast<double>(random() % 157'000'000);
     }
     return records;
-}
-
-double processorMilliseconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 int runPresent(const std::vector<std::string>& args) {
@@ -125,9 +117,9 @@ int runPresent(const std::vector<std::string>& args) {
                                        {"records", count},
                                        {"shown", shown},
                                        {"folders", folders},
-                                       {"median_ms", median(times)},
-                                       {"median_cpu_ms", median(processorTimes)},
-                                       {"warm_median_ms", median(warmTimes)}};
+                                       {"median_ms", medianOf(times)},
+                                       {"median_cpu_ms", medianOf(processorTimes)},
+                                       {"warm_median_ms", medianOf(warmTimes)}};
         std::cout << line.dump() << std::endl;
     }
     return 0;

@@ -7,6 +7,7 @@
 // filter alone on the calling thread, without the wait for a worker of the pool.
 
 #include "BenchCommand.h"
+#include "BenchFigures.h"
 #include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
 #include "model/AppModel.h"
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace {
+
+using tamrel::bench::medianOf;
 
 using namespace tamrel;
 using Clock = std::chrono::steady_clock;
@@ -64,11 +67,6 @@ double threadMilliseconds() {
     timespec now{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 AppProjects::Hooks benchHooks(const SharedLibrary& library) {
@@ -140,9 +138,9 @@ int runProjects(const std::vector<std::string>& args) {
         std::cout << nlohmann::ordered_json{{"case", "select_add"},
                                             {"files", files},
                                             {"selected", linked},
-                                            {"median_ms", median(selectAdd)},
-                                            {"cpu_median_ms", median(selectAddCpu)},
-                                            {"picker_open_median_ms", median(derive)}}
+                                            {"median_ms", medianOf(selectAdd)},
+                                            {"cpu_median_ms", medianOf(selectAddCpu)},
+                                            {"picker_open_median_ms", medianOf(derive)}}
                          .dump()
                   << std::endl;
 
@@ -175,9 +173,9 @@ int runProjects(const std::vector<std::string>& args) {
                                             {"files", files},
                                             {"links", links},
                                             {"listed", listed},
-                                            {"median_ms", median(open)},
-                                            {"derivation_median_ms", median(filter)},
-                                            {"derivation_cpu_median_ms", median(filterCpu)}}
+                                            {"median_ms", medianOf(open)},
+                                            {"derivation_median_ms", medianOf(filter)},
+                                            {"derivation_cpu_median_ms", medianOf(filterCpu)}}
                          .dump()
                   << std::endl;
     return 0;

@@ -14,6 +14,7 @@
 // files are), so the common-word cases show what a search costs on an index that holds much text.
 
 #include "BenchCommand.h"
+#include "BenchFigures.h"
 #include "common/Date.h"
 #include "index/DownloadOrigin.h"
 #include "index/IndexStore.h"
@@ -41,6 +42,8 @@
 extern char** environ;
 
 namespace {
+
+using tamrel::bench::medianOf;
 
 using namespace tamrel;
 
@@ -161,12 +164,6 @@ double threadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void print(const nlohmann::ordered_json& line) {
@@ -396,8 +393,8 @@ int runStore(const std::vector<std::string>& args) {
             times.push_back((seconds() - t) * 1000);
         }
         nlohmann::ordered_json line = {{"case", c.name},
-                                       {"median_ms", median(times)},
-                                       {"median_cpu_ms", median(cpuTimes)},
+                                       {"median_ms", medianOf(times)},
+                                       {"median_cpu_ms", medianOf(cpuTimes)},
                                        {"results", results},
                                        {"text", c.query.text}};
         if (plocate && !c.query.text.empty()) {
@@ -411,10 +408,10 @@ int runStore(const std::vector<std::string>& args) {
                 grepTimes.push_back(g.wallMs);
                 grepCpu.push_back(g.cpuMs);
             }
-            line["plocate_ms"] = median(plocateTimes);
-            line["plocate_cpu_ms"] = median(plocateCpu);
-            line["grep_ms"] = median(grepTimes);
-            line["grep_cpu_ms"] = median(grepCpu);
+            line["plocate_ms"] = medianOf(plocateTimes);
+            line["plocate_cpu_ms"] = medianOf(plocateCpu);
+            line["grep_ms"] = medianOf(grepTimes);
+            line["grep_cpu_ms"] = medianOf(grepCpu);
         }
         print(line);
     }
@@ -429,7 +426,7 @@ int runStore(const std::vector<std::string>& args) {
             results = store.allFiles().size();
             times.push_back((seconds() - t) * 1000);
         }
-        print({{"case", "allFiles"}, {"median_ms", median(times)}, {"results", results}});
+        print({{"case", "allFiles"}, {"median_ms", medianOf(times)}, {"results", results}});
     }
     {
         std::vector<double> times;
@@ -438,7 +435,7 @@ int runStore(const std::vector<std::string>& args) {
             store.changeRevision();
             times.push_back((seconds() - t) * 1000);
         }
-        print({{"case", "changeRevision"}, {"median_ms", median(times)}});
+        print({{"case", "changeRevision"}, {"median_ms", medianOf(times)}});
     }
 
     if (!skipReference) {

@@ -31,6 +31,7 @@
 // again (DIR/files/data is a data directory for `tamrel-bench duplicates`).
 
 #include "BenchCommand.h"
+#include "BenchFigures.h"
 #include "ChildLaunch.h"
 #include "FixtureLibrary.h"
 #include "actions/ExactDuplicates.h"
@@ -238,13 +239,6 @@ bool waitWhileIdle(const std::function<bool()>& done, double seconds) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
-}
-
-double medianOf(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The window of `child` on the duplicates section, its page settled; answers the screen's

@@ -10,6 +10,7 @@
 // (the generated files are not on disk, so the first run also removes their rows).
 
 #include "BenchCommand.h"
+#include "BenchFigures.h"
 #include "ChildLaunch.h"
 #include "FixtureLibrary.h"
 #include "common/Date.h"
@@ -75,11 +76,6 @@ nlohmann::json launch(const std::string& dataDirectory, bool rescan) {
     return nlohmann::json::parse(output.substr(line, output.find('\n', line) - line));
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 int runFirstFrame(const std::vector<std::string>& args) {
     std::int64_t files = 100'000;
     int runs = 5;
@@ -115,11 +111,11 @@ int runFirstFrame(const std::vector<std::string>& args) {
     }
     nlohmann::json line{{"files", files},
                         {"runs", seconds},
-                        {"median_seconds", median(seconds)},
+                        {"median_seconds", medianOf(seconds)},
                         {"folders", folders}};
     if (rescan) {
         line["rescan_runs"] = rescans;
-        line["median_rescan_seconds"] = median(rescans);
+        line["median_rescan_seconds"] = medianOf(rescans);
     }
     std::cout << line.dump() << std::endl;
     return 0;
