@@ -52,6 +52,12 @@ void searchFor(SceneContext& context, const QString& query) {
 }
 
 void leave(SceneContext& context) {
+    // Sheets close first: the old page is deleted only once the event loop runs freely, and an
+    // open sheet would stay over the next scenes until then.
+    if (QObject* screen = libraryScreen(context)) {
+        screen->setProperty("editingFilters", false);
+        screen->setProperty("saving", false);
+    }
     context.model.setQuery(QString());
     context.model.setSelectedIDs({});
     context.model.setSection(AppSection::overview);
