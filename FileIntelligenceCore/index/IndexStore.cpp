@@ -401,9 +401,12 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
     guard.released = true;
 }
 
-void IndexStore::mapFileAfresh() {
-    execute("PRAGMA mmap_size=0;");
-    execute(kMemoryMapScript);
+void IndexStore::unmapFile() {
+    sqlite3_exec(db_, "PRAGMA mmap_size=0;", nullptr, nullptr, nullptr);
+}
+
+void IndexStore::mapFile() {
+    sqlite3_exec(db_, kMemoryMapScript, nullptr, nullptr, nullptr);
 }
 
 IndexStore::IndexStore(const std::string& path, ReadOnly) : path_(path) {

@@ -265,6 +265,14 @@ std::vector<sqlite3*> IndexStore::splitReaders(std::int64_t stamp, SplitReaders&
 IndexStore::LibraryRead IndexStore::libraryRecords(std::stop_token stop) {
     const auto lock = lockOpen();
     throwIfCancelled(stop);
+    // The read visits every page of the table once: copying a page costs less than mapping it
+    // in, and no page stays resident after the read. The other connections never map the file.
+    struct Remap {
+        IndexStore& store;
+        ~Remap() { store.mapFile(); }
+    };
+    unmapFile();
+    const Remap remap{*this};
     LibraryRead full = inReadTransaction(db_, [&] {
         LibraryRead read;
         read.stamp = highestStamp(db_);
@@ -295,9 +303,15 @@ IndexStore::LibraryRead IndexStore::libraryRecords(std::stop_token stop) {
         }
         lasts.push_back(std::numeric_limits<std::int64_t>::max());
 
+        // The records of every chunk sit in one slab, so the list faults in a few large pages.
+        SlabAllocator<LibraryRecord> storage;
+        if (!byDate.empty())
+            storage = SlabAllocator<LibraryRecord>(
+                std::make_shared<Slab>(byDate.size() * sizeof(LibraryRecord)));
         std::vector<LibraryList::Chunk> chunks;
+        chunks.reserve((byDate.size() + LibraryList::kChunkSize - 1) / LibraryList::kChunkSize);
         for (std::size_t start = 0; start < byDate.size(); start += LibraryList::kChunkSize)
-            chunks.emplace_back(std::min(LibraryList::kChunkSize, byDate.size() - start));
+            chunks.emplace_back(std::min(LibraryList::kChunkSize, byDate.size() - start), storage);
         read.rows.resize(byDate.size());
         std::vector<PartTarget> targets;
         std::size_t rowsFrom = 0;
@@ -330,8 +344,6 @@ IndexStore::LibraryRead IndexStore::libraryRecords(std::stop_token stop) {
         read.records = LibraryList::ofChunks(std::move(chunks));
         return read;
     });
-    // The read touched every page of the table through the memory map; they need not stay.
-    mapFileAfresh();
     return full;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Slab.h"
 #include "index/LibraryRecord.h"
 
 #include <cstddef>
@@ -16,7 +17,8 @@ namespace tamrel {
 // and an edit of a few records copies a few thousand records, not the library.
 class LibraryList {
 public:
-    using Chunk = std::vector<LibraryRecord>;
+    // A full read builds every chunk in one slab; chunks an edit builds use the heap.
+    using Chunk = std::vector<LibraryRecord, SlabAllocator<LibraryRecord>>;
     static constexpr std::size_t kChunkSize = 1024;
 
     class const_iterator {

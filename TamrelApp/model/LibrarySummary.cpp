@@ -1,5 +1,6 @@
 #include "model/LibrarySummary.h"
 
+#include "common/ParallelFor.h"
 #include "common/Unicode.h"
 #include "index/DownloadOrigin.h"
 #include "index/LibraryList.h"
@@ -144,8 +145,7 @@ void placeInLists(LibrarySummary& summary, const LibraryRecord& record) {
     insertBounded(summary.quickRecentFiles, record, kQuickRecentLimit, &LibraryRecord::modifiedAt);
 }
 
-template <typename Records> LibrarySummary summarise(const Records& files) {
-    LibrarySummary summary;
+template <typename Records> void addRecords(LibrarySummary& summary, const Records& files) {
     for (const auto& record : files) {
         tally(summary, record, 1);
         auto& entry = summary.categories[categoryOf(record)];
@@ -153,6 +153,67 @@ template <typename Records> LibrarySummary summarise(const Records& files) {
             entry.previews.push_back(record);
         placeInLists(summary, record);
     }
+}
+
+template <typename Records> LibrarySummary summarise(const Records& files) {
+    LibrarySummary summary;
+    addRecords(summary, files);
+    rankSources(summary);
+    return summary;
+}
+
+// Adds the summary of the records that follow `summary`'s to it: the result is the summary of
+// both runs of records in one pass (the short lists and previews keep the first records that
+// win, the sums stop at the largest value), before the sources are ranked.
+void append(LibrarySummary& summary, LibrarySummary later) {
+    summary.itemCount += later.itemCount;
+    addBytes(summary.totalBytes, later.totalBytes);
+    summary.largeFileCount += later.largeFileCount;
+    summary.screenshotCount += later.screenshotCount;
+    summary.textCount += later.textCount;
+    for (auto& [kind, category] : later.categories) {
+        auto& entry = summary.categories[kind];
+        entry.count += category.count;
+        addBytes(entry.bytes, category.bytes);
+        for (auto& record : category.previews)
+            if (entry.previews.size() < kPreviewLimit)
+                entry.previews.push_back(std::move(record));
+    }
+    for (auto& [host, source] : later.allSources) {
+        auto [it, inserted] = summary.allSources.try_emplace(host, source);
+        if (!inserted) {
+            it->second.count += source.count;
+            addBytes(it->second.bytes, source.bytes);
+        }
+    }
+    for (const auto& record : later.recentFiles)
+        insertBounded(summary.recentFiles, record, kRecentLimit, &LibraryRecord::indexedAt);
+    for (const auto& record : later.quickRecentFiles)
+        insertBounded(summary.quickRecentFiles, record, kQuickRecentLimit,
+                      &LibraryRecord::modifiedAt);
+}
+
+// A list shorter than this is summarised on the calling thread; a longer one in slices of whole
+// chunks of at least this many records, on a few threads.
+constexpr std::size_t kSummarySliceRecords = 64 * 1024;
+constexpr std::size_t kSummaryWorkers = 4;
+
+LibrarySummary summariseList(const LibraryList& files) {
+    const auto& chunks = files.chunks();
+    const std::size_t slices = std::min(
+        {chunks.size(), kSummaryWorkers, parallelWorkers(), files.size() / kSummarySliceRecords});
+    if (slices <= 1)
+        return summarise(files);
+    std::vector<LibrarySummary> parts(slices);
+    parallelFor(slices, slices, [&](std::size_t slice, std::size_t) {
+        const std::size_t first = chunks.size() * slice / slices;
+        const std::size_t last = chunks.size() * (slice + 1) / slices;
+        for (std::size_t chunk = first; chunk < last; ++chunk)
+            addRecords(parts[slice], *chunks[chunk]);
+    });
+    LibrarySummary summary = std::move(parts.front());
+    for (std::size_t slice = 1; slice < slices; ++slice)
+        append(summary, std::move(parts[slice]));
     rankSources(summary);
     return summary;
 }
@@ -184,7 +245,7 @@ LibrarySummary LibrarySummary::updated(const LibrarySummary& previous,
             (category != previous.categories.end() && listed(category->second.previews, *record));
     }
     if (recount)
-        return summarise(files);
+        return summariseList(files);
 
     LibrarySummary summary = previous;
     for (const LibraryRecord* record : removed)
@@ -214,7 +275,7 @@ LibrarySummary LibrarySummary::make(const std::vector<FileRecord>& files) {
 }
 
 LibrarySummary LibrarySummary::of(const LibraryList& files) {
-    return summarise(files);
+    return summariseList(files);
 }
 
 LibrarySummary LibrarySummary::of(const std::vector<LibraryRecord>& files) {

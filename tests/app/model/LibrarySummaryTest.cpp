@@ -1,9 +1,11 @@
 #include "model/LibrarySummary.h"
 
+#include "index/LibraryList.h"
 #include "support/ModelHarness.h"
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 
 namespace tamrel {
 namespace {
@@ -70,6 +72,53 @@ TEST(LibrarySummary, RecentFilesBreakTiesByPath) {
     auto summary = LibrarySummary::make({b, a});
     ASSERT_EQ(summary.recentFiles.size(), 2u);
     EXPECT_EQ(summary.recentFiles[0].name, "a");
+}
+
+// A large list is summarised in slices on several threads; the result is exactly the one pass's:
+// sums that saturate in one slice, previews and short lists won by records of later slices,
+// sources first seen in different slices, ties of date settled by path.
+TEST(LibrarySummary, ALargeListSummarisesAsOnePassDoes) {
+    const auto max = std::numeric_limits<std::int64_t>::max();
+    std::mt19937 random(3);
+    const FileKind kinds[] = {FileKind::document, FileKind::pdf, FileKind::image, FileKind::folder,
+                              FileKind::archive};
+    std::vector<LibraryRecord> records;
+    const int count = 300'000;
+    for (int i = 0; i < count; ++i) {
+        LibraryRecord each;
+        each.path = "/r/f" + std::to_string(i);
+        each.name =
+            i % 7 == 0 ? "Screenshot " + std::to_string(i) + ".png" : "f" + std::to_string(i);
+        each.kind = kinds[random() % std::size(kinds)];
+        each.size = static_cast<std::int64_t>(random() % 200'000'000) - 1000;
+        each.modifiedAt = static_cast<Date>(count - i) / 4; // library order, runs of one date
+        each.indexedAt = static_cast<Date>(random() % 50);
+        each.textLength = i % 3;
+        if (i % 5 == 0)
+            each.setExtras("https://host" + std::to_string(random() % 12) + ".example/f",
+                           std::nullopt, std::nullopt);
+        records.push_back(std::move(each));
+    }
+    // The last slice holds the newest index dates, an image saturating the total and the
+    // archive bytes, and a source no earlier record came from.
+    records[count - 3].indexedAt = 100;
+    records[count - 3].kind = FileKind::document;
+    records[count - 2].size = max;
+    records[count - 2].kind = FileKind::archive;
+    records[count - 1].setExtras("https://late.example/f", std::nullopt, std::nullopt);
+    // Only a late record is a preview of its category.
+    records[count - 1].kind = FileKind::audio;
+
+    const LibraryList list(records);
+    const LibrarySummary sliced = LibrarySummary::of(list);
+    const LibrarySummary onePass = LibrarySummary::of(records);
+    EXPECT_EQ(sliced, onePass);
+    EXPECT_EQ(sliced.itemCount, count);
+    EXPECT_EQ(sliced.totalBytes, max);
+    EXPECT_EQ(sliced.categories.at(FileKind::archive).bytes, max);
+    EXPECT_EQ(sliced.recentFiles.front().path, records[count - 3].path);
+    EXPECT_EQ(sliced.categories.at(FileKind::audio).previews.size(), 1u);
+    EXPECT_EQ(sliced.sourceCount, 13);
 }
 
 } // namespace
