@@ -160,9 +160,12 @@ void readPart(sqlite3* db, std::int64_t first, std::int64_t last, const std::sto
         const std::uint32_t place = target.places.of(sqlite3_column_int64(s, 0));
         if (place == kNoPlace || count == target.rowsCount)
             throw IntelligenceError::database("The index changed while it was read");
-        LibraryRecord& record =
-            target.chunks[place / LibraryList::kChunkSize][place % LibraryList::kChunkSize];
-        record = decoder.decode(s, 0);
+        // The place holds a default record, which owns nothing: the decoded record is built
+        // over it without reading it first. Places are scattered over the whole list, and a
+        // read of one waits for memory where a write does not.
+        const LibraryRecord& record = *std::construct_at(
+            &target.chunks[place / LibraryList::kChunkSize][place % LibraryList::kChunkSize],
+            decoder.decode(s, 0));
         target.rows[target.rowsFrom + count++] = {record.rowid, record.modifiedAt};
     }
     throwIfCancelled(stop);
@@ -172,29 +175,58 @@ void readPart(sqlite3* db, std::int64_t first, std::int64_t last, const std::sto
         throw IntelligenceError::database("The index changed while it was read");
 }
 
-// Puts the records of each run of one date (placed in no particular order) in path order.
-void orderTies(const std::vector<std::pair<Date, std::int64_t>>& byDate,
-               std::vector<LibraryList::Chunk>& chunks) {
+// Puts the records of each run of one date (placed in no particular order) in path order, for
+// the places [from, to), which start and end between runs.
+void orderTies(const std::vector<std::pair<Date, std::int64_t>>& byDate, std::size_t from,
+               std::size_t to, std::vector<LibraryList::Chunk>& chunks) {
+    auto byPath = [](const LibraryRecord& a, const LibraryRecord& b) { return a.path < b.path; };
     auto at = [&](std::size_t place) -> LibraryRecord& {
         return chunks[place / LibraryList::kChunkSize][place % LibraryList::kChunkSize];
     };
     std::vector<LibraryRecord> run;
-    for (std::size_t start = 0; start < byDate.size();) {
+    for (std::size_t start = from; start < to;) {
         std::size_t end = start + 1;
-        while (end < byDate.size() && byDate[end].first == byDate[start].first)
+        while (end < to && byDate[end].first == byDate[start].first)
             ++end;
         if (end - start > 1) {
-            run.clear();
-            for (std::size_t place = start; place < end; ++place)
-                run.push_back(std::move(at(place)));
-            std::sort(run.begin(), run.end(), [](const LibraryRecord& a, const LibraryRecord& b) {
-                return a.path < b.path;
-            });
-            for (std::size_t place = start; place < end; ++place)
-                at(place) = std::move(run[place - start]);
+            const std::size_t chunk = start / LibraryList::kChunkSize;
+            if (chunk == (end - 1) / LibraryList::kChunkSize) {
+                // Most runs are a few records inside one chunk: sorted where they are, when
+                // they are out of order.
+                const auto first = chunks[chunk].begin() +
+                                   static_cast<std::ptrdiff_t>(start % LibraryList::kChunkSize);
+                const auto last = first + static_cast<std::ptrdiff_t>(end - start);
+                if (!std::is_sorted(first, last, byPath))
+                    std::sort(first, last, byPath);
+            } else {
+                run.clear();
+                for (std::size_t place = start; place < end; ++place)
+                    run.push_back(std::move(at(place)));
+                std::sort(run.begin(), run.end(), byPath);
+                for (std::size_t place = start; place < end; ++place)
+                    at(place) = std::move(run[place - start]);
+            }
         }
         start = end;
     }
+}
+
+// The same for every place, in `parts` ranges side by side, each ending where a run ends.
+void orderTies(const std::vector<std::pair<Date, std::int64_t>>& byDate, std::size_t parts,
+               std::vector<LibraryList::Chunk>& chunks) {
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t part = 1; part < parts; ++part) {
+        std::size_t bound = std::max(bounds.back(), byDate.size() * part / parts);
+        while (bound > 0 && bound < byDate.size() && byDate[bound].first == byDate[bound - 1].first)
+            ++bound;
+        bounds.push_back(bound);
+    }
+    bounds.push_back(byDate.size());
+    std::vector<std::jthread> threads;
+    for (std::size_t part = 1; part < parts; ++part)
+        threads.emplace_back(
+            [&, part] { orderTies(byDate, bounds[part], bounds[part + 1], chunks); });
+    orderTies(byDate, bounds[0], bounds[1], chunks);
 }
 
 } // namespace
@@ -340,7 +372,7 @@ IndexStore::LibraryRead IndexStore::libraryRecords(std::stop_token stop) {
         for (const auto& error : errors)
             if (error)
                 std::rethrow_exception(error);
-        orderTies(byDate, chunks);
+        orderTies(byDate, connections.size(), chunks);
         read.records = LibraryList::ofChunks(std::move(chunks));
         return read;
     });
