@@ -54,16 +54,20 @@ LibraryRowIndex::LibraryRowIndex(SharedLibrary files) : files_(std::move(files))
 
 LibraryRowIndex::LibraryRowIndex(SharedLibrary files, std::vector<Entry> inRowOrder)
     : files_(std::move(files)) {
-    appendBlocks(std::move(inRowOrder));
+    appendBlocks(inRowOrder);
 }
 
-void LibraryRowIndex::appendBlocks(Block entries) {
+void LibraryRowIndex::appendBlocks(std::span<const Entry> entries) {
     size_ += entries.size();
+    // Many blocks fill one slab, which faults in a few large pages.
+    SlabAllocator<Entry> storage;
+    if (entries.size() > 2 * kBlockSize)
+        storage = SlabAllocator<Entry>(std::make_shared<Slab>(entries.size() * sizeof(Entry)));
     for (std::size_t start = 0; start < entries.size(); start += kBlockSize) {
         const std::size_t end = std::min(entries.size(), start + kBlockSize);
-        blocks_.push_back(
-            std::make_shared<const Block>(entries.begin() + static_cast<std::ptrdiff_t>(start),
-                                          entries.begin() + static_cast<std::ptrdiff_t>(end)));
+        blocks_.push_back(std::make_shared<const Block>(
+            entries.begin() + static_cast<std::ptrdiff_t>(start),
+            entries.begin() + static_cast<std::ptrdiff_t>(end), storage));
     }
 }
 

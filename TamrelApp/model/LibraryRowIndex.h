@@ -1,11 +1,13 @@
 #pragma once
 
 #include "common/Date.h"
+#include "common/Slab.h"
 #include "index/LibraryList.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -36,10 +38,11 @@ public:
     std::size_t size() const { return size_; }
 
 private:
-    using Block = std::vector<Entry>;
+    // The blocks of a full build share one slab; blocks an update builds use the heap.
+    using Block = std::vector<Entry, SlabAllocator<Entry>>;
     static constexpr std::size_t kBlockSize = 4096;
 
-    void appendBlocks(Block entries);
+    void appendBlocks(std::span<const Entry> entries);
 
     std::vector<std::shared_ptr<const Block>> blocks_; // in row order, never empty
     std::size_t size_ = 0;
