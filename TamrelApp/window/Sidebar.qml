@@ -15,6 +15,18 @@ Item {
 
     readonly property AppModel model: AppContext.model
 
+    // Gives the keyboard to the entry of the current section; false when no entry of it shows.
+    function focusCurrentEntry(): bool {
+        for (const rows of [list.contentItem.children, footer.children]) {
+            for (let i = 0; i < rows.length; ++i) {
+                const entry = rows[i] as SidebarItem;
+                if (entry && entry.takeFocus())
+                    return true;
+            }
+        }
+        return false;
+    }
+
     ChromeBackground {
         anchors.fill: parent
         sidebar: true
