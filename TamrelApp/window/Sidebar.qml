@@ -32,6 +32,11 @@ Item {
         sidebar: true
     }
 
+    // Tab scrolls the list to the row it reaches, as in a short window with More open.
+    FocusInView {
+        flickable: list
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
