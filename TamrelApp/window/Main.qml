@@ -133,12 +133,18 @@ ApplicationWindow {
         if (!sidebar.focusCurrentEntry())
             header.focusSearch();
     }
-    onActiveChanged: Qt.callLater(window.focusStart)
-    onActiveFocusItemChanged: Qt.callLater(window.focusStart)
+    // Checked once the change settles: a sheet that closes hands the keyboard on in steps.
+    Timer {
+        id: focusCheck
+        interval: 0
+        onTriggered: window.focusStart()
+    }
+    onActiveChanged: focusCheck.restart()
+    onActiveFocusItemChanged: focusCheck.restart()
     Connections {
         target: window.activeFocusItem
         function onVisibleChanged() {
-            Qt.callLater(window.focusStart);
+            focusCheck.restart();
         }
     }
 

@@ -70,7 +70,8 @@ Window {
 }
 )"),
               nullptr);
-    host.press("toggle-more"); // below the window's edge
+    ASSERT_TRUE(host.tabTo(QStringLiteral("toggle-more")));
+    host.key(Qt::Key_Space);
     auto* list = qobject_cast<QQuickItem*>(host.find("sidebar-list"));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(host.tabTo(QStringLiteral("navigation-overview")));
