@@ -209,4 +209,9 @@ Item {
             }
         }
     }
+
+    // Tab scrolls the groups to the control it reaches.
+    FocusInView {
+        flickable: scroller
+    }
 }
