@@ -141,6 +141,22 @@ struct PartTarget {
     std::size_t rowsCount = 0;
 };
 
+// Fills `chunks` (each empty, with room for its records) with the `count` default records the
+// read replaces, in `parts` ranges side by side: making a record faults in its memory, which
+// costs more than the record.
+void makeRecords(std::vector<LibraryList::Chunk>& chunks, std::size_t count, std::size_t parts) {
+    auto make = [&](std::size_t part) {
+        const std::size_t last = chunks.size() * (part + 1) / parts;
+        for (std::size_t chunk = chunks.size() * part / parts; chunk < last; ++chunk)
+            chunks[chunk].resize(
+                std::min(LibraryList::kChunkSize, count - chunk * LibraryList::kChunkSize));
+    };
+    std::vector<std::jthread> threads;
+    for (std::size_t part = 1; part < parts; ++part)
+        threads.emplace_back(make, part);
+    make(0);
+}
+
 // Reads the rows with ids from `first` to `last` into their places.
 void readPart(sqlite3* db, std::int64_t first, std::int64_t last, const std::stop_token& stop,
               PartTarget target) {
@@ -343,7 +359,9 @@ IndexStore::LibraryRead IndexStore::libraryRecords(std::stop_token stop) {
         std::vector<LibraryList::Chunk> chunks;
         chunks.reserve((byDate.size() + LibraryList::kChunkSize - 1) / LibraryList::kChunkSize);
         for (std::size_t start = 0; start < byDate.size(); start += LibraryList::kChunkSize)
-            chunks.emplace_back(std::min(LibraryList::kChunkSize, byDate.size() - start), storage);
+            chunks.emplace_back(storage).reserve(
+                std::min(LibraryList::kChunkSize, byDate.size() - start));
+        makeRecords(chunks, byDate.size(), connections.size());
         read.rows.resize(byDate.size());
         std::vector<PartTarget> targets;
         std::size_t rowsFrom = 0;
