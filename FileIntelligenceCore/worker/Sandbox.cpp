@@ -2,6 +2,7 @@
 
 #include "worker/FileSystemRules.h"
 #include "worker/SystemCallFilter.h"
+#include "worker/WorkerModules.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -95,10 +96,15 @@ void enterSandbox(const WorkerSettings& settings) {
     limitResources(settings);
     if (::clearenv() != 0)
         failSandboxStep("clear environment");
+    // The recognition library's threading library reads this when it is loaded, which is after
+    // this point: one recognition thread per worker (the application runs several workers when
+    // it wants more).
+    if (::setenv("OMP_THREAD_LIMIT", "1", 1) != 0)
+        failSandboxStep("limit recognition threads");
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         failSandboxStep("no new privileges");
     dropCapabilities();
-    restrictFileSystem();
+    restrictFileSystem(moduleFolder());
     filterSystemCalls();
 }
 
