@@ -101,6 +101,11 @@ void enterSandbox(const WorkerSettings& settings) {
     // it wants more).
     if (::setenv("OMP_THREAD_LIMIT", "1", 1) != 0)
         failSandboxStep("limit recognition threads");
+    // libvips loads every module of its module folder at start, which it looks for below this
+    // folder: pointed at the worker's own, it loads none; the picture decoder then loads the one
+    // it wants (see parsers/VipsRuntime.cpp).
+    if (!moduleFolder().empty() && ::setenv("VIPSHOME", moduleFolder().c_str(), 1) != 0)
+        failSandboxStep("keep the image library's modules");
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         failSandboxStep("no new privileges");
     dropCapabilities();
