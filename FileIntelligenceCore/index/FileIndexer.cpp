@@ -519,10 +519,9 @@ struct Scan {
                     if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
                         writeBatch();
                         // A parse that takes longer than a quick one leaves the queued ones
-                        // waiting: for every quick parse's time it goes on, another parser
-                        // takes one.
-                        while (window < parsers.size() && submitted < parsed.size() &&
-                               result.wait_for(kQuickParse) != std::future_status::ready) {
+                        // waiting: another parser takes them.
+                        if (window < parsers.size() && submitted < parsed.size() &&
+                            result.wait_for(kQuickParse) != std::future_status::ready) {
                             ++window;
                             submitAhead();
                         }

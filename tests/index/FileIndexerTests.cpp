@@ -12,7 +12,6 @@
 #include "support/TempDir.h"
 
 #include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -296,43 +295,6 @@ TEST_F(FileIndexerTest, ParallelParsingKeepsTheWalkOrder) {
     EXPECT_NE(all.at("d08.pdf").content.find("Document 8"), std::string::npos);
     EXPECT_EQ(all.at("d09.txt").content, "plain 9");
     EXPECT_TRUE(all.at("d15.pdf").contentStatus.starts_with("Extraction failed: "));
-}
-
-// The parser worker processes this process has started and not yet reaped.
-int runningParserWorkers() {
-    int count = 0;
-    std::error_code ignored;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
-        std::ifstream children(task.path() / "children");
-        for (pid_t child = 0; children >> child;) {
-            std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
-            std::string name;
-            std::getline(comm, name);
-            count += name.starts_with("tamrel-parser") ? 1 : 0;
-        }
-    }
-    return count;
-}
-
-TEST_F(FileIndexerTest, ASlowParseLetsEveryParserTakeTheQueuedOnes) {
-    // The first document keeps its worker busy for over a second: while the scan waits for it,
-    // the other parsers start one after another on the documents queued behind it, instead of
-    // one more per document written.
-    tree.createFile("a00.pdf", "TAMREL-WORKER-TEST:burn");
-    for (int i = 1; i <= 6; ++i)
-        tree.createFile("a0" + std::to_string(i) + ".pdf",
-                        test::makePdf({{"Document " + std::to_string(i)}}));
-    FileIndexerOptions parallel = options();
-    parallel.parallelParsers = 4;
-    FileIndexer parallelIndexer(parallel);
-    int workersAtFirstRecord = -1;
-    parallelIndexer.scan(tree.path(), store, {}, false,
-                         [&](std::int64_t count, const std::string&) {
-                             if (count == 1)
-                                 workersAtFirstRecord = runningParserWorkers();
-                         });
-    EXPECT_EQ(workersAtFirstRecord, 4);
-    EXPECT_NE(rows().at("a06.pdf").content.find("Document 6"), std::string::npos);
 }
 
 TEST_F(FileIndexerTest, FileChangedWhileBeingReadIsRetriedLater) {
