@@ -3,6 +3,7 @@
 #include "index/IntelligenceError.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 
 namespace tamrel {
@@ -119,54 +120,82 @@ bool startsWithLowercased(std::string_view token, std::string_view lower) {
 
 } // namespace
 
+namespace {
+
+// The end of the token that begins at `start` of ASCII `text`.
+std::size_t asciiTokenEnd(std::string_view text, std::size_t start) {
+    while (start < text.size() && isAsciiTokenCharacter(text[start]))
+        ++start;
+    return start;
+}
+
+// Whether `phrase` (lower-case tokens, the last one read as a prefix) occurs in ASCII `text` as
+// consecutive tokens. A phrase can only begin where a token begins with its first letter, in
+// either case: the text is searched for that letter (with memchr, far faster than reading every
+// token) and read token by token only from there.
+bool asciiTextHoldsPhrase(std::string_view text, const std::vector<std::string>& phrase) {
+    const std::string& first = phrase.front();
+    const char lower = first.front();
+    if (!isAsciiTokenCharacter(lower))
+        return false; // a token with other characters never occurs in ASCII text
+    const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    // The next place of each form of the letter at or after `from`, `size` when there is none.
+    auto next = [&](char letter, std::size_t from) {
+        const void* at = from < size ? std::memchr(data + from, letter, size - from) : nullptr;
+        return at == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(at) - data);
+    };
+    std::size_t nextLower = next(lower, 0);
+    std::size_t nextUpper = upper == lower ? size : next(upper, 0);
+    while (true) {
+        const std::size_t start = std::min(nextLower, nextUpper);
+        if (start >= size)
+            return false;
+        std::size_t end = start + 1;
+        if (start == 0 || !isAsciiTokenCharacter(data[start - 1])) {
+            end = asciiTokenEnd(text, start);
+            bool match = true;
+            std::size_t tokenStart = start;
+            std::size_t tokenEnd = end;
+            for (std::size_t k = 0; match && k < phrase.size(); ++k) {
+                if (k > 0) {
+                    tokenStart = tokenEnd;
+                    while (tokenStart < size && !isAsciiTokenCharacter(data[tokenStart]))
+                        ++tokenStart;
+                    tokenEnd = asciiTokenEnd(text, tokenStart);
+                }
+                const std::string_view token(data + tokenStart, tokenEnd - tokenStart);
+                const bool last = k + 1 == phrase.size();
+                match = (last || token.size() == phrase[k].size()) && !token.empty() &&
+                        startsWithLowercased(token, phrase[k]);
+            }
+            if (match)
+                return true;
+        }
+        // The next phrase can only begin after this token.
+        if (nextLower < end)
+            nextLower = next(lower, end);
+        if (nextUpper < end)
+            nextUpper = upper == lower ? size : next(upper, end);
+    }
+}
+
+} // namespace
+
 bool IndexWordMatcher::scanAscii(std::string_view text, std::vector<bool>& found) {
     // In ASCII text the tokenizer's tokens are the runs of letters and digits, lower-cased; so
     // the text is read in place, without the tokenizer and without copying a token.
-    std::size_t longest = 0;
     std::size_t missing = 0;
     for (std::size_t p = 0; p < phrases_.size(); ++p) {
-        longest = std::max(longest, phrases_[p].size());
-        missing += found[p] ? 0 : 1;
+        if (found[p])
+            continue;
+        if (asciiTextHoldsPhrase(text, phrases_[p]))
+            found[p] = true;
+        else
+            ++missing;
     }
-    if (missing == 0)
-        return true;
-    std::vector<std::string_view>& window = window_; // the tokens before the current one
-    window.assign(longest, std::string_view());
-    std::size_t seen = 0; // tokens read so far
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && !isAsciiTokenCharacter(text[i]))
-            ++i;
-        const std::size_t start = i;
-        while (i < text.size() && isAsciiTokenCharacter(text[i]))
-            ++i;
-        if (start == i)
-            break;
-        const std::string_view current = text.substr(start, i - start);
-        for (std::size_t p = 0; p < phrases_.size(); ++p) {
-            if (found[p])
-                continue;
-            const auto& phrase = phrases_[p];
-            if (phrase.size() - 1 > seen || !startsWithLowercased(current, phrase.back()))
-                continue;
-            bool equal = true;
-            for (std::size_t k = 0; k + 1 < phrase.size() && equal; ++k) {
-                // The token k places before the last of the phrase's tokens.
-                const std::size_t back = phrase.size() - 1 - k;
-                const std::string_view earlier = window[(seen - back) % longest];
-                equal =
-                    earlier.size() == phrase[k].size() && startsWithLowercased(earlier, phrase[k]);
-            }
-            if (equal) {
-                found[p] = true;
-                if (--missing == 0)
-                    return true;
-            }
-        }
-        window[seen % longest] = current;
-        ++seen;
-    }
-    return false;
+    return missing == 0;
 }
 
 bool IndexWordMatcher::scan(std::string_view text, std::vector<bool>& found) {
