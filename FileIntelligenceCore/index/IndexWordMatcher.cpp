@@ -132,55 +132,54 @@ std::size_t asciiTokenEnd(std::string_view text, std::size_t start) {
     return start;
 }
 
-// The first place at or after `from` in `text` where a byte read in lower case is `first` and,
-// unless `second` is 0, the next one read in lower case is `second`; the text's size when there is
-// none. Both are lower-case ASCII letters or digits; "in lower case" sets the 0x20 bit, which may
-// also report a few other bytes, so each place is checked again by the caller. Sixteen places are
-// compared at a time where the processor allows.
-std::size_t nextLetters(std::string_view text, std::size_t from, char first, char second) {
+// The first place at or after `from` in `text` where the bytes read in lower case begin with
+// `letters` (one to four lower-case ASCII letters or digits); the text's size when there is none.
+// "In lower case" sets the 0x20 bit, which may also report a few other bytes, so each place is
+// checked again by the caller. Sixteen places are compared at a time where the processor allows.
+std::size_t nextLetters(std::string_view text, std::size_t from, std::string_view letters) {
     const char* data = text.data();
     const std::size_t size = text.size();
+    const std::size_t count = letters.size();
     std::size_t at = from;
 #if defined(__SSE2__)
     const __m128i fold = _mm_set1_epi8(0x20);
-    const __m128i wantedFirst = _mm_set1_epi8(first);
-    const __m128i wantedSecond = _mm_set1_epi8(second);
-    const std::size_t span = second != 0 ? 17 : 16;
-    for (; at + span <= size; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        __m128i hits = _mm_cmpeq_epi8(_mm_or_si128(bytes, fold), wantedFirst);
-        if (second != 0) {
-            const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
-            hits = _mm_and_si128(hits, _mm_cmpeq_epi8(_mm_or_si128(after, fold), wantedSecond));
+    __m128i wanted[4];
+    for (std::size_t k = 0; k < count; ++k)
+        wanted[k] = _mm_set1_epi8(letters[k]);
+    for (; at + 16 + count - 1 <= size; at += 16) {
+        __m128i hits = _mm_set1_epi8(-1);
+        for (std::size_t k = 0; k < count; ++k) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + k));
+            hits = _mm_and_si128(hits, _mm_cmpeq_epi8(_mm_or_si128(bytes, fold), wanted[k]));
         }
         if (const int mask = _mm_movemask_epi8(hits); mask != 0)
             return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
 #endif
-    const auto folded = [](char c) { return static_cast<char>(c | 0x20); };
-    for (; at < size; ++at)
-        if (folded(data[at]) == first &&
-            (second == 0 || (at + 1 < size && folded(data[at + 1]) == second)))
+    for (; at + count <= size; ++at) {
+        std::size_t k = 0;
+        while (k < count && static_cast<char>(data[at + k] | 0x20) == letters[k])
+            ++k;
+        if (k == count)
             return at;
+    }
     return size;
 }
 
 // Whether `phrase` (lower-case tokens, the last one read as a prefix) occurs in ASCII `text` as
-// consecutive tokens. A phrase can only begin where a token begins with its first letters, in
-// either case: the text is searched for those letters, sixteen bytes at a time, and read token by
-// token only from there.
+// consecutive tokens. A phrase can only begin where a token begins with its first (up to four)
+// letters, in either case: the text is searched for them, sixteen places at a time, and read token
+// by token only from there.
 bool asciiTextHoldsPhrase(std::string_view text, const std::vector<std::string>& phrase) {
-    const std::string& first = phrase.front();
-    for (std::size_t i = 0; i < std::min<std::size_t>(first.size(), 2); ++i)
-        if (!isAsciiTokenCharacter(first[i]))
+    const std::string_view letters = std::string_view(phrase.front()).substr(0, 4);
+    for (char c : letters)
+        if (!isAsciiTokenCharacter(c))
             return false; // a token with other characters never occurs in ASCII text
-    const char lower = first.front();
-    const char second = first.size() >= 2 ? first[1] : '\0';
     const char* data = text.data();
     const std::size_t size = text.size();
     std::size_t from = 0;
     while (true) {
-        const std::size_t start = nextLetters(text, from, lower, second);
+        const std::size_t start = nextLetters(text, from, letters);
         if (start >= size)
             return false;
         std::size_t end = start + 1;
