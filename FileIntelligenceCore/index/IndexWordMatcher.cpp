@@ -203,8 +203,9 @@ bool asciiTextHoldsPhrase(std::string_view text, const std::vector<std::string>&
             if (match)
                 return true;
         }
-        // The next phrase can only begin after this token.
-        from = end;
+        // The next phrase can only begin after this token (a control byte that read in lower case
+        // looks like a digit begins none).
+        from = std::max(end, start + 1);
     }
 }
 

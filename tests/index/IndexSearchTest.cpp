@@ -511,15 +511,17 @@ TEST_F(SearchTest, phrasesFoundFromTheirFirstLetterAnswerAsTheCompiledQuery) {
         {"j.txt", std::string(3000, 'u') + " ulti v"}, // a long token of the first letter
         {"k.txt", "xx ulti\nvalue and ULTI vee"},      // line break; found twice
         {"l.txt", "v ulti"},                           // the order reversed
+        {"m.txt", "\x11\x12 \x11 12\x01 x"},           // control bytes that fold to digits
     };
     for (std::size_t i = 0; i < files.size(); ++i)
         add("/r/" + files[i].first, static_cast<Date>(i % 5), files[i].second);
     IndexStore newestFirst(dir / "index.sqlite", 0);
     IndexStore fewCandidates(dir / "index.sqlite", 2);
     std::size_t nonEmpty = 0;
-    for (const char* text : {"ulti_v", "ulti v", "ulti_vi", "ULTI-VE", "u", "U_V", "u v z",
-                             "ulti_ulti", "ult", "ulti_x_ulti", "12_3", "a12", "123_4", "2_3",
-                             "ulti verse", "v_ulti", "ulti_value_and", "uuu_ulti_v", "é"}) {
+    for (const char* text :
+         {"ulti_v",     "ulti v", "ulti_vi",        "ULTI-VE",    "u",   "U_V",   "u v z",
+          "ulti_ulti",  "ult",    "ulti_x_ulti",    "12_3",       "a12", "123_4", "2_3",
+          "ulti verse", "v_ulti", "ulti_value_and", "uuu_ulti_v", "é",   "12_x",  "1"}) {
         const SearchQuery query{.text = text};
         const auto expected = pathsByCompiledQuery(dir / "index.sqlite", query, 100, 0);
         nonEmpty += !expected.empty();
