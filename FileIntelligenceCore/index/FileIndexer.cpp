@@ -25,6 +25,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <sched.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -202,6 +203,16 @@ bool endsTheScan(const std::exception& error) {
 
 FileIdentity identityOf(const WalkEntry& entry) {
     return {entry.info.st_dev, entry.info.st_ino};
+}
+
+// The processors this process may run on (fewer than the machine has when it is confined to
+// some), so parsers never outnumber them.
+unsigned usableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
 }
 
 // Kinds whose contents the parser worker reads; several of these run at once.
@@ -519,9 +530,10 @@ struct Scan {
                     if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
                         writeBatch();
                         // A parse that takes longer than a quick one leaves the queued ones
-                        // waiting: another parser takes them.
-                        if (window < parsers.size() && submitted < parsed.size() &&
-                            result.wait_for(kQuickParse) != std::future_status::ready) {
+                        // waiting: for every quick parse's time it goes on, another parser
+                        // takes one.
+                        while (window < parsers.size() && submitted < parsed.size() &&
+                               result.wait_for(kQuickParse) != std::future_status::ready) {
                             ++window;
                             submitAhead();
                         }
@@ -714,7 +726,7 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
     std::vector<std::unique_ptr<TextExtractor>> parsers;
     unsigned count = options_.parallelParsers;
     if (count == 0)
-        count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        count = std::clamp(usableProcessors(), 1u, 8u);
     for (unsigned i = 0; i < count; ++i)
         parsers.push_back(std::make_unique<TextExtractor>(options_.worker));
     Scan scan{rootPath, walkRoot, store,      exclusions, includeCodeContent,
