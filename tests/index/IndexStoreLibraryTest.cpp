@@ -289,6 +289,36 @@ TEST_P(LibraryReadSplit, GivesEveryRowInLibraryOrder) {
     expectRead(reader, writer);
 }
 
+// Records of one date come out in byte order of their paths, whether the date has a few records
+// inside one chunk or more than a chunk holds (across the ranges a split read orders side by
+// side); names and paths of any bytes or length come back as stored.
+TEST_P(LibraryReadSplit, RecordsOfOneDateAreInByteOrderOfTheirPaths) {
+    IndexStore writer(path);
+    std::mt19937 random(11);
+    const std::string names[] = {
+        "\xC3\xA9t\xC3\xA9.txt",       "Zeta.txt", "zeta.txt", "a b.txt", std::string(3000, 'n'),
+        "\xE6\x97\xA5\xE6\x9C\xAC.md", "~.txt"};
+    std::vector<FileRecord> records;
+    for (int i = 0; i < 1500; ++i) {
+        const std::string& name = names[random() % std::size(names)];
+        auto each = libraryRecord("/r/" + std::to_string(random() % 100000) + "/" + name,
+                                  i % 5 == 0 ? 900 + i % 7 : 1000);
+        if (i % 11 == 0)
+            each.name = "";
+        records.push_back(each);
+    }
+    writer.upsert(records);
+    IndexStore reader(path, IndexStore::ReadOnly{});
+    reader.setLibraryReadSplit(GetParam().parts, 1);
+    expectRead(reader, writer);
+    const auto read = reader.libraryRecords();
+    for (std::size_t i = 1; i < read.records.size(); ++i) {
+        if (read.records[i].modifiedAt == read.records[i - 1].modifiedAt) {
+            ASSERT_LT(read.records[i - 1].path, read.records[i].path) << i;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Parts, LibraryReadSplit,
                          ::testing::Values(SplitCase{1, false}, SplitCase{2, false},
                                            SplitCase{3, true}, SplitCase{4, false},
