@@ -19,12 +19,16 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -464,87 +468,155 @@ struct Scan {
         return action;
     }
 
-    // Reads the contents of the waiting items and writes their records, in walk order. PDFs
-    // and images are parsed by up to `parsers.size()` worker processes at once, ahead of the
-    // item being written; everything the caller sees (records, progress, statuses, report
-    // lines) keeps the walk's order.
+    // Reads the contents of the waiting items and writes their records. PDFs and images are
+    // parsed by up to `parsers.size()` worker processes at once while the scan reads the plain
+    // texts, and each record is written as soon as its contents are known: a slow parse holds
+    // back no other record. Statuses and report lines keep the walk's order.
     void readContents() {
         std::stop_source ahead;
         std::stop_callback forward(stop, [&] { ahead.request_stop(); });
-        std::vector<std::size_t> parsed; // indexes of the items that go to a worker
+        std::vector<std::size_t> parsed; // indexes of the items that go to a worker, in walk order
         for (std::size_t i = 0; i < pending.size(); ++i)
             if (isParsedInWorker(pending[i].kind))
                 parsed.push_back(i);
-        std::vector<std::future<ExtractedText>> results(parsed.size());
-        std::size_t submitted = 0;
-        std::size_t consumed = 0;
+
+        // What each parse left, filled in by the parse's own thread.
+        struct Outcome {
+            std::optional<ExtractedText> text;
+            std::exception_ptr error;
+            bool done = false;
+        };
+        std::mutex outcomesMutex;
+        std::condition_variable outcomeArrived;
+        std::vector<Outcome> outcomes(parsed.size());
+        struct Parse {
+            std::size_t order = 0; // place in `parsed`
+            std::size_t parser = 0;
+            double since = 0;
+            std::future<void> thread;
+        };
+        std::vector<Parse> inFlight; // in the order they were given out
+        std::size_t queued = 0;      // parses given out so far
         // Parses run at most `window` at a time, each on an idle parser, the lowest first: a
         // parser's worker process starts on its first use, so one starts at first and another
-        // only when the scan had to wait for a parse while more were queued.
+        // only when a parse has taken longer than a quick one while more were queued.
         std::size_t window = 1;
+        double widenedAt = 0;
         std::vector<bool> busy(parsers.size(), false);
-        std::vector<std::size_t> parserOf(parsed.size(), 0);
-        auto submitAhead = [&] {
-            while (submitted < parsed.size() && submitted < consumed + window) {
-                const auto idle = static_cast<std::size_t>(
-                    std::find(busy.begin(), busy.end(), false) - busy.begin());
-                if (idle == busy.size())
-                    return;
-                busy[idle] = true;
-                parserOf[submitted] = idle;
-                const Pending& item = pending[parsed[submitted]];
-                TextExtractor& parser = *parsers[idle];
-                results[submitted] =
-                    std::async(std::launch::async, [&parser, &item, token = ahead.get_token()] {
-                        return parser.extract(item.entry.path, item.kind, item.size, token,
-                                              identityOf(item.entry));
-                    });
-                ++submitted;
-            }
-        };
         struct StopOnExit {
             std::stop_source& source;
             ~StopOnExit() { source.request_stop(); }
         } stopOnExit{ahead};
 
+        auto submit = [&] {
+            while (queued < parsed.size() && inFlight.size() < window) {
+                const auto idle = static_cast<std::size_t>(
+                    std::find(busy.begin(), busy.end(), false) - busy.begin());
+                busy[idle] = true;
+                const Pending& item = pending[parsed[queued]];
+                Outcome& outcome = outcomes[queued];
+                TextExtractor& parser = *parsers[idle];
+                auto run = [&parser, &item, &outcome, &outcomesMutex, &outcomeArrived,
+                            token = ahead.get_token()] {
+                    std::optional<ExtractedText> text;
+                    std::exception_ptr error;
+                    try {
+                        text = parser.extract(item.entry.path, item.kind, item.size, token,
+                                              identityOf(item.entry));
+                    } catch (...) {
+                        error = std::current_exception();
+                    }
+                    std::lock_guard lock(outcomesMutex);
+                    outcome.text = std::move(text);
+                    outcome.error = error;
+                    outcome.done = true;
+                    outcomeArrived.notify_all();
+                };
+                inFlight.push_back(
+                    {queued, idle, monotonicSeconds(), std::async(std::launch::async, run)});
+                ++queued;
+            }
+        };
+        // The moment another parser should start: a parse has run longer than a quick one while
+        // others wait for a parser. Never when no other may start.
+        auto widenAt = [&]() -> std::optional<double> {
+            if (window >= parsers.size() || queued >= parsed.size() || inFlight.empty())
+                return std::nullopt;
+            return std::max(inFlight.front().since, widenedAt) + kQuickParse;
+        };
+        auto widenIfDue = [&] {
+            if (auto due = widenAt(); due && monotonicSeconds() >= *due) {
+                ++window;
+                widenedAt = monotonicSeconds();
+                submit();
+            }
+        };
+        // Writes the record of every finished parse; true when there was one.
+        auto writeParsed = [&] {
+            bool any = false;
+            for (std::size_t k = 0; k < inFlight.size();) {
+                Outcome& outcome = outcomes[inFlight[k].order];
+                {
+                    std::lock_guard lock(outcomesMutex);
+                    if (!outcome.done) {
+                        ++k;
+                        continue;
+                    }
+                }
+                inFlight[k].thread.get();
+                busy[inFlight[k].parser] = false;
+                const std::size_t index = parsed[inFlight[k].order];
+                inFlight.erase(inFlight.begin() + static_cast<std::ptrdiff_t>(k));
+                ExtractedText text = contentsOf(index, [&] {
+                    if (outcome.error)
+                        std::rethrow_exception(outcome.error);
+                    return std::move(*outcome.text);
+                });
+                outcome = {};
+                write(index, std::move(text));
+                any = true;
+            }
+            submit();
+            return any;
+        };
+
         try {
+            submit();
             for (std::size_t i = 0; i < pending.size(); ++i) {
                 throwIfCancelled(stop);
-                ExtractedText text;
-                if (isParsedInWorker(pending[i].kind)) {
-                    submitAhead();
-                    std::future<ExtractedText>& result = results[consumed];
-                    // The records read so far are written before waiting on a parse, so a slow
-                    // one holds none of them back.
-                    if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-                        writeBatch();
-                        // A parse that takes longer than a quick one leaves the queued ones
-                        // waiting: another parser takes them.
-                        if (window < parsers.size() && submitted < parsed.size() &&
-                            result.wait_for(kQuickParse) != std::future_status::ready) {
-                            ++window;
-                            submitAhead();
-                        }
-                    }
-                    text = contentsOf(i, [&] { return result.get(); });
-                    busy[parserOf[consumed]] = false;
-                    ++consumed;
-                    submitAhead();
-                } else {
-                    const Pending& item = pending[i];
-                    text = contentsOf(i, [&] {
-                        return extractor.extract(item.entry.path, item.kind, item.size, stop);
-                    });
+                if (isParsedInWorker(pending[i].kind))
+                    continue;
+                const Pending& item = pending[i];
+                write(i, contentsOf(i, [&] {
+                          return extractor.extract(item.entry.path, item.kind, item.size, stop);
+                      }));
+                if (!inFlight.empty()) {
+                    writeParsed();
+                    widenIfDue();
                 }
-                try {
-                    writeRecord(i, std::move(text));
-                } catch (const Cancelled&) {
-                    throw;
-                } catch (const std::exception& error) {
-                    if (endsTheScan(error))
-                        throw;
-                    addItemLine(i, pending[i].entry.path + ": " + error.what());
-                    walkInDoubt = true;
+            }
+            while (!inFlight.empty()) {
+                throwIfCancelled(stop);
+                if (writeParsed())
+                    continue;
+                // The records read so far are written before waiting on a parse, so a slow one
+                // holds none of them back.
+                writeBatch();
+                std::unique_lock lock(outcomesMutex);
+                auto anyDone = [&] {
+                    return std::any_of(inFlight.begin(), inFlight.end(), [&](const Parse& parse) {
+                        return outcomes[parse.order].done;
+                    });
+                };
+                if (auto due = widenAt()) {
+                    const auto wait =
+                        std::chrono::duration<double>(std::max(0.0, *due - monotonicSeconds()));
+                    if (!outcomeArrived.wait_for(lock, wait, anyDone)) {
+                        lock.unlock();
+                        widenIfDue();
+                    }
+                } else {
+                    outcomeArrived.wait(lock, anyDone);
                 }
             }
         } catch (...) {
@@ -557,6 +629,21 @@ struct Scan {
             throw;
         }
         writeBatch();
+    }
+
+    // Writes the record of waiting item `index`; a failure of this record alone becomes its
+    // report line.
+    void write(std::size_t index, ExtractedText text) {
+        try {
+            writeRecord(index, std::move(text));
+        } catch (const Cancelled&) {
+            throw;
+        } catch (const std::exception& error) {
+            if (endsTheScan(error))
+                throw;
+            addItemLine(index, pending[index].entry.path + ": " + error.what());
+            walkInDoubt = true;
+        }
     }
 
     void writeRecord(std::size_t index, ExtractedText text) {
@@ -590,7 +677,7 @@ struct Scan {
             writeBatch();
     }
 
-    static constexpr std::chrono::milliseconds kQuickParse{100};
+    static constexpr double kQuickParse = 0.1; // seconds
     static constexpr std::int64_t kEagerRecords = 100;
     static constexpr std::size_t kBatchRecords = 2000;
     static constexpr double kBatchSeconds = 0.25;

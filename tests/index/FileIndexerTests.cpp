@@ -15,6 +15,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -265,8 +266,8 @@ TEST_F(FileIndexerTest, ExtractionFailureIsRecordedAndDoesNotKeepVanishedRows) {
 }
 
 TEST_F(FileIndexerTest, ParallelParsingKeepsTheWalkOrder) {
-    // Documents parsed several at once still come out in walk (name) order, with each failure
-    // reported where it arose.
+    // Documents parsed several at once are written as they finish, but their failures are still
+    // reported in walk (name) order, and progress still counts the first and every tenth.
     for (int i = 1; i <= 20; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "d%02d.", i);
@@ -286,8 +287,12 @@ TEST_F(FileIndexerTest, ParallelParsingKeepsTheWalkOrder) {
         tree.path(), store, {}, false,
         [&](std::int64_t count, const std::string& text) { seen.emplace_back(count, text); });
     EXPECT_EQ(report.indexed, 20);
-    EXPECT_EQ(seen,
-              (ProgressCalls{{1, "d01.pdf"}, {10, "d10.pdf"}, {20, "d20.pdf"}, {20, "Finished"}}));
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ((std::vector<std::int64_t>{seen[0].first, seen[1].first, seen[2].first}),
+              (std::vector<std::int64_t>{1, 10, 20}));
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(rows().contains(seen[i].second)) << seen[i].second;
+    EXPECT_EQ(seen.back(), (std::pair<std::int64_t, std::string>{20, "Finished"}));
     ASSERT_EQ(report.errors.size(), 2u);
     EXPECT_TRUE(report.errors[0].starts_with("d04.pdf: ")) << report.errors[0];
     EXPECT_TRUE(report.errors[1].starts_with("d15.pdf: ")) << report.errors[1];
@@ -295,6 +300,68 @@ TEST_F(FileIndexerTest, ParallelParsingKeepsTheWalkOrder) {
     EXPECT_NE(all.at("d08.pdf").content.find("Document 8"), std::string::npos);
     EXPECT_EQ(all.at("d09.txt").content, "plain 9");
     EXPECT_TRUE(all.at("d15.pdf").contentStatus.starts_with("Extraction failed: "));
+}
+
+// Whether the folder's index holds a committed row for `path`, as another connection sees it.
+bool hasCommittedRow(const std::string& database, const std::string& path) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT 1 FROM files WHERE path = ?", -1, &query, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(query, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(query) == SQLITE_ROW;
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return found;
+}
+
+std::int64_t committedRows(const std::string& database, const std::string& root);
+
+// A parse that takes long (first in walk order) lets every plain text behind it be written
+// first; its own record is written once it ends, and its failure is still reported.
+TEST_F(FileIndexerTest, SlowParseHoldsBackNoLaterRecordAndIsStillWritten) {
+    tree.createFile("a-slow.pdf", "TAMREL-WORKER-TEST:burn");
+    for (int i = 0; i < 20; ++i)
+        tree.createFile("b" + std::to_string(100 + i) + ".txt", "text " + std::to_string(i));
+    const std::string slow = tree / "a-slow.pdf";
+    std::optional<bool> slowWrittenAtTwenty;
+    ScanReport report =
+        indexer.scan(tree.path(), store, {}, false, [&](std::int64_t count, const std::string&) {
+            EXPECT_GE(committedRows(data / "index.sqlite", tree.path()), count);
+            if (count == 20)
+                slowWrittenAtTwenty = hasCommittedRow(data / "index.sqlite", slow);
+        });
+    ASSERT_TRUE(slowWrittenAtTwenty.has_value());
+    EXPECT_FALSE(*slowWrittenAtTwenty) << "the texts waited behind the slow parse";
+    EXPECT_EQ(report.indexed, 21);
+    EXPECT_EQ(report.errors, (std::vector<std::string>{"a-slow.pdf: Invalid PDF"}));
+    EXPECT_EQ(rows().at("a-slow.pdf").contentStatus, "Extraction failed: Invalid PDF");
+    EXPECT_EQ(rows().at("b119.txt").content, "text 19");
+}
+
+// A stop while a parse never ends: the records already read are written, the unfinished parse
+// writes nothing, and the scan ends at once without "Finished".
+TEST_F(FileIndexerTest, StopDuringAParseThatNeverEndsWritesOnlyWhatWasRead) {
+    tree.createFile("a-hang.pdf", "TAMREL-WORKER-TEST:hang");
+    for (int i = 0; i < 20; ++i)
+        tree.createFile("b" + std::to_string(100 + i) + ".txt", "text " + std::to_string(i));
+    std::stop_source source;
+    ProgressCalls seen;
+    EXPECT_THROW(indexer.scan(
+                     tree.path(), store, {}, false,
+                     [&](std::int64_t count, const std::string& text) {
+                         seen.emplace_back(count, text);
+                         if (count == 20)
+                             source.request_stop();
+                     },
+                     source.get_token()),
+                 Cancelled);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().first, 20);
+    EXPECT_NE(seen.back().second, "Finished");
+    EXPECT_EQ(rows().size(), 20u);
+    EXPECT_FALSE(rows().contains("a-hang.pdf"));
 }
 
 TEST_F(FileIndexerTest, FileChangedWhileBeingReadIsRetriedLater) {
