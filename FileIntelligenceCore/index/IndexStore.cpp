@@ -106,7 +106,7 @@ constexpr int kRecordParameters = 13;
 // transaction makes the full-text tables write out what they hold so far (SQLite's statement
 // savepoint), so a statement per record leaves a tiny segment per record for the tables to merge
 // again and again; a statement per group of records writes one.
-constexpr std::size_t kRecordsPerStatement = 200;
+constexpr std::size_t kRecordsPerStatement = 1000;
 
 // The upsert of `count` records in one statement.
 std::string groupedUpsertSql(std::size_t count) {
@@ -557,14 +557,21 @@ void IndexStore::upsert(const std::vector<FileRecord>& records) {
     // cost of a single upsert.
     execute("BEGIN IMMEDIATE");
     try {
-        for (std::size_t start = 0; start < records.size(); start += kRecordsPerStatement) {
-            const std::size_t count = std::min(kRecordsPerStatement, records.size() - start);
+        // As many records as the statement's parameters allow (a build may lower the limit).
+        const auto group = std::max<std::size_t>(
+            1,
+            std::min(kRecordsPerStatement,
+                     static_cast<std::size_t>(sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1) /
+                                              kRecordParameters)));
+        for (std::size_t start = 0; start < records.size(); start += group) {
+            const std::size_t count = std::min(group, records.size() - start);
             std::optional<Statement> partial;
-            if (count < kRecordsPerStatement)
+            if (count < group)
                 partial.emplace(statement(groupedUpsertSql(count)));
-            else if (!upsertGroup_)
-                upsertGroup_ =
-                    std::make_unique<Statement>(statement(groupedUpsertSql(kRecordsPerStatement)));
+            else if (!upsertGroup_ || upsertGroupSize_ != group) {
+                upsertGroup_ = std::make_unique<Statement>(statement(groupedUpsertSql(group)));
+                upsertGroupSize_ = group;
+            }
             Statement& upsert = partial ? *partial : *upsertGroup_;
             ResetAfterUse resetAfterUse{upsert.get()};
             for (std::size_t i = 0; i < count; ++i)

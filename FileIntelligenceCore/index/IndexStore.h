@@ -232,6 +232,7 @@ private:
     std::unique_ptr<IndexWordMatcher> matcher_;
     std::unique_ptr<Statement> upsert_;
     std::unique_ptr<Statement> upsertGroup_; // a full group of the grouped upsert
+    std::size_t upsertGroupSize_ = 0;
     int candidateLimit_ = 20000;
     std::string path_;
     std::vector<sqlite3*> libraryReaders_; // read-only, opened for the first split read

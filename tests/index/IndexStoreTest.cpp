@@ -372,7 +372,7 @@ TEST_F(StoreTest, failedBatchUpsertWritesNothing) {
 TEST_F(StoreTest, largeBatchUpsertKeepsEveryFieldOfEveryRecord) {
     IndexStore store(path);
     std::vector<FileRecord> batch;
-    for (int i = 0; i < 451; ++i) {
+    for (int i = 0; i < 2345; ++i) {
         const std::string n = std::to_string(i);
         batch.push_back(FileRecord::make(
             "/r/f" + n + ".pdf", "name" + n, i % 2 ? FileKind::pdf : FileKind::document, i,
@@ -389,7 +389,7 @@ TEST_F(StoreTest, largeBatchUpsertKeepsEveryFieldOfEveryRecord) {
     ASSERT_EQ(byPath.size(), batch.size());
     for (const FileRecord& written : batch)
         EXPECT_EQ(byPath.at(written.path), written) << written.path;
-    EXPECT_EQ(store.search({.text = "word450"}, 10, 0).size(), 1u);
+    EXPECT_EQ(store.search({.text = "word2344"}, 10, 0).size(), 1u);
     RawConnection raw(path);
     EXPECT_EQ(raw.scalar("INSERT INTO files_fts(files_fts) VALUES('integrity-check')"), "");
     EXPECT_EQ(raw.scalar("INSERT INTO files_names(files_names) VALUES('integrity-check')"), "");
@@ -398,11 +398,11 @@ TEST_F(StoreTest, largeBatchUpsertKeepsEveryFieldOfEveryRecord) {
              "BEGIN SELECT RAISE(ABORT, 'row refused'); END;");
     for (FileRecord& changed : batch)
         changed.content = "changed";
-    batch[330].name = "refused";
-    batch[330].path = "/r/new.pdf";
+    batch[1500].name = "refused";
+    batch[1500].path = "/r/new.pdf";
     EXPECT_THROW(store.upsert(batch), IntelligenceError);
     EXPECT_TRUE(store.search({.text = "changed"}, 10, 0).empty());
-    EXPECT_EQ(raw.scalar("SELECT count(*) FROM files"), "451");
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM files"), "2345");
 }
 
 // The download-group index holds what the group function answered when each row was written, so
