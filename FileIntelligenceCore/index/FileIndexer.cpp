@@ -374,14 +374,21 @@ struct Scan {
         return {{}, std::string(ContentStatus::extractionFailedPrefix) + reason};
     }
 
-    // True when the item is still what it was when its facts were gathered.
-    static bool isStable(const WalkEntry& entry) {
-        struct stat fresh {};
-        if (::lstat(entry.path.c_str(), &fresh) != 0)
-            return false;
-        return !S_ISLNK(fresh.st_mode) && fresh.st_mtim.tv_sec == entry.info.st_mtim.tv_sec &&
-               fresh.st_mtim.tv_nsec == entry.info.st_mtim.tv_nsec &&
-               fresh.st_size == entry.info.st_size;
+    // The item's birth time when it is still what it was when its facts were gathered (a
+    // missing birth time as the modification date); nothing when it changed since. One statx
+    // answers both.
+    static std::optional<Date> createdIfStable(const WalkEntry& entry, Date modified) {
+        struct statx fresh {};
+        if (::statx(AT_FDCWD, entry.path.c_str(), AT_SYMLINK_NOFOLLOW,
+                    STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &fresh) != 0)
+            return std::nullopt;
+        const bool stable = !S_ISLNK(fresh.stx_mode) &&
+                            fresh.stx_mtime.tv_sec == entry.info.st_mtim.tv_sec &&
+                            fresh.stx_mtime.tv_nsec == entry.info.st_mtim.tv_nsec &&
+                            static_cast<off_t>(fresh.stx_size) == entry.info.st_size;
+        if (!stable)
+            return std::nullopt;
+        return (fresh.stx_mask & STATX_BTIME) ? dateFromFileTime(fresh.stx_btime) : modified;
     }
 
     // Handles one item the walk met below the root; returns whether to enter it.
@@ -426,7 +433,7 @@ struct Scan {
         const bool isDirectory = entry.isDirectory();
         WalkAction action = WalkAction::proceed;
         if (isDirectory) {
-            if (!IndexingPolicy::isAvailableLocally(entry.path)) {
+            if (!IndexingPolicy::isAvailableLocallyByStatus(entry.info)) {
                 ++report.skipped;
                 return WalkAction::skipChildren;
             }
@@ -442,7 +449,7 @@ struct Scan {
         }
         seen.insert(entry.path);
 
-        if (!isReadable(entry.path) || !IndexingPolicy::isAvailableLocally(entry.path)) {
+        if (!isReadable(entry.path) || !IndexingPolicy::isAvailableLocallyByStatus(entry.info)) {
             recordUnavailable(entry);
             return action;
         }
@@ -450,7 +457,7 @@ struct Scan {
         const Date modified = dateFromFileTime(entry.info.st_mtim);
         const std::int64_t size = isDirectory ? 0 : entry.info.st_size;
         const FileKind kind = classify(entry.path, isDirectory);
-        const DownloadMetadata provenance = DownloadMetadata::read(entry.path);
+        const DownloadMetadata provenance = DownloadMetadata::read(entry.path, entry.info);
 
         if (auto found = storedByPath.find(entry.path); found != storedByPath.end()) {
             const IndexScanRecord& row = stored[found->second];
@@ -649,13 +656,14 @@ struct Scan {
     void writeRecord(std::size_t index, ExtractedText text) {
         const Pending& item = pending[index];
         throwIfCancelled(stop);
-        if (!isStable(item.entry)) {
+        const std::optional<Date> created = createdIfStable(item.entry, item.modified);
+        if (!created) {
             addItemLine(index, item.entry.name + kChangedWhileReading);
             ++report.skipped;
             return;
         }
         FileRecord full = makeRecord(item.entry, item.kind, item.size);
-        full.createdAt = birthTime(item.entry.path).value_or(item.modified);
+        full.createdAt = *created;
         full.modifiedAt = item.modified;
         full.content = std::move(text.content);
         full.contentStatus = std::move(text.status);

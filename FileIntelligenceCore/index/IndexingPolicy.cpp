@@ -100,6 +100,10 @@ bool isAvailableLocally(const std::string& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0)
         return false;
+    return isAvailableLocallyByStatus(info);
+}
+
+bool isAvailableLocallyByStatus(const struct stat& info) {
     return !S_ISLNK(info.st_mode);
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unordered_set>
 
 // The one authority on which files Tamrel may look at. Every caller that reads, indexes, plans or
@@ -27,6 +28,8 @@ bool isHiddenName(std::string_view name);
 // True when the item is an ordinary item whose contents are on the local disk: lstat succeeds
 // and it is not a symbolic link. Linux has no dataless placeholders or cloud stand-ins.
 bool isAvailableLocally(const std::string& path);
+// Same, from the item's status read without following a link (lstat, or a walk's fstatat).
+bool isAvailableLocallyByStatus(const struct stat& info);
 
 // True when `path` is one of Linux's system folders or lies below one: /proc, /sys, /dev, /run,
 // /boot, /etc, /usr, /var, /lib and its siblings (/lib32, /lib64, /libx32 …), /bin, /sbin, /opt,
