@@ -240,6 +240,11 @@ struct Scan {
     std::vector<FileRecord> batch;
     std::vector<std::size_t> batchItems;
     double batchStarted = 0; // when the first record of the batch was read
+    // The batch being written on a thread of its own while the scan reads on, with the waiting
+    // items it is of. Declared before the write so that a scan ending early still waits for it.
+    std::vector<FileRecord> writingRecords;
+    std::vector<std::size_t> writingItems;
+    std::future<void> writing;
     ScanReport report;
 
     // Folders whose contents the walk could not see: their stored rows are kept.
@@ -631,11 +636,13 @@ struct Scan {
             // have been had each been written on its own. The first failure is the one reported.
             try {
                 writeBatch();
+                finishWriting();
             } catch (const std::exception&) {
             }
             throw;
         }
         writeBatch();
+        finishWriting();
     }
 
     // Writes the record of waiting item `index`; a failure of this record alone becomes its
@@ -692,29 +699,67 @@ struct Scan {
 
     static bool isProgressCount(std::int64_t indexed) { return indexed == 1 || indexed % 10 == 0; }
 
-    // Writes the waiting full records in one transaction, then counts each and reports progress
-    // as a write of each on its own would have. When the transaction fails, nothing of it stays
-    // and each record is written on its own, so a failure is reported for exactly the records
-    // that cannot be written, each with its own line.
+    // Hands the waiting full records to the writer, which writes them in one transaction while
+    // the scan reads on, once the batch before them is written and counted. The first records
+    // are written at once, so a new folder's first files show without delay.
     void writeBatch() {
+        finishWriting();
         if (batch.empty())
             return;
         std::vector<FileRecord> records = std::move(batch);
         std::vector<std::size_t> items = std::move(batchItems);
         batch.clear();
         batchItems.clear();
-        bool written = true;
+        if (report.indexed + static_cast<std::int64_t>(records.size()) <= kEagerRecords) {
+            std::exception_ptr failure;
+            try {
+                store.upsert(records);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            countWritten(records, items, failure);
+            return;
+        }
+        writingRecords = std::move(records);
+        writingItems = std::move(items);
+        writing = std::async(std::launch::async, [this] { store.upsert(writingRecords); });
+    }
+
+    // Waits for the batch the writer holds, then counts it.
+    void finishWriting() {
+        if (!writing.valid())
+            return;
+        std::exception_ptr failure;
         try {
-            store.upsert(records);
-        } catch (const std::exception& error) {
-            if (endsTheScan(error))
-                throw;
-            written = false;
+            writing.get();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::vector<FileRecord> records = std::move(writingRecords);
+        std::vector<std::size_t> items = std::move(writingItems);
+        writingRecords.clear();
+        writingItems.clear();
+        countWritten(records, items, failure);
+    }
+
+    // Counts each record of a batch write and reports progress as a write of each on its own
+    // would have. When the transaction failed, nothing of it stayed: each record is written on its
+    // own, so a failure is reported for exactly the records that cannot be written, each with its
+    // own line. A damaged index or a full disk ends the scan instead.
+    void countWritten(const std::vector<FileRecord>& records, const std::vector<std::size_t>& items,
+                      const std::exception_ptr& failure) {
+        if (failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+                if (endsTheScan(error))
+                    throw;
+            }
         }
         for (std::size_t k = 0; k < records.size(); ++k) {
             const std::size_t index = items[k];
             try {
-                if (!written)
+                if (failure)
                     store.upsert(records[k]);
                 ++report.indexed;
                 if (isProgressCount(report.indexed))

@@ -635,6 +635,79 @@ TEST_F(FileIndexerTest, RefusedWriteIsReportedForItsFileAloneAndKeepsVanishedRow
 // A disk that fills up during a scan stops it at the first write that fails, with the one error
 // that says so, instead of a report line for every file after it; no row is removed, and the
 // next scan after room was made completes.
+// Past the first records, batches are written while the scan reads on; a record such a batch
+// cannot hold still fails alone, and progress still counts only what was written.
+TEST_F(FileIndexerTest, RefusedWriteInABackgroundBatchIsReportedForItsFileAlone) {
+    constexpr int kFiles = 260;
+    for (int i = 0; i < kFiles; ++i)
+        tree.createFile("f" + std::to_string(1000 + i) + ".txt", "text " + std::to_string(i));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((data / "index.sqlite").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON files "
+                               "WHEN new.name = 'f1200.txt' "
+                               "BEGIN SELECT RAISE(ABORT, 'row refused'); END;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ProgressCalls seen;
+    ScanReport report = indexer.scan(
+        tree.path(), store, {}, false, [&](std::int64_t count, const std::string& text) {
+            seen.emplace_back(count, text);
+            EXPECT_GE(committedRows(data / "index.sqlite", tree.path()), count) << text;
+        });
+    EXPECT_EQ(report.indexed, kFiles - 1);
+    EXPECT_EQ(report.errors,
+              (std::vector<std::string>{tree / "f1200.txt" + ": Index database: row refused"}));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), (std::pair<std::int64_t, std::string>{kFiles - 1, "Finished"}));
+    EXPECT_EQ(seen.size(), 2u + (kFiles - 1) / 10);
+    auto stored = rows();
+    EXPECT_EQ(stored.size(), static_cast<std::size_t>(kFiles - 1));
+    EXPECT_FALSE(stored.contains("f1200.txt"));
+    EXPECT_EQ(stored.at("f1201.txt").content, "text 201");
+}
+
+// A disk that fills while a batch is written in the background ends the scan there, with the
+// records written before it kept and the rows of vanished files untouched.
+TEST(FileIndexerFullDisk, ADiskFillingDuringABackgroundWriteStopsTheScan) {
+    test::FullDisk disk; // before the store, so the store writes through it
+    TempDir tree;
+    TempDir data;
+    IndexStore store(data / "index.sqlite");
+    FileIndexerOptions options;
+    options.worker = test::testParserWorker();
+    options.homeDirectory = "/nonexistent-home";
+    options.mountTable = data / "fstab";
+    FileIndexer indexer(options);
+    tree.createFile("gone.txt", "g");
+    indexer.scan(tree.path(), store, {}, false, [](std::int64_t, const std::string&) {});
+    ::unlink((tree / "gone.txt").c_str());
+    for (int i = 0; i < 400; ++i)
+        tree.createFile("new" + std::to_string(1000 + i) + ".txt", "text " + std::to_string(i));
+    std::vector<std::int64_t> counts;
+    try {
+        indexer.scan(tree.path(), store, {}, false, [&](std::int64_t count, const std::string&) {
+            counts.push_back(count);
+            if (count == 100)
+                disk.fill();
+        });
+        ADD_FAILURE() << "the scan finished on a full disk";
+    } catch (const IntelligenceError& error) {
+        EXPECT_EQ(error.kind(), IntelligenceError::Kind::diskFull);
+    }
+    disk.free();
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), 100);
+    EXPECT_EQ(store.allFiles().size(), 101u); // the first hundred, and the vanished file's row
+    EXPECT_EQ(indexer.scan(tree.path(), store, {}, false, [](std::int64_t, const std::string&) {})
+                  .indexed,
+              300);
+    EXPECT_EQ(store.allFiles().size(), 400u);
+}
+
 TEST(FileIndexerFullDisk, AFullDiskStopsTheScanOnceAndKeepsTheRows) {
     test::FullDisk disk; // before the store, so the store writes through it
     TempDir tree;
