@@ -138,6 +138,8 @@ TEST(VaultPageTest, ALockedVaultIsUnlockedByKeyboardAlone) {
     ASSERT_TRUE(view.idle());
     view.vault->lockNow();
     ASSERT_TRUE(view.settle([&] { return host.shows("vault-unlock-card"); }));
+    // The card shows as soon as the lock starts; Return is ignored until the lock has finished.
+    ASSERT_TRUE(view.idle());
 
     for (const QString& typed : {QStringLiteral("not the secret"), password}) {
         ASSERT_TRUE(host.tabTo(QStringLiteral("vault-password")));
