@@ -228,7 +228,9 @@ struct Scan {
     std::vector<IndexScanRecord> stored;
     std::unordered_map<std::string, std::size_t> storedByPath;
     std::vector<std::string> sortedStoredPaths;
-    std::unordered_set<std::string> seen;
+    // Which stored rows the walk met, by their place in `stored`.
+    std::vector<bool> seen;
+    std::vector<IndexingPolicy::Exclusion> preparedExclusions;
     std::vector<IgnoreRule> rules;
     // Report lines with their place in the walk: 2·n for a line that arose while the walk had
     // met n items waiting for their contents, 2·i + 1 for a line about waiting item i. Contents
@@ -255,8 +257,8 @@ struct Scan {
     bool walkInDoubt = false;
 
     bool isExcludedByUser(const std::string& path, const std::string& relative) const {
-        for (const std::string& pattern : exclusions)
-            if (IndexingPolicy::matchesExclusion(pattern, path, relative))
+        for (const IndexingPolicy::Exclusion& exclusion : preparedExclusions)
+            if (IndexingPolicy::matchesExclusion(exclusion, path, relative))
                 return true;
         return false;
     }
@@ -281,7 +283,10 @@ struct Scan {
     }
 
     void loadAndPrune() {
+        for (const std::string& pattern : exclusions)
+            preparedExclusions.push_back(IndexingPolicy::prepareExclusion(pattern));
         stored = store.scanRecords(rootPath, stop);
+        seen.assign(stored.size(), false);
         storedByPath.reserve(stored.size());
         sortedStoredPaths.reserve(stored.size());
         for (std::size_t i = 0; i < stored.size(); ++i) {
@@ -452,7 +457,9 @@ struct Scan {
             ++report.skipped;
             return WalkAction::proceed;
         }
-        seen.insert(entry.path);
+        const auto found = storedByPath.find(entry.path);
+        if (found != storedByPath.end())
+            seen[found->second] = true;
 
         if (!isReadable(entry.path) || !IndexingPolicy::isAvailableLocallyByStatus(entry.info)) {
             recordUnavailable(entry);
@@ -464,7 +471,7 @@ struct Scan {
         const FileKind kind = classify(entry.path, isDirectory);
         const DownloadMetadata provenance = DownloadMetadata::read(entry.path, entry.info);
 
-        if (auto found = storedByPath.find(entry.path); found != storedByPath.end()) {
+        if (found != storedByPath.end()) {
             const IndexScanRecord& row = stored[found->second];
             if (isUnchanged(row, modified, size, kind)) {
                 if (row.sourceURL != provenance.sourceURL ||
@@ -801,8 +808,9 @@ struct Scan {
 
     void removeVanished() {
         std::vector<std::string> vanished;
-        for (const IndexScanRecord& row : stored) {
-            if (seen.contains(row.path))
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            const IndexScanRecord& row = stored[i];
+            if (seen[i])
                 continue;
             bool keep = std::any_of(unseenFolders.begin(), unseenFolders.end(),
                                     [&](const std::string& folder) {

@@ -50,4 +50,14 @@ bool isRefusedScanRoot(std::string_view walkRoot, std::string_view home);
 // "*" also crosses "/", case counts), against the relative path and then the last component.
 bool matchesExclusion(std::string_view pattern, std::string_view path, std::string_view relative);
 
+// An exclusion pattern made ready once for many matches: trimmed, and a path pattern's links
+// resolved.
+struct Exclusion {
+    std::string pattern; // trimmed; empty matches nothing
+    std::string target;  // a path pattern's resolved path
+};
+Exclusion prepareExclusion(std::string_view pattern);
+// As matchesExclusion, with the pattern made ready.
+bool matchesExclusion(const Exclusion& exclusion, std::string_view path, std::string_view relative);
+
 } // namespace tamrel::IndexingPolicy
