@@ -187,7 +187,7 @@ bool fileSystemIsGone(const std::string& mountPoint) {
     return own.st_dev == above.st_dev && own.st_ino != above.st_ino && isEmptyFolder(mountPoint);
 }
 
-// An item whose contents are read after the walk, with the facts the walk gathered.
+// An item whose contents are read after the walk met it, with the facts the walk gathered.
 struct Pending {
     WalkEntry entry;
     FileKind kind = FileKind::other;
@@ -234,10 +234,14 @@ struct Scan {
     std::vector<IgnoreRule> rules;
     // Report lines with their place in the walk: 2·n for a line that arose while the walk had
     // met n items waiting for their contents, 2·i + 1 for a line about waiting item i. Contents
-    // are read after the walk, so sorting by place restores the order the problems arose in.
+    // are read later than the walk meets their items (parses finish in any order), so sorting by
+    // place restores the order the problems arose in.
     std::vector<std::pair<std::size_t, std::string>> errorLines;
     std::vector<std::string> walkerLines;
     std::vector<Pending> pending;
+    // Waiting plain-text items before this place were read (and their records written) while the
+    // walk went on.
+    std::size_t readUpTo = 0;
     // Full records waiting to be written in one transaction, with the waiting items they are of.
     std::vector<FileRecord> batch;
     std::vector<std::size_t> batchItems;
@@ -487,6 +491,27 @@ struct Scan {
         return action;
     }
 
+    // While the walk goes on, reads the plain texts met so far and writes their records once
+    // enough have gathered, so the writer works beside the walk instead of after it. Parses wait
+    // for the walk's end, as do a small folder's texts.
+    void readWhileWalking() {
+        if (pending.size() - readUpTo < kReadAheadItems)
+            return;
+        for (std::size_t i = readUpTo; i < pending.size(); ++i) {
+            throwIfCancelled(stop);
+            if (!isParsedInWorker(pending[i].kind))
+                readPlainText(i);
+        }
+        readUpTo = pending.size();
+    }
+
+    void readPlainText(std::size_t index) {
+        const Pending& item = pending[index];
+        write(index, contentsOf(index, [&] {
+                  return extractor.extract(item.entry.path, item.kind, item.size, stop);
+              }));
+    }
+
     // Reads the contents of the waiting items and writes their records. PDFs and images are
     // parsed by up to `parsers.size()` worker processes at once while the scan reads the plain
     // texts, and each record is written as soon as its contents are known: a slow parse holds
@@ -601,14 +626,11 @@ struct Scan {
 
         try {
             submit();
-            for (std::size_t i = 0; i < pending.size(); ++i) {
+            for (std::size_t i = readUpTo; i < pending.size(); ++i) {
                 throwIfCancelled(stop);
                 if (isParsedInWorker(pending[i].kind))
                     continue;
-                const Pending& item = pending[i];
-                write(i, contentsOf(i, [&] {
-                          return extractor.extract(item.entry.path, item.kind, item.size, stop);
-                      }));
+                readPlainText(i);
                 if (!inFlight.empty()) {
                     writeParsed();
                     widenIfDue();
@@ -639,17 +661,21 @@ struct Scan {
                 }
             }
         } catch (...) {
-            // Records read before a stop (or an unexpected failure) stay written, as they would
-            // have been had each been written on its own. The first failure is the one reported.
-            try {
-                writeBatch();
-                finishWriting();
-            } catch (const std::exception&) {
-            }
+            writeWhatWasRead();
             throw;
         }
         writeBatch();
         finishWriting();
+    }
+
+    // After a stop (or an unexpected failure), the records read before it stay written, as they
+    // would have been had each been written on its own. The first failure is the one reported.
+    void writeWhatWasRead() {
+        try {
+            writeBatch();
+            finishWriting();
+        } catch (const std::exception&) {
+        }
     }
 
     // Writes the record of waiting item `index`; a failure of this record alone becomes its
@@ -700,6 +726,7 @@ struct Scan {
     }
 
     static constexpr double kQuickParse = 0.1; // seconds
+    static constexpr std::size_t kReadAheadItems = 256;
     static constexpr std::int64_t kEagerRecords = 100;
     static constexpr std::size_t kBatchRecords = 2000;
     static constexpr double kBatchSeconds = 0.25;
@@ -874,9 +901,15 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
         throw IntelligenceError::inaccessible(walkRoot);
     try {
         walkDirectory(
-            walkRoot, WalkOptions{}, [&](const WalkEntry& entry) { return scan.visit(entry); },
+            walkRoot, WalkOptions{},
+            [&](const WalkEntry& entry) {
+                const WalkAction action = scan.visit(entry);
+                scan.readWhileWalking();
+                return action;
+            },
             [&](const std::string& line) { scan.walkerProblem(line); }, stop);
     } catch (const Cancelled&) {
+        scan.writeWhatWasRead();
         throw;
     } catch (const std::system_error&) {
         throw IntelligenceError::inaccessible(walkRoot);

@@ -708,6 +708,64 @@ TEST(FileIndexerFullDisk, ADiskFillingDuringABackgroundWriteStopsTheScan) {
     EXPECT_EQ(store.allFiles().size(), 400u);
 }
 
+// In a large folder the plain texts are read and written while the walk goes on; report lines
+// still come in walk order, whichever part of the scan met them.
+TEST_F(FileIndexerTest, TextsReadDuringTheWalkKeepReportLinesInWalkOrder) {
+    tree.createFile("a.pdf", "not a document");
+    for (int i = 0; i < 300; ++i)
+        tree.createFile("f" + std::to_string(1000 + i) + ".txt", "text " + std::to_string(i));
+    tree.createFile("zz-\xFF.txt", "z");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((data / "index.sqlite").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON files "
+                               "WHEN new.name = 'f1150.txt' "
+                               "BEGIN SELECT RAISE(ABORT, 'row refused'); END;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ScanReport report = scan();
+    EXPECT_EQ(report.indexed, 300);
+    EXPECT_EQ(report.errors,
+              (std::vector<std::string>{
+                  "a.pdf: Invalid PDF", tree / "f1150.txt" + ": Index database: row refused",
+                  tree / "zz-\uFFFD.txt" + ": skipped, the name is not valid UTF-8"}));
+    auto stored = rows();
+    EXPECT_EQ(stored.size(), 300u);
+    EXPECT_EQ(stored.at("f1299.txt").content, "text 299");
+}
+
+// A stop while texts are read beside the walk: every row written is a whole record, the scan ends
+// without "Finished", and a later scan completes the folder.
+TEST_F(FileIndexerTest, StopWhileReadingBesideTheWalkLeavesOnlyWholeRecords) {
+    constexpr int kFiles = 600;
+    for (int i = 0; i < kFiles; ++i)
+        tree.createFile("f" + std::to_string(1000 + i) + ".txt", "text " + std::to_string(i));
+    std::stop_source source;
+    ProgressCalls seen;
+    EXPECT_THROW(indexer.scan(
+                     tree.path(), store, {}, false,
+                     [&](std::int64_t count, const std::string& text) {
+                         seen.emplace_back(count, text);
+                         if (count == 50)
+                             source.request_stop();
+                     },
+                     source.get_token()),
+                 Cancelled);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_NE(seen.back().second, "Finished");
+    auto stored = rows();
+    EXPECT_GE(stored.size(), 50u);
+    EXPECT_LT(stored.size(), static_cast<std::size_t>(kFiles));
+    for (const auto& [relative, record] : stored)
+        EXPECT_EQ(record.content, "text " + std::to_string(std::stoi(relative.substr(1, 4)) - 1000))
+            << relative;
+    EXPECT_EQ(scan().indexed, kFiles - static_cast<std::int64_t>(stored.size()));
+    EXPECT_EQ(rows().size(), static_cast<std::size_t>(kFiles));
+}
+
 TEST(FileIndexerFullDisk, AFullDiskStopsTheScanOnceAndKeepsTheRows) {
     test::FullDisk disk; // before the store, so the store writes through it
     TempDir tree;
