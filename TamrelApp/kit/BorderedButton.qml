@@ -11,6 +11,9 @@ T.Button {
     // The role a screen reader hears where the button's class would say another (a page tab);
     // 0 keeps Button.
     property int accessibleRole: 0
+    // For a button that stands for a choice (a segment, a tab): whether it is on, said as
+    // checked or not checked. Undefined on other buttons.
+    property var accessibleChecked: undefined
 
     property bool prominent: false
     property string symbol
@@ -42,6 +45,8 @@ T.Button {
         if (button.enabled)
             button.clicked();
     }
+
+    onAccessibleCheckedChanged: KitAccessibility.checkedChanged(button)
 
     Keys.onReturnPressed: event => button.pressByKey(event)
     Keys.onEnterPressed: event => button.pressByKey(event)

@@ -41,11 +41,28 @@ public:
             state.expandable = true;
             state.expanded = expanded.toBool();
             state.collapsed = !state.expanded;
+        } else if (const QVariant chosen = target->property("accessibleChecked");
+                   chosen.metaType().id() == QMetaType::Bool) {
+            state.checkable = true;
+            state.checked = chosen.toBool();
         } else if (target->property("checkable").toBool()) {
             state.checkable = true;
             state.checked = target->property("checked").toBool();
         }
         return state;
+    }
+
+    // Qt Quick keeps a password field's name to itself as long as the field says it holds a
+    // password (the name of a plain text input was once its text); the field's
+    // `accessibleName` names it then.
+    QString text(QAccessible::Text kind) const override {
+        QString text = QAccessibleQuickItem::text(kind);
+        if (kind == QAccessible::Name && text.isEmpty()) {
+            const QVariant own = item()->property("accessibleName");
+            if (own.metaType().id() == QMetaType::QString)
+                text = own.toString();
+        }
+        return text;
     }
 };
 
@@ -73,6 +90,15 @@ void KitAccessibility::expansionChanged(QQuickItem* item) {
     QAccessible::State changed;
     changed.expanded = true;
     changed.collapsed = true;
+    QAccessibleStateChangeEvent event(item, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void KitAccessibility::checkedChanged(QQuickItem* item) {
+    if (!item)
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
     QAccessibleStateChangeEvent event(item, changed);
     QAccessible::updateAccessibility(&event);
 }

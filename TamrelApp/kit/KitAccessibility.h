@@ -19,14 +19,19 @@ public:
     using QObject::QObject;
 
     // Gives every item an element that also says what the item itself knows: disabled while it
-    // is disabled (and then not focusable), checkable and checked as a checkable control is, and
-    // expandable, expanded or collapsed when the item has an `accessibleExpanded` bool property;
-    // and the role of an `accessibleRole` int property, where a control's class would set its own.
+    // is disabled (and then not focusable), checkable and checked as a checkable control is or as
+    // an `accessibleChecked` bool property says, and expandable, expanded or collapsed when the
+    // item has an `accessibleExpanded` bool property; the role of an `accessibleRole` int
+    // property, where a control's class would set its own; and the name of an `accessibleName`
+    // string property where Qt Quick gives none (a password field).
     // Once per process, before the first window; later calls do nothing.
     static void install();
 
     // Tells screen readers that `item` opened or closed (its `accessibleExpanded` changed).
     Q_INVOKABLE void expansionChanged(QQuickItem* item);
+
+    // Tells screen readers that `item` was checked or unchecked (its `accessibleChecked` changed).
+    Q_INVOKABLE void checkedChanged(QQuickItem* item);
 
     // Announces `item` as the element the user is on now.
     Q_INVOKABLE void announceCurrent(QQuickItem* item);

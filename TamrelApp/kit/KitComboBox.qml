@@ -16,6 +16,19 @@ ComboBox {
         Accessible.role: Accessible.StaticText
         Accessible.name: box.displayText
     }
+    // The chosen option's text, drawn plainly: the style's text field belongs to editable boxes
+    // (none here), and a screen reader would find it as a nameless, disabled field.
+    contentItem: Text {
+        leftPadding: box.mirrored ? 1 : 12
+        rightPadding: box.mirrored ? 12 : 1
+        text: box.displayText
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+        font: box.font
+        color: AppPalette.text
+        Accessible.ignored: true
+    }
     // The list of options reads as a menu named like the box.
     Connections {
         target: box.popup

@@ -20,6 +20,10 @@ T.AbstractButton {
     // The role a screen reader hears where the button's class would say another (a page tab, a
     // disclosure); 0 keeps Button.
     property int accessibleRole: 0
+    // For a button that stands for a choice (a layout segment, the chosen card, a tick): whether
+    // it is on, said as checked or not checked. Undefined on other buttons. The button's own
+    // `checked` would turn with every press; this follows what the screen says is chosen.
+    property var accessibleChecked: undefined
 
     readonly property real pressOpacity: !button.enabled ? 0.45 : button.pressed ? 0.82 : 1.0
     readonly property real hoverOpacity: button.hoverFeedback && button.hovered
@@ -43,6 +47,7 @@ T.AbstractButton {
     }
 
     onAccessibleExpandedChanged: KitAccessibility.expansionChanged(button)
+    onAccessibleCheckedChanged: KitAccessibility.checkedChanged(button)
 
     Keys.onReturnPressed: event => button.pressByKey(event)
     Keys.onEnterPressed: event => button.pressByKey(event)

@@ -18,6 +18,10 @@ Item {
     readonly property AppModel model: AppContext.model
     readonly property string query: header.model ? header.model.query : ""
 
+    function focusSearch() {
+        field.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
     implicitHeight: row.implicitHeight + 26
 
     HeaderController {

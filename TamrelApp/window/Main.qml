@@ -70,6 +70,7 @@ ApplicationWindow {
         }
 
         Sidebar {
+            id: sidebar
             SplitView.minimumWidth: 205
             SplitView.preferredWidth: 220
             SplitView.maximumWidth: 250
@@ -89,6 +90,7 @@ ApplicationWindow {
                 spacing: 0
 
                 HeaderBar {
+                    id: header
                     Layout.fillWidth: true
                 }
 
@@ -115,6 +117,36 @@ ApplicationWindow {
     }
 
     onSectionChanged: page.show(window.section)
+
+    // The keyboard is never nowhere: it starts on the sidebar's entry of the current section (on
+    // the header's search field when the sidebar shows none), and goes back there whenever nothing
+    // holds it, as when the first-run folder chooser closes or the focused control goes away or
+    // hides (a hidden control keeps the keyboard in Qt Quick, where no one can see or reach it).
+    function focusStart() {
+        const holder = window.activeFocusItem;
+        // Focus scopes keep it when their focused control goes: the window's content, the
+        // page's loader.
+        const nothing = !holder || !holder.parent || !holder.visible
+                        || holder === window.contentItem || holder === page;
+        if (!window.active || !nothing)
+            return;
+        if (!sidebar.focusCurrentEntry())
+            header.focusSearch();
+    }
+    // Checked once the change settles: a sheet that closes hands the keyboard on in steps.
+    Timer {
+        id: focusCheck
+        interval: 0
+        onTriggered: window.focusStart()
+    }
+    onActiveChanged: focusCheck.restart()
+    onActiveFocusItemChanged: focusCheck.restart()
+    Connections {
+        target: window.activeFocusItem
+        function onVisibleChanged() {
+            focusCheck.restart();
+        }
+    }
 
     // Linux has no application menu: settings and quitting live in File.
     menuBar: MenuBar {

@@ -15,9 +15,26 @@ Item {
 
     readonly property AppModel model: AppContext.model
 
+    // Gives the keyboard to the entry of the current section; false when no entry of it shows.
+    function focusCurrentEntry(): bool {
+        for (const rows of [list.contentItem.children, footer.children]) {
+            for (let i = 0; i < rows.length; ++i) {
+                const entry = rows[i] as SidebarItem;
+                if (entry && entry.takeFocus())
+                    return true;
+            }
+        }
+        return false;
+    }
+
     ChromeBackground {
         anchors.fill: parent
         sidebar: true
+    }
+
+    // Tab scrolls the list to the row it reaches, as in a short window with More open.
+    FocusInView {
+        flickable: list
     }
 
     ColumnLayout {

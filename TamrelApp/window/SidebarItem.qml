@@ -61,6 +61,14 @@ Item {
         }
     }
 
+    // Gives the keyboard to the row when it is the entry of the current section.
+    function takeFocus(): bool {
+        if (row.kind !== SidebarModel.Entry || !row.active || !entry.visible)
+            return false;
+        entry.forceActiveFocus(Qt.OtherFocusReason);
+        return true;
+    }
+
     AbstractButton {
         id: entry
         Accessible.selectable: true

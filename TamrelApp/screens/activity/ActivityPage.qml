@@ -187,4 +187,9 @@ Item {
             }
         }
     }
+
+    // Tab scrolls the page to the control it reaches.
+    FocusInView {
+        flickable: scroller
+    }
 }

@@ -712,4 +712,9 @@ Item {
     ActionReviewSheet {
         review: cleanup.review
     }
+
+    // Tab scrolls the page to the control it reaches.
+    FocusInView {
+        flickable: scroller
+    }
 }

@@ -20,8 +20,7 @@ PressButton {
     text: card.accessibleName
     Accessible.name: card.accessibleName
     Accessible.description: card.selected ? "Selected" : "Not selected"
-    Accessible.checkable: true
-    Accessible.checked: card.selected
+    accessibleChecked: card.selected
     hoverFeedback: true
     focusRadius: Kit.radiusList
     padding: Kit.spacingSection

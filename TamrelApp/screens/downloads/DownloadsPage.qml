@@ -292,8 +292,7 @@ Item {
                                     readonly property bool chosen: controller.layout === segment.modelData.layout
                                     objectName: "downloads-layout-" + segment.modelData.name.toLowerCase()
                                     text: segment.modelData.name
-                                    Accessible.checkable: true
-                                    Accessible.checked: segment.chosen
+                                    accessibleChecked: segment.chosen
                                     implicitWidth: 33
                                     implicitHeight: 26
                                     background: Rectangle {

@@ -88,8 +88,7 @@ Item {
                         text: "Exact copies"
                         prominent: page.exact
                         accessibleRole: Accessible.PageTab
-                        Accessible.checkable: true
-                        Accessible.checked: page.exact
+                        accessibleChecked: page.exact
                         onClicked: duplicates.comparison = "exact"
                     }
                     BorderedButton {
@@ -98,8 +97,7 @@ Item {
                         text: "Similar photos"
                         prominent: !page.exact
                         accessibleRole: Accessible.PageTab
-                        Accessible.checkable: true
-                        Accessible.checked: !page.exact
+                        accessibleChecked: !page.exact
                         onClicked: duplicates.comparison = "similar"
                     }
                 }
@@ -210,5 +208,10 @@ Item {
                 controller: duplicates
             }
         }
+    }
+
+    // Tab scrolls the groups to the control it reaches.
+    FocusInView {
+        flickable: scroller
     }
 }

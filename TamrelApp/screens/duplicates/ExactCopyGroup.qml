@@ -58,9 +58,7 @@ ColumnLayout {
             PressButton {
                 objectName: "duplicate-keep"
                 text: "Keep " + fileRow.path
-                checkable: false
-                Accessible.checkable: true
-                Accessible.checked: fileRow.isKeeper
+                accessibleChecked: fileRow.isKeeper
                 contentItem: SymbolIcon {
                     symbol: fileRow.isKeeper ? "checkmark.circle.fill" : "circle"
                     size: Kit.title3

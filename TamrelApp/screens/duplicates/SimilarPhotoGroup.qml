@@ -63,9 +63,8 @@ ColumnLayout {
                 objectName: "similar-photo-tick"
                 text: (photo.ticked ? "Deselect " : "Select ") + photo.path + " for review"
                 enabled: photo.canTick
-                Accessible.role: Accessible.CheckBox
-                Accessible.checkable: true
-                Accessible.checked: photo.ticked
+                accessibleRole: Accessible.CheckBox
+                accessibleChecked: photo.ticked
                 contentItem: SymbolIcon {
                     symbol: photo.ticked ? "checkmark.square.fill" : "square"
                     size: Kit.title3

@@ -240,4 +240,9 @@ Item {
             Layout.fillHeight: true
         }
     }
+
+    // Tab scrolls the page to the control it reaches.
+    FocusInView {
+        flickable: scroller
+    }
 }

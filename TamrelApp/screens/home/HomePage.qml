@@ -389,4 +389,9 @@ Item {
             }
         }
     }
+
+    // Tab scrolls the page to the control it reaches.
+    FocusInView {
+        flickable: scroller
+    }
 }

@@ -40,4 +40,8 @@ Item {
             spacing: Kit.spacingWide
         }
     }
+
+    FocusInView {
+        flickable: scroller
+    }
 }

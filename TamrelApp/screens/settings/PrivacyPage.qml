@@ -318,8 +318,7 @@ InformationPage {
                 objectName: "privacy-notices-toggle"
                 Layout.fillWidth: true
                 text: privacy.noticesTitle
-                Accessible.checkable: true
-                Accessible.checked: page.noticesExpanded
+                accessibleExpanded: page.noticesExpanded
                 onClicked: page.noticesExpanded = !page.noticesExpanded
                 contentItem: RowLayout {
                     spacing: Kit.spacingSmall

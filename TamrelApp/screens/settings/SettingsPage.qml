@@ -121,8 +121,7 @@ InformationPage {
                             text: modelData
                             prominent: settings.appearanceIndex === index
                             accessibleRole: Accessible.RadioButton
-                            Accessible.checkable: true
-                            Accessible.checked: settings.appearanceIndex === index
+                            accessibleChecked: settings.appearanceIndex === index
                             onClicked: settings.chooseAppearance(index)
                         }
                     }
@@ -215,8 +214,7 @@ InformationPage {
                 objectName: "settings-advanced-options"
                 Layout.fillWidth: true
                 text: "Advanced options"
-                Accessible.checkable: true
-                Accessible.checked: page.advancedOptionsExpanded
+                accessibleExpanded: page.advancedOptionsExpanded
                 onClicked: page.advancedOptionsExpanded = !page.advancedOptionsExpanded
                 contentItem: RowLayout {
                     spacing: Kit.spacingSmall

@@ -25,9 +25,7 @@ PressButton {
     focusRadius: Kit.radiusList
     text: card.name
     description: card.summary
-    checkable: false
-    Accessible.checkable: true
-    Accessible.checked: card.isSelected
+    accessibleChecked: card.isSelected
     Accessible.selected: card.isSelected
     Accessible.selectable: true
 

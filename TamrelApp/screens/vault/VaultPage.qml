@@ -193,4 +193,9 @@ Item {
     VaultChooser {
         vault: page.vault
     }
+
+    // Tab scrolls the page to the control it reaches.
+    FocusInView {
+        flickable: scroller
+    }
 }

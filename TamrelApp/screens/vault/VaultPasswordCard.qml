@@ -109,27 +109,20 @@ ColumnLayout {
         Layout.maximumWidth: 490
         spacing: Kit.spacingRegular
 
-        TextField {
+        KitTextField {
             id: password
             objectName: "vault-password"
             Layout.fillWidth: true
             echoMode: TextInput.Password
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
             placeholderText: card.creating ? "Create a password" : "Vault password"
-            Accessible.name: card.creating ? "Create a vault password" : "Vault password"
+            accessibleName: card.creating ? "Create a vault password" : "Vault password"
             font.pixelSize: Kit.subtitle
-            color: AppPalette.text
-            placeholderTextColor: AppPalette.secondaryText
+            implicitHeight: 34
             focus: true
             onAccepted: card.submit()
-            background: Rectangle {
-                implicitHeight: 34
-                radius: Kit.radiusInput
-                color: AppPalette.surface
-                border.color: password.activeFocus ? AppPalette.accent : AppPalette.border
-            }
         }
-        TextField {
+        KitTextField {
             id: confirmation
             objectName: "vault-confirm"
             visible: card.creating
@@ -137,16 +130,8 @@ ColumnLayout {
             echoMode: TextInput.Password
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
             placeholderText: "Confirm password"
-            Accessible.name: "Confirm password"
-            color: AppPalette.text
-            placeholderTextColor: AppPalette.secondaryText
+            accessibleName: "Confirm password"
             onAccepted: card.submit()
-            background: Rectangle {
-                implicitHeight: 30
-                radius: Kit.radiusInput
-                color: AppPalette.surface
-                border.color: confirmation.activeFocus ? AppPalette.accent : AppPalette.border
-            }
         }
         CaptionText {
             visible: card.creating

@@ -109,6 +109,10 @@ std::vector<std::string> stateFaults(const std::vector<AccessibleNode>& tree) {
             if (!node.state.checkable || node.state.checked != checked)
                 faults.push_back(node.path + ": its checked state is not said");
         }
+        const QVariant chosen = item->property("accessibleChecked");
+        if (chosen.metaType().id() == QMetaType::Bool &&
+            (!node.state.checkable || node.state.checked != chosen.toBool()))
+            faults.push_back(node.path + ": whether it is chosen is not said");
         const QVariant expanded = item->property("accessibleExpanded");
         if (expanded.metaType().id() == QMetaType::Bool &&
             (!node.state.expandable || node.state.expanded != expanded.toBool() ||
@@ -127,7 +131,22 @@ struct SectionCase {
     std::function<void(SpokenWindow&)> prepare;
     // Controls whose class would say another role than the one they are read as.
     std::vector<std::pair<const char*, QAccessible::Role>> roles = {};
+    // Controls whose class would say other states: "checked", "unchecked", "expanded" or
+    // "collapsed".
+    std::vector<std::pair<const char*, const char*>> states = {};
+    // Controls whose class would keep their name from a screen reader.
+    std::vector<std::pair<const char*, const char*>> names = {};
 };
+
+// What a screen reader hears of a control's states, in the words of `SectionCase::states`.
+std::string spokenStates(const QAccessible::State& state) {
+    std::string words;
+    if (state.checkable)
+        words += state.checked ? "checked " : "unchecked ";
+    if (state.expandable)
+        words += state.expanded ? "expanded " : "collapsed ";
+    return words;
+}
 
 // Every section's screen, over a library with files: each element a user acts on has a role and a
 // name, says when it is disabled, checked or expanded, and the sidebar says which section is
@@ -175,22 +194,37 @@ TEST(EverySectionSpokenTest, EveryScreenNamesItsControlsAndSaysTheirStates) {
         {AppSection::spaces, "projects-page", {}},
         {AppSection::timeline, "timeline-page", {}},
         {AppSection::graph, "connections-page", {}},
-        {AppSection::downloads, "downloads-page", {}},
+        {AppSection::downloads,
+         "downloads-page",
+         {},
+         {},
+         {{"downloads-layout-grid", "checked"}, {"downloads-layout-list", "unchecked"}}},
         {AppSection::duplicates,
          "duplicates-page",
          press("duplicates-find"),
          {{"duplicate-comparison-exact", QAccessible::PageTab},
-          {"duplicate-comparison-similar", QAccessible::PageTab}}},
+          {"duplicate-comparison-similar", QAccessible::PageTab}},
+         {{"duplicate-comparison-exact", "checked"},
+          {"duplicate-comparison-similar", "unchecked"}}},
         {AppSection::storage, "cleanup-page", {}},
         {AppSection::activity, "activity-page", {}},
         {AppSection::settings,
          "settings-page",
          {},
          {{"settings-appearance-light", QAccessible::RadioButton},
-          {"settings-appearance-dark", QAccessible::RadioButton}}},
+          {"settings-appearance-dark", QAccessible::RadioButton}},
+         {{"theme-minimal", "checked"},
+          {"theme-lilac", "unchecked"},
+          {"settings-appearance-dark", "unchecked"},
+          {"settings-advanced-options", "collapsed"}}},
         {AppSection::models, "local-processing-page", {}},
         {AppSection::privacy, "privacy-page", {}},
-        {AppSection::vault, "vault-page", {}},
+        {AppSection::vault,
+         "vault-page",
+         {},
+         {},
+         {},
+         {{"vault-password", "Create a vault password"}, {"vault-confirm", "Confirm password"}}},
     };
     ASSERT_EQ(cases.size(), 14u);
     for (const SectionCase& c : cases) {
@@ -203,6 +237,9 @@ TEST(EverySectionSpokenTest, EveryScreenNamesItsControlsAndSaysTheirStates) {
         ui.settle();
         if (c.prepare)
             c.prepare(ui);
+        // A screen reader's bridge turns accessibility on while the window lives; each control
+        // then sets its class's role, states and texts over what the page asked for.
+        QAccessible::setActive(true);
         const auto tree = accessibleTree(ui.window);
         printWhenAsked(c.page, tree);
         EXPECT_TRUE(unnamedControls(tree).empty())
@@ -212,6 +249,16 @@ TEST(EverySectionSpokenTest, EveryScreenNamesItsControlsAndSaysTheirStates) {
             const AccessibleNode* node = nodeOf(tree, ui.find(QString::fromLatin1(name)));
             ASSERT_NE(node, nullptr) << name;
             EXPECT_EQ(roleName(node->role), roleName(role)) << name;
+        }
+        for (const auto& [name, words] : c.states) {
+            const AccessibleNode* node = nodeOf(tree, ui.find(QString::fromLatin1(name)));
+            ASSERT_NE(node, nullptr) << name;
+            EXPECT_EQ(spokenStates(node->state), std::string(words) + " ") << name;
+        }
+        for (const auto& [object, name] : c.names) {
+            const AccessibleNode* node = nodeOf(tree, ui.find(QString::fromLatin1(object)));
+            ASSERT_NE(node, nullptr) << object;
+            EXPECT_EQ(node->name.toStdString(), name) << object;
         }
 
         // The sidebar's entry of the section, where the sidebar shows one, reads as selected,

@@ -1,5 +1,7 @@
+#include "integration/QuickFolderPicker.h"
 #include "scaffold/AppContext.h"
 #include "support/ModelHarness.h"
+#include "view_support/MainWindowFixture.h"
 #include "view_support/QmlHarness.h"
 #include "window/SectionPages.h"
 
@@ -9,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -119,6 +122,56 @@ TEST(MainWindowTest, ControlsDrawWithTheThemesColoursInLightAndDark) {
                     << theme << ' ' << appearance << ' ' << name;
         }
     }
+}
+
+std::string focusedName(QQuickWindow* window) {
+    QQuickItem* item = window->activeFocusItem();
+    return item ? item->objectName().toStdString() : std::string("<nothing>");
+}
+
+// The keyboard is never nowhere: it starts on the sidebar's entry of the current section, and
+// comes back to the entry of the section shown whenever nothing holds it: when the focused
+// control hides or goes with its page, and when the first-run folder chooser closes.
+TEST(MainWindowTest, TheKeyboardStartsAndLandsOnTheCurrentSectionsEntry) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    QQuickWindow* window = fixture.window;
+    const auto focusedOn = [&](const char* name) {
+        return QTest::qWaitFor([&] { return focusedName(window) == name; });
+    };
+    EXPECT_TRUE(focusedOn("navigation-overview")) << focusedName(window);
+
+    // A control of the page has the keyboard when another section replaces the page.
+    fixture.model.setSection(AppSection::files);
+    QQuickItem* segment = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (segment = qobject_cast<QQuickItem*>(fixture.find("library-view-list"))); }));
+    segment->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(segment->hasActiveFocus());
+    // ... or when it hides.
+    segment->setVisible(false);
+    EXPECT_TRUE(focusedOn("navigation-files")) << focusedName(window);
+    segment->setVisible(true);
+    segment->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(segment->hasActiveFocus());
+    fixture.model.setSection(AppSection::overview);
+    EXPECT_TRUE(focusedOn("navigation-overview")) << focusedName(window);
+
+    // At the first start the folder chooser opens before anything has the keyboard: it takes it
+    // while it shows and hands it on as it closes.
+    auto* content = window->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    for (int step = 0;
+         step < 10 && window->activeFocusItem() && window->activeFocusItem() != content; ++step)
+        window->activeFocusItem()->setFocus(false);
+    ASSERT_EQ(window->activeFocusItem(), content) << focusedName(window);
+    QuickFolderPicker picker;
+    picker.attach(&fixture.harness.engine(), [window]() -> QWindow* { return window; });
+    picker.present({"Connect your personal files", "", "Connect this folder", std::nullopt},
+                   [](auto) {});
+    EXPECT_TRUE(focusedOn("folder-chooser-list")) << focusedName(window);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(focusedOn("navigation-overview")) << focusedName(window);
 }
 
 TEST(SectionPagesTest, RawValuesRoundTripAndNearMissesNameNoSection) {

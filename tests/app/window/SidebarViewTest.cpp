@@ -52,6 +52,49 @@ TEST_F(SidebarViewTest, EveryEntryIsThereUnderItsIdentifierOnceMoreIsOpen) {
     EXPECT_EQ(host->find("sidebar-large-files"), nullptr) << "More closes again";
 }
 
+// In a window too short for every row, Tab scrolls the list to each row it reaches, down to the
+// last of More's entries, so the keyboard is never on a row no one can see.
+TEST(SidebarKeyboardTest, TabScrollsTheListToEachRowItReaches) {
+    ModelHarness h;
+    h.connect({"Work"});
+    h.open();
+    h.settle();
+    ViewHost host(h.model.get());
+    ASSERT_NE(host.show(R"(
+import QtQuick
+import Tamrel
+import Tamrel.window
+Window {
+    width: 240; height: 520
+    Sidebar { anchors.fill: parent }
+}
+)"),
+              nullptr);
+    ASSERT_TRUE(host.tabTo(QStringLiteral("toggle-more")));
+    host.key(Qt::Key_Space);
+    auto* list = qobject_cast<QQuickItem*>(host.find("sidebar-list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(host.tabTo(QStringLiteral("navigation-overview")));
+    QStringList unseen;
+    QStringList reached;
+    int stops = 0;
+    for (; stops < 60 && host.focusName() != QLatin1String("navigation-settings"); ++stops) {
+        host.key(Qt::Key_Tab);
+        QQuickItem* focused = host.window->activeFocusItem();
+        if (!focused || !list->isAncestorOf(focused))
+            continue;
+        reached << focused->objectName();
+        const QRectF box = focused->mapRectToItem(list, focused->boundingRect());
+        if (box.top() < 0 || box.bottom() > list->height())
+            unseen << focused->objectName();
+    }
+    EXPECT_EQ(host.focusName(), QStringLiteral("navigation-settings")) << "after " << stops;
+    EXPECT_TRUE(reached.contains(QStringLiteral("navigation-graph")))
+        << "More's entries were passed by: " << reached.join(QStringLiteral(", ")).toStdString();
+    EXPECT_GT(list->property("contentY").toDouble(), 0.0) << "the list never scrolled";
+    EXPECT_TRUE(unseen.isEmpty()) << unseen.join(QStringLiteral(", ")).toStdString();
+}
+
 TEST_F(SidebarViewTest, ClickingEntriesNavigatesAndMovesTheHighlight) {
     host->click("navigation-duplicates");
     EXPECT_EQ(h.model->section(), AppSection::duplicates);

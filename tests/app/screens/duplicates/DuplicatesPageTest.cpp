@@ -75,7 +75,8 @@ TEST(DuplicatesPageTest, ExactCopiesAreFoundAKeeperChosenAndTheExtraCopiesReview
     view.models.settle();
     QTRY_VERIFY(!view.host.shows("duplicates-empty"));
     EXPECT_EQ(view.host.text("duplicates-find"), QStringLiteral("Find copies"));
-    EXPECT_EQ(view.host.text("duplicate-group-title"), QStringLiteral("3 identical files"));
+    // The group's rows come with the list's next layout.
+    QTRY_COMPARE(view.host.text("duplicate-group-title"), QStringLiteral("3 identical files"));
     EXPECT_EQ(duplicatesTexts(view.host.page, "duplicate-file-role"),
               (QStringList{"Keep", "Extra copy", "Extra copy"}));
 
@@ -106,8 +107,8 @@ TEST(DuplicatesPageTest, AKeeperIsChosenAndTheCopiesReviewedByKeyboardAlone) {
     view.models.settle();
     QTRY_VERIFY(!view.host.shows("duplicates-empty"));
 
+    QTRY_COMPARE(duplicatesItemsNamed(view.host.page, "duplicate-keep").size(), 3);
     const auto keeps = duplicatesItemsNamed(view.host.page, "duplicate-keep");
-    ASSERT_EQ(keeps.size(), 3);
     ASSERT_TRUE(view.host.tabTo(keeps[2]));
     view.host.key(Qt::Key_Space);
     QTRY_COMPARE(duplicatesTexts(view.host.page, "duplicate-file-role"),
