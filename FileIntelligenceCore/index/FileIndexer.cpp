@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -206,6 +207,16 @@ bool endsTheScan(const std::exception& error) {
 
 FileIdentity identityOf(const WalkEntry& entry) {
     return {entry.info.st_dev, entry.info.st_ino};
+}
+
+// The processors this process may run on (fewer than the machine has when it is confined to
+// some), so parsers never outnumber them.
+unsigned usableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
 }
 
 // Kinds whose contents the parser worker reads; several of these run at once.
@@ -638,6 +649,7 @@ struct Scan {
             }
             while (!inFlight.empty()) {
                 throwIfCancelled(stop);
+                widenIfDue();
                 if (writeParsed())
                     continue;
                 // The records read so far are written before waiting on a parse, so a slow one
@@ -889,7 +901,7 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
     std::vector<std::unique_ptr<TextExtractor>> parsers;
     unsigned count = options_.parallelParsers;
     if (count == 0)
-        count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        count = std::clamp(usableProcessors(), 1u, 8u);
     for (unsigned i = 0; i < count; ++i)
         parsers.push_back(std::make_unique<TextExtractor>(options_.worker));
     Scan scan{rootPath, walkRoot, store,      exclusions, includeCodeContent,

@@ -27,7 +27,7 @@ struct FileIndexerOptions {
     // the components of a connected folder's path below it.
     std::string homeDirectory;
     // How many PDFs and images are parsed at once (each in its own worker process); 0: one per
-    // processor core, at most 8.
+    // processor this process may run on, at most 8.
     unsigned parallelParsers = 0;
     // The table of configured mount points, consulted to notice a disk that is not mounted.
     std::string mountTable = "/etc/fstab";

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <deque>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tamrel {
 
 namespace {
@@ -119,54 +123,107 @@ bool startsWithLowercased(std::string_view token, std::string_view lower) {
 
 } // namespace
 
+namespace {
+
+// The end of the token that begins at `start` of ASCII `text`.
+std::size_t asciiTokenEnd(std::string_view text, std::size_t start) {
+    while (start < text.size() && isAsciiTokenCharacter(text[start]))
+        ++start;
+    return start;
+}
+
+// The first place at or after `from` in `text` where the bytes read in lower case begin with
+// `letters` (one to four lower-case ASCII letters or digits); the text's size when there is none.
+// "In lower case" sets the 0x20 bit, which may also report a few other bytes, so each place is
+// checked again by the caller. Sixteen places are compared at a time where the processor allows.
+std::size_t nextLetters(std::string_view text, std::size_t from, std::string_view letters) {
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    const std::size_t count = letters.size();
+    std::size_t at = from;
+#if defined(__SSE2__)
+    const __m128i fold = _mm_set1_epi8(0x20);
+    __m128i wanted[4];
+    for (std::size_t k = 0; k < count; ++k)
+        wanted[k] = _mm_set1_epi8(letters[k]);
+    for (; at + 16 + count - 1 <= size; at += 16) {
+        __m128i hits = _mm_set1_epi8(-1);
+        for (std::size_t k = 0; k < count; ++k) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + k));
+            hits = _mm_and_si128(hits, _mm_cmpeq_epi8(_mm_or_si128(bytes, fold), wanted[k]));
+        }
+        if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; at + count <= size; ++at) {
+        std::size_t k = 0;
+        while (k < count && static_cast<char>(data[at + k] | 0x20) == letters[k])
+            ++k;
+        if (k == count)
+            return at;
+    }
+    return size;
+}
+
+// Whether `phrase` (lower-case tokens, the last one read as a prefix) occurs in ASCII `text` as
+// consecutive tokens. A phrase can only begin where a token begins with its first (up to four)
+// letters, in either case: the text is searched for them, sixteen places at a time, and read token
+// by token only from there.
+bool asciiTextHoldsPhrase(std::string_view text, const std::vector<std::string>& phrase) {
+    const std::string_view letters = std::string_view(phrase.front()).substr(0, 4);
+    for (char c : letters)
+        if (!isAsciiTokenCharacter(c))
+            return false; // a token with other characters never occurs in ASCII text
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t start = nextLetters(text, from, letters);
+        if (start >= size)
+            return false;
+        std::size_t end = start + 1;
+        if (start == 0 || !isAsciiTokenCharacter(data[start - 1])) {
+            end = asciiTokenEnd(text, start);
+            bool match = true;
+            std::size_t tokenStart = start;
+            std::size_t tokenEnd = end;
+            for (std::size_t k = 0; match && k < phrase.size(); ++k) {
+                if (k > 0) {
+                    tokenStart = tokenEnd;
+                    while (tokenStart < size && !isAsciiTokenCharacter(data[tokenStart]))
+                        ++tokenStart;
+                    tokenEnd = asciiTokenEnd(text, tokenStart);
+                }
+                const std::string_view token(data + tokenStart, tokenEnd - tokenStart);
+                const bool last = k + 1 == phrase.size();
+                match = (last || token.size() == phrase[k].size()) && !token.empty() &&
+                        startsWithLowercased(token, phrase[k]);
+            }
+            if (match)
+                return true;
+        }
+        // The next phrase can only begin after this token (a control byte that read in lower case
+        // looks like a digit begins none).
+        from = std::max(end, start + 1);
+    }
+}
+
+} // namespace
+
 bool IndexWordMatcher::scanAscii(std::string_view text, std::vector<bool>& found) {
     // In ASCII text the tokenizer's tokens are the runs of letters and digits, lower-cased; so
     // the text is read in place, without the tokenizer and without copying a token.
-    std::size_t longest = 0;
     std::size_t missing = 0;
     for (std::size_t p = 0; p < phrases_.size(); ++p) {
-        longest = std::max(longest, phrases_[p].size());
-        missing += found[p] ? 0 : 1;
+        if (found[p])
+            continue;
+        if (asciiTextHoldsPhrase(text, phrases_[p]))
+            found[p] = true;
+        else
+            ++missing;
     }
-    if (missing == 0)
-        return true;
-    std::vector<std::string_view>& window = window_; // the tokens before the current one
-    window.assign(longest, std::string_view());
-    std::size_t seen = 0; // tokens read so far
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && !isAsciiTokenCharacter(text[i]))
-            ++i;
-        const std::size_t start = i;
-        while (i < text.size() && isAsciiTokenCharacter(text[i]))
-            ++i;
-        if (start == i)
-            break;
-        const std::string_view current = text.substr(start, i - start);
-        for (std::size_t p = 0; p < phrases_.size(); ++p) {
-            if (found[p])
-                continue;
-            const auto& phrase = phrases_[p];
-            if (phrase.size() - 1 > seen || !startsWithLowercased(current, phrase.back()))
-                continue;
-            bool equal = true;
-            for (std::size_t k = 0; k + 1 < phrase.size() && equal; ++k) {
-                // The token k places before the last of the phrase's tokens.
-                const std::size_t back = phrase.size() - 1 - k;
-                const std::string_view earlier = window[(seen - back) % longest];
-                equal =
-                    earlier.size() == phrase[k].size() && startsWithLowercased(earlier, phrase[k]);
-            }
-            if (equal) {
-                found[p] = true;
-                if (--missing == 0)
-                    return true;
-            }
-        }
-        window[seen % longest] = current;
-        ++seen;
-    }
-    return false;
+    return missing == 0;
 }
 
 bool IndexWordMatcher::scan(std::string_view text, std::vector<bool>& found) {

@@ -55,7 +55,6 @@ private:
     fts5_tokenizer api_{};
     Fts5Tokenizer* tokenizer_ = nullptr;
     std::vector<std::vector<std::string>> phrases_;
-    std::vector<std::string_view> window_;
 };
 
 } // namespace tamrel

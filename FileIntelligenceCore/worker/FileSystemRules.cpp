@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <linux/landlock.h>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tamrel::worker {
 namespace {
@@ -76,7 +78,7 @@ constexpr __u64 kScopeSignal = 1ull << 1;
 
 } // namespace
 
-bool restrictFileSystem() {
+bool restrictFileSystem(const std::string& moduleFolder) {
     const long abi =
         ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
     if (abi < 1)
@@ -92,7 +94,11 @@ bool restrictFileSystem() {
         static_cast<int>(::syscall(SYS_landlock_create_ruleset, &attributes, attributesSize, 0)));
     if (!ruleset)
         failFileSystemRule("Landlock rule set");
-    for (const char* path : kReadableFolders) {
+    std::vector<std::string> readable(std::begin(kReadableFolders), std::end(kReadableFolders));
+    if (!moduleFolder.empty())
+        readable.push_back(moduleFolder);
+    for (const std::string& folder : readable) {
+        const char* path = folder.c_str();
         UniqueFd place(::open(path, O_PATH | O_CLOEXEC));
         if (!place)
             continue;

@@ -2,6 +2,7 @@
 
 #include "worker/FileSystemRules.h"
 #include "worker/SystemCallFilter.h"
+#include "worker/WorkerModules.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -95,10 +96,20 @@ void enterSandbox(const WorkerSettings& settings) {
     limitResources(settings);
     if (::clearenv() != 0)
         failSandboxStep("clear environment");
+    // The recognition library's threading library reads this when it is loaded, which is after
+    // this point: one recognition thread per worker (the application runs several workers when
+    // it wants more).
+    if (::setenv("OMP_THREAD_LIMIT", "1", 1) != 0)
+        failSandboxStep("limit recognition threads");
+    // libvips loads every module of its module folder at start, which it looks for below this
+    // folder: pointed at the worker's own, it loads none; the picture decoder then loads the one
+    // it wants (see parsers/VipsRuntime.cpp).
+    if (!moduleFolder().empty() && ::setenv("VIPSHOME", moduleFolder().c_str(), 1) != 0)
+        failSandboxStep("keep the image library's modules");
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         failSandboxStep("no new privileges");
     dropCapabilities();
-    restrictFileSystem();
+    restrictFileSystem(moduleFolder());
     filterSystemCalls();
 }
 

@@ -9,8 +9,10 @@ namespace tamrel::worker {
 // Locks the worker down before it reads its first request, in this order: a lower priority; hard
 // limits on address space, processor time over its life, file size (nothing can be written), core
 // dumps and open descriptors;
-// an empty environment; no new privileges and no capabilities; Landlock read-only access to the
-// parsers' own data folders where the kernel has Landlock; and a system call filter that refuses
+// an environment that holds only the recognition thread limit and the image library's module
+// folder; no new privileges and no
+// capabilities; Landlock read-only access to the parsers' own data folders and the worker's
+// parser modules where the kernel has Landlock; and a system call filter that refuses
 // everything the parsers do not need (no sockets, no exec, no ptrace, no file opened for
 // writing). Throws std::runtime_error naming the step that failed; the worker then parses
 // nothing.

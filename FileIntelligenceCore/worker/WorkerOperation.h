@@ -13,7 +13,7 @@ namespace tamrel::worker {
 // "error" response.
 using Operation = std::function<Response(const Request&, int file)>;
 
-// The worker's operation table, by name.
+// The worker's own operation table, by name: operations that need no parser module.
 std::map<std::string, Operation>& operations();
 
 // Adds an operation to the table at start-up; see WorkerOperation.cpp.
@@ -23,8 +23,9 @@ struct OperationRegistration {
     }
 };
 
-// Runs the request's operation on `file`; an unknown operation or a thrown error gives an
-// "error" response.
+// Runs the request's operation on `file`, from the worker's own table or else the module that
+// serves it (loaded on first use); an unknown operation, a module that cannot be loaded or a
+// thrown error gives an "error" response.
 Response dispatch(const Request& request, int file);
 
 } // namespace tamrel::worker

@@ -12,12 +12,15 @@
 #include "support/TempDir.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <sched.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tamrel {
@@ -362,6 +365,66 @@ TEST_F(FileIndexerTest, StopDuringAParseThatNeverEndsWritesOnlyWhatWasRead) {
     EXPECT_NE(seen.back().second, "Finished");
     EXPECT_EQ(rows().size(), 20u);
     EXPECT_FALSE(rows().contains("a-hang.pdf"));
+}
+
+// The parser worker processes this process has started and not yet reaped.
+int runningParserWorkers() {
+    int count = 0;
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child = 0; children >> child;) {
+            std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            count += name.starts_with("tamrel-parser") ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(FileIndexerTest, ASlowParseLetsEveryParserItMayUseTakeTheQueuedOnes) {
+    // The first documents keep their workers busy for over a second each: while they run and
+    // documents wait behind them, the other parsers start one after another, until every parser
+    // the scan may use runs (counted once the scan is done, while its workers are still there:
+    // records are written as parses finish); but never more than the processors the scan may
+    // run on.
+    for (int i = 0; i < 3; ++i)
+        tree.createFile("a0" + std::to_string(i) + ".pdf", "TAMREL-WORKER-TEST:burn");
+    for (int i = 3; i <= 6; ++i)
+        tree.createFile("a0" + std::to_string(i) + ".pdf",
+                        test::makePdf({{"Document " + std::to_string(i)}}));
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    struct Case {
+        unsigned parallelParsers;
+        const cpu_set_t* processors;
+        int workers;
+    };
+    for (const Case& run : {Case{4, &all, 4}, Case{0, &one, 1}}) {
+        std::thread scanning([&] {
+            ASSERT_EQ(::sched_setaffinity(0, sizeof(cpu_set_t), run.processors), 0);
+            FileIndexerOptions parallel = options();
+            parallel.parallelParsers = run.parallelParsers;
+            FileIndexer parallelIndexer(parallel);
+            IndexStore fresh(data / ("index-" + std::to_string(run.workers) + ".sqlite"));
+            int workersStarted = -1;
+            parallelIndexer.scan(tree.path(), fresh, {}, false,
+                                 [&](std::int64_t, const std::string& text) {
+                                     if (text == "Finished")
+                                         workersStarted = runningParserWorkers();
+                                 });
+            EXPECT_EQ(workersStarted, run.workers) << run.parallelParsers;
+        });
+        scanning.join();
+    }
 }
 
 TEST_F(FileIndexerTest, FileChangedWhileBeingReadIsRetriedLater) {

@@ -492,3 +492,45 @@ TEST_F(SearchTest, aShortPrefixPhraseOverManyRowsAnswersAsTheCompiledQuery) {
     }
     EXPECT_GE(nonEmpty, 10u);
 }
+
+// Rows tested one by one look for a phrase only where its first token could begin: where its
+// first letter, in either case, starts a token. Letters that start no token, first tokens that
+// are longer or shorter than the phrase's, separators of every kind, upper-case forms met only
+// late, and phrases that end the text are all read as the word index reads them.
+TEST_F(SearchTest, phrasesFoundFromTheirFirstLetterAnswerAsTheCompiledQuery) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"a.txt", "multi vix ultimate vo xulti va"},   // "ulti" only inside tokens
+        {"b.txt", "ULTI\t\tVerse"},                    // upper case, tab run
+        {"c.txt", "u ul ult ulti"},                    // ends before any "v"
+        {"d.txt", "uuu ulti, vi"},                     // comma between the tokens
+        {"e.txt", "nothing uLtI...V"},                 // mixed case, dots, prefix ends text
+        {"f.txt", "ulti ulti x ulti"},                 // first token repeated, no "v" after
+        {"g.txt", "Ulti_ulti_v9"},                     // underscores
+        {"h.txt", "12 3 a12 34 123 4"},                // digits
+        {"i.txt", "zz u v zz U V"},                    // one-letter tokens
+        {"j.txt", std::string(3000, 'u') + " ulti v"}, // a long token of the first letter
+        {"k.txt", "xx ulti\nvalue and ULTI vee"},      // line break; found twice
+        {"l.txt", "v ulti"},                           // the order reversed
+        {"m.txt", "\x11\x12 \x11 12\x01 x"},           // control bytes that fold to digits
+    };
+    for (std::size_t i = 0; i < files.size(); ++i)
+        add("/r/" + files[i].first, static_cast<Date>(i % 5), files[i].second);
+    IndexStore newestFirst(dir / "index.sqlite", 0);
+    IndexStore fewCandidates(dir / "index.sqlite", 2);
+    std::size_t nonEmpty = 0;
+    for (const char* text :
+         {"ulti_v",     "ulti v", "ulti_vi",        "ULTI-VE",    "u",   "U_V",   "u v z",
+          "ulti_ulti",  "ult",    "ulti_x_ulti",    "12_3",       "a12", "123_4", "2_3",
+          "ulti verse", "v_ulti", "ulti_value_and", "uuu_ulti_v", "é",   "12_x",  "1"}) {
+        const SearchQuery query{.text = text};
+        const auto expected = pathsByCompiledQuery(dir / "index.sqlite", query, 100, 0);
+        nonEmpty += !expected.empty();
+        for (IndexStore* searcher : {&store, &newestFirst, &fewCandidates}) {
+            std::vector<std::string> paths;
+            for (const auto& record : searcher->searchLibrary(query, 100, 0))
+                paths.push_back(record.path);
+            EXPECT_EQ(paths, expected) << "text \"" << text << "\"";
+        }
+    }
+    EXPECT_GE(nonEmpty, 15u);
+}

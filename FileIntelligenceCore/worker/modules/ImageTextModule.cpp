@@ -1,5 +1,7 @@
+// The worker's text recognition: libvips decodes the picture, Tesseract reads it.
+
 #include "parsers/ImageText.h"
-#include "worker/WorkerOperation.h"
+#include "worker/WorkerModule.h"
 
 namespace tamrel::worker {
 namespace {
@@ -16,7 +18,11 @@ Response imageText(const Request&, int file) {
     return {"text", std::move(result.text)};
 }
 
-const OperationRegistration imageTextRegistration{"image-text", &imageText};
+const ModuleOperation imageTextModuleOperations[] = {
+    {"image-text", &imageText},
+};
 
 } // namespace
 } // namespace tamrel::worker
+
+TAMREL_WORKER_MODULE(tamrel::worker::imageTextModuleOperations)
