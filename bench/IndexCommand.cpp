@@ -1,11 +1,15 @@
 // tamrel-bench index --data-dir DIR [--code] [--worker PATH] FOLDER...: indexes each folder into
 // DIR/index.sqlite as the application does (its default exclusion patterns, source-code content
 // off unless --code) and prints one line per folder:
-//   {"root": …, "indexed": N, "skipped": N, "errors": […], "seconds": S, "files_per_second": R}
-// where files_per_second counts every item the scan looked at. Run it again on the same data
+//   {"root": …, "indexed": N, "skipped": N, "errors": […], "seconds": S, "files_per_second": R,
+//    "cpu_seconds": C, "worker_cpu_seconds": W}
+// where files_per_second counts every item the scan looked at, cpu_seconds is the processor time
+// of this process (walk, plain-text reads, index writes: everything but the parsers) and
+// worker_cpu_seconds that of the parser worker processes. Run it again on the same data
 // directory to measure a rescan.
 
 #include "BenchCommand.h"
+#include "BenchFigures.h"
 #include "common/Date.h"
 #include "common/Paths.h"
 #include "index/FileIndexer.h"
@@ -16,11 +20,20 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
 using namespace tamrel;
+
+// Processor seconds of the worker processes that ended so far.
+double childrenCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // The exclusion text a new installation starts with, one pattern per line.
 const std::vector<std::string> kDefaultExclusions = {"node_modules", ".build",       "DerivedData",
@@ -55,6 +68,8 @@ int runIndex(const std::vector<std::string>& args) {
         nlohmann::json line;
         line["root"] = folder;
         const double start = monotonicSeconds();
+        const double cpuStart = bench::processorMilliseconds();
+        const double workerCpuStart = childrenCpuSeconds();
         try {
             ScanReport report = indexer.scan(folder, store, kDefaultExclusions, includeCode,
                                              [](std::int64_t, const std::string&) {});
@@ -65,6 +80,8 @@ int runIndex(const std::vector<std::string>& args) {
             line["seconds"] = seconds;
             line["files_per_second"] =
                 seconds > 0 ? (report.indexed + report.skipped) / seconds : 0.0;
+            line["cpu_seconds"] = (bench::processorMilliseconds() - cpuStart) / 1e3;
+            line["worker_cpu_seconds"] = childrenCpuSeconds() - workerCpuStart;
         } catch (const std::exception& error) {
             line["error"] = error.what();
             status = 1;

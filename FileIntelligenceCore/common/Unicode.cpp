@@ -99,6 +99,22 @@ std::string_view graphemePrefix(std::string_view text, std::size_t limit) {
     // A character takes at least one byte, so a text of at most `limit` bytes is whole.
     if (text.size() <= limit)
         return text;
+    // Most long texts begin in ASCII, where every character stands alone but CR LF, which is one.
+    // Only a character beyond ASCII may join the one before it (a combining mark), so the cut is
+    // left to the break rules when one follows it or comes before it.
+    std::size_t asciiEnd = 0;
+    std::size_t asciiCharacters = 0;
+    const auto isAscii = [&](std::size_t i) { return static_cast<unsigned char>(text[i]) < 0x80; };
+    while (asciiCharacters < limit && asciiEnd < text.size() && isAscii(asciiEnd)) {
+        asciiEnd +=
+            text[asciiEnd] == '\r' && asciiEnd + 1 < text.size() && text[asciiEnd + 1] == '\n' ? 2
+                                                                                               : 1;
+        ++asciiCharacters;
+    }
+    if (asciiEnd == text.size())
+        return text;
+    if (asciiCharacters == limit && isAscii(asciiEnd))
+        return text.substr(0, asciiEnd);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UText, decltype(&utext_close)> utext(
         utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status),

@@ -2,10 +2,10 @@
 
 #include "common/Unicode.h"
 #include "index/DownloadOrigin.h"
-#include "index/IndexingPolicy.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/FileTimes.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -31,15 +31,25 @@ std::optional<std::string> entry(const std::string& path, const char* name) {
 
 std::vector<std::string> DownloadMetadata::whereFroms(const std::string& path) {
     std::vector<std::string> entries;
+    // Most files carry no attribute at all, which one listing tells for both names.
+    const std::vector<std::string> present = xattr::list(path);
     for (const char* name : {xattr::kOriginUrl, xattr::kReferrerUrl})
-        if (auto value = entry(path, name))
-            entries.push_back(std::move(*value));
+        if (std::find(present.begin(), present.end(), name) != present.end())
+            if (auto value = entry(path, name))
+                entries.push_back(std::move(*value));
     return entries;
 }
 
 DownloadMetadata DownloadMetadata::read(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return {};
+    return read(path, info);
+}
+
+DownloadMetadata DownloadMetadata::read(const std::string& path, const struct stat& info) {
     DownloadMetadata metadata;
-    if (!IndexingPolicy::isAvailableLocally(path))
+    if (S_ISLNK(info.st_mode))
         return metadata;
     metadata.sourceURL = DownloadOrigin::preferredURL(whereFroms(path));
     if (metadata.sourceURL)

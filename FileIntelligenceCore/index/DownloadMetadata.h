@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace tamrel {
@@ -20,6 +21,9 @@ struct DownloadMetadata {
     // DownloadOrigin prefers. The downloaded date is the file's birth time, and only when an
     // address was found. An item that is not available locally has neither. Never fails.
     static DownloadMetadata read(const std::string& path);
+    // Same, for an item whose status the caller has just read without following a link: `info`
+    // answers whether it is available locally.
+    static DownloadMetadata read(const std::string& path, const struct stat& info);
 
     // The where-from entries of `path`, in attribute order (for callers that need all of them).
     static std::vector<std::string> whereFroms(const std::string& path);

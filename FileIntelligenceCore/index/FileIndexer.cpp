@@ -19,12 +19,16 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <sched.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -184,7 +188,7 @@ bool fileSystemIsGone(const std::string& mountPoint) {
     return own.st_dev == above.st_dev && own.st_ino != above.st_ino && isEmptyFolder(mountPoint);
 }
 
-// An item whose contents are read after the walk, with the facts the walk gathered.
+// An item whose contents are read after the walk met it, with the facts the walk gathered.
 struct Pending {
     WalkEntry entry;
     FileKind kind = FileKind::other;
@@ -235,18 +239,29 @@ struct Scan {
     std::vector<IndexScanRecord> stored;
     std::unordered_map<std::string, std::size_t> storedByPath;
     std::vector<std::string> sortedStoredPaths;
-    std::unordered_set<std::string> seen;
+    // Which stored rows the walk met, by their place in `stored`.
+    std::vector<bool> seen;
+    std::vector<IndexingPolicy::Exclusion> preparedExclusions;
     std::vector<IgnoreRule> rules;
     // Report lines with their place in the walk: 2·n for a line that arose while the walk had
     // met n items waiting for their contents, 2·i + 1 for a line about waiting item i. Contents
-    // are read after the walk, so sorting by place restores the order the problems arose in.
+    // are read later than the walk meets their items (parses finish in any order), so sorting by
+    // place restores the order the problems arose in.
     std::vector<std::pair<std::size_t, std::string>> errorLines;
     std::vector<std::string> walkerLines;
     std::vector<Pending> pending;
+    // Waiting plain-text items before this place were read (and their records written) while the
+    // walk went on.
+    std::size_t readUpTo = 0;
     // Full records waiting to be written in one transaction, with the waiting items they are of.
     std::vector<FileRecord> batch;
     std::vector<std::size_t> batchItems;
     double batchStarted = 0; // when the first record of the batch was read
+    // The batch being written on a thread of its own while the scan reads on, with the waiting
+    // items it is of. Declared before the write so that a scan ending early still waits for it.
+    std::vector<FileRecord> writingRecords;
+    std::vector<std::size_t> writingItems;
+    std::future<void> writing;
     ScanReport report;
 
     // Folders whose contents the walk could not see: their stored rows are kept.
@@ -257,8 +272,8 @@ struct Scan {
     bool walkInDoubt = false;
 
     bool isExcludedByUser(const std::string& path, const std::string& relative) const {
-        for (const std::string& pattern : exclusions)
-            if (IndexingPolicy::matchesExclusion(pattern, path, relative))
+        for (const IndexingPolicy::Exclusion& exclusion : preparedExclusions)
+            if (IndexingPolicy::matchesExclusion(exclusion, path, relative))
                 return true;
         return false;
     }
@@ -283,7 +298,10 @@ struct Scan {
     }
 
     void loadAndPrune() {
+        for (const std::string& pattern : exclusions)
+            preparedExclusions.push_back(IndexingPolicy::prepareExclusion(pattern));
         stored = store.scanRecords(rootPath, stop);
+        seen.assign(stored.size(), false);
         storedByPath.reserve(stored.size());
         sortedStoredPaths.reserve(stored.size());
         for (std::size_t i = 0; i < stored.size(); ++i) {
@@ -381,14 +399,21 @@ struct Scan {
         return {{}, std::string(ContentStatus::extractionFailedPrefix) + reason};
     }
 
-    // True when the item is still what it was when its facts were gathered.
-    static bool isStable(const WalkEntry& entry) {
-        struct stat fresh {};
-        if (::lstat(entry.path.c_str(), &fresh) != 0)
-            return false;
-        return !S_ISLNK(fresh.st_mode) && fresh.st_mtim.tv_sec == entry.info.st_mtim.tv_sec &&
-               fresh.st_mtim.tv_nsec == entry.info.st_mtim.tv_nsec &&
-               fresh.st_size == entry.info.st_size;
+    // The item's birth time when it is still what it was when its facts were gathered (a
+    // missing birth time as the modification date); nothing when it changed since. One statx
+    // answers both.
+    static std::optional<Date> createdIfStable(const WalkEntry& entry, Date modified) {
+        struct statx fresh {};
+        if (::statx(AT_FDCWD, entry.path.c_str(), AT_SYMLINK_NOFOLLOW,
+                    STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &fresh) != 0)
+            return std::nullopt;
+        const bool stable = !S_ISLNK(fresh.stx_mode) &&
+                            fresh.stx_mtime.tv_sec == entry.info.st_mtim.tv_sec &&
+                            fresh.stx_mtime.tv_nsec == entry.info.st_mtim.tv_nsec &&
+                            static_cast<off_t>(fresh.stx_size) == entry.info.st_size;
+        if (!stable)
+            return std::nullopt;
+        return (fresh.stx_mask & STATX_BTIME) ? dateFromFileTime(fresh.stx_btime) : modified;
     }
 
     // Handles one item the walk met below the root; returns whether to enter it.
@@ -433,7 +458,7 @@ struct Scan {
         const bool isDirectory = entry.isDirectory();
         WalkAction action = WalkAction::proceed;
         if (isDirectory) {
-            if (!IndexingPolicy::isAvailableLocally(entry.path)) {
+            if (!IndexingPolicy::isAvailableLocallyByStatus(entry.info)) {
                 ++report.skipped;
                 return WalkAction::skipChildren;
             }
@@ -447,9 +472,11 @@ struct Scan {
             ++report.skipped;
             return WalkAction::proceed;
         }
-        seen.insert(entry.path);
+        const auto found = storedByPath.find(entry.path);
+        if (found != storedByPath.end())
+            seen[found->second] = true;
 
-        if (!isReadable(entry.path) || !IndexingPolicy::isAvailableLocally(entry.path)) {
+        if (!isReadable(entry.path) || !IndexingPolicy::isAvailableLocallyByStatus(entry.info)) {
             recordUnavailable(entry);
             return action;
         }
@@ -457,9 +484,9 @@ struct Scan {
         const Date modified = dateFromFileTime(entry.info.st_mtim);
         const std::int64_t size = isDirectory ? 0 : entry.info.st_size;
         const FileKind kind = classify(entry.path, isDirectory);
-        const DownloadMetadata provenance = DownloadMetadata::read(entry.path);
+        const DownloadMetadata provenance = DownloadMetadata::read(entry.path, entry.info);
 
-        if (auto found = storedByPath.find(entry.path); found != storedByPath.end()) {
+        if (found != storedByPath.end()) {
             const IndexScanRecord& row = stored[found->second];
             if (isUnchanged(row, modified, size, kind)) {
                 if (row.sourceURL != provenance.sourceURL ||
@@ -475,112 +502,220 @@ struct Scan {
         return action;
     }
 
-    // Reads the contents of the waiting items and writes their records, in walk order. PDFs
-    // and images are parsed by up to `parsers.size()` worker processes at once, ahead of the
-    // item being written; everything the caller sees (records, progress, statuses, report
-    // lines) keeps the walk's order.
+    // While the walk goes on, reads the plain texts met so far and writes their records once
+    // enough have gathered, so the writer works beside the walk instead of after it. Parses wait
+    // for the walk's end, as do a small folder's texts.
+    void readWhileWalking() {
+        if (pending.size() - readUpTo < kReadAheadItems)
+            return;
+        for (std::size_t i = readUpTo; i < pending.size(); ++i) {
+            throwIfCancelled(stop);
+            if (!isParsedInWorker(pending[i].kind))
+                readPlainText(i);
+        }
+        readUpTo = pending.size();
+    }
+
+    void readPlainText(std::size_t index) {
+        const Pending& item = pending[index];
+        write(index, contentsOf(index, [&] {
+                  return extractor.extract(item.entry.path, item.kind, item.size, stop);
+              }));
+    }
+
+    // Reads the contents of the waiting items and writes their records. PDFs and images are
+    // parsed by up to `parsers.size()` worker processes at once while the scan reads the plain
+    // texts, and each record is written as soon as its contents are known: a slow parse holds
+    // back no other record. Statuses and report lines keep the walk's order.
     void readContents() {
         std::stop_source ahead;
         std::stop_callback forward(stop, [&] { ahead.request_stop(); });
-        std::vector<std::size_t> parsed; // indexes of the items that go to a worker
+        std::vector<std::size_t> parsed; // indexes of the items that go to a worker, in walk order
         for (std::size_t i = 0; i < pending.size(); ++i)
             if (isParsedInWorker(pending[i].kind))
                 parsed.push_back(i);
-        std::vector<std::future<ExtractedText>> results(parsed.size());
-        std::size_t submitted = 0;
-        std::size_t consumed = 0;
+
+        // What each parse left, filled in by the parse's own thread.
+        struct Outcome {
+            std::optional<ExtractedText> text;
+            std::exception_ptr error;
+            bool done = false;
+        };
+        std::mutex outcomesMutex;
+        std::condition_variable outcomeArrived;
+        std::vector<Outcome> outcomes(parsed.size());
+        struct Parse {
+            std::size_t order = 0; // place in `parsed`
+            std::size_t parser = 0;
+            double since = 0;
+            std::future<void> thread;
+        };
+        std::vector<Parse> inFlight; // in the order they were given out
+        std::size_t queued = 0;      // parses given out so far
         // Parses run at most `window` at a time, each on an idle parser, the lowest first: a
         // parser's worker process starts on its first use, so one starts at first and another
-        // only when the scan had to wait for a parse while more were queued.
+        // only when a parse has taken longer than a quick one while more were queued.
         std::size_t window = 1;
+        double widenedAt = 0;
         std::vector<bool> busy(parsers.size(), false);
-        std::vector<std::size_t> parserOf(parsed.size(), 0);
-        auto submitAhead = [&] {
-            while (submitted < parsed.size() && submitted < consumed + window) {
-                const auto idle = static_cast<std::size_t>(
-                    std::find(busy.begin(), busy.end(), false) - busy.begin());
-                if (idle == busy.size())
-                    return;
-                busy[idle] = true;
-                parserOf[submitted] = idle;
-                const Pending& item = pending[parsed[submitted]];
-                TextExtractor& parser = *parsers[idle];
-                results[submitted] =
-                    std::async(std::launch::async, [&parser, &item, token = ahead.get_token()] {
-                        return parser.extract(item.entry.path, item.kind, item.size, token,
-                                              identityOf(item.entry));
-                    });
-                ++submitted;
-            }
-        };
         struct StopOnExit {
             std::stop_source& source;
             ~StopOnExit() { source.request_stop(); }
         } stopOnExit{ahead};
 
-        try {
-            for (std::size_t i = 0; i < pending.size(); ++i) {
-                throwIfCancelled(stop);
-                ExtractedText text;
-                if (isParsedInWorker(pending[i].kind)) {
-                    submitAhead();
-                    std::future<ExtractedText>& result = results[consumed];
-                    // The records read so far are written before waiting on a parse, so a slow
-                    // one holds none of them back.
-                    if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-                        writeBatch();
-                        // A parse that takes longer than a quick one leaves the queued ones
-                        // waiting: for every quick parse's time it goes on, another parser
-                        // takes one.
-                        while (window < parsers.size() && submitted < parsed.size() &&
-                               result.wait_for(kQuickParse) != std::future_status::ready) {
-                            ++window;
-                            submitAhead();
-                        }
+        auto submit = [&] {
+            while (queued < parsed.size() && inFlight.size() < window) {
+                const auto idle = static_cast<std::size_t>(
+                    std::find(busy.begin(), busy.end(), false) - busy.begin());
+                busy[idle] = true;
+                const Pending& item = pending[parsed[queued]];
+                Outcome& outcome = outcomes[queued];
+                TextExtractor& parser = *parsers[idle];
+                auto run = [&parser, &item, &outcome, &outcomesMutex, &outcomeArrived,
+                            token = ahead.get_token()] {
+                    std::optional<ExtractedText> text;
+                    std::exception_ptr error;
+                    try {
+                        text = parser.extract(item.entry.path, item.kind, item.size, token,
+                                              identityOf(item.entry));
+                    } catch (...) {
+                        error = std::current_exception();
                     }
-                    text = contentsOf(i, [&] { return result.get(); });
-                    busy[parserOf[consumed]] = false;
-                    ++consumed;
-                    submitAhead();
-                } else {
-                    const Pending& item = pending[i];
-                    text = contentsOf(i, [&] {
-                        return extractor.extract(item.entry.path, item.kind, item.size, stop);
-                    });
+                    std::lock_guard lock(outcomesMutex);
+                    outcome.text = std::move(text);
+                    outcome.error = error;
+                    outcome.done = true;
+                    outcomeArrived.notify_all();
+                };
+                inFlight.push_back(
+                    {queued, idle, monotonicSeconds(), std::async(std::launch::async, run)});
+                ++queued;
+            }
+        };
+        // The moment another parser should start: a parse has run longer than a quick one while
+        // others wait for a parser. Never when no other may start.
+        auto widenAt = [&]() -> std::optional<double> {
+            if (window >= parsers.size() || queued >= parsed.size() || inFlight.empty())
+                return std::nullopt;
+            return std::max(inFlight.front().since, widenedAt) + kQuickParse;
+        };
+        auto widenIfDue = [&] {
+            if (auto due = widenAt(); due && monotonicSeconds() >= *due) {
+                ++window;
+                widenedAt = monotonicSeconds();
+                submit();
+            }
+        };
+        // Writes the record of every finished parse; true when there was one.
+        auto writeParsed = [&] {
+            bool any = false;
+            for (std::size_t k = 0; k < inFlight.size();) {
+                Outcome& outcome = outcomes[inFlight[k].order];
+                {
+                    std::lock_guard lock(outcomesMutex);
+                    if (!outcome.done) {
+                        ++k;
+                        continue;
+                    }
                 }
-                try {
-                    writeRecord(i, std::move(text));
-                } catch (const Cancelled&) {
-                    throw;
-                } catch (const std::exception& error) {
-                    if (endsTheScan(error))
-                        throw;
-                    addItemLine(i, pending[i].entry.path + ": " + error.what());
-                    walkInDoubt = true;
+                inFlight[k].thread.get();
+                busy[inFlight[k].parser] = false;
+                const std::size_t index = parsed[inFlight[k].order];
+                inFlight.erase(inFlight.begin() + static_cast<std::ptrdiff_t>(k));
+                ExtractedText text = contentsOf(index, [&] {
+                    if (outcome.error)
+                        std::rethrow_exception(outcome.error);
+                    return std::move(*outcome.text);
+                });
+                outcome = {};
+                write(index, std::move(text));
+                any = true;
+            }
+            submit();
+            return any;
+        };
+
+        try {
+            submit();
+            for (std::size_t i = readUpTo; i < pending.size(); ++i) {
+                throwIfCancelled(stop);
+                if (isParsedInWorker(pending[i].kind))
+                    continue;
+                readPlainText(i);
+                if (!inFlight.empty()) {
+                    writeParsed();
+                    widenIfDue();
+                }
+            }
+            while (!inFlight.empty()) {
+                throwIfCancelled(stop);
+                widenIfDue();
+                if (writeParsed())
+                    continue;
+                // The records read so far are written before waiting on a parse, so a slow one
+                // holds none of them back.
+                writeBatch();
+                std::unique_lock lock(outcomesMutex);
+                auto anyDone = [&] {
+                    return std::any_of(inFlight.begin(), inFlight.end(), [&](const Parse& parse) {
+                        return outcomes[parse.order].done;
+                    });
+                };
+                if (auto due = widenAt()) {
+                    const auto wait =
+                        std::chrono::duration<double>(std::max(0.0, *due - monotonicSeconds()));
+                    if (!outcomeArrived.wait_for(lock, wait, anyDone)) {
+                        lock.unlock();
+                        widenIfDue();
+                    }
+                } else {
+                    outcomeArrived.wait(lock, anyDone);
                 }
             }
         } catch (...) {
-            // Records read before a stop (or an unexpected failure) stay written, as they would
-            // have been had each been written on its own. The first failure is the one reported.
-            try {
-                writeBatch();
-            } catch (const std::exception&) {
-            }
+            writeWhatWasRead();
             throw;
         }
         writeBatch();
+        finishWriting();
+    }
+
+    // After a stop (or an unexpected failure), the records read before it stay written, as they
+    // would have been had each been written on its own. The first failure is the one reported.
+    void writeWhatWasRead() {
+        try {
+            writeBatch();
+            finishWriting();
+        } catch (const std::exception&) {
+        }
+    }
+
+    // Writes the record of waiting item `index`; a failure of this record alone becomes its
+    // report line.
+    void write(std::size_t index, ExtractedText text) {
+        try {
+            writeRecord(index, std::move(text));
+        } catch (const Cancelled&) {
+            throw;
+        } catch (const std::exception& error) {
+            if (endsTheScan(error))
+                throw;
+            addItemLine(index, pending[index].entry.path + ": " + error.what());
+            walkInDoubt = true;
+        }
     }
 
     void writeRecord(std::size_t index, ExtractedText text) {
         const Pending& item = pending[index];
         throwIfCancelled(stop);
-        if (!isStable(item.entry)) {
+        const std::optional<Date> created = createdIfStable(item.entry, item.modified);
+        if (!created) {
             addItemLine(index, item.entry.name + kChangedWhileReading);
             ++report.skipped;
             return;
         }
         FileRecord full = makeRecord(item.entry, item.kind, item.size);
-        full.createdAt = birthTime(item.entry.path).value_or(item.modified);
+        full.createdAt = *created;
         full.modifiedAt = item.modified;
         full.content = std::move(text.content);
         full.contentStatus = std::move(text.status);
@@ -602,36 +737,75 @@ struct Scan {
             writeBatch();
     }
 
-    static constexpr std::chrono::milliseconds kQuickParse{100};
+    static constexpr double kQuickParse = 0.1; // seconds
+    static constexpr std::size_t kReadAheadItems = 256;
     static constexpr std::int64_t kEagerRecords = 100;
     static constexpr std::size_t kBatchRecords = 2000;
     static constexpr double kBatchSeconds = 0.25;
 
     static bool isProgressCount(std::int64_t indexed) { return indexed == 1 || indexed % 10 == 0; }
 
-    // Writes the waiting full records in one transaction, then counts each and reports progress
-    // as a write of each on its own would have. When the transaction fails, nothing of it stays
-    // and each record is written on its own, so a failure is reported for exactly the records
-    // that cannot be written, each with its own line.
+    // Hands the waiting full records to the writer, which writes them in one transaction while
+    // the scan reads on, once the batch before them is written and counted. The first records
+    // are written at once, so a new folder's first files show without delay.
     void writeBatch() {
+        finishWriting();
         if (batch.empty())
             return;
         std::vector<FileRecord> records = std::move(batch);
         std::vector<std::size_t> items = std::move(batchItems);
         batch.clear();
         batchItems.clear();
-        bool written = true;
+        if (report.indexed + static_cast<std::int64_t>(records.size()) <= kEagerRecords) {
+            std::exception_ptr failure;
+            try {
+                store.upsert(records);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            countWritten(records, items, failure);
+            return;
+        }
+        writingRecords = std::move(records);
+        writingItems = std::move(items);
+        writing = std::async(std::launch::async, [this] { store.upsert(writingRecords); });
+    }
+
+    // Waits for the batch the writer holds, then counts it.
+    void finishWriting() {
+        if (!writing.valid())
+            return;
+        std::exception_ptr failure;
         try {
-            store.upsert(records);
-        } catch (const std::exception& error) {
-            if (endsTheScan(error))
-                throw;
-            written = false;
+            writing.get();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::vector<FileRecord> records = std::move(writingRecords);
+        std::vector<std::size_t> items = std::move(writingItems);
+        writingRecords.clear();
+        writingItems.clear();
+        countWritten(records, items, failure);
+    }
+
+    // Counts each record of a batch write and reports progress as a write of each on its own
+    // would have. When the transaction failed, nothing of it stayed: each record is written on its
+    // own, so a failure is reported for exactly the records that cannot be written, each with its
+    // own line. A damaged index or a full disk ends the scan instead.
+    void countWritten(const std::vector<FileRecord>& records, const std::vector<std::size_t>& items,
+                      const std::exception_ptr& failure) {
+        if (failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+                if (endsTheScan(error))
+                    throw;
+            }
         }
         for (std::size_t k = 0; k < records.size(); ++k) {
             const std::size_t index = items[k];
             try {
-                if (!written)
+                if (failure)
                     store.upsert(records[k]);
                 ++report.indexed;
                 if (isProgressCount(report.indexed))
@@ -673,8 +847,9 @@ struct Scan {
 
     void removeVanished() {
         std::vector<std::string> vanished;
-        for (const IndexScanRecord& row : stored) {
-            if (seen.contains(row.path))
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            const IndexScanRecord& row = stored[i];
+            if (seen[i])
                 continue;
             bool keep = std::any_of(unseenFolders.begin(), unseenFolders.end(),
                                     [&](const std::string& folder) {
@@ -738,9 +913,15 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
         throw IntelligenceError::inaccessible(walkRoot);
     try {
         walkDirectory(
-            walkRoot, WalkOptions{}, [&](const WalkEntry& entry) { return scan.visit(entry); },
+            walkRoot, WalkOptions{},
+            [&](const WalkEntry& entry) {
+                const WalkAction action = scan.visit(entry);
+                scan.readWhileWalking();
+                return action;
+            },
             [&](const std::string& line) { scan.walkerProblem(line); }, stop);
     } catch (const Cancelled&) {
+        scan.writeWhatWasRead();
         throw;
     } catch (const std::system_error&) {
         throw IntelligenceError::inaccessible(walkRoot);

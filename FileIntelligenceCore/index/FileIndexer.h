@@ -50,12 +50,14 @@ public:
     // since the last scan. A file whose text could not be extracted is recorded with an
     // "Extraction failed: …" status and a report line, and does not hold back the deletions.
     //
-    // Progress goes to `progress` after the first and every tenth full record, then once with
-    // "Finished". Items whose names are not valid UTF-8 are skipped (counted) and never stored.
-    // A stop request ends the scan between files with Cancelled (no "Finished"); rows written
-    // before it stay. A damaged index or a full disk ends it the same way at the first write that
-    // meets it, with that IntelligenceError, and no row is removed. One scan at a time per
-    // indexer.
+    // Records are written as their contents become known (a slow parse holds back no other
+    // record), many to a transaction on a writer thread; report lines keep the walk's order.
+    // Progress goes to `progress` after the first and every tenth full record written, then once
+    // with "Finished". Items whose names are not valid UTF-8 are skipped (counted) and never
+    // stored. A stop request ends the scan between files with Cancelled (no "Finished"); rows
+    // written before it stay. A damaged index or a full disk ends it the same way at the first
+    // write that meets it, with that IntelligenceError, and no row is removed. One scan at a time
+    // per indexer.
     ScanReport scan(const std::string& root, IndexStore& store,
                     const std::vector<std::string>& exclusions, bool includeCodeContent,
                     const ScanProgress& progress, std::stop_token stop = {});

@@ -99,6 +99,29 @@ constexpr const char* kUpsertSql =
     "status=excluded.status,source=excluded.source,checksum=excluded.checksum,root=excluded.root,"
     "downloaded=excluded.downloaded";
 
+// The values a record binds, one parameter each.
+constexpr int kRecordParameters = 13;
+
+// Records written by one statement of a grouped upsert. Every statement that writes inside a
+// transaction makes the full-text tables write out what they hold so far (SQLite's statement
+// savepoint), so a statement per record leaves a tiny segment per record for the tables to merge
+// again and again; a statement per group of records writes one.
+constexpr std::size_t kRecordsPerStatement = 1000;
+
+// The upsert of `count` records in one statement.
+std::string groupedUpsertSql(std::size_t count) {
+    std::string sql = "INSERT INTO files(path,name,kind,size,created,modified,indexed,content,"
+                      "status,source,checksum,root,downloaded) VALUES";
+    for (std::size_t i = 0; i < count; ++i)
+        sql += i == 0 ? "(?,?,?,?,?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    sql += "\nON CONFLICT(path) DO UPDATE SET "
+           "name=excluded.name,kind=excluded.kind,size=excluded.size,created=excluded.created,"
+           "modified=excluded.modified,indexed=excluded.indexed,content=excluded.content,"
+           "status=excluded.status,source=excluded.source,checksum=excluded.checksum,"
+           "root=excluded.root,downloaded=excluded.downloaded";
+    return sql;
+}
+
 // kelm_source_group(address): the id of the address's download origin, or NULL.
 void sourceGroupFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (context == nullptr || argv == nullptr || argc < 1 || argv[0] == nullptr) {
@@ -446,6 +469,7 @@ void IndexStore::close() {
 
 void IndexStore::closeConnections() {
     upsert_.reset();
+    upsertGroup_.reset();
     matcher_.reset();
     for (sqlite3* reader : libraryReaders_)
         sqlite3_close(reader);
@@ -474,20 +498,20 @@ std::uint64_t IndexStore::changeRevision() {
     return revision_;
 }
 
-void IndexStore::bindRecord(Statement& statement, const FileRecord& record) {
-    statement.bindText(1, record.path);
-    statement.bindText(2, record.name);
-    statement.bindText(3, std::string(rawValue(record.kind)));
-    statement.bindInt64(4, record.size);
-    statement.bindDouble(5, record.createdAt);
-    statement.bindDouble(6, record.modifiedAt);
-    statement.bindDouble(7, record.indexedAt);
-    statement.bindText(8, record.content);
-    statement.bindText(9, record.contentStatus);
-    statement.bindText(10, record.sourceURL);
-    statement.bindText(11, record.sha256);
-    statement.bindText(12, record.rootPath);
-    statement.bindDouble(13, record.downloadedAt);
+void IndexStore::bindRecord(Statement& statement, const FileRecord& record, int first) {
+    statement.bindText(first + 0, record.path);
+    statement.bindText(first + 1, record.name);
+    statement.bindText(first + 2, std::string(rawValue(record.kind)));
+    statement.bindInt64(first + 3, record.size);
+    statement.bindDouble(first + 4, record.createdAt);
+    statement.bindDouble(first + 5, record.modifiedAt);
+    statement.bindDouble(first + 6, record.indexedAt);
+    statement.bindText(first + 7, record.content);
+    statement.bindText(first + 8, record.contentStatus);
+    statement.bindText(first + 9, record.sourceURL);
+    statement.bindText(first + 10, record.sha256);
+    statement.bindText(first + 11, record.rootPath);
+    statement.bindDouble(first + 12, record.downloadedAt);
 }
 
 IndexStore::Statement& IndexStore::upsertStatement() {
@@ -521,7 +545,7 @@ void IndexStore::upsert(const FileRecord& record) {
     const auto lock = lockOpen();
     Statement& upsert = upsertStatement();
     ResetAfterUse resetAfterUse{upsert.get()};
-    bindRecord(upsert, record);
+    bindRecord(upsert, record, 1);
     if (sqlite3_step(upsert.get()) != SQLITE_DONE)
         fail();
     bump();
@@ -531,14 +555,30 @@ void IndexStore::upsert(const std::vector<FileRecord>& records) {
     const auto lock = lockOpen();
     if (records.empty())
         return;
-    // One commit for the whole list: the full-text tables then write one segment instead of one
-    // per record, which is most of the cost of a single upsert.
+    // One commit for the whole list, and one statement for each group of records: the
+    // full-text tables then write a few segments instead of one per record, which is most of the
+    // cost of a single upsert.
     execute("BEGIN IMMEDIATE");
     try {
-        Statement& upsert = upsertStatement();
-        for (const FileRecord& record : records) {
+        // As many records as the statement's parameters allow (a build may lower the limit).
+        const auto group = std::max<std::size_t>(
+            1,
+            std::min(kRecordsPerStatement,
+                     static_cast<std::size_t>(sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1) /
+                                              kRecordParameters)));
+        for (std::size_t start = 0; start < records.size(); start += group) {
+            const std::size_t count = std::min(group, records.size() - start);
+            std::optional<Statement> partial;
+            if (count < group)
+                partial.emplace(statement(groupedUpsertSql(count)));
+            else if (!upsertGroup_ || upsertGroupSize_ != group) {
+                upsertGroup_ = std::make_unique<Statement>(statement(groupedUpsertSql(group)));
+                upsertGroupSize_ = group;
+            }
+            Statement& upsert = partial ? *partial : *upsertGroup_;
             ResetAfterUse resetAfterUse{upsert.get()};
-            bindRecord(upsert, record);
+            for (std::size_t i = 0; i < count; ++i)
+                bindRecord(upsert, records[start + i], 1 + static_cast<int>(i) * kRecordParameters);
             if (sqlite3_step(upsert.get()) != SQLITE_DONE)
                 fail();
         }

@@ -222,7 +222,8 @@ private:
     void openForReading(const std::string& path, const std::string& staleLayoutMessage);
     void migrateLayout();
     int layoutVersion();
-    static void bindRecord(Statement& statement, const FileRecord& record);
+    // Binds the record's values to the parameters from `first` on.
+    static void bindRecord(Statement& statement, const FileRecord& record, int first);
     [[noreturn]] void fail();
     void bump();
 
@@ -232,6 +233,8 @@ private:
     std::optional<std::int64_t> observedDataVersion_;
     std::unique_ptr<IndexWordMatcher> matcher_;
     std::unique_ptr<Statement> upsert_;
+    std::unique_ptr<Statement> upsertGroup_; // a full group of the grouped upsert
+    std::size_t upsertGroupSize_ = 0;
     int candidateLimit_ = 20000;
     std::string path_;
     std::vector<sqlite3*> libraryReaders_; // read-only, opened for the first split read

@@ -100,6 +100,10 @@ bool isAvailableLocally(const std::string& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0)
         return false;
+    return isAvailableLocallyByStatus(info);
+}
+
+bool isAvailableLocallyByStatus(const struct stat& info) {
     return !S_ISLNK(info.st_mode);
 }
 
@@ -144,11 +148,23 @@ bool isRefusedScanRoot(std::string_view walkRoot, std::string_view home) {
 }
 
 bool matchesExclusion(std::string_view pattern, std::string_view path, std::string_view relative) {
-    const std::string trimmed = unicode::trimmed(pattern);
+    return matchesExclusion(prepareExclusion(pattern), path, relative);
+}
+
+Exclusion prepareExclusion(std::string_view pattern) {
+    Exclusion exclusion{unicode::trimmed(pattern), {}};
+    if (!exclusion.pattern.empty() && exclusion.pattern.front() == '/')
+        exclusion.target = paths::resolveSymlinks(exclusion.pattern);
+    return exclusion;
+}
+
+bool matchesExclusion(const Exclusion& exclusion, std::string_view path,
+                      std::string_view relative) {
+    const std::string& trimmed = exclusion.pattern;
     if (trimmed.empty())
         return false;
     if (trimmed.front() == '/') {
-        const std::string target = paths::resolveSymlinks(trimmed);
+        const std::string& target = exclusion.target;
         if (path == target)
             return true;
         const std::string prefix = target.back() == '/' ? target : target + "/";

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unordered_set>
 
 // The one authority on which files Tamrel may look at. Every caller that reads, indexes, plans or
@@ -27,6 +28,8 @@ bool isHiddenName(std::string_view name);
 // True when the item is an ordinary item whose contents are on the local disk: lstat succeeds
 // and it is not a symbolic link. Linux has no dataless placeholders or cloud stand-ins.
 bool isAvailableLocally(const std::string& path);
+// Same, from the item's status read without following a link (lstat, or a walk's fstatat).
+bool isAvailableLocallyByStatus(const struct stat& info);
 
 // True when `path` is one of Linux's system folders or lies below one: /proc, /sys, /dev, /run,
 // /boot, /etc, /usr, /var, /lib and its siblings (/lib32, /lib64, /libx32 …), /bin, /sbin, /opt,
@@ -46,5 +49,15 @@ bool isRefusedScanRoot(std::string_view walkRoot, std::string_view home);
 // itself and everything below it. Any other pattern is a shell wildcard tried, without flags (so
 // "*" also crosses "/", case counts), against the relative path and then the last component.
 bool matchesExclusion(std::string_view pattern, std::string_view path, std::string_view relative);
+
+// An exclusion pattern made ready once for many matches: trimmed, and a path pattern's links
+// resolved.
+struct Exclusion {
+    std::string pattern; // trimmed; empty matches nothing
+    std::string target;  // a path pattern's resolved path
+};
+Exclusion prepareExclusion(std::string_view pattern);
+// As matchesExclusion, with the pattern made ready.
+bool matchesExclusion(const Exclusion& exclusion, std::string_view path, std::string_view relative);
 
 } // namespace tamrel::IndexingPolicy

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <optional>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -55,18 +56,31 @@ bool startsWithFolder(const std::string& path, const char* folder) {
     return path == prefix || path.starts_with(prefix + "/");
 }
 
-// A folder on a special file system, or a tmpfs that holds runtime state rather than files.
-bool isSpecialFolder(int fd, const std::string& path) {
-    struct statfs info {};
-    if (::fstatfs(fd, &info) != 0)
-        return false;
-    auto type = static_cast<long>(info.f_type);
+// Whether a folder of file system type `type` at `path` is special: a special file system, or a
+// tmpfs that holds runtime state rather than files.
+bool isSpecialFolder(long type, const std::string& path) {
     if (isSpecialType(type))
         return true;
     return type == TMPFS_MAGIC &&
            (startsWithFolder(path, "/run") || startsWithFolder(path, "/dev") ||
             startsWithFolder(path, "/sys"));
 }
+
+// The type of the file system the open folder is on; nothing when it cannot be told.
+std::optional<long> fileSystemType(int fd) {
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0)
+        return std::nullopt;
+    return static_cast<long>(info.f_type);
+}
+
+bool isSpecialFolder(int fd, const std::string& path) {
+    const std::optional<long> type = fileSystemType(fd);
+    return type && isSpecialFolder(*type, path);
+}
+
+// Bytes of directory entries read at a time.
+constexpr std::size_t kListingBuffer = 64 * 1024;
 
 struct Walker {
     const WalkOptions& options;
@@ -75,6 +89,8 @@ struct Walker {
     std::stop_token stop;
     dev_t rootDevice = 0;
     bool stopped = false;
+    // One buffer for every listing: a folder is listed whole before the walk goes below it.
+    std::vector<char> listing = std::vector<char>(kListingBuffer);
 
     bool deviceAllowed(dev_t device) const {
         return device == rootDevice ||
@@ -82,32 +98,36 @@ struct Walker {
                    options.allowedDevices.end();
     }
 
-    // Walks the folder open at `dirFd` (owned), whose path is `path`.
-    void walk(UniqueFd dirFd, const std::string& path, int depth) {
-        DIR* stream = ::fdopendir(dirFd.get());
-        if (!stream) {
-            onProblem(path + ": " + errorText(errno));
-            return;
-        }
-        dirFd.release();
-        std::unique_ptr<DIR, int (*)(DIR*)> dir(stream, &::closedir);
+    // The names in the open folder, sorted; problems reading it go to onProblem.
+    std::vector<std::string> namesIn(int fd, const std::string& path) {
         std::vector<std::string> names;
         for (;;) {
-            errno = 0;
-            dirent* entry = ::readdir(stream);
-            if (!entry) {
-                if (errno != 0)
-                    onProblem(path + ": " + errorText(errno));
+            const ssize_t got = ::getdents64(fd, listing.data(), listing.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                onProblem(path + ": " + errorText(errno));
                 break;
             }
-            std::string_view name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            names.emplace_back(name);
+            if (got == 0)
+                break;
+            for (std::size_t offset = 0; offset < static_cast<std::size_t>(got);) {
+                const auto* entry = reinterpret_cast<const dirent64*>(listing.data() + offset);
+                offset += entry->d_reclen;
+                const std::string_view name = entry->d_name;
+                if (name != "." && name != "..")
+                    names.emplace_back(name);
+            }
         }
         std::sort(names.begin(), names.end());
+        return names;
+    }
 
-        const int fd = ::dirfd(stream);
+    // Walks the folder open at `fd` (owned), whose path is `path`, on a device of file system
+    // type `type` (nothing when unknown).
+    void walk(UniqueFd fd, const std::string& path, dev_t device, std::optional<long> type,
+              int depth) {
+        const std::vector<std::string> names = namesIn(fd.get(), path);
         for (const std::string& name : names) {
             throwIfCancelled(stop);
             WalkEntry item;
@@ -115,7 +135,7 @@ struct Walker {
             item.name = name;
             item.depth = depth;
             item.nameIsValidUtf8 = unicode::isValidUtf8(name);
-            if (::fstatat(fd, name.c_str(), &item.info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (::fstatat(fd.get(), name.c_str(), &item.info, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno != ENOENT) // vanished since the listing: nothing to report
                     onProblem(item.path + ": " + errorText(errno));
                 continue;
@@ -130,14 +150,18 @@ struct Walker {
             if (options.sameFileSystem && !deviceAllowed(item.info.st_dev))
                 continue;
             UniqueFd child(
-                ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                ::openat(fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!child) {
                 onProblem(item.path + ": " + errorText(errno));
                 continue;
             }
-            if (isSpecialFolder(child.get(), item.path))
+            // A folder on its parent's device is on the parent's file system: only one on
+            // another device (a mount point) needs asking.
+            const std::optional<long> childType =
+                item.info.st_dev == device && type ? type : fileSystemType(child.get());
+            if (childType && isSpecialFolder(*childType, item.path))
                 continue;
-            walk(std::move(child), item.path, depth + 1);
+            walk(std::move(child), item.path, item.info.st_dev, childType, depth + 1);
             if (stopped)
                 return;
         }
@@ -161,13 +185,14 @@ void walkDirectory(const std::string& root, const WalkOptions& options,
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         throwErrno(root);
-    if (isSpecialFolder(fd.get(), root))
+    const std::optional<long> type = fileSystemType(fd.get());
+    if (type && isSpecialFolder(*type, root))
         return;
     Walker walker{options, onEntry, onProblem, stop};
     walker.rootDevice = info.st_dev;
     std::string start =
         root.size() > 1 && root.back() == '/' ? root.substr(0, root.size() - 1) : root;
-    walker.walk(std::move(fd), start, 1);
+    walker.walk(std::move(fd), start, info.st_dev, type, 1);
 }
 
 } // namespace tamrel

@@ -14,6 +14,8 @@ template <typename Get> std::optional<std::string> readValue(Get get) {
         ssize_t size = get(nullptr, 0);
         if (size < 0)
             return std::nullopt;
+        if (size == 0) // nothing to read: no second call
+            return std::string();
         std::string value(static_cast<std::size_t>(size), '\0');
         ssize_t read = get(value.data(), value.size());
         if (read >= 0) {

@@ -231,3 +231,22 @@ TEST(Unicode, CaseNormalisationAndGraphemes) {
     EXPECT_EQ(unicode::graphemeCount("👍🏽!"), 2u);
     EXPECT_EQ(unicode::trimmed(" \n\u00a0text \t"), "text");
 }
+
+TEST(Unicode, GraphemePrefixCutsBetweenWholeCharacters) {
+    const struct {
+        std::string text;
+        std::size_t limit;
+        std::string prefix;
+    } cases[] = {
+        {"abcdefg", 5, "abcde"},
+        {"abc", 5, "abc"},
+        {"abcd\r\nxyz", 5, "abcd\r\n"},      // CR LF is one character
+        {"a\r\nb\r\nc", 3, "a\r\nb"},        // whole text of CR LF pairs
+        {"abcde\u0301fg", 5, "abcde\u0301"}, // a combining mark joins the last one
+        {"ab\u00e9cdef", 4, "ab\u00e9c"},    // beyond ASCII before the cut
+        {"abc\r\u0301xyz", 4, "abc\r"},      // nothing joins a CR
+        {"ab\U0001F44D\U0001F3FDcdef", 3, "ab\U0001F44D\U0001F3FD"}, // a skin tone joins
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unicode::graphemePrefix(c.text, c.limit), c.prefix) << c.text;
+}

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -268,8 +269,8 @@ TEST_F(FileIndexerTest, ExtractionFailureIsRecordedAndDoesNotKeepVanishedRows) {
 }
 
 TEST_F(FileIndexerTest, ParallelParsingKeepsTheWalkOrder) {
-    // Documents parsed several at once still come out in walk (name) order, with each failure
-    // reported where it arose.
+    // Documents parsed several at once are written as they finish, but their failures are still
+    // reported in walk (name) order, and progress still counts the first and every tenth.
     for (int i = 1; i <= 20; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "d%02d.", i);
@@ -289,8 +290,12 @@ TEST_F(FileIndexerTest, ParallelParsingKeepsTheWalkOrder) {
         tree.path(), store, {}, false,
         [&](std::int64_t count, const std::string& text) { seen.emplace_back(count, text); });
     EXPECT_EQ(report.indexed, 20);
-    EXPECT_EQ(seen,
-              (ProgressCalls{{1, "d01.pdf"}, {10, "d10.pdf"}, {20, "d20.pdf"}, {20, "Finished"}}));
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ((std::vector<std::int64_t>{seen[0].first, seen[1].first, seen[2].first}),
+              (std::vector<std::int64_t>{1, 10, 20}));
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(rows().contains(seen[i].second)) << seen[i].second;
+    EXPECT_EQ(seen.back(), (std::pair<std::int64_t, std::string>{20, "Finished"}));
     ASSERT_EQ(report.errors.size(), 2u);
     EXPECT_TRUE(report.errors[0].starts_with("d04.pdf: ")) << report.errors[0];
     EXPECT_TRUE(report.errors[1].starts_with("d15.pdf: ")) << report.errors[1];
@@ -298,6 +303,68 @@ TEST_F(FileIndexerTest, ParallelParsingKeepsTheWalkOrder) {
     EXPECT_NE(all.at("d08.pdf").content.find("Document 8"), std::string::npos);
     EXPECT_EQ(all.at("d09.txt").content, "plain 9");
     EXPECT_TRUE(all.at("d15.pdf").contentStatus.starts_with("Extraction failed: "));
+}
+
+// Whether the folder's index holds a committed row for `path`, as another connection sees it.
+bool hasCommittedRow(const std::string& database, const std::string& path) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT 1 FROM files WHERE path = ?", -1, &query, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(query, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(query) == SQLITE_ROW;
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return found;
+}
+
+std::int64_t committedRows(const std::string& database, const std::string& root);
+
+// A parse that takes long (first in walk order) lets every plain text behind it be written
+// first; its own record is written once it ends, and its failure is still reported.
+TEST_F(FileIndexerTest, SlowParseHoldsBackNoLaterRecordAndIsStillWritten) {
+    tree.createFile("a-slow.pdf", "TAMREL-WORKER-TEST:burn");
+    for (int i = 0; i < 20; ++i)
+        tree.createFile("b" + std::to_string(100 + i) + ".txt", "text " + std::to_string(i));
+    const std::string slow = tree / "a-slow.pdf";
+    std::optional<bool> slowWrittenAtTwenty;
+    ScanReport report =
+        indexer.scan(tree.path(), store, {}, false, [&](std::int64_t count, const std::string&) {
+            EXPECT_GE(committedRows(data / "index.sqlite", tree.path()), count);
+            if (count == 20)
+                slowWrittenAtTwenty = hasCommittedRow(data / "index.sqlite", slow);
+        });
+    ASSERT_TRUE(slowWrittenAtTwenty.has_value());
+    EXPECT_FALSE(*slowWrittenAtTwenty) << "the texts waited behind the slow parse";
+    EXPECT_EQ(report.indexed, 21);
+    EXPECT_EQ(report.errors, (std::vector<std::string>{"a-slow.pdf: Invalid PDF"}));
+    EXPECT_EQ(rows().at("a-slow.pdf").contentStatus, "Extraction failed: Invalid PDF");
+    EXPECT_EQ(rows().at("b119.txt").content, "text 19");
+}
+
+// A stop while a parse never ends: the records already read are written, the unfinished parse
+// writes nothing, and the scan ends at once without "Finished".
+TEST_F(FileIndexerTest, StopDuringAParseThatNeverEndsWritesOnlyWhatWasRead) {
+    tree.createFile("a-hang.pdf", "TAMREL-WORKER-TEST:hang");
+    for (int i = 0; i < 20; ++i)
+        tree.createFile("b" + std::to_string(100 + i) + ".txt", "text " + std::to_string(i));
+    std::stop_source source;
+    ProgressCalls seen;
+    EXPECT_THROW(indexer.scan(
+                     tree.path(), store, {}, false,
+                     [&](std::int64_t count, const std::string& text) {
+                         seen.emplace_back(count, text);
+                         if (count == 20)
+                             source.request_stop();
+                     },
+                     source.get_token()),
+                 Cancelled);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().first, 20);
+    EXPECT_NE(seen.back().second, "Finished");
+    EXPECT_EQ(rows().size(), 20u);
+    EXPECT_FALSE(rows().contains("a-hang.pdf"));
 }
 
 // The parser worker processes this process has started and not yet reaped.
@@ -317,11 +384,14 @@ int runningParserWorkers() {
 }
 
 TEST_F(FileIndexerTest, ASlowParseLetsEveryParserItMayUseTakeTheQueuedOnes) {
-    // The first document keeps its worker busy for over a second: while the scan waits for it,
-    // the other parsers start one after another on the documents queued behind it, instead of
-    // one more per document written; but never more than the processors the scan may run on.
-    tree.createFile("a00.pdf", "TAMREL-WORKER-TEST:burn");
-    for (int i = 1; i <= 6; ++i)
+    // The first documents keep their workers busy for over a second each: while they run and
+    // documents wait behind them, the other parsers start one after another, until every parser
+    // the scan may use runs (counted once the scan is done, while its workers are still there:
+    // records are written as parses finish); but never more than the processors the scan may
+    // run on.
+    for (int i = 0; i < 3; ++i)
+        tree.createFile("a0" + std::to_string(i) + ".pdf", "TAMREL-WORKER-TEST:burn");
+    for (int i = 3; i <= 6; ++i)
         tree.createFile("a0" + std::to_string(i) + ".pdf",
                         test::makePdf({{"Document " + std::to_string(i)}}));
     cpu_set_t all;
@@ -345,13 +415,13 @@ TEST_F(FileIndexerTest, ASlowParseLetsEveryParserItMayUseTakeTheQueuedOnes) {
             parallel.parallelParsers = run.parallelParsers;
             FileIndexer parallelIndexer(parallel);
             IndexStore fresh(data / ("index-" + std::to_string(run.workers) + ".sqlite"));
-            int workersAtFirstRecord = -1;
+            int workersStarted = -1;
             parallelIndexer.scan(tree.path(), fresh, {}, false,
-                                 [&](std::int64_t count, const std::string&) {
-                                     if (count == 1)
-                                         workersAtFirstRecord = runningParserWorkers();
+                                 [&](std::int64_t, const std::string& text) {
+                                     if (text == "Finished")
+                                         workersStarted = runningParserWorkers();
                                  });
-            EXPECT_EQ(workersAtFirstRecord, run.workers) << run.parallelParsers;
+            EXPECT_EQ(workersStarted, run.workers) << run.parallelParsers;
         });
         scanning.join();
     }
@@ -628,6 +698,137 @@ TEST_F(FileIndexerTest, RefusedWriteIsReportedForItsFileAloneAndKeepsVanishedRow
 // A disk that fills up during a scan stops it at the first write that fails, with the one error
 // that says so, instead of a report line for every file after it; no row is removed, and the
 // next scan after room was made completes.
+// Past the first records, batches are written while the scan reads on; a record such a batch
+// cannot hold still fails alone, and progress still counts only what was written.
+TEST_F(FileIndexerTest, RefusedWriteInABackgroundBatchIsReportedForItsFileAlone) {
+    constexpr int kFiles = 260;
+    for (int i = 0; i < kFiles; ++i)
+        tree.createFile("f" + std::to_string(1000 + i) + ".txt", "text " + std::to_string(i));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((data / "index.sqlite").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON files "
+                               "WHEN new.name = 'f1200.txt' "
+                               "BEGIN SELECT RAISE(ABORT, 'row refused'); END;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ProgressCalls seen;
+    ScanReport report = indexer.scan(
+        tree.path(), store, {}, false, [&](std::int64_t count, const std::string& text) {
+            seen.emplace_back(count, text);
+            EXPECT_GE(committedRows(data / "index.sqlite", tree.path()), count) << text;
+        });
+    EXPECT_EQ(report.indexed, kFiles - 1);
+    EXPECT_EQ(report.errors,
+              (std::vector<std::string>{tree / "f1200.txt" + ": Index database: row refused"}));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), (std::pair<std::int64_t, std::string>{kFiles - 1, "Finished"}));
+    EXPECT_EQ(seen.size(), 2u + (kFiles - 1) / 10);
+    auto stored = rows();
+    EXPECT_EQ(stored.size(), static_cast<std::size_t>(kFiles - 1));
+    EXPECT_FALSE(stored.contains("f1200.txt"));
+    EXPECT_EQ(stored.at("f1201.txt").content, "text 201");
+}
+
+// A disk that fills while a batch is written in the background ends the scan there, with the
+// records written before it kept and the rows of vanished files untouched.
+TEST(FileIndexerFullDisk, ADiskFillingDuringABackgroundWriteStopsTheScan) {
+    test::FullDisk disk; // before the store, so the store writes through it
+    TempDir tree;
+    TempDir data;
+    IndexStore store(data / "index.sqlite");
+    FileIndexerOptions options;
+    options.worker = test::testParserWorker();
+    options.homeDirectory = "/nonexistent-home";
+    options.mountTable = data / "fstab";
+    FileIndexer indexer(options);
+    tree.createFile("gone.txt", "g");
+    indexer.scan(tree.path(), store, {}, false, [](std::int64_t, const std::string&) {});
+    ::unlink((tree / "gone.txt").c_str());
+    for (int i = 0; i < 400; ++i)
+        tree.createFile("new" + std::to_string(1000 + i) + ".txt", "text " + std::to_string(i));
+    std::vector<std::int64_t> counts;
+    try {
+        indexer.scan(tree.path(), store, {}, false, [&](std::int64_t count, const std::string&) {
+            counts.push_back(count);
+            if (count == 100)
+                disk.fill();
+        });
+        ADD_FAILURE() << "the scan finished on a full disk";
+    } catch (const IntelligenceError& error) {
+        EXPECT_EQ(error.kind(), IntelligenceError::Kind::diskFull);
+    }
+    disk.free();
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), 100);
+    EXPECT_EQ(store.allFiles().size(), 101u); // the first hundred, and the vanished file's row
+    EXPECT_EQ(indexer.scan(tree.path(), store, {}, false, [](std::int64_t, const std::string&) {})
+                  .indexed,
+              300);
+    EXPECT_EQ(store.allFiles().size(), 400u);
+}
+
+// In a large folder the plain texts are read and written while the walk goes on; report lines
+// still come in walk order, whichever part of the scan met them.
+TEST_F(FileIndexerTest, TextsReadDuringTheWalkKeepReportLinesInWalkOrder) {
+    tree.createFile("a.pdf", "not a document");
+    for (int i = 0; i < 300; ++i)
+        tree.createFile("f" + std::to_string(1000 + i) + ".txt", "text " + std::to_string(i));
+    tree.createFile("zz-\xFF.txt", "z");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((data / "index.sqlite").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON files "
+                               "WHEN new.name = 'f1150.txt' "
+                               "BEGIN SELECT RAISE(ABORT, 'row refused'); END;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ScanReport report = scan();
+    EXPECT_EQ(report.indexed, 300);
+    EXPECT_EQ(report.errors,
+              (std::vector<std::string>{
+                  "a.pdf: Invalid PDF", tree / "f1150.txt" + ": Index database: row refused",
+                  tree / "zz-\uFFFD.txt" + ": skipped, the name is not valid UTF-8"}));
+    auto stored = rows();
+    EXPECT_EQ(stored.size(), 300u);
+    EXPECT_EQ(stored.at("f1299.txt").content, "text 299");
+}
+
+// A stop while texts are read beside the walk: every row written is a whole record, the scan ends
+// without "Finished", and a later scan completes the folder.
+TEST_F(FileIndexerTest, StopWhileReadingBesideTheWalkLeavesOnlyWholeRecords) {
+    constexpr int kFiles = 600;
+    for (int i = 0; i < kFiles; ++i)
+        tree.createFile("f" + std::to_string(1000 + i) + ".txt", "text " + std::to_string(i));
+    std::stop_source source;
+    ProgressCalls seen;
+    EXPECT_THROW(indexer.scan(
+                     tree.path(), store, {}, false,
+                     [&](std::int64_t count, const std::string& text) {
+                         seen.emplace_back(count, text);
+                         if (count == 50)
+                             source.request_stop();
+                     },
+                     source.get_token()),
+                 Cancelled);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_NE(seen.back().second, "Finished");
+    auto stored = rows();
+    EXPECT_GE(stored.size(), 50u);
+    EXPECT_LT(stored.size(), static_cast<std::size_t>(kFiles));
+    for (const auto& [relative, record] : stored)
+        EXPECT_EQ(record.content, "text " + std::to_string(std::stoi(relative.substr(1, 4)) - 1000))
+            << relative;
+    EXPECT_EQ(scan().indexed, kFiles - static_cast<std::int64_t>(stored.size()));
+    EXPECT_EQ(rows().size(), static_cast<std::size_t>(kFiles));
+}
+
 TEST(FileIndexerFullDisk, AFullDiskStopsTheScanOnceAndKeepsTheRows) {
     test::FullDisk disk; // before the store, so the store writes through it
     TempDir tree;

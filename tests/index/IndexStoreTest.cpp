@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -363,6 +364,45 @@ TEST_F(StoreTest, failedBatchUpsertWritesNothing) {
     store.upsert(std::vector<FileRecord>{record("/r/a.txt", 9, "/r", "changed")});
     store.upsert(record("/r/c.txt", 9));
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM files"), "3");
+}
+
+// A batch larger than one write statement holds: every field of every record lands in its own
+// row and column, the word indexes stay whole, and a refused record anywhere makes the whole batch
+// write nothing.
+TEST_F(StoreTest, largeBatchUpsertKeepsEveryFieldOfEveryRecord) {
+    IndexStore store(path);
+    std::vector<FileRecord> batch;
+    for (int i = 0; i < 2345; ++i) {
+        const std::string n = std::to_string(i);
+        batch.push_back(FileRecord::make(
+            "/r/f" + n + ".pdf", "name" + n, i % 2 ? FileKind::pdf : FileKind::document, i,
+            1000.0 + i, 2000.0 + i, 3000.0 + i, "word" + n, "status" + n,
+            i % 3 ? std::optional<std::string>("https://x.com/" + n) : std::nullopt,
+            i % 5 ? std::optional<std::string>(std::string(64, static_cast<char>('a' + i % 6)))
+                  : std::nullopt,
+            "/r", i % 3 ? std::optional<Date>(4000.0 + i) : std::nullopt));
+    }
+    store.upsert(batch);
+    std::map<std::string, FileRecord> byPath;
+    for (FileRecord& row : store.allFiles())
+        byPath.emplace(row.path, std::move(row));
+    ASSERT_EQ(byPath.size(), batch.size());
+    for (const FileRecord& written : batch)
+        EXPECT_EQ(byPath.at(written.path), written) << written.path;
+    EXPECT_EQ(store.search({.text = "word2344"}, 10, 0).size(), 1u);
+    RawConnection raw(path);
+    EXPECT_EQ(raw.scalar("INSERT INTO files_fts(files_fts) VALUES('integrity-check')"), "");
+    EXPECT_EQ(raw.scalar("INSERT INTO files_names(files_names) VALUES('integrity-check')"), "");
+
+    raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON files WHEN new.name = 'refused' "
+             "BEGIN SELECT RAISE(ABORT, 'row refused'); END;");
+    for (FileRecord& changed : batch)
+        changed.content = "changed";
+    batch[1500].name = "refused";
+    batch[1500].path = "/r/new.pdf";
+    EXPECT_THROW(store.upsert(batch), IntelligenceError);
+    EXPECT_TRUE(store.search({.text = "changed"}, 10, 0).empty());
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM files"), "2345");
 }
 
 // The download-group index holds what the group function answered when each row was written, so
