@@ -222,7 +222,7 @@ double referenceFill(const std::string& path, const Corpus& corpus, std::size_t 
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
         throw std::runtime_error("cannot open the reference database");
-    sqlite3_create_function_v2(db, "kelm_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+    sqlite3_create_function_v2(db, "tamrel_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                nullptr, &sourceGroup, nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (storeSettings)

@@ -162,7 +162,7 @@ CompiledSearch compileSearch(const SearchQuery& query) {
         if (query.source->find('.') != std::string::npos)
             origin = DownloadOrigin::from("https://" + *query.source);
         if (origin) {
-            clauses.push_back("kelm_source_group(source) = ?");
+            clauses.push_back("tamrel_source_group(source) = ?");
             compiled.values.push_back(origin->id);
         } else {
             auto [sourceTest, value] = containsTest("source", *query.source);

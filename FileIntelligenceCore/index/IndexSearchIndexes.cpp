@@ -13,15 +13,17 @@ namespace {
 
 // Files by download group, newest first within a group, for rows with an address only. The
 // group comes from the download-group SQL function, so the index holds what that function
-// answered when the row was written: whenever the mapping from addresses to groups changes, the
-// name's version must change too, and the index is built afresh under the new name.
-constexpr const char* kSourceGroupIndex = "files_source_group_1";
+// answered when the row was written: whenever the mapping from addresses to groups or the
+// function's name changes, the name's version must change too, and the index is built afresh
+// under the new name (an index over a function no longer registered would refuse every write of
+// a row with an address).
+constexpr const char* kSourceGroupIndex = "files_source_group_2";
 constexpr const char* kSourceGroupIndexSql =
-    "CREATE INDEX files_source_group_1 ON files(kelm_source_group(source), modified) "
+    "CREATE INDEX files_source_group_2 ON files(tamrel_source_group(source), modified) "
     "WHERE source IS NOT NULL;";
 constexpr std::string_view kSourceGroupIndexPrefix = "files_source_group_";
 
-constexpr std::string_view kSourceGroupClause = "kelm_source_group(source) = ?";
+constexpr std::string_view kSourceGroupClause = "tamrel_source_group(source) = ?";
 
 void run(sqlite3* db, const std::string& sql) {
     char* message = nullptr;
@@ -71,7 +73,7 @@ std::string withIndexedSourceGroup(std::string sql) {
     const std::size_t at = sql.find(kSourceGroupClause);
     if (at != std::string::npos)
         sql.replace(at, kSourceGroupClause.size(),
-                    "(source IS NOT NULL AND kelm_source_group(source) = ?)");
+                    "(source IS NOT NULL AND tamrel_source_group(source) = ?)");
     return sql;
 }
 

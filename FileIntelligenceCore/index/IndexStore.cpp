@@ -122,7 +122,7 @@ std::string groupedUpsertSql(std::size_t count) {
     return sql;
 }
 
-// kelm_source_group(address): the id of the address's download origin, or NULL.
+// tamrel_source_group(address): the id of the address's download origin, or NULL.
 void sourceGroupFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (context == nullptr || argv == nullptr || argc < 1 || argv[0] == nullptr) {
         sqlite3_result_null(context);
@@ -337,7 +337,7 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
     db_ = handle;
     ConnectionGuard guard{db_};
 
-    if (sqlite3_create_function_v2(db_, "kelm_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+    if (sqlite3_create_function_v2(db_, "tamrel_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                    nullptr, &sourceGroupFunction, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
         throw IntelligenceError::database("Unable to prepare download groups");
@@ -439,7 +439,7 @@ IndexStore::IndexStore(const std::string& path, ReadOnly) : path_(path) {
 void IndexStore::openForReading(const std::string& path, const std::string& staleLayoutMessage) {
     db_ = openReadingConnection(path);
     ConnectionGuard guard{db_};
-    if (sqlite3_create_function_v2(db_, "kelm_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+    if (sqlite3_create_function_v2(db_, "tamrel_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                    nullptr, &sourceGroupFunction, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
         throw IntelligenceError::database("Unable to prepare download groups");

@@ -53,7 +53,7 @@ TEST(IndexSearchCompile, everyFilterInOrder) {
               "SELECT * FROM files WHERE " + kTextClause +
                   " AND kind = ? AND (lower(name) LIKE '%screenshot%' OR lower(name) LIKE "
                   "'%screen shot%') AND modified >= ? AND modified < ? AND size >= ? AND "
-                  "kelm_source_group(source) = ?" +
+                  "tamrel_source_group(source) = ?" +
                   kTail);
     EXPECT_EQ(compiled.values,
               (std::vector<std::string>{"\"plan\"*", "%plan%", "pdf", "1700000000.0",
@@ -66,8 +66,8 @@ TEST(IndexSearchCompile, sourceForms) {
         std::string clause;
         std::string value;
     } cases[] = {
-        {"mail.google.com", "kelm_source_group(source) = ?", "gmail"},
-        {"WWW.Example.com", "kelm_source_group(source) = ?", "example.com"},
+        {"mail.google.com", "tamrel_source_group(source) = ?", "gmail"},
+        {"WWW.Example.com", "tamrel_source_group(source) = ?", "example.com"},
         {"github", "source LIKE ? ESCAPE '\\'", "%github%"},
         {"a_b%", "source LIKE ? ESCAPE '\\'", "%a\\_b\\%%"},
         {"bad host.com", "source LIKE ? ESCAPE '\\'", "%bad host.com%"},

@@ -264,7 +264,7 @@ TEST_P(LibraryReadSplit, GivesEveryRowInLibraryOrder) {
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
         // The index's download-group expression needs its function; the row has no address.
         sqlite3_create_function(
-            db, "kelm_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+            db, "tamrel_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
             [](sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_null(context); },
             nullptr, nullptr);
         ASSERT_EQ(sqlite3_exec(db,

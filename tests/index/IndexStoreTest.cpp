@@ -406,26 +406,52 @@ TEST_F(StoreTest, largeBatchUpsertKeepsEveryFieldOfEveryRecord) {
 }
 
 // The download-group index holds what the group function answered when each row was written, so
-// one made by an earlier mapping is built afresh, and the source filter stays right.
+// one made by an earlier mapping, or over a function the store no longer provides, is built
+// afresh; the source filter stays right and rows with an address can still be written.
 TEST_F(StoreTest, staleDownloadGroupIndexIsReplaced) {
-    {
+    const std::vector<std::string> earlierIndexes = {
+        "CREATE INDEX files_source_group_0 ON files(source)",
+        "CREATE INDEX files_source_group_1 ON files(retired_source_group(source), modified) "
+        "WHERE source IS NOT NULL",
+    };
+    for (const std::string& earlier : earlierIndexes) {
+        SCOPED_TRACE(earlier);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path + suffix);
+        {
+            IndexStore store(path);
+            store.upsert(FileRecord::make("/r/a.zip", std::nullopt, FileKind::archive, 1, 0, 2, 0,
+                                          "", "", "https://github.com/a.zip", std::nullopt, "/r",
+                                          std::nullopt));
+            store.upsert(record("/r/b.txt", 1));
+        }
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+            // Only this connection knows the retired function; the store never registers it.
+            sqlite3_create_function(
+                db, "retired_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                [](sqlite3_context* context, int, sqlite3_value**) {
+                    sqlite3_result_null(context);
+                },
+                nullptr, nullptr);
+            ASSERT_EQ(
+                sqlite3_exec(db, "DROP INDEX files_source_group_2", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, earlier.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
         IndexStore store(path);
-        store.upsert(FileRecord::make("/r/a.zip", std::nullopt, FileKind::archive, 1, 0, 2, 0, "",
-                                      "", "https://github.com/a.zip", std::nullopt, "/r",
+        store.upsert(FileRecord::make("/r/c.zip", std::nullopt, FileKind::archive, 1, 0, 3, 0, "",
+                                      "", "https://github.com/c.zip", std::nullopt, "/r",
                                       std::nullopt));
-        store.upsert(record("/r/b.txt", 1));
-    }
-    {
         RawConnection raw(path);
-        raw.exec("DROP INDEX files_source_group_1; CREATE INDEX files_source_group_0 ON "
-                 "files(source)");
+        EXPECT_EQ(raw.scalar("SELECT group_concat(name) FROM sqlite_master WHERE name LIKE "
+                             "'files\\_source\\_group\\_%' ESCAPE '\\'"),
+                  "files_source_group_2");
+        auto found = store.search({.source = "github.com"}, 10, 0);
+        ASSERT_EQ(found.size(), 2u);
+        EXPECT_EQ(found[0].path, "/r/c.zip");
+        EXPECT_EQ(found[1].path, "/r/a.zip");
     }
-    IndexStore store(path);
-    RawConnection raw(path);
-    EXPECT_EQ(raw.scalar("SELECT group_concat(name) FROM sqlite_master WHERE name LIKE "
-                         "'files\\_source\\_group\\_%' ESCAPE '\\'"),
-              "files_source_group_1");
-    auto found = store.search({.source = "github.com"}, 10, 0);
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].path, "/r/a.zip");
 }
