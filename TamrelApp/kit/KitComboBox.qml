@@ -18,6 +18,12 @@ ComboBox {
     }
     // The chosen option's text, drawn plainly: the style's text field belongs to editable boxes
     // (none here), and a screen reader would find it as a nameless, disabled field.
+    // The indicator's box is wider than the chevron it draws: the text may run into its empty
+    // leading part, so "Recently modified" fits the 160-pixel sort box whole.
+    rightPadding: box.mirrored || !box.indicator ? box.padding
+                                                  : box.padding + box.indicator.width - 8
+    leftPadding: !box.mirrored || !box.indicator ? box.padding
+                                                  : box.padding + box.indicator.width - 8
     contentItem: Text {
         leftPadding: box.mirrored ? 1 : 12
         rightPadding: box.mirrored ? 12 : 1
