@@ -698,11 +698,18 @@ struct Scan {
         } catch (const Cancelled&) {
             throw;
         } catch (const std::exception& error) {
-            if (endsTheScan(error))
-                throw;
-            addItemLine(index, pending[index].entry.path + ": " + error.what());
-            walkInDoubt = true;
+            noteFailedWrite(index, error);
         }
+    }
+
+    // Called while `error` is being handled: a failure of this record alone becomes its report
+    // line and leaves the walk in doubt; a damaged index or a full disk goes on up and ends the
+    // scan.
+    void noteFailedWrite(std::size_t index, const std::exception& error) {
+        if (endsTheScan(error))
+            throw;
+        addItemLine(index, pending[index].entry.path + ": " + error.what());
+        walkInDoubt = true;
     }
 
     void writeRecord(std::size_t index, ExtractedText text) {
@@ -813,10 +820,7 @@ struct Scan {
             } catch (const Cancelled&) {
                 throw;
             } catch (const std::exception& error) {
-                if (endsTheScan(error))
-                    throw;
-                addItemLine(index, pending[index].entry.path + ": " + error.what());
-                walkInDoubt = true;
+                noteFailedWrite(index, error);
             }
         }
     }

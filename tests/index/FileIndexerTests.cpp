@@ -695,9 +695,6 @@ TEST_F(FileIndexerTest, RefusedWriteIsReportedForItsFileAloneAndKeepsVanishedRow
     EXPECT_TRUE(stored.contains("gone.txt"));
 }
 
-// A disk that fills up during a scan stops it at the first write that fails, with the one error
-// that says so, instead of a report line for every file after it; no row is removed, and the
-// next scan after room was made completes.
 // Past the first records, batches are written while the scan reads on; a record such a batch
 // cannot hold still fails alone, and progress still counts only what was written.
 TEST_F(FileIndexerTest, RefusedWriteInABackgroundBatchIsReportedForItsFileAlone) {
@@ -829,6 +826,9 @@ TEST_F(FileIndexerTest, StopWhileReadingBesideTheWalkLeavesOnlyWholeRecords) {
     EXPECT_EQ(rows().size(), static_cast<std::size_t>(kFiles));
 }
 
+// A disk that fills up during a scan stops it at the first write that fails, with the one error
+// that says so, instead of a report line for every file after it; no row is removed, and the
+// next scan after room was made completes.
 TEST(FileIndexerFullDisk, AFullDiskStopsTheScanOnceAndKeepsTheRows) {
     test::FullDisk disk; // before the store, so the store writes through it
     TempDir tree;
