@@ -65,6 +65,17 @@ protected:
         return names;
     }
 
+    // Makes the index refuse to insert or update (`operation`) the row of the file named `name`.
+    void refuseRows(const std::string& operation, const std::string& name) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((data / "index.sqlite").c_str(), &db), SQLITE_OK);
+        const std::string trigger = "CREATE TRIGGER refuse BEFORE " + operation +
+                                    " ON files WHEN new.name = '" + name +
+                                    "' BEGIN SELECT RAISE(ABORT, 'row refused'); END;";
+        EXPECT_EQ(sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
     void setModifiedNanoseconds(const std::string& relative, time_t seconds, long nanoseconds) {
         timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
         ASSERT_EQ(::utimensat(AT_FDCWD, (tree / relative).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
@@ -665,17 +676,7 @@ TEST_F(FileIndexerTest, RefusedWriteIsReportedForItsFileAloneAndKeepsVanishedRow
     ::unlink((tree / "gone.txt").c_str());
     for (int i = 0; i < 25; ++i)
         tree.createFile("f" + std::to_string(100 + i) + ".txt", "new text " + std::to_string(i));
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((data / "index.sqlite").c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TRIGGER refuse BEFORE UPDATE ON files "
-                               "WHEN new.name = 'f107.txt' "
-                               "BEGIN SELECT RAISE(ABORT, 'row refused'); END;",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
+    refuseRows("UPDATE", "f107.txt");
     ProgressCalls seen;
     ScanReport report = indexer.scan(
         tree.path(), store, {}, false,
@@ -701,17 +702,7 @@ TEST_F(FileIndexerTest, RefusedWriteInABackgroundBatchIsReportedForItsFileAlone)
     constexpr int kFiles = 260;
     for (int i = 0; i < kFiles; ++i)
         tree.createFile("f" + std::to_string(1000 + i) + ".txt", "text " + std::to_string(i));
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((data / "index.sqlite").c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TRIGGER refuse BEFORE INSERT ON files "
-                               "WHEN new.name = 'f1200.txt' "
-                               "BEGIN SELECT RAISE(ABORT, 'row refused'); END;",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
+    refuseRows("INSERT", "f1200.txt");
     ProgressCalls seen;
     ScanReport report = indexer.scan(
         tree.path(), store, {}, false, [&](std::int64_t count, const std::string& text) {
@@ -775,17 +766,7 @@ TEST_F(FileIndexerTest, TextsReadDuringTheWalkKeepReportLinesInWalkOrder) {
     for (int i = 0; i < 300; ++i)
         tree.createFile("f" + std::to_string(1000 + i) + ".txt", "text " + std::to_string(i));
     tree.createFile("zz-\xFF.txt", "z");
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((data / "index.sqlite").c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TRIGGER refuse BEFORE INSERT ON files "
-                               "WHEN new.name = 'f1150.txt' "
-                               "BEGIN SELECT RAISE(ABORT, 'row refused'); END;",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
+    refuseRows("INSERT", "f1150.txt");
     ScanReport report = scan();
     EXPECT_EQ(report.indexed, 300);
     EXPECT_EQ(report.errors,
