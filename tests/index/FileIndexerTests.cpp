@@ -51,6 +51,22 @@ protected:
             stop);
     }
 
+    // Scans, asking to stop once `count` files were reported; the scan must end as cancelled.
+    ProgressCalls scanStoppedAt(std::int64_t count) {
+        std::stop_source source;
+        ProgressCalls seen;
+        EXPECT_THROW(indexer.scan(
+                         tree.path(), store, {}, false,
+                         [&](std::int64_t reported, const std::string& text) {
+                             seen.emplace_back(reported, text);
+                             if (reported == count)
+                                 source.request_stop();
+                         },
+                         source.get_token()),
+                     Cancelled);
+        return seen;
+    }
+
     std::map<std::string, FileRecord> rows() {
         std::map<std::string, FileRecord> result;
         for (FileRecord& record : store.allFiles())
@@ -360,17 +376,7 @@ TEST_F(FileIndexerTest, StopDuringAParseThatNeverEndsWritesOnlyWhatWasRead) {
     tree.createFile("a-hang.pdf", "TAMREL-WORKER-TEST:hang");
     for (int i = 0; i < 20; ++i)
         tree.createFile("b" + std::to_string(100 + i) + ".txt", "text " + std::to_string(i));
-    std::stop_source source;
-    ProgressCalls seen;
-    EXPECT_THROW(indexer.scan(
-                     tree.path(), store, {}, false,
-                     [&](std::int64_t count, const std::string& text) {
-                         seen.emplace_back(count, text);
-                         if (count == 20)
-                             source.request_stop();
-                     },
-                     source.get_token()),
-                 Cancelled);
+    const ProgressCalls seen = scanStoppedAt(20);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().first, 20);
     EXPECT_NE(seen.back().second, "Finished");
@@ -578,17 +584,7 @@ TEST_F(FileIndexerTest, DeletedFilesLeaveAMountPointThatHoldsFiles) {
 TEST_F(FileIndexerTest, CancellationStopsBetweenFilesWithoutFinished) {
     for (int i = 0; i < 30; ++i)
         tree.createFile("f" + std::to_string(100 + i) + ".txt", "x");
-    std::stop_source source;
-    ProgressCalls seen;
-    EXPECT_THROW(indexer.scan(
-                     tree.path(), store, {}, false,
-                     [&](std::int64_t count, const std::string& text) {
-                         seen.emplace_back(count, text);
-                         if (count == 10)
-                             source.request_stop();
-                     },
-                     source.get_token()),
-                 Cancelled);
+    const ProgressCalls seen = scanStoppedAt(10);
     ASSERT_FALSE(seen.empty());
     EXPECT_NE(seen.back().second, "Finished");
     EXPECT_EQ(rows().size(), 10u);
@@ -784,17 +780,7 @@ TEST_F(FileIndexerTest, StopWhileReadingBesideTheWalkLeavesOnlyWholeRecords) {
     constexpr int kFiles = 600;
     for (int i = 0; i < kFiles; ++i)
         tree.createFile("f" + std::to_string(1000 + i) + ".txt", "text " + std::to_string(i));
-    std::stop_source source;
-    ProgressCalls seen;
-    EXPECT_THROW(indexer.scan(
-                     tree.path(), store, {}, false,
-                     [&](std::int64_t count, const std::string& text) {
-                         seen.emplace_back(count, text);
-                         if (count == 50)
-                             source.request_stop();
-                     },
-                     source.get_token()),
-                 Cancelled);
+    const ProgressCalls seen = scanStoppedAt(50);
     ASSERT_FALSE(seen.empty());
     EXPECT_NE(seen.back().second, "Finished");
     auto stored = rows();
