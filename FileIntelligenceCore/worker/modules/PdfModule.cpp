@@ -30,13 +30,7 @@ Response pdfText(const Request&, int file) {
 // "thumbnail" of a PDF: its first page fitting a square of the parameter "pixels". Status "image"
 // (payload the encoded ThumbnailPixels) or "invalid" (not drawable).
 Response pdfThumbnail(const Request& request, int file) {
-    const std::optional<int> side = requestedThumbnailSide(request);
-    if (file < 0 || !side)
-        return {"invalid", {}};
-    std::optional<ThumbnailPixels> pixels = decodePdfThumbnail(file, *side);
-    if (!pixels)
-        return {"invalid", {}};
-    return {"image", encodeThumbnailPixels(*pixels)};
+    return thumbnailResponse(request, file, &decodePdfThumbnail);
 }
 
 const ModuleOperation pdfModuleOperations[] = {

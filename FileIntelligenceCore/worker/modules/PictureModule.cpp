@@ -29,13 +29,7 @@ Response photoRaster(const Request& request, int) {
 // "thumbnail" of an image: a picture of the file that fits a square of the parameter "pixels".
 // Status "image" (payload the encoded ThumbnailPixels) or "invalid" (not drawable).
 Response imageThumbnail(const Request& request, int file) {
-    const std::optional<int> side = requestedThumbnailSide(request);
-    if (file < 0 || !side)
-        return {"invalid", {}};
-    std::optional<ThumbnailPixels> pixels = decodeImageThumbnail(file, *side);
-    if (!pixels)
-        return {"invalid", {}};
-    return {"image", encodeThumbnailPixels(*pixels)};
+    return thumbnailResponse(request, file, &decodeImageThumbnail);
 }
 
 const ModuleOperation pictureModuleOperations[] = {

@@ -23,4 +23,17 @@ inline std::optional<int> requestedThumbnailSide(const Request& request) {
     return side;
 }
 
+// The answer to "thumbnail": status "image" with the encoded ThumbnailPixels that
+// `decode(file, side)` draws, or "invalid" when the request or the file gives no picture.
+template <typename Decode>
+Response thumbnailResponse(const Request& request, int file, Decode decode) {
+    const std::optional<int> side = requestedThumbnailSide(request);
+    if (file < 0 || !side)
+        return {"invalid", {}};
+    std::optional<ThumbnailPixels> pixels = decode(file, *side);
+    if (!pixels)
+        return {"invalid", {}};
+    return {"image", encodeThumbnailPixels(*pixels)};
+}
+
 } // namespace tamrel::worker
