@@ -52,6 +52,9 @@ Item {
             rightMargin: Kit.spacingRegular
             bottomMargin: Kit.spacingRegular
             boundsBehavior: Flickable.StopAtBounds
+            // The rows are few: all of them stay made, so Tab reaches the first and the last row
+            // whatever part of a short list is in view (a row out of view may not exist otherwise).
+            cacheBuffer: 4000
             ScrollBar.vertical: KitScrollBar { label: qsTr("Sidebar") }
             model: SidebarModel {
                 id: listRows
