@@ -43,6 +43,10 @@ tesseract::TessBaseAPI& engine() {
         created->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0)
         throw std::runtime_error("Tesseract OCR could not load its language data.");
     created->SetVariable("debug_file", "/dev/null");
+    // The page's layout is found first: the library's own default reads the whole picture as one
+    // block, which joins words of columns side by side into one line and reads drawings and
+    // rotated labels as lines of stray letters, at twice the time on a chart or a screenshot.
+    created->SetPageSegMode(tesseract::PSM_AUTO);
     api = std::move(created);
     return *api;
 }

@@ -25,8 +25,8 @@ inline constexpr float kRecognitionConfidenceFloor = 50.0f;
 // header claims more than 30,000 pixels on a side or 100,000,000 in all is not decoded. It is
 // shrunk on load so its longer side is at most 2,400 pixels (never enlarged) and turned upright by
 // its EXIF orientation, then recognises its text with Tesseract's LSTM engine in English plus every
-// installed language. Runs inside the parser worker. Throws std::runtime_error when the
-// recognition engine cannot be set up.
+// installed language, after finding the page's layout (columns and blocks are read apart). Runs
+// inside the parser worker. Throws std::runtime_error when the recognition engine cannot be set up.
 ImageText recognizeImageText(int fd);
 
 } // namespace tamrel
