@@ -526,14 +526,19 @@ struct Scan {
     // Reads the contents of the waiting items and writes their records. PDFs and images are
     // parsed by up to `parsers.size()` worker processes at once while the scan reads the plain
     // texts, and each record is written as soon as its contents are known: a slow parse holds
-    // back no other record. Statuses and report lines keep the walk's order.
+    // back no other record. The largest files are parsed first, so the longest parse never
+    // starts last while the other parsers sit idle. Statuses and report lines keep the walk's
+    // order.
     void readContents() {
         std::stop_source ahead;
         std::stop_callback forward(stop, [&] { ahead.request_stop(); });
-        std::vector<std::size_t> parsed; // indexes of the items that go to a worker, in walk order
+        std::vector<std::size_t> parsed; // indexes of the items that go to a worker, largest first
         for (std::size_t i = 0; i < pending.size(); ++i)
             if (isParsedInWorker(pending[i].kind))
                 parsed.push_back(i);
+        std::stable_sort(parsed.begin(), parsed.end(), [&](std::size_t a, std::size_t b) {
+            return pending[a].size > pending[b].size;
+        });
 
         // What each parse left, filled in by the parse's own thread.
         struct Outcome {

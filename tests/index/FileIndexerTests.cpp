@@ -332,6 +332,29 @@ TEST_F(FileIndexerTest, ParallelParsingKeepsTheWalkOrder) {
     EXPECT_TRUE(all.at("d15.pdf").contentStatus.starts_with("Extraction failed: "));
 }
 
+TEST_F(FileIndexerTest, TheLargestDocumentIsParsedFirst) {
+    // The longest parse is given out first, so it never starts last and sets the scan's end
+    // while the other parsers sit idle. With one parser the records are written in the order
+    // the parses were given out; the report still follows the walk.
+    tree.createFile("a-small.pdf", test::makePdf({{"Small"}}));
+    tree.createFile("b-broken.pdf", "not a document");
+    std::vector<std::vector<std::string>> pages(40, {"A page of the large document"});
+    tree.createFile("c-large.pdf", test::makePdf(pages));
+    tree.createFile("d-medium.pdf", test::makePdf({{"Medium"}, {"Medium"}, {"Medium"}}));
+    FileIndexerOptions single = options();
+    single.parallelParsers = 1;
+    FileIndexer singleIndexer(single);
+    ProgressCalls seen;
+    ScanReport report = singleIndexer.scan(
+        tree.path(), store, {}, false,
+        [&](std::int64_t count, const std::string& text) { seen.emplace_back(count, text); });
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), (std::pair<std::int64_t, std::string>{1, "c-large.pdf"}));
+    EXPECT_EQ(report.indexed, 4);
+    EXPECT_EQ(report.errors, (std::vector<std::string>{"b-broken.pdf: Invalid PDF"}));
+    EXPECT_NE(rows().at("c-large.pdf").content.find("large document"), std::string::npos);
+}
+
 // Whether the folder's index holds a committed row for `path`, as another connection sees it.
 bool hasCommittedRow(const std::string& database, const std::string& path) {
     sqlite3* db = nullptr;
@@ -406,8 +429,10 @@ TEST_F(FileIndexerTest, ASlowParseLetsEveryParserItMayUseTakeTheQueuedOnes) {
     // the scan may use runs (counted once the scan is done, while its workers are still there:
     // records are written as parses finish); but never more than the processors the scan may
     // run on.
+    // (The slow ones are the largest too, as long parses mostly are: the largest go first.)
     for (int i = 0; i < 3; ++i)
-        tree.createFile("a0" + std::to_string(i) + ".pdf", "TAMREL-WORKER-TEST:burn");
+        tree.createFile("a0" + std::to_string(i) + ".pdf",
+                        "TAMREL-WORKER-TEST:burn" + std::string(65'536, ' '));
     for (int i = 3; i <= 6; ++i)
         tree.createFile("a0" + std::to_string(i) + ".pdf",
                         test::makePdf({{"Document " + std::to_string(i)}}));
