@@ -131,11 +131,9 @@ ImageText recognizeImageText(int fd) {
         return {false, {}};
 
     tesseract::TessBaseAPI& api = engine();
-    std::size_t size = 0;
-    void* pixels = image->write_to_memory(&size);
-    std::unique_ptr<void, decltype(&g_free)> owned(pixels, &g_free);
-    api.SetImage(static_cast<const unsigned char*>(pixels), image->width(), image->height(), 1,
-                 image->width());
+    // The decoded pixels are handed over where they lie (the image is held in memory).
+    api.SetImage(static_cast<const unsigned char*>(image->data()), image->width(), image->height(),
+                 1, image->width());
     api.SetSourceResolution(300);
     std::string text;
     if (api.Recognize(nullptr) == 0) {

@@ -66,6 +66,27 @@ TEST(ImageTextTest, ReadsColumnsSideBySideAsSeparateLines) {
     }
 }
 
+// Dark words drawn on a transparent picture whose hidden colour is black as well: read on their
+// own pixels the words would vanish into the black, so the picture is laid on white first.
+TEST(ImageTextTest, ReadsWordsDrawnOnTransparency) {
+    TempDir dir;
+    const std::string path = dir / "transparent.png";
+    test::initVipsForTests();
+    const vips::VImage mask =
+        vips::VImage::text("Transparent invoice",
+                           vips::VImage::option()->set("font", "DejaVu Sans 28")->set("dpi", 150));
+    const vips::VImage alpha = mask.embed(40, 40, mask.width() + 80, mask.height() + 80);
+    const vips::VImage black =
+        vips::VImage::black(alpha.width(), alpha.height(), vips::VImage::option()->set("bands", 3));
+    vips::VImage picture = black.bandjoin(alpha).cast(VIPS_FORMAT_UCHAR);
+    picture = picture.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    picture.write_to_file(path.c_str());
+
+    ImageText result = test::recognizeImageTextAt(path);
+    ASSERT_TRUE(result.decoded);
+    EXPECT_TRUE(contains(result.text, "invoice")) << result.text;
+}
+
 TEST(ImageTextTest, HonoursTheExifOrientation) {
     TempDir dir;
     const std::string path = dir / "turned.jpg";
