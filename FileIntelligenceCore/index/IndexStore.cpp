@@ -311,6 +311,7 @@ IndexStore::Statement IndexStore::statement(const std::string& sql) {
 
 IndexStore::IndexStore(const std::string& path, int searchCandidateLimit) : IndexStore(path) {
     candidateLimit_ = searchCandidateLimit;
+    cheapExpansionLeaves_ = searchCandidateLimit / 256;
 }
 
 IndexStore::IndexStore(const std::string& path) : path_(path) {
@@ -337,9 +338,9 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
     db_ = handle;
     ConnectionGuard guard{db_};
 
-    if (sqlite3_create_function_v2(db_, "tamrel_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   nullptr, &sourceGroupFunction, nullptr, nullptr,
-                                   nullptr) != SQLITE_OK)
+    if (sqlite3_create_function_v2(db_, "tamrel_source_group", 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   &sourceGroupFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw IntelligenceError::database("Unable to prepare download groups");
 
     {
@@ -439,9 +440,9 @@ IndexStore::IndexStore(const std::string& path, ReadOnly) : path_(path) {
 void IndexStore::openForReading(const std::string& path, const std::string& staleLayoutMessage) {
     db_ = openReadingConnection(path);
     ConnectionGuard guard{db_};
-    if (sqlite3_create_function_v2(db_, "tamrel_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   nullptr, &sourceGroupFunction, nullptr, nullptr,
-                                   nullptr) != SQLITE_OK)
+    if (sqlite3_create_function_v2(db_, "tamrel_source_group", 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   &sourceGroupFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw IntelligenceError::database("Unable to prepare download groups");
     execute("PRAGMA busy_timeout=5000;");
     // The searches and library reads run here: they read through the memory map as well.
