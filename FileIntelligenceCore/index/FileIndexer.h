@@ -51,7 +51,8 @@ public:
     // "Extraction failed: …" status and a report line, and does not hold back the deletions.
     //
     // Records are written as their contents become known (a slow parse holds back no other
-    // record), many to a transaction on a writer thread; report lines keep the walk's order.
+    // record; the largest PDFs and images are parsed first), many to a transaction on a writer
+    // thread; report lines keep the walk's order.
     // Progress goes to `progress` after the first and every tenth full record written, then once
     // with "Finished". Items whose names are not valid UTF-8 are skipped (counted) and never
     // stored. A stop request ends the scan between files with Cancelled (no "Finished"); rows
