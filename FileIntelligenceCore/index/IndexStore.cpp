@@ -419,6 +419,7 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
     execute(kNewestIndexScript);
     migrateLayout();
     ensureSearchIndexes(db_);
+    registerRowidList(db_);
 
     // The journals SQLite made beside the database follow its mode; they must be files as well.
     refuseSpecialCompanions(path);
@@ -444,6 +445,7 @@ void IndexStore::openForReading(const std::string& path, const std::string& stal
                                    nullptr, &sourceGroupFunction, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
         throw IntelligenceError::database("Unable to prepare download groups");
+    registerRowidList(db_);
     execute("PRAGMA busy_timeout=5000;");
     // The searches and library reads run here: they read through the memory map as well.
     execute(kMemoryMapScript);
