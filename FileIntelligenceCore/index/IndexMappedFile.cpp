@@ -230,7 +230,10 @@ int mappedOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags
         file->pMethods = nullptr;
         return result;
     }
-    m->descriptor = descriptorOf(m->real, name);
+    // Only SQLite's Unix file systems ("unix", "unix-excl", ...) keep the descriptor there.
+    const bool unixFile = std::strncmp(base->zName, "unix", 4) == 0 &&
+                          base->szOsFile >= static_cast<int>(3 * sizeof(void*) + sizeof(int));
+    m->descriptor = unixFile ? descriptorOf(m->real, name) : -1;
     if (result != SQLITE_OK || m->descriptor < 0 || m->real->pMethods->iVersion < 3) {
         // Read as SQLite reads it: its own file takes this one's place.
         if (result != SQLITE_OK) {

@@ -73,7 +73,7 @@ TEST_F(ReadOnlyStoreTest, OpeningACurrentIndexWritesNothing) {
 }
 
 // The lengths of this process's memory maps of the file at `path`.
-std::vector<std::uint64_t> mapsOf(const std::string& path) {
+std::vector<std::uint64_t> mapLengthsOfFile(const std::string& path) {
     const std::string wanted = std::filesystem::canonical(path).string();
     std::ifstream maps("/proc/self/maps");
     std::vector<std::uint64_t> lengths;
@@ -92,7 +92,7 @@ std::vector<std::uint64_t> mapsOf(const std::string& path) {
 
 // Copies the write-ahead log back into the database file, as the writer does from time to time,
 // so the file itself grows or shrinks.
-void copyLogBack(const std::string& path) {
+void copyWriteAheadLogBack(const std::string& path) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr),
@@ -136,11 +136,11 @@ TEST_F(ReadOnlyStoreTest, AReaderMapsTheWholeFileAndFollowsItAsItGrowsAndShrinks
                 writer.upsert(readOnlyRecord("/r/crops/pumpkin" + std::to_string(written) + ".txt",
                                              "pumpkin " + filler));
         }
-        copyLogBack(path);
+        copyWriteAheadLogBack(path);
         EXPECT_EQ(reader.search({.text = "pumpkin"}, 100000, 0).size(), step.pumpkins);
         EXPECT_EQ(reader.search({.text = "tomatoes"}, 10, 0).size(), step.tomatoes);
         EXPECT_EQ(reader.search({.text = "harvest199"}, 100000, 0).size(), step.pumpkins);
-        const auto maps = mapsOf(path);
+        const auto maps = mapLengthsOfFile(path);
         ASSERT_EQ(maps.size(), 1u);
         EXPECT_EQ(maps[0], std::filesystem::file_size(path));
     }
