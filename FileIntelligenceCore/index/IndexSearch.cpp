@@ -6,6 +6,7 @@
 #include "index/IndexSearchIndexes.h"
 #include "index/IndexStore.h"
 #include "index/IndexStoreStatement.h"
+#include "index/IndexWordIndexLeaves.h"
 #include "index/IndexWordMatcher.h"
 #include "index/IntelligenceError.h"
 #include "index/LibraryRowDecoder.h"
@@ -298,6 +299,17 @@ bool IndexStore::rowMatchesWords(std::int64_t rowid, std::string_view name, sqli
     }
 }
 
+bool IndexStore::prefixesExpandCheaply() {
+    for (const auto& prefix : matcher_->prefixes()) {
+        const auto leaves = wordIndexLeavesFor(db_, prefix);
+        if (!leaves)
+            fail();
+        if (*leaves > cheapExpansionLeaves_)
+            return false;
+    }
+    return true;
+}
+
 std::optional<std::vector<std::int64_t>>
 IndexStore::wordMatchesAmong(const std::vector<std::int64_t>& rows, const std::string& anchor,
                              const std::stop_token& stop) {
@@ -482,7 +494,8 @@ std::vector<std::int64_t> IndexStore::searchPage(const SearchQuery& query, int l
                 // row by row when so many rows match that the newest come first anyway. The
                 // word index expands a short prefix into many words, each with its rows: when
                 // the newest rows mostly match, testing them row by row costs less.
-                if (!matcher_->prefixesHaveAtLeast(kShortestExpandedPrefix))
+                if (!matcher_->prefixesHaveAtLeast(kShortestExpandedPrefix) &&
+                    !prefixesExpandCheaply())
                     if (auto page = searchNewestFirst(compiled, clampedLimit, clampedOffset, stop,
                                                       kRowsTestedBeforeGivingUp))
                         return *page;
@@ -493,6 +506,12 @@ std::vector<std::int64_t> IndexStore::searchPage(const SearchQuery& query, int l
             auto names = few(nameQuery, *phrase);
             if (!names)
                 return *searchNewestFirst(compiled, clampedLimit, clampedOffset, stop);
+            // A prefix the word index holds in few pages is expanded: its exact answer then
+            // costs less than reading the texts of the rows the anchor finds, however few.
+            if (prefixesExpandCheaply())
+                if (auto matched = few(wordQuery, compiled.values[0]))
+                    return searchCandidates(compiled, unionOf(*matched, *names), *matched,
+                                            clampedLimit, clampedOffset, stop);
             if (auto anchored = few(wordQuery, anchor)) {
                 // Rows the anchor finds are tested for the words row by row, when they are few
                 // enough that reading their texts costs less than the word index's answer.

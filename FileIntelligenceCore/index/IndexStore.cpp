@@ -312,6 +312,7 @@ IndexStore::Statement IndexStore::statement(const std::string& sql) {
 
 IndexStore::IndexStore(const std::string& path, int searchCandidateLimit) : IndexStore(path) {
     candidateLimit_ = searchCandidateLimit;
+    cheapExpansionLeaves_ = searchCandidateLimit / 256;
 }
 
 IndexStore::IndexStore(const std::string& path) : path_(path) {
@@ -338,9 +339,9 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
     db_ = handle;
     ConnectionGuard guard{db_};
 
-    if (sqlite3_create_function_v2(db_, "tamrel_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   nullptr, &sourceGroupFunction, nullptr, nullptr,
-                                   nullptr) != SQLITE_OK)
+    if (sqlite3_create_function_v2(db_, "tamrel_source_group", 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   &sourceGroupFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw IntelligenceError::database("Unable to prepare download groups");
 
     {
@@ -441,9 +442,9 @@ IndexStore::IndexStore(const std::string& path, ReadOnly) : path_(path) {
 void IndexStore::openForReading(const std::string& path, const std::string& staleLayoutMessage) {
     db_ = openReadingConnection(path);
     ConnectionGuard guard{db_};
-    if (sqlite3_create_function_v2(db_, "tamrel_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   nullptr, &sourceGroupFunction, nullptr, nullptr,
-                                   nullptr) != SQLITE_OK)
+    if (sqlite3_create_function_v2(db_, "tamrel_source_group", 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   &sourceGroupFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw IntelligenceError::database("Unable to prepare download groups");
     registerRowidList(db_);
     execute("PRAGMA busy_timeout=5000;");

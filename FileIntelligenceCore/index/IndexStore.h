@@ -200,6 +200,9 @@ private:
     std::optional<std::vector<std::int64_t>> wordMatchesAmong(const std::vector<std::int64_t>& rows,
                                                               const std::string& anchor,
                                                               const std::stop_token& stop);
+    // Whether the word index expands the current words' prefixes from few enough pages that its
+    // exact answer costs less than testing rows one by one.
+    bool prefixesExpandCheaply();
     // Whether the row's name and text hold the current words, reading as little of the text as
     // it can; `text` is reused from row to row.
     bool rowMatchesWords(std::int64_t rowid, std::string_view name, sqlite3_blob*& text);
@@ -236,6 +239,10 @@ private:
     std::unique_ptr<Statement> upsertGroup_; // a full group of the grouped upsert
     std::size_t upsertGroupSize_ = 0;
     int candidateLimit_ = 20000;
+    // The most leaf pages of the word index a prefix may span to count as cheap to expand: about
+    // 300 KB of the index, a few milliseconds. Follows the candidate limit, so a store tuned to
+    // gather few candidates expands no prefix either.
+    std::int64_t cheapExpansionLeaves_ = candidateLimit_ / 256;
     std::string path_;
     std::vector<sqlite3*> libraryReaders_; // read-only, opened for the first split read
     int libraryReadParts_ = 4;

@@ -43,6 +43,14 @@ public:
         return true;
     }
 
+    // The last token of each phrase: the prefixes the word index expands.
+    std::vector<std::string> prefixes() const {
+        std::vector<std::string> last;
+        for (const auto& phrase : phrases_)
+            last.push_back(phrase.back());
+        return last;
+    }
+
     // True when every phrase occurs, as consecutive tokens, in `name` or in `content`.
     bool matches(std::string_view name, std::string_view content);
 

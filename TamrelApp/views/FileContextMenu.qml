@@ -51,6 +51,22 @@ Menu {
         menu.spacesShown = wanted;
     }
 
+    // Up in a menu that has no current entry yet selects its last entry, as Down selects its
+    // first (the stock menu leaves Up without an answer until an entry is current).
+    property Shortcut upFromNoEntry: Shortcut {
+        sequence: "Up"
+        enabled: menu.opened && menu.currentIndex < 0
+        onActivated: {
+            for (let i = menu.count - 1; i >= 0; --i) {
+                const item = menu.itemAt(i);
+                if (item && item.visible && item.enabled && item.focusPolicy !== Qt.NoFocus) {
+                    menu.currentIndex = i;
+                    return;
+                }
+            }
+        }
+    }
+
     FileActions {
         id: actions
         model: AppContext.model

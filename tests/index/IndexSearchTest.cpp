@@ -1,6 +1,7 @@
 #include "index/IndexSearch.h"
 
 #include "index/IndexStore.h"
+#include "index/IndexWordIndexLeaves.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -550,4 +551,47 @@ TEST_F(SearchTest, phrasesFoundFromTheirFirstLetterAnswerAsTheCompiledQuery) {
         }
     }
     EXPECT_GE(nonEmpty, 15u);
+}
+
+// The pages the word index reads to expand a prefix are counted from its page directory: more
+// terms or longer lists of rows under a prefix span more pages, a prefix no term has spans almost
+// none, and every segment of the index is counted.
+TEST_F(SearchTest, aPrefixSpansThePagesOfItsTerms) {
+    // Every row holds "zeta"; each holds a term of its own beginning with "n"; one holds "alpha".
+    for (int batch = 0; batch < 3; ++batch) {
+        std::vector<FileRecord> records;
+        for (int i = batch * 1000; i < (batch + 1) * 1000; ++i)
+            records.push_back(FileRecord::make(
+                "/r/" + std::to_string(i) + ".txt", std::nullopt, FileKind::document, 100, 0, i, 0,
+                "zeta n" + std::to_string(i) + (i == 7 ? " alpha" : ""), "Text indexed",
+                std::nullopt, std::nullopt, "/r", std::nullopt));
+        store.upsert(records);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir / "index.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(DISTINCT segid) FROM files_fts_idx", -1, &count,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    const std::int64_t segments = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    const auto leaves = [&](const char* prefix) {
+        const auto found = wordIndexLeavesFor(db, prefix);
+        EXPECT_TRUE(found.has_value()) << prefix;
+        return found.value_or(-1);
+    };
+    // A page holds about 4 KB: 3,000 rows under one term, or 3,000 terms of their own, fill
+    // several.
+    EXPECT_GE(leaves("zeta"), 3);
+    EXPECT_GE(leaves("n"), 7);
+    EXPECT_GT(leaves("n"), leaves("n1"));
+    EXPECT_GE(leaves("n1"), leaves("n12"));
+    EXPECT_GT(leaves("n"), leaves("qqq"));
+    // An empty range still counts the page where it would be, in each segment, and no more.
+    EXPECT_GE(leaves("qqq"), segments);
+    EXPECT_LE(leaves("qqq"), 2 * segments);
+    EXPECT_LE(leaves("alpha"), 2 * segments);
+    sqlite3_close(db);
 }

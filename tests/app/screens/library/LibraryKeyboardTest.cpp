@@ -148,6 +148,12 @@ TEST_P(LibraryLayoutKeys, TabArrowsReturnAndTheMenuKeyWorkOnTheFiles) {
     QObject* menu = openMenu();
     ASSERT_NE(menu, nullptr) << "the Menu key opened no menu";
     EXPECT_EQ(menu->property("path").toString(), selected);
+    // Up first reaches the last entry, as Down first reaches the first.
+    key(Qt::Key_Up);
+    QObject* trash = menu->findChild<QObject*>(QStringLiteral("file-menu-reviewTrash"));
+    ASSERT_NE(trash, nullptr);
+    EXPECT_TRUE(trash->property("highlighted").toBool())
+        << "current entry: " << menu->property("currentIndex").toInt();
     key(Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == nullptr; }));
     // Escape gives the focus back to the list.
