@@ -51,11 +51,13 @@ void unmapWholeFile(MappedFile* file) {
 // Maps the file as it now is, when it grew past the current map (or nothing is mapped).
 void mapWholeFile(MappedFile* file) {
     struct stat info {};
-    if (fstat(file->descriptor, &info) != 0 || info.st_size <= 0) {
+    if (fstat(file->descriptor, &info) != 0 || info.st_size <= 0)
+        return;
+    if (file->map != nullptr && info.st_size == file->mappedBytes) {
+        // A file this connection cut short and wrote back to the same size is whole again.
+        file->usableBytes = file->mappedBytes;
         return;
     }
-    if (file->map != nullptr && info.st_size == file->mappedBytes)
-        return;
     unmapWholeFile(file);
     void* map = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_SHARED,
                      file->descriptor, 0);
