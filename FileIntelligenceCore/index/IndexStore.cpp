@@ -53,9 +53,9 @@ constexpr const char* kUpdateTrigger =
     "END";
 
 // Connection settings that only change speed. Reads go through a memory map (of up to 2 GB of
-// the file; the reading connections map the whole file) instead of a copy per page. The write-ahead
-// log is copied back into the database (with a sync of each file) after about 40 MB instead of 4
-// MB: with one commit per record those syncs cost more than the writes themselves.
+// the file; the reading connections map all of it) instead of a copy per page. The write-ahead
+// log is copied back into the database (with a sync of each file) after about 40 MB instead of
+// 4 MB: with one commit per record those syncs cost more than the writes themselves.
 constexpr const char* kMemoryMapScript = "PRAGMA mmap_size=2147418112;";
 constexpr const char* kTuningScript = "PRAGMA wal_autocheckpoint=10000;";
 
