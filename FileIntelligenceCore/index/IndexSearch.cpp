@@ -442,17 +442,9 @@ std::optional<std::vector<std::int64_t>> IndexStore::rowidsUpTo(const std::strin
 
 namespace {
 
-// Row ids as a JSON array, for "rowid IN (SELECT value FROM json_each(?))": the ids a full-text
-// query found once are handed to the page query instead of running that query again.
-std::string jsonArray(const std::vector<std::int64_t>& ids) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (i > 0)
-            text += ',';
-        text += std::to_string(ids[i]);
-    }
-    return text + "]";
-}
+// The test that a row is one of a list of ids bound with bindRowidList: the ids a full-text query
+// found once are handed to the page query instead of running that query again.
+constexpr const char* kInRowidList = "files.rowid IN (SELECT value FROM tamrel_rowids(?))";
 
 std::vector<std::int64_t> unionOf(std::vector<std::int64_t> a, const std::vector<std::int64_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -642,30 +634,27 @@ IndexStore::searchCandidates(const CompiledSearch& compiled,
     // search's read transaction keeps the page's rows on the snapshot in which the candidates
     // were found.
     std::string sql = compiled.sql;
-    std::vector<std::string> values;
-    values.push_back(jsonArray(candidates));
     if (wordMatches) {
         // The word test is the set of rows the word index matched, found in full before.
         replaceTextClause(sql, compiled,
-                          "(files.rowid IN (SELECT value FROM json_each(?)) OR " +
-                              compiled.nameTest + ")");
-        values.push_back(jsonArray(*wordMatches));
+                          std::string("(") + kInRowidList + " OR " + compiled.nameTest + ")");
     } else {
         replaceTextClause(sql, compiled, rowByRowTextTest(compiled));
     }
-    values.insert(values.end(), compiled.values.begin() + 1, compiled.values.end());
     const std::string select = "SELECT * FROM files WHERE ";
     sql.replace(0, select.size(),
-                "SELECT files.rowid FROM files WHERE files.rowid IN (SELECT value FROM "
-                "json_each(?)) AND ");
+                std::string("SELECT files.rowid FROM files WHERE ") + kInRowidList + " AND ");
     // Sorting the few candidates beats walking the date index past rows that are no candidates.
     const std::string order = " ORDER BY modified DESC";
     sql.replace(sql.find(order), order.size(), " ORDER BY +modified DESC");
 
     Statement page = statement(sql);
     int parameter = 1;
-    for (const auto& value : values)
-        page.bindText(parameter++, value);
+    bindRowidList(page.get(), parameter++, candidates);
+    if (wordMatches)
+        bindRowidList(page.get(), parameter++, *wordMatches);
+    for (std::size_t i = 1; i < compiled.values.size(); ++i)
+        page.bindText(parameter++, compiled.values[i]);
     page.bindInt64(parameter++, limit);
     page.bindInt64(parameter, offset);
     return rowids(page, stop);
@@ -678,11 +667,10 @@ std::vector<std::int64_t> IndexStore::searchWalking(const CompiledSearch& compil
     // The compiled query with the word index's answer, found before, in place of asking it again.
     std::string sql = selectingRowids(compiled.sql);
     replaceTextClause(sql, compiled,
-                      "(files.rowid IN (SELECT value FROM json_each(?)) OR " + compiled.nameTest +
-                          ")");
+                      std::string("(") + kInRowidList + " OR " + compiled.nameTest + ")");
     Statement select = statement(sql);
     int parameter = 1;
-    select.bindText(parameter++, jsonArray(wordMatches));
+    bindRowidList(select.get(), parameter++, wordMatches);
     for (std::size_t i = 1; i < compiled.values.size(); ++i)
         select.bindText(parameter++, compiled.values[i]);
     select.bindInt64(parameter++, limit);

@@ -4,6 +4,7 @@
 #include "index/IntelligenceError.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -55,7 +56,133 @@ std::vector<std::string> indexesNamed(sqlite3* db, std::string_view prefix) {
     return names;
 }
 
+constexpr const char* kRowidListType = "tamrel_rowids";
+
+struct RowidListCursor {
+    sqlite3_vtab_cursor base;
+    const std::vector<std::int64_t>* ids;
+    std::size_t at;
+};
+
+int rowidListConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** table, char**) {
+    const int declared = sqlite3_declare_vtab(db, "CREATE TABLE x(value INTEGER, list HIDDEN)");
+    if (declared != SQLITE_OK)
+        return declared;
+    *table = static_cast<sqlite3_vtab*>(sqlite3_malloc(sizeof(sqlite3_vtab)));
+    if (*table == nullptr)
+        return SQLITE_NOMEM;
+    std::memset(*table, 0, sizeof(sqlite3_vtab));
+    sqlite3_vtab_config(db, SQLITE_VTAB_DIRECTONLY);
+    return SQLITE_OK;
+}
+
+int rowidListDisconnect(sqlite3_vtab* table) {
+    sqlite3_free(table);
+    return SQLITE_OK;
+}
+
+// The list must be given: a query without it cannot be run.
+int rowidListBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& constraint = info->aConstraint[i];
+        if (constraint.iColumn == 1 && constraint.op == SQLITE_INDEX_CONSTRAINT_EQ) {
+            if (!constraint.usable)
+                return SQLITE_CONSTRAINT;
+            info->aConstraintUsage[i].argvIndex = 1;
+            info->aConstraintUsage[i].omit = 1;
+            info->estimatedCost = 10;
+            info->estimatedRows = 100;
+            return SQLITE_OK;
+        }
+    }
+    return SQLITE_CONSTRAINT;
+}
+
+int rowidListOpen(sqlite3_vtab*, sqlite3_vtab_cursor** cursor) {
+    auto* made = static_cast<RowidListCursor*>(sqlite3_malloc(sizeof(RowidListCursor)));
+    if (made == nullptr)
+        return SQLITE_NOMEM;
+    std::memset(made, 0, sizeof(RowidListCursor));
+    *cursor = &made->base;
+    return SQLITE_OK;
+}
+
+int rowidListClose(sqlite3_vtab_cursor* cursor) {
+    sqlite3_free(cursor);
+    return SQLITE_OK;
+}
+
+int rowidListFilter(sqlite3_vtab_cursor* cursor, int, const char*, int argc, sqlite3_value** argv) {
+    auto* c = reinterpret_cast<RowidListCursor*>(cursor);
+    c->ids = argc > 0 ? static_cast<const std::vector<std::int64_t>*>(
+                            sqlite3_value_pointer(argv[0], kRowidListType))
+                      : nullptr;
+    c->at = 0;
+    return SQLITE_OK;
+}
+
+int rowidListNext(sqlite3_vtab_cursor* cursor) {
+    ++reinterpret_cast<RowidListCursor*>(cursor)->at;
+    return SQLITE_OK;
+}
+
+int rowidListEof(sqlite3_vtab_cursor* cursor) {
+    const auto* c = reinterpret_cast<RowidListCursor*>(cursor);
+    return c->ids == nullptr || c->at >= c->ids->size();
+}
+
+int rowidListColumn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column) {
+    const auto* c = reinterpret_cast<RowidListCursor*>(cursor);
+    if (column == 0)
+        sqlite3_result_int64(context, (*c->ids)[c->at]);
+    else
+        sqlite3_result_null(context);
+    return SQLITE_OK;
+}
+
+int rowidListRowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {
+    *rowid = static_cast<sqlite3_int64>(reinterpret_cast<RowidListCursor*>(cursor)->at);
+    return SQLITE_OK;
+}
+
+const sqlite3_module kRowidListModule = {
+    0,                   // iVersion
+    nullptr,             // xCreate: eponymous only
+    rowidListConnect,    // xConnect
+    rowidListBestIndex,  // xBestIndex
+    rowidListDisconnect, // xDisconnect
+    nullptr,             // xDestroy
+    rowidListOpen,       // xOpen
+    rowidListClose,      // xClose
+    rowidListFilter,     // xFilter
+    rowidListNext,       // xNext
+    rowidListEof,        // xEof
+    rowidListColumn,     // xColumn
+    rowidListRowid,      // xRowid
+    nullptr,             // xUpdate
+    nullptr,             // xBegin
+    nullptr,             // xSync
+    nullptr,             // xCommit
+    nullptr,             // xRollback
+    nullptr,             // xFindFunction
+    nullptr,             // xRename
+    nullptr,             // xSavepoint
+    nullptr,             // xRelease
+    nullptr,             // xRollbackTo
+    nullptr,             // xShadowName
+};
+
 } // namespace
+
+void registerRowidList(sqlite3* db) {
+    if (sqlite3_create_module(db, kRowidListType, &kRowidListModule, nullptr) != SQLITE_OK)
+        throw databaseError(db);
+}
+
+int bindRowidList(sqlite3_stmt* statement, int index, const std::vector<std::int64_t>& ids) {
+    return sqlite3_bind_pointer(statement, index, const_cast<std::vector<std::int64_t>*>(&ids),
+                                kRowidListType, nullptr);
+}
 
 void ensureSearchIndexes(sqlite3* db) {
     bool current = false;

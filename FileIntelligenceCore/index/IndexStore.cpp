@@ -6,6 +6,7 @@
 #include "common/SystemError.h"
 #include "common/UniqueFd.h"
 #include "index/DownloadOrigin.h"
+#include "index/IndexMappedFile.h"
 #include "index/IndexSearchIndexes.h"
 #include "index/IndexStoreStatement.h"
 #include "index/IndexWordMatcher.h"
@@ -52,9 +53,9 @@ constexpr const char* kUpdateTrigger =
     "END";
 
 // Connection settings that only change speed. Reads go through a memory map (of up to 2 GB of
-// the file) instead of a copy per page. The write-ahead log is copied back into the database (with
-// a sync of each file) after about 40 MB instead of 4 MB: with one commit per record those syncs
-// cost more than the writes themselves.
+// the file; the reading connections map all of it) instead of a copy per page. The write-ahead
+// log is copied back into the database (with a sync of each file) after about 40 MB instead of
+// 4 MB: with one commit per record those syncs cost more than the writes themselves.
 constexpr const char* kMemoryMapScript = "PRAGMA mmap_size=2147418112;";
 constexpr const char* kTuningScript = "PRAGMA wal_autocheckpoint=10000;";
 
@@ -256,7 +257,7 @@ sqlite3* openReadOnlyConnection(const std::string& path, const std::string& quer
     const int opened = sqlite3_open_v2(fileUri(path, query).c_str(), &handle,
                                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI |
                                            SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
-                                       nullptr);
+                                       wholeFileMapVfsName());
     if (opened != SQLITE_OK || handle == nullptr) {
         if (handle != nullptr)
             sqlite3_close(handle);
@@ -419,6 +420,7 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
     execute(kNewestIndexScript);
     migrateLayout();
     ensureSearchIndexes(db_);
+    registerRowidList(db_);
 
     // The journals SQLite made beside the database follow its mode; they must be files as well.
     refuseSpecialCompanions(path);
@@ -444,6 +446,7 @@ void IndexStore::openForReading(const std::string& path, const std::string& stal
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    &sourceGroupFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw IntelligenceError::database("Unable to prepare download groups");
+    registerRowidList(db_);
     execute("PRAGMA busy_timeout=5000;");
     // The searches and library reads run here: they read through the memory map as well.
     execute(kMemoryMapScript);

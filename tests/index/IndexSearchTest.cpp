@@ -186,6 +186,17 @@ TEST_F(SearchTest, unknownStoredKindReadsAsOther) {
 
 namespace {
 
+// Copies the write-ahead log back into the database file, so a reader reads the rows from the
+// file itself.
+void checkpointSearchIndex(const std::string& database) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
 // Runs the compiled query as written, on a connection of its own.
 std::vector<std::string> pathsByCompiledQuery(const std::string& database, const SearchQuery& query,
                                               int limit, int offset) {
@@ -241,8 +252,12 @@ TEST_F(SearchTest, answersEqualTheCompiledQuery) {
     IndexStore newestFirst(dir / "index.sqlite", 0);
     IndexStore fewCandidates(dir / "index.sqlite", 30);
     IndexStore veryFewCandidates(dir / "index.sqlite", 4);
+    // The application's own searcher: a read-only connection, reading the file through its map.
+    checkpointSearchIndex(dir / "index.sqlite");
+    IndexStore reader(dir / "index.sqlite", IndexStore::ReadOnly{});
     std::size_t nonEmpty = 0;
-    for (IndexStore* searcher : {&store, &newestFirst, &fewCandidates, &veryFewCandidates}) {
+    for (IndexStore* searcher :
+         {&store, &newestFirst, &fewCandidates, &veryFewCandidates, &reader}) {
         for (const auto& query : queries) {
             for (auto [limit, offset] : {std::pair{1000, 0}, std::pair{7, 3}}) {
                 std::vector<std::string> paths;
@@ -518,6 +533,8 @@ TEST_F(SearchTest, phrasesFoundFromTheirFirstLetterAnswerAsTheCompiledQuery) {
         add("/r/" + files[i].first, static_cast<Date>(i % 5), files[i].second);
     IndexStore newestFirst(dir / "index.sqlite", 0);
     IndexStore fewCandidates(dir / "index.sqlite", 2);
+    checkpointSearchIndex(dir / "index.sqlite");
+    IndexStore reader(dir / "index.sqlite", IndexStore::ReadOnly{});
     std::size_t nonEmpty = 0;
     for (const char* text :
          {"ulti_v",     "ulti v", "ulti_vi",        "ULTI-VE",    "u",   "U_V",   "u v z",
@@ -526,7 +543,7 @@ TEST_F(SearchTest, phrasesFoundFromTheirFirstLetterAnswerAsTheCompiledQuery) {
         const SearchQuery query{.text = text};
         const auto expected = pathsByCompiledQuery(dir / "index.sqlite", query, 100, 0);
         nonEmpty += !expected.empty();
-        for (IndexStore* searcher : {&store, &newestFirst, &fewCandidates}) {
+        for (IndexStore* searcher : {&store, &newestFirst, &fewCandidates, &reader}) {
             std::vector<std::string> paths;
             for (const auto& record : searcher->searchLibrary(query, 100, 0))
                 paths.push_back(record.path);

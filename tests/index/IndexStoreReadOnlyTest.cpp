@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -69,6 +70,80 @@ TEST_F(ReadOnlyStoreTest, OpeningACurrentIndexWritesNothing) {
                                  << after.modified.tv_nsec << " " << before.modified.tv_nsec
                                  << " ctime " << after.changed.tv_nsec << " "
                                  << before.changed.tv_nsec;
+}
+
+// The lengths of this process's memory maps of the file at `path`.
+std::vector<std::uint64_t> mapLengthsOfFile(const std::string& path) {
+    const std::string wanted = std::filesystem::canonical(path).string();
+    std::ifstream maps("/proc/self/maps");
+    std::vector<std::uint64_t> lengths;
+    std::string line;
+    while (std::getline(maps, line)) {
+        const auto slash = line.find('/');
+        if (slash == std::string::npos || line.substr(slash) != wanted)
+            continue;
+        const auto dash = line.find('-');
+        const std::uint64_t start = std::stoull(line.substr(0, dash), nullptr, 16);
+        const std::uint64_t end = std::stoull(line.substr(dash + 1), nullptr, 16);
+        lengths.push_back(end - start);
+    }
+    return lengths;
+}
+
+// Copies the write-ahead log back into the database file, as the writer does from time to time,
+// so the file itself grows or shrinks.
+void copyWriteAheadLogBack(const std::string& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST_F(ReadOnlyStoreTest, AReaderMapsTheWholeFileAndFollowsItAsItGrowsAndShrinks) {
+    IndexStore reader(path, IndexStore::ReadOnly{});
+    const std::string filler = [] {
+        std::string text;
+        for (int i = 0; text.size() < 6000; ++i)
+            text += "harvest" + std::to_string(i) + " ";
+        return text;
+    }();
+    struct Step {
+        const char* name;
+        int added;    // records the writer adds, each with "pumpkin" in its text
+        bool cleared; // the writer first deletes every row and compacts the file
+        std::size_t pumpkins;
+        std::size_t tomatoes;
+    };
+    const Step steps[] = {
+        {"as written", 0, false, 0, 1},
+        {"grown", 300, false, 300, 1},
+        {"grown again", 200, false, 500, 1},
+        {"shrunk", 0, true, 0, 0},
+        {"grown after shrinking", 40, false, 40, 0},
+    };
+    int written = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        {
+            // The writer is gone before the reader searches: every map of the file is the
+            // reader's.
+            IndexStore writer(path);
+            if (step.cleared)
+                writer.clear();
+            for (int i = 0; i < step.added; ++i, ++written)
+                writer.upsert(readOnlyRecord("/r/crops/pumpkin" + std::to_string(written) + ".txt",
+                                             "pumpkin " + filler));
+        }
+        copyWriteAheadLogBack(path);
+        EXPECT_EQ(reader.search({.text = "pumpkin"}, 100000, 0).size(), step.pumpkins);
+        EXPECT_EQ(reader.search({.text = "tomatoes"}, 10, 0).size(), step.tomatoes);
+        EXPECT_EQ(reader.search({.text = "harvest199"}, 100000, 0).size(), step.pumpkins);
+        const auto maps = mapLengthsOfFile(path);
+        ASSERT_EQ(maps.size(), 1u);
+        EXPECT_EQ(maps[0], std::filesystem::file_size(path));
+    }
 }
 
 struct Permissions {
