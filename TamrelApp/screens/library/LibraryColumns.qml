@@ -137,6 +137,7 @@ RowLayout {
                 required property real size
                 required property real modifiedAt
                 required property bool selected
+                required property int index
                 width: ListView.view.width
                 implicitHeight: compact.implicitHeight
                 color: fileRow.selected ? Kit.alpha(AppPalette.accent, 0.13) : "transparent"
@@ -183,7 +184,13 @@ RowLayout {
                         symbol: fileRow.symbol
                         handlesSelection: true
                         selected: fileRow.selected
-                        onSelectRequested: columns.library.selectClicked(fileRow.path)
+                        onSelectRequested: {
+                            // A clicked row takes the keyboard too, so the arrows go on from it.
+                            fileList.forceActiveFocus();
+                            columns.library.selectClicked(fileRow.path);
+                            if (fileRow.selected)
+                                fileList.currentIndex = fileRow.index;
+                        }
                     }
                 }
             }

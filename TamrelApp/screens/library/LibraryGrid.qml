@@ -160,10 +160,15 @@ GridView {
                 anchors.fill: parent
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onClicked: mouse => {
-                    if (mouse.button === Qt.RightButton)
+                    // A clicked tile takes the keyboard too, so the arrows go on from it.
+                    grid.forceActiveFocus();
+                    if (mouse.button === Qt.RightButton) {
                         grid.showMenu(cell.path);
-                    else
-                        grid.library.select(cell.path, (mouse.modifiers & Qt.ControlModifier) !== 0);
+                        return;
+                    }
+                    grid.library.select(cell.path, (mouse.modifiers & Qt.ControlModifier) !== 0);
+                    if (cell.selected)
+                        grid.currentIndex = cell.index;
                 }
             }
         }

@@ -165,6 +165,29 @@ TEST_P(LibraryLayoutKeys, TabArrowsReturnAndTheMenuKeyWorkOnTheFiles) {
     key(Qt::Key_Escape);
 }
 
+// A file clicked with the mouse takes the keyboard with it: the arrows go on from that file.
+TEST_P(LibraryLayoutKeys, AClickedFileTakesTheKeyboardFocus) {
+    const KeyboardLayoutCase& layout = GetParam();
+    open();
+    controller->setLayout(layout.layout);
+    settle(*executor);
+    auto* list = qobject_cast<QQuickItem*>(find(layout.list));
+    ASSERT_NE(list, nullptr);
+    QQuickItem* second = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, second),
+                                  Q_ARG(int, 1));
+        return second != nullptr && second->width() > 0;
+    }));
+    const QPointF centre = second->mapToScene(QPointF(second->width() / 2, second->height() / 2));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    settle(*executor);
+    EXPECT_EQ(controller->selectedFilePath(), QStringLiteral("/home/me/notes/beta.txt"));
+    EXPECT_EQ(focusName(), QLatin1String(layout.list)) << focusName().toStdString();
+    key(layout.move);
+    EXPECT_EQ(controller->selectedFilePath(), QStringLiteral("/home/me/notes/gamma.txt"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LibraryLayoutKeys,
     ::testing::Values(
