@@ -1,5 +1,6 @@
 #include "index/IndexSearch.h"
 
+#include "WriteAheadLog.h"
 #include "index/IndexStore.h"
 #include "index/IndexWordIndexLeaves.h"
 #include "support/TempDir.h"
@@ -186,17 +187,6 @@ TEST_F(SearchTest, unknownStoredKindReadsAsOther) {
 
 namespace {
 
-// Copies the write-ahead log back into the database file, so a reader reads the rows from the
-// file itself.
-void checkpointSearchIndex(const std::string& database) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
-
 // Runs the compiled query as written, on a connection of its own.
 std::vector<std::string> pathsByCompiledQuery(const std::string& database, const SearchQuery& query,
                                               int limit, int offset) {
@@ -253,7 +243,7 @@ TEST_F(SearchTest, answersEqualTheCompiledQuery) {
     IndexStore fewCandidates(dir / "index.sqlite", 30);
     IndexStore veryFewCandidates(dir / "index.sqlite", 4);
     // The application's own searcher: a read-only connection, reading the file through its map.
-    checkpointSearchIndex(dir / "index.sqlite");
+    test::copyWriteAheadLogBack(dir / "index.sqlite");
     IndexStore reader(dir / "index.sqlite", IndexStore::ReadOnly{});
     std::size_t nonEmpty = 0;
     for (IndexStore* searcher :
@@ -533,7 +523,7 @@ TEST_F(SearchTest, phrasesFoundFromTheirFirstLetterAnswerAsTheCompiledQuery) {
         add("/r/" + files[i].first, static_cast<Date>(i % 5), files[i].second);
     IndexStore newestFirst(dir / "index.sqlite", 0);
     IndexStore fewCandidates(dir / "index.sqlite", 2);
-    checkpointSearchIndex(dir / "index.sqlite");
+    test::copyWriteAheadLogBack(dir / "index.sqlite");
     IndexStore reader(dir / "index.sqlite", IndexStore::ReadOnly{});
     std::size_t nonEmpty = 0;
     for (const char* text :

@@ -1,3 +1,4 @@
+#include "WriteAheadLog.h"
 #include "index/IndexStore.h"
 #include "index/IntelligenceError.h"
 #include "support/AsNobody.h"
@@ -90,17 +91,6 @@ std::vector<std::uint64_t> mapLengthsOfFile(const std::string& path) {
     return lengths;
 }
 
-// Copies the write-ahead log back into the database file, as the writer does from time to time,
-// so the file itself grows or shrinks.
-void copyWriteAheadLogBack(const std::string& path) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
-
 TEST_F(ReadOnlyStoreTest, AReaderMapsTheWholeFileAndFollowsItAsItGrowsAndShrinks) {
     IndexStore reader(path, IndexStore::ReadOnly{});
     const std::string filler = [] {
@@ -136,7 +126,7 @@ TEST_F(ReadOnlyStoreTest, AReaderMapsTheWholeFileAndFollowsItAsItGrowsAndShrinks
                 writer.upsert(readOnlyRecord("/r/crops/pumpkin" + std::to_string(written) + ".txt",
                                              "pumpkin " + filler));
         }
-        copyWriteAheadLogBack(path);
+        test::copyWriteAheadLogBack(path);
         EXPECT_EQ(reader.search({.text = "pumpkin"}, 100000, 0).size(), step.pumpkins);
         EXPECT_EQ(reader.search({.text = "tomatoes"}, 10, 0).size(), step.tomatoes);
         EXPECT_EQ(reader.search({.text = "harvest199"}, 100000, 0).size(), step.pumpkins);
