@@ -41,7 +41,6 @@ TrayIcon::TrayIcon(QQmlEngine& engine, Actions actions, QObject* parent)
     connect(contextMenu_->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
             &TrayIcon::quit);
     icon_.setContextMenu(contextMenu_.get());
-    icon_.show();
 }
 
 TrayIcon::~TrayIcon() = default;
@@ -52,6 +51,12 @@ bool TrayIcon::isAvailable() {
 
 void TrayIcon::setImage(const QImage& image) {
     icon_.setIcon(QIcon(QPixmap::fromImage(image)));
+    if (!icon_.isVisible() && !icon_.icon().isNull())
+        icon_.show();
+}
+
+bool TrayIcon::isIconShown() const {
+    return icon_.isVisible();
 }
 
 void TrayIcon::setDownloads(DownloadsMenu* downloads) {

@@ -41,7 +41,11 @@ public:
     // Whether the desktop offers a tray at all.
     static bool isAvailable();
 
+    // Gives the icon its picture; the icon enters the tray with its first picture, so the tray
+    // never holds an empty icon.
     void setImage(const QImage& image);
+    // Whether the icon is in the tray.
+    bool isIconShown() const;
     // The downloads the popup lists and what its rows do; none: the popup lists nothing.
     void setDownloads(DownloadsMenu* downloads);
     bool isPopupVisible() const;

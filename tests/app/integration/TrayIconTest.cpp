@@ -46,5 +46,19 @@ TEST(TrayIconTest, ClickingTheIconAgainClosesThePopup) {
     EXPECT_FALSE(tray.isPopupVisible());
 }
 
+// The icon enters the tray with its picture, never empty before it.
+TEST(TrayIconTest, TheIconIsShownOnceItHasItsPicture) {
+    ModelHarness h;
+    ViewHost host(h.model.get());
+    TrayIcon tray(host.harness.engine(), {});
+    EXPECT_FALSE(tray.isIconShown());
+    tray.setImage(QImage());
+    EXPECT_FALSE(tray.isIconShown()) << "an empty picture showed the icon";
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    tray.setImage(picture);
+    EXPECT_TRUE(tray.isIconShown());
+}
+
 } // namespace
 } // namespace tamrel::test

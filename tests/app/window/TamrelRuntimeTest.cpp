@@ -68,6 +68,9 @@ TEST_P(TamrelRuntimeTest, WiresTrayBrandingAndHotKeyAndQuitsOnCloseOnlyWithNeith
     TamrelRuntime runtime(std::move(options));
 
     EXPECT_EQ(runtime.trayIcon() != nullptr, c.tray);
+    if (runtime.trayIcon()) {
+        EXPECT_TRUE(runtime.trayIcon()->isIconShown()) << "the tray shows Tamrel's icon";
+    }
     EXPECT_TRUE(runtime.branding().appliedArtwork().has_value());
     EXPECT_FALSE(QGuiApplication::windowIcon().isNull()) << "the window shows Tamrel's icon";
 
