@@ -742,20 +742,17 @@ TEST_F(FileIndexerTest, RefusedWriteInABackgroundBatchIsReportedForItsFileAlone)
     EXPECT_EQ(stored.at("f1201.txt").content, "text 201");
 }
 
+// The disk's layer is set up before the store, so the store writes through it.
+struct WithFullDisk {
+    test::FullDisk disk;
+};
+class FileIndexerFullDisk : protected WithFullDisk, public FileIndexerTest {};
+
 // A disk that fills while a batch is written in the background ends the scan there, with the
 // records written before it kept and the rows of vanished files untouched.
-TEST(FileIndexerFullDisk, ADiskFillingDuringABackgroundWriteStopsTheScan) {
-    test::FullDisk disk; // before the store, so the store writes through it
-    TempDir tree;
-    TempDir data;
-    IndexStore store(data / "index.sqlite");
-    FileIndexerOptions options;
-    options.worker = test::testParserWorker();
-    options.homeDirectory = "/nonexistent-home";
-    options.mountTable = data / "fstab";
-    FileIndexer indexer(options);
+TEST_F(FileIndexerFullDisk, ADiskFillingDuringABackgroundWriteStopsTheScan) {
     tree.createFile("gone.txt", "g");
-    indexer.scan(tree.path(), store, {}, false, [](std::int64_t, const std::string&) {});
+    scan();
     ::unlink((tree / "gone.txt").c_str());
     for (int i = 0; i < 400; ++i)
         tree.createFile("new" + std::to_string(1000 + i) + ".txt", "text " + std::to_string(i));
@@ -774,9 +771,7 @@ TEST(FileIndexerFullDisk, ADiskFillingDuringABackgroundWriteStopsTheScan) {
     ASSERT_FALSE(counts.empty());
     EXPECT_EQ(counts.back(), 100);
     EXPECT_EQ(store.allFiles().size(), 101u); // the first hundred, and the vanished file's row
-    EXPECT_EQ(indexer.scan(tree.path(), store, {}, false, [](std::int64_t, const std::string&) {})
-                  .indexed,
-              300);
+    EXPECT_EQ(scan().indexed, 300);
     EXPECT_EQ(store.allFiles().size(), 400u);
 }
 
@@ -821,19 +816,7 @@ TEST_F(FileIndexerTest, StopWhileReadingBesideTheWalkLeavesOnlyWholeRecords) {
 // A disk that fills up during a scan stops it at the first write that fails, with the one error
 // that says so, instead of a report line for every file after it; no row is removed, and the
 // next scan after room was made completes.
-TEST(FileIndexerFullDisk, AFullDiskStopsTheScanOnceAndKeepsTheRows) {
-    test::FullDisk disk; // before the store, so the store writes through it
-    TempDir tree;
-    TempDir data;
-    IndexStore store(data / "index.sqlite");
-    FileIndexerOptions options;
-    options.worker = test::testParserWorker();
-    options.homeDirectory = "/nonexistent-home";
-    options.mountTable = data / "fstab";
-    FileIndexer indexer(options);
-    const auto scan = [&] {
-        return indexer.scan(tree.path(), store, {}, false, [](std::int64_t, const std::string&) {});
-    };
+TEST_F(FileIndexerFullDisk, AFullDiskStopsTheScanOnceAndKeepsTheRows) {
     for (int i = 0; i < 30; ++i)
         tree.createFile("old" + std::to_string(i) + ".txt", "old text");
     ASSERT_EQ(scan().indexed, 30);
