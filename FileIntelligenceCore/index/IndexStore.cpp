@@ -91,15 +91,6 @@ constexpr const char* kScanIndexScript =
 constexpr const char* kNewestIndexScript =
     "CREATE INDEX IF NOT EXISTS files_newest ON files(modified, path, name);";
 
-constexpr const char* kUpsertSql =
-    "INSERT INTO files(path,name,kind,size,created,modified,indexed,content,status,source,"
-    "checksum,root,downloaded) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)\n"
-    "ON CONFLICT(path) DO UPDATE SET "
-    "name=excluded.name,kind=excluded.kind,size=excluded.size,created=excluded.created,"
-    "modified=excluded.modified,indexed=excluded.indexed,content=excluded.content,"
-    "status=excluded.status,source=excluded.source,checksum=excluded.checksum,root=excluded.root,"
-    "downloaded=excluded.downloaded";
-
 // The values a record binds, one parameter each.
 constexpr int kRecordParameters = 13;
 
@@ -109,8 +100,8 @@ constexpr int kRecordParameters = 13;
 // again and again; a statement per group of records writes one.
 constexpr std::size_t kRecordsPerStatement = 1000;
 
-// The upsert of `count` records in one statement.
-std::string groupedUpsertSql(std::size_t count) {
+// The upsert of `count` records in one statement: a new path is inserted, a known one updated.
+std::string upsertSql(std::size_t count) {
     std::string sql = "INSERT INTO files(path,name,kind,size,created,modified,indexed,content,"
                       "status,source,checksum,root,downloaded) VALUES";
     for (std::size_t i = 0; i < count; ++i)
@@ -521,7 +512,8 @@ void IndexStore::bindRecord(Statement& statement, const FileRecord& record, int 
 IndexStore::Statement& IndexStore::upsertStatement() {
     if (!upsert_) {
         sqlite3_stmt* prepared = nullptr;
-        if (sqlite3_prepare_v3(db_, kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT, &prepared,
+        const std::string sql = upsertSql(1);
+        if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &prepared,
                                nullptr) != SQLITE_OK ||
             prepared == nullptr) {
             sqlite3_finalize(prepared);
@@ -574,9 +566,9 @@ void IndexStore::upsert(const std::vector<FileRecord>& records) {
             const std::size_t count = std::min(group, records.size() - start);
             std::optional<Statement> partial;
             if (count < group)
-                partial.emplace(statement(groupedUpsertSql(count)));
+                partial.emplace(statement(upsertSql(count)));
             else if (!upsertGroup_ || upsertGroupSize_ != group) {
-                upsertGroup_ = std::make_unique<Statement>(statement(groupedUpsertSql(group)));
+                upsertGroup_ = std::make_unique<Statement>(statement(upsertSql(group)));
                 upsertGroupSize_ = group;
             }
             Statement& upsert = partial ? *partial : *upsertGroup_;
