@@ -27,8 +27,7 @@ inline constexpr const char* kExplanation =
 // The file checks.
 inline constexpr const char* kOutsideFolders = "Only files inside currently authorized folders "
                                                "can be changed. Symbolic links are excluded.";
-inline constexpr const char* kProtected =
-    "System, application, hidden and Library paths are protected.";
+inline constexpr const char* kProtected = "System, application and hidden paths are protected.";
 inline constexpr const char* kNotUtf8 =
     "Only files whose paths are valid UTF-8 text can be changed.";
 inline constexpr const char* kNotLocal = "This file is not available locally. No content was read.";

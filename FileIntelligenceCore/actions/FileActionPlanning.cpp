@@ -7,6 +7,7 @@
 #include "common/Encoding.h"
 #include "common/Paths.h"
 #include "common/SystemError.h"
+#include "common/SystemFolders.h"
 #include "common/Unicode.h"
 #include "common/UniqueFd.h"
 #include "index/IndexingPolicy.h"
@@ -27,10 +28,6 @@ namespace tamrel {
 namespace msg = action_messages;
 
 namespace {
-
-constexpr std::array<std::string_view, 8> kProtectedPrefixes = {
-    "/System/",         "/Library/",          "/usr/",         "/bin/", "/sbin/",
-    "/private/var/db/", "/private/var/root/", "/Applications/"};
 
 constexpr std::size_t kMaximumNameBytes = 255;
 
@@ -123,12 +120,13 @@ void FileActionService::validateContainment(const std::string& path,
     }
     if (!contained)
         refuse(msg::kOutsideFolders);
-    for (std::string_view prefix : kProtectedPrefixes)
-        if (resolved.starts_with(prefix))
-            refuse(msg::kProtected);
-    if (IndexingPolicy::isSystemFolder(resolved))
+    if (system_folders::contains(resolved))
         refuse(msg::kProtected);
-    // The path's own components, as given: "Library", hidden names, "." and "..".
+    // Applications are removed only through the cleanup's review of unused applications.
+    if (paths::isInside(
+            resolved, paths::join(paths::resolveSymlinks(paths::homeDirectory()), "Applications")))
+        refuse(msg::kProtected);
+    // The path's own components, as given: hidden names, "." and "..".
     std::string_view rest = path;
     while (!rest.empty()) {
         std::size_t slash = rest.find('/');
@@ -136,7 +134,7 @@ void FileActionService::validateContainment(const std::string& path,
         rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
         if (component.empty())
             continue;
-        if (component == "Library" || component.front() == '.')
+        if (component.front() == '.')
             refuse(msg::kProtected);
     }
 }

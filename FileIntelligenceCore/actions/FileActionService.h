@@ -75,7 +75,8 @@ public:
     // The three file checks planning, execution and undo share. They hold no state.
     //
     // The path lies strictly inside a root, passes through no symbolic link (the former place of
-    // a moved file is resolved through its longest existing prefix) and is not protected.
+    // a moved file is resolved through its longest existing prefix) and is not protected: not in a
+    // system folder, not in the home folder's Applications, no hidden component.
     static void validateContainment(const std::string& path, const std::vector<std::string>& roots);
     // Containment, then a local regular file that is not a symbolic link.
     static void validate(const std::string& path, const std::vector<std::string>& roots);

@@ -40,8 +40,7 @@ constexpr std::size_t kMostDescriptorsTried = 16;
 }
 
 bool noLinkOnTheWay(const std::string& path) {
-    return CleanupPolicy::safeAlias(paths::standardize(path)) ==
-           CleanupPolicy::safeAlias(paths::resolveSymlinks(path));
+    return paths::standardize(path) == paths::resolveSymlinks(path);
 }
 
 std::string trimmedAscii(std::string_view text) {
@@ -230,7 +229,7 @@ TreeResult inspectFolder(const std::string& bundle, bool hashContents,
         std::max<std::int64_t>(std::min(inspectionLimit, kInspectionLimit), 0);
     std::vector<std::string> excluded;
     for (const std::string& path : excludedPaths)
-        excluded.push_back(CleanupPolicy::safeAlias(paths::resolveSymlinks(path)));
+        excluded.push_back(paths::resolveSymlinks(path));
 
     std::vector<Entry> entries;
     std::int64_t counted = 0;
@@ -257,8 +256,7 @@ TreeResult inspectFolder(const std::string& bundle, bool hashContents,
         const std::string relative = item.path.substr(bundle.size() + 1);
         const bool excludedItem =
             std::any_of(excluded.begin(), excluded.end(), [&](const std::string& folder) {
-                return CleanupPolicy::protectedContains(CleanupPolicy::safeAlias(item.path),
-                                                        folder);
+                return CleanupPolicy::protectedContains(item.path, folder);
             });
         if (CleanupPolicy::hasPrivateComponent("/" + relative) || excludedItem) {
             setReason(text::reasonProtected);
@@ -477,7 +475,7 @@ eligibleIdentity(const std::string& path, const std::string& root, const std::st
     const bool isFolder = ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     if (!isFolder && !isAppImageName(paths::lastComponent(standardized)))
         return std::nullopt;
-    if (CleanupPolicy::safeAlias(standardized) != CleanupPolicy::safeAlias(resolved))
+    if (standardized != resolved)
         return std::nullopt;
     if (!CleanupPolicy::liesWithin(resolved, paths::resolveSymlinks(root)))
         return std::nullopt;
@@ -499,7 +497,7 @@ eligibleIdentity(const std::string& path, const std::string& root, const std::st
     if (identity.modifiedAt() > now - kUnmodifiedAge)
         return std::nullopt;
     const auto identifier = applicationIdentifier(resolved);
-    if (!identifier || CleanupPolicy::lowercased(*identifier).starts_with("com.apple."))
+    if (!identifier)
         return std::nullopt;
     if (isRunning(resolved))
         return std::nullopt;

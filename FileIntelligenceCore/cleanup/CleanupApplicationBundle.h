@@ -93,7 +93,7 @@ std::optional<std::string> applicationIdentifier(const std::string& path);
 // The identity of the application when it may be proposed: it lies inside the scan root and
 // <home>/Applications, with no symbolic link, private name, excluded folder or package folder on
 // the way; it was last used at or before now - 90 days and last modified at or before now - 30
-// days; it has a valid identifier not beginning with "com.apple."; and no process of this user
+// days; it has a valid identifier; and no process of this user
 // runs a program inside it. Throws CleanupActionError(text::notAvailable) when the item itself is
 // not locally available.
 std::optional<CleanupFileIdentity>

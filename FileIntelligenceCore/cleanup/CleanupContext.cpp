@@ -27,12 +27,7 @@ CleanupContext CleanupContext::make(const std::string& root, const std::string& 
     context.home = paths::resolveSymlinks(home);
     for (const std::string& path : excludedPaths)
         context.excluded.push_back(paths::resolveSymlinks(path));
-    context.cacheRoots = {
-        paths::join(context.home, "Library/Caches"),
-        paths::join(context.home, "Library/Logs"),
-        paths::join(context.home, "Library/Developer/Xcode/DerivedData"),
-        paths::resolveSymlinks(locations.cacheHome),
-    };
+    context.cacheRoots = {paths::resolveSymlinks(locations.cacheHome)};
     context.downloads = paths::resolveSymlinks(locations.downloads);
     context.screenshots = paths::resolveSymlinks(locations.screenshots);
     context.applications = paths::join(context.home, "Applications");

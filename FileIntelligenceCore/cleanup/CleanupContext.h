@@ -24,9 +24,10 @@ struct CleanupContext {
     std::string root;
     std::string home;
     std::vector<std::string> excluded;
-    // <home>/Library/Caches, <home>/Library/Logs, <home>/Library/Developer/Xcode/DerivedData and
-    // the user's cache folder, in this order. Names below a cache root are judged as usual, but
-    // the hidden names on the way to it (".cache") do not make it private.
+    // The user's cache folder ($XDG_CACHE_HOME, else <home>/.cache). Names below a cache root are
+    // judged as usual, but the hidden names on the way to it (".cache") do not make it private.
+    // Logs are not a root of their own: desktop applications log to the journal, and the few
+    // log files kept under ~/.local/state sit beside state the applications still need.
     std::vector<std::string> cacheRoots;
     std::string downloads;
     std::string screenshots;

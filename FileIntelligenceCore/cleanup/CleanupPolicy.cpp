@@ -2,6 +2,7 @@
 
 #include "cleanup/CleanupApplicationBundle.h"
 #include "common/Paths.h"
+#include "common/SystemFolders.h"
 #include "common/Unicode.h"
 #include "index/IndexingPolicy.h"
 
@@ -16,46 +17,24 @@ namespace tamrel::CleanupPolicy {
 
 namespace {
 
-constexpr std::array<std::string_view, 18> kProtectedPackageExtensions = {
-    "app",       "framework",   "bundle", "photoslibrary", "photolibrary", "musiclibrary",
-    "xcodeproj", "xcworkspace", "pages",  "numbers",       "key",          "pkg",
-    "rtfd",      "playground",  "xctest", "xpc",           "plugin",       "kext",
-};
-
-// Compared ignoring case. Linux's own system folders are added by IndexingPolicy::isSystemFolder.
-constexpr std::array<std::string_view, 11> kSystemFolders = {
-    "/System", "/Applications", "/Library",     "/usr",         "/bin", "/sbin",
-    "/dev",    "/etc",          "/private/etc", "/private/var", "/var",
-};
-
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kAliases = {{
-    {"/private/tmp", "/tmp"},
-    {"/private/var", "/var"},
-    {"/private/etc", "/etc"},
-}};
+// Folders that are packages: their contents are one item, never judged file by file.
+constexpr std::array<std::string_view, 1> kProtectedPackageExtensions = {"app"};
 
 constexpr std::array<std::string_view, 4> kInstallerExtensions = {"dmg", "pkg", "deb", "rpm"};
-
-// The folders that hold other users' homes (or one shared by all of them).
-constexpr std::array<std::string_view, 2> kUsersFolders = {"/Users", "/home"};
 
 bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // True when `text` lower-cased equals `lower` (itself lower case); without allocating for ASCII
 // text, which is nearly every name.
 bool lowercasedEquals(std::string_view text, std::string_view lower) {
     if (!isAscii(text))
-        return lowercased(text) == lower;
+        return unicode::lowercased(text) == lower;
     return text.size() == lower.size() &&
            std::equal(text.begin(), text.end(), lower.begin(),
-                      [](char a, char b) { return asciiLower(a) == b; });
+                      [](char a, char b) { return unicode::asciiLower(a) == b; });
 }
 
 // Calls `visit(component, endOffset)` for every non-empty component of `path`.
@@ -70,11 +49,6 @@ template <typename Visit> bool anyComponent(std::string_view path, Visit visit) 
         start = end + 1;
     }
     return false;
-}
-
-bool isProtectedCacheComponent(std::string_view lowerComponent) {
-    return lowerComponent == "com.apple" || lowerComponent.starts_with("com.apple.") ||
-           lowerComponent == "safari" || lowerComponent == "cloudkit";
 }
 
 // The lower-cased extension of a component (the text after its last dot, if the dot is not the
@@ -112,33 +86,13 @@ bool isAtOrBefore(Date date, Date now, double age) {
 
 } // namespace
 
-std::string lowercased(std::string_view text) {
-    if (!isAscii(text))
-        return unicode::lowercased(text);
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 std::string lowercasedExtension(std::string_view path) {
-    return lowercased(paths::extension(path));
+    return unicode::lowercased(paths::extension(path));
 }
 
 bool isProtectedPackageExtension(std::string_view lowercasedExtension) {
     return std::find(kProtectedPackageExtensions.begin(), kProtectedPackageExtensions.end(),
                      lowercasedExtension) != kProtectedPackageExtensions.end();
-}
-
-std::string safeAlias(std::string_view path) {
-    for (const auto& [longForm, shortForm] : kAliases) {
-        if (path == longForm || (path.starts_with(longForm) && path.size() > longForm.size() &&
-                                 path[longForm.size()] == '/'))
-            return std::string(shortForm) + std::string(path.substr(longForm.size()));
-    }
-    return std::string(path);
 }
 
 bool liesWithin(std::string_view path, std::string_view container) {
@@ -150,14 +104,15 @@ bool liesWithin(std::string_view path, std::string_view container) {
 
 bool protectedContains(std::string_view path, std::string_view container) {
     if (!isAscii(path) || !isAscii(container))
-        return liesWithin(lowercased(path), lowercased(container));
+        return liesWithin(unicode::lowercased(path), unicode::lowercased(container));
     if (container == "/")
         return path.starts_with("/");
     if (path.size() < container.size() ||
         (path.size() > container.size() && path[container.size()] != '/'))
         return false;
-    return std::equal(container.begin(), container.end(), path.begin(),
-                      [](char a, char b) { return asciiLower(a) == asciiLower(b); });
+    return std::equal(container.begin(), container.end(), path.begin(), [](char a, char b) {
+        return unicode::asciiLower(a) == unicode::asciiLower(b);
+    });
 }
 
 bool hasPrivateComponent(std::string_view path, std::span<const std::string> notHidden) {
@@ -178,11 +133,7 @@ bool hasPrivateComponent(std::string_view path, std::span<const std::string> not
 }
 
 bool isInSystemFolder(std::string_view path) {
-    for (std::string_view folder : kSystemFolders) {
-        if (protectedContains(path, folder))
-            return true;
-    }
-    return IndexingPolicy::isSystemFolder(path);
+    return system_folders::contains(path);
 }
 
 bool isScreenshotName(std::string_view stem) {
@@ -222,10 +173,9 @@ std::optional<CleanupCandidate> judgeFile(const std::string& path,
         }))
         return std::nullopt;
     const bool insideHome = liesWithin(path, context.home);
-    for (std::string_view users : kUsersFolders) {
-        if (protectedContains(path, users) && !insideHome)
-            return std::nullopt;
-    }
+    // Another user's home folder, or one shared by all of them.
+    if (liesWithin(path, system_folders::kUsersFolder) && !insideHome)
+        return std::nullopt;
     if (isInSystemFolder(path))
         return std::nullopt;
     if (context.root == "/" && !insideHome)
@@ -237,18 +187,10 @@ std::optional<CleanupCandidate> judgeFile(const std::string& path,
     const Date modified = identity.modifiedAt();
     std::optional<CleanupCategory> category;
     if (inCache) {
-        if (anyComponent(path, [](std::string_view component, std::size_t) {
-                return isProtectedCacheComponent(lowercased(component));
-            }))
-            return std::nullopt;
         if (!isAtOrBefore(modified, now, kCacheAge))
             return std::nullopt;
         category = CleanupCategory::cachesAndLogs;
     } else {
-        if (anyComponent(path, [](std::string_view component, std::size_t) {
-                return lowercasedEquals(component, "library");
-            }))
-            return std::nullopt;
         const std::string name = paths::lastComponent(path);
         const std::string extension = lowercasedExtension(name);
         const bool oldEnoughForScreenshots =
@@ -279,7 +221,7 @@ std::optional<CleanupCandidate> judgeFile(const std::string& path,
     }
 
     // No symbolic link anywhere on the way, and the content is on this disk.
-    if (checkPath && safeAlias(path) != safeAlias(paths::resolveSymlinks(path)))
+    if (checkPath && path != paths::resolveSymlinks(path))
         return std::nullopt;
     if (checkPath && !IndexingPolicy::isAvailableLocally(path))
         return std::nullopt;
@@ -320,7 +262,7 @@ std::optional<CleanupCandidate> candidate(const std::string& path, const std::st
     }
     const CleanupFileIdentity identity = CleanupFileIdentity::read(path);
     const std::string resolved = paths::resolveSymlinks(path);
-    if (safeAlias(standardized) != safeAlias(resolved))
+    if (standardized != resolved)
         return std::nullopt;
     const CleanupContext context = CleanupContext::make(root, home, excludedPaths);
     return candidate(resolved, identity, context, now, metadata);

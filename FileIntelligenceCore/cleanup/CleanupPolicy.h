@@ -50,10 +50,6 @@ candidateFromWalk(const std::string& path, const CleanupFileIdentity& identity,
                   const CleanupContext& context, Date now,
                   const std::optional<CleanupDiscoveryMetadata>& metadata);
 
-// The path with a leading "/private/tmp", "/private/var" or "/private/etc" shortened to its
-// short form (case-sensitive); any other path unchanged.
-std::string safeAlias(std::string_view path);
-
 // True when a component of `path` (the root "/" aside) begins with ".", is "vault" in any case,
 // or looks like a secret. Components that belong to one of `notHidden` (the cache roots), and
 // the path on the way to one, are not tested for the leading dot; names below are.
@@ -69,14 +65,9 @@ bool liesWithin(std::string_view path, std::string_view container);
 // Folders whose contents are never candidates, by extension (lower case).
 bool isProtectedPackageExtension(std::string_view lowercasedExtension);
 
-// True when `path` lies in a folder that is never cleaned: the system folders of both platforms
-// (/System, /Applications, /Library, /usr, /bin, /sbin, /dev, /etc, /private/etc, /private/var,
-// /var compared ignoring case, and Linux's /proc, /sys, /run, /boot, /opt, /snap, /srv, /root,
-// /lib*).
+// True when `path` lies in a folder that is never cleaned: a system folder
+// (common/SystemFolders.h).
 bool isInSystemFolder(std::string_view path);
-
-// Full Unicode lower-casing with a fast path for ASCII text.
-std::string lowercased(std::string_view text);
 
 // The lower-cased extension of the last component ("" when there is none).
 std::string lowercasedExtension(std::string_view path);

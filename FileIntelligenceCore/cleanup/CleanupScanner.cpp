@@ -5,6 +5,8 @@
 #include "cleanup/CleanupScanError.h"
 #include "common/Cancelled.h"
 #include "common/Paths.h"
+#include "common/SystemFolders.h"
+#include "common/Unicode.h"
 #include "index/IndexingPolicy.h"
 #include "platform/DirectoryWalker.h"
 
@@ -31,8 +33,8 @@ constexpr const char* measuredOnly = " The shown size includes only components t
 constexpr const char* omitted =
     "Symbolic links, hidden or credential paths, Trash, Vault and Tamrel storage are excluded. "
     "Apps "
-    "without old recorded-use evidence are omitted. Startup-disk scans also omit other "
-    "mounted volumes.";
+    "without old recorded-use evidence are omitted. Scans of the root file system also omit "
+    "other mounted volumes.";
 
 std::string stoppedAtLimit(const std::string& limit) {
     return "Scan stopped at the " + limit +
@@ -44,12 +46,6 @@ std::string showingLargest(const std::string& held, const std::string& more) {
            " more matched. Choose a narrower folder to see them.";
 }
 } // namespace text
-
-// Folders a scan of "/" never enters: mount points of other volumes and the kernel's own file
-// systems.
-constexpr std::array<std::string_view, 6> kSkippedMountPoints = {
-    "/System/Volumes", "/Volumes", "/dev", "/proc", "/sys", "/run",
-};
 
 // A whole number with the digit grouping of the user's locale.
 std::string grouped(std::int64_t number) {
@@ -179,7 +175,7 @@ public:
           entryLimit_(entryLimit), heap_(candidateLimit), now_(now), progress_(progress),
           found_(found), stop_(std::move(stop)) {
         for (const std::string& excluded : context_.excluded)
-            lowerExcluded_.push_back(CleanupPolicy::lowercased(excluded));
+            lowerExcluded_.push_back(unicode::lowercased(excluded));
     }
 
     CleanupReport run(Date startedAt) {
@@ -297,8 +293,10 @@ private:
     bool isSkippedByRule(const WalkEntry& item) const {
         const std::string& path = item.path;
         if (context_.root == "/") {
-            if (std::find(kSkippedMountPoints.begin(), kSkippedMountPoints.end(), path) !=
-                kSkippedMountPoints.end())
+            // The system folders (the kernel's file systems among them) hold no candidate; the
+            // one that holds the home folder is still walked.
+            if (system_folders::contains(path) && !paths::isSameOrInside(context_.home, path) &&
+                !paths::isInside(path, context_.home))
                 return true;
             // Another mounted volume.
             if (item.isDirectory() && item.info.st_dev != scanRootDevice_)
@@ -308,7 +306,7 @@ private:
             return true;
         if (lowerExcluded_.empty())
             return false;
-        const std::string lower = CleanupPolicy::lowercased(path);
+        const std::string lower = unicode::lowercased(path);
         return std::any_of(lowerExcluded_.begin(), lowerExcluded_.end(),
                            [&](const std::string& excluded) {
                                return CleanupPolicy::liesWithin(lower, excluded);
@@ -465,8 +463,7 @@ CleanupReport CleanupScanner::scan(const std::string& root, const std::string& h
     const bool accepted =
         !root.empty() && root.front() == '/' && ::lstat(root.c_str(), &info) == 0 &&
         S_ISDIR(info.st_mode) && ::access(root.c_str(), R_OK) == 0 &&
-        IndexingPolicy::isAvailableLocally(root) &&
-        CleanupPolicy::safeAlias(paths::standardize(root)) == CleanupPolicy::safeAlias(canonical) &&
+        IndexingPolicy::isAvailableLocally(root) && paths::standardize(root) == canonical &&
         displayable(canonical) == canonical;
     if (!accepted)
         throw CleanupScanError::inaccessible(displayable(root));

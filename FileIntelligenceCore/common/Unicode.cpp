@@ -42,6 +42,15 @@ bool isValidUtf8(std::string_view text) {
 }
 
 std::string lowercased(std::string_view text) {
+    bool ascii = true;
+    for (char c : text)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        std::string lower(text);
+        for (char& c : lower)
+            c = asciiLower(c);
+        return lower;
+    }
     return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot()));
 }
 

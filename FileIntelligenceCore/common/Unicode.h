@@ -8,9 +8,18 @@ namespace tamrel::unicode {
 
 bool isValidUtf8(std::string_view text);
 
-// Full Unicode lower/upper case mapping (locale-independent root rules).
+// The one lower-casing of the core: full Unicode lower case mapping (locale-independent root
+// rules). ASCII text, by far the most common (names, extensions, schemes), has only A-Z changed
+// without going through ICU.
 std::string lowercased(std::string_view text);
+// Full Unicode upper case mapping (locale-independent root rules).
 std::string uppercased(std::string_view text);
+
+// One byte of `lowercased` for ASCII text: A-Z become a-z, every other byte stays. For comparing
+// without allocating.
+constexpr char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // First letter of each word upper case, the rest lower case ("pdf" -> "Pdf", "hello world" ->
 // "Hello World").

@@ -66,14 +66,6 @@ bool isForbidden(unsigned char c) {
            c == '`' || c == '{' || c == '|' || c == '}';
 }
 
-std::string asciiLowercased(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
-
 struct ParsedAddress {
     std::string scheme; // lower case
     std::string host;   // as written; empty when the address has none
@@ -88,7 +80,7 @@ std::optional<ParsedAddress> parseAddress(std::string_view text) {
         if (!isSchemeCharacter(text[i], i == 0))
             return std::nullopt;
     ParsedAddress parsed;
-    parsed.scheme = asciiLowercased(text.substr(0, colon));
+    parsed.scheme = unicode::lowercased(text.substr(0, colon));
     std::string_view rest = text.substr(colon + 1);
     if (rest.substr(0, 2) != "//")
         return parsed; // no authority, so no host

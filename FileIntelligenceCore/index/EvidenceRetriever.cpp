@@ -36,13 +36,8 @@ bool isAscii(std::string_view text) {
 // Full lower-casing followed by canonical composition, so that canonically equivalent texts
 // compare equal byte for byte.
 std::string lowerComposed(std::string_view text) {
-    if (isAscii(text)) {
-        std::string result(text);
-        for (char& c : result)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return result;
-    }
+    if (isAscii(text))
+        return unicode::lowercased(text);
     return unicode::nfc(unicode::lowercased(text));
 }
 
@@ -135,8 +130,7 @@ void removeNonspacingMarks(icu::UnicodeString& text) {
 // folded (full folding, so "ß" meets "ss").
 void appendFolded(std::string_view grapheme, std::string& out) {
     if (grapheme.size() == 1 && static_cast<unsigned char>(grapheme[0]) < 0x80) {
-        char c = grapheme[0];
-        out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        out += unicode::asciiLower(grapheme[0]);
         return;
     }
     UErrorCode status = U_ZERO_ERROR;

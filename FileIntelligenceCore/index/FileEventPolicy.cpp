@@ -3,7 +3,6 @@
 #include "common/Paths.h"
 #include "index/IndexingPolicy.h"
 
-#include <array>
 #include <optional>
 #include <utility>
 
@@ -22,19 +21,7 @@ bool contains(const std::string& folder, const std::string& path) {
 } // namespace
 
 std::string normalize(std::string_view path) {
-    std::string standardized = paths::standardize(path);
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> rewrites = {{
-        {"/private/tmp", "/tmp"},
-        {"/private/var", "/var"},
-        {"/private/etc", "/etc"},
-    }};
-    for (const auto& [prefix, replacement] : rewrites) {
-        if (standardized == prefix ||
-            (standardized.size() > prefix.size() && standardized.starts_with(prefix) &&
-             standardized[prefix.size()] == '/'))
-            return std::string(replacement) + standardized.substr(prefix.size());
-    }
-    return standardized;
+    return paths::standardize(path);
 }
 
 bool requiresRescan(std::string_view path, std::uint32_t flags,

@@ -43,8 +43,8 @@ inline constexpr std::uint32_t kRescanMask = 0xEE;
 bool requiresRescan(std::string_view path, std::uint32_t flags,
                     const std::vector<std::string>& watchedPaths);
 
-// The standardized absolute path ("." and ".." resolved, no trailing "/"), with "/private/tmp",
-// "/private/var" and "/private/etc" written as "/tmp", "/var" and "/etc".
+// The standardized absolute path ("." and ".." resolved, no trailing "/"). Nothing else is
+// rewritten: two spellings that name different folders stay different.
 std::string normalize(std::string_view path);
 
 } // namespace tamrel::FileEventPolicy

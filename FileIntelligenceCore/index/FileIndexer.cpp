@@ -14,6 +14,7 @@
 #include "index/IntelligenceError.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/FileTimes.h"
+#include "platform/MountProbe.h"
 
 #include <algorithm>
 #include <chrono>
@@ -89,10 +90,7 @@ std::string relativeTo(const std::string& path, const std::string& walkRoot) {
 
 // A package: a folder with the "app" extension, recorded as one item and never entered.
 bool isPackage(const std::string& path) {
-    std::string ext = paths::extension(path);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == "app";
+    return unicode::lowercased(paths::extension(path)) == "app";
 }
 
 bool isOctalDigit(char c) {
@@ -117,11 +115,10 @@ std::string unescapeMountField(const std::string& field) {
     return out;
 }
 
-// The folder that should hold a separately mounted file system for `walkRoot`, if any: the
-// deepest mount point of the mount table at or above it, or a folder where desktops mount
-// removable disks (/media/<user>/<label>, /media/<label>, /mnt/<name>).
-std::optional<std::string> expectedMountPoint(const std::string& walkRoot,
-                                              const std::string& mountTable) {
+// The mount point the mount table configures for `walkRoot`, if any: the deepest one at or above
+// it ("/" aside).
+std::optional<std::string> configuredMountPoint(const std::string& walkRoot,
+                                                const std::string& mountTable) {
     std::optional<std::string> deepest;
     std::ifstream table(mountTable);
     std::string line;
@@ -137,19 +134,15 @@ std::optional<std::string> expectedMountPoint(const std::string& walkRoot,
         if (isAtOrBelow(walkRoot, mountPoint) && (!deepest || mountPoint.size() > deepest->size()))
             deepest = mountPoint;
     }
-    if (deepest)
-        return deepest;
-    std::vector<std::string> components;
-    std::istringstream parts(walkRoot);
-    for (std::string part; std::getline(parts, part, '/');)
-        if (!part.empty())
-            components.push_back(part);
-    if (components.size() >= 2 && components[0] == "mnt")
-        return "/mnt/" + components[1];
-    if (components.size() >= 3 && components[0] == "media")
-        return "/media/" + components[1] + "/" + components[2];
-    if (components.size() == 2 && components[0] == "media")
-        return "/media/" + components[1];
+    return deepest;
+}
+
+// The deepest folder at or above `walkRoot` where a file system is mounted now ("/" aside).
+std::optional<std::string> currentMountPoint(const std::string& walkRoot,
+                                             const MountProbe& mounts) {
+    for (std::string folder = walkRoot; folder != "/"; folder = paths::parent(folder))
+        if (mounts.isMountPoint(folder))
+            return folder;
     return std::nullopt;
 }
 
@@ -174,18 +167,14 @@ bool isEmptyFolder(const std::string& folder) {
     return empty;
 }
 
-// True when the disk that belongs at `mountPoint` is not there: the folder is missing, or it is
-// an empty folder on the same device as the folder that holds it (a mount point with nothing
-// mounted). A folder with contents on its parent's device is an ordinary folder, whatever its
-// name or the mount table say, and its deleted files leave the index as anywhere else.
-bool fileSystemIsGone(const std::string& mountPoint) {
-    struct stat own {
-    }, above{};
+// True when the disk that belongs at `mountPoint` is not there: the folder is missing, or nothing
+// is mounted on it and it is empty. A folder with contents is an ordinary folder, whatever the
+// mount table says, and its deleted files leave the index as anywhere else.
+bool fileSystemIsGone(const std::string& mountPoint, const MountProbe& mounts) {
+    struct stat own {};
     if (::stat(mountPoint.c_str(), &own) != 0)
         return true;
-    if (::stat(paths::parent(mountPoint).c_str(), &above) != 0)
-        return false;
-    return own.st_dev == above.st_dev && own.st_ino != above.st_ino && isEmptyFolder(mountPoint);
+    return !mounts.isMountPoint(mountPoint) && isEmptyFolder(mountPoint);
 }
 
 // An item whose contents are read after the walk met it, with the facts the walk gathered.
@@ -242,6 +231,9 @@ struct Scan {
     // Which stored rows the walk met, by their place in `stored`.
     std::vector<bool> seen;
     std::vector<IndexingPolicy::Exclusion> preparedExclusions;
+    // The user's cache folder when it lies below the root (a cache folder that is not hidden):
+    // skipped like an excluded name. Empty: none.
+    std::string cacheFolder;
     std::vector<IgnoreRule> rules;
     // Report lines with their place in the walk: 2·n for a line that arose while the walk had
     // met n items waiting for their contents, 2·i + 1 for a line about waiting item i. Contents
@@ -314,7 +306,8 @@ struct Scan {
         std::vector<std::string> excluded;
         for (const IndexScanRecord& row : stored) {
             const std::string relative = relativeTo(row.path, walkRoot);
-            bool isExcluded = isExcludedByUser(row.path, relative) || isIgnored(row.path);
+            bool isExcluded = isExcludedByUser(row.path, relative) || isIgnored(row.path) ||
+                              isCacheFolder(row.path);
             std::size_t start = 0;
             while (!isExcluded && start < relative.size()) {
                 std::size_t end = relative.find('/', start);
@@ -334,6 +327,10 @@ struct Scan {
         // A removed row is no longer there to compare with.
         for (const std::string& path : excluded)
             storedByPath.erase(path);
+    }
+
+    bool isCacheFolder(const std::string& path) const {
+        return !cacheFolder.empty() && paths::isSameOrInside(path, cacheFolder);
     }
 
     FileRecord makeRecord(const WalkEntry& entry, FileKind kind, std::int64_t size) const {
@@ -447,7 +444,8 @@ struct Scan {
         const std::string relative = relativeTo(entry.path, walkRoot);
         if (IndexingPolicy::isExcludedName(entry.name) ||
             IndexingPolicy::isSensitiveName(entry.name) || entry.isSymlink() ||
-            isExcludedByUser(entry.path, relative) || isIgnored(entry.path)) {
+            isExcludedByUser(entry.path, relative) || isIgnored(entry.path) ||
+            isCacheFolder(entry.path)) {
             const std::vector<std::string> removed = storedAtOrBelow(entry.path);
             store.remove(removed);
             for (const std::string& path : removed)
@@ -902,7 +900,9 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
         options_.homeDirectory.empty() ? paths::homeDirectory() : options_.homeDirectory);
     if (!unicode::isValidUtf8(walkRoot))
         throw IntelligenceError::inaccessible(displayable(walkRoot));
-    if (IndexingPolicy::isRefusedScanRoot(walkRoot, home))
+    const std::string cacheHome = paths::resolveSymlinks(
+        options_.cacheDirectory.empty() ? paths::xdgCacheHome() : options_.cacheDirectory);
+    if (IndexingPolicy::isRefusedScanRoot(walkRoot, home, cacheHome))
         throw IntelligenceError::inaccessible(kRefusedLocation);
 
     // Worker processes live for one scan, each started by the first parse it is given: an idle
@@ -915,6 +915,8 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
         parsers.push_back(std::make_unique<TextExtractor>(options_.worker));
     Scan scan{rootPath, walkRoot, store,      exclusions, includeCodeContent,
               progress, stop,     extractor_, parsers};
+    if (IndexingPolicy::isInCacheFolder(cacheHome, cacheHome, home))
+        scan.cacheFolder = cacheHome;
     scan.loadAndPrune();
 
     struct stat walkRootInfo {};
@@ -947,17 +949,27 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
                               scan.walkerLines.end());
 
     // The disk behind the folder may be gone (an empty mount point) or replaced; what the walk
-    // missed then says nothing about the files the index knew.
-    auto mountPoint = expectedMountPoint(walkRoot, options_.mountTable);
-    const bool diskGone = mountPoint && fileSystemIsGone(*mountPoint);
+    // missed then says nothing about the files the index knew. A folder is known to belong to a
+    // disk when the mount table names its mount point or a disk was mounted there at an earlier
+    // scan; a folder that merely lies where disks are often mounted (/mnt/<name>) is ordinary.
+    const MountProbe& mounts = options_.mounts ? *options_.mounts : *systemMountProbe();
+    std::optional<std::string> mountPoint = configuredMountPoint(walkRoot, options_.mountTable);
+    if (auto seen = rootMounts_.find(rootPath); !mountPoint && seen != rootMounts_.end())
+        mountPoint = seen->second;
+    const bool diskGone = mountPoint && fileSystemIsGone(*mountPoint, mounts);
     auto known = rootDevices_.find(rootPath);
     const bool deviceChanged = known != rootDevices_.end() && known->second != walkRootInfo.st_dev;
     if (!scan.walkInDoubt && !diskGone && !deviceChanged && isReadable(walkRoot))
         scan.removeVanished();
     // After a change of device the rows keep describing the disk they were written from, so
     // nothing is removed until that disk is back (or the indexer starts afresh).
-    if (!diskGone && !deviceChanged)
+    if (!diskGone && !deviceChanged) {
         rootDevices_[rootPath] = walkRootInfo.st_dev;
+        if (auto mounted = currentMountPoint(walkRoot, mounts))
+            rootMounts_[rootPath] = *mounted;
+        else
+            rootMounts_.erase(rootPath);
+    }
     if (diskGone && !scan.stored.empty())
         scan.report.errors.push_back(*mountPoint + kDiskAbsentReason);
 

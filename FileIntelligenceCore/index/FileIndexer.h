@@ -16,6 +16,7 @@
 namespace tamrel {
 
 class IndexStore;
+class MountProbe;
 
 // Receives (number of full records written so far, name of the last one or "Finished").
 using ScanProgress = std::function<void(std::int64_t count, const std::string& text)>;
@@ -26,11 +27,15 @@ struct FileIndexerOptions {
     // The user's home folder; empty: the one from the password database. Name rules look only at
     // the components of a connected folder's path below it.
     std::string homeDirectory;
+    // The user's cache folder, never indexed; empty: $XDG_CACHE_HOME, else ~/.cache.
+    std::string cacheDirectory;
     // How many PDFs and images are parsed at once (each in its own worker process); 0: one per
     // processor this process may run on, at most 8.
     unsigned parallelParsers = 0;
     // The table of configured mount points, consulted to notice a disk that is not mounted.
     std::string mountTable = "/etc/fstab";
+    // Tells where file systems are mounted; null: systemMountProbe().
+    std::shared_ptr<const MountProbe> mounts;
 };
 
 // Brings the index's rows for one connected folder up to date with the disk.
@@ -69,6 +74,8 @@ private:
     TextExtractor extractor_; // plain text, read in the scanning thread
     // The device each connected folder was on at its last completed scan.
     std::unordered_map<std::string, dev_t> rootDevices_;
+    // The mount point each connected folder lay on at its last completed scan, when not "/".
+    std::unordered_map<std::string, std::string> rootMounts_;
 };
 
 } // namespace tamrel

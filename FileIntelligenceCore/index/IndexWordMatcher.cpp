@@ -1,5 +1,6 @@
 #include "index/IndexWordMatcher.h"
 
+#include "common/Unicode.h"
 #include "index/IntelligenceError.h"
 
 #include <algorithm>
@@ -107,16 +108,12 @@ bool isAsciiTokenCharacter(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Whether `token` (as written in ASCII text) read in lower case begins with `lower`.
 bool startsWithLowercased(std::string_view token, std::string_view lower) {
     if (token.size() < lower.size())
         return false;
     for (std::size_t i = 0; i < lower.size(); ++i)
-        if (asciiLower(token[i]) != lower[i])
+        if (unicode::asciiLower(token[i]) != lower[i])
             return false;
     return true;
 }

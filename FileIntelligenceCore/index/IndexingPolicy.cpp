@@ -1,6 +1,7 @@
 #include "index/IndexingPolicy.h"
 
 #include "common/Paths.h"
+#include "common/SystemFolders.h"
 #include "common/Unicode.h"
 
 #include <algorithm>
@@ -11,19 +12,6 @@
 namespace tamrel::IndexingPolicy {
 
 namespace {
-
-// Lower-cases a name; plain ASCII names, by far the most common, skip ICU.
-std::string lowercasedName(std::string_view name) {
-    bool ascii = std::all_of(name.begin(), name.end(),
-                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii)
-        return unicode::lowercased(name);
-    std::string lower(name);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 bool pathStartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -42,10 +30,11 @@ bool isExcludedOrSensitiveOrHidden(std::string_view component) {
 } // namespace
 
 const std::unordered_set<std::string>& excludedNames() {
+    // Version control, development build and dependency folders, caches, the Trash and the
+    // folders where tools keep keys and credentials.
     static const std::unordered_set<std::string> names = {
-        ".git", ".svn",   "node_modules", "vendor", "Pods",    "DerivedData", ".build", "build",
-        ".hg",  "dist",   "Caches",       "Cache",  "Library", "System",      ".Trash", ".ssh",
-        ".aws", ".azure", ".gnupg",       ".kube",  ".config", ".npm",        ".cache", "keychains",
+        ".git",   ".svn",   ".hg",  "node_modules", "vendor", ".build", "build", "dist",    "Cache",
+        ".cache", ".Trash", ".ssh", ".aws",         ".azure", ".gnupg", ".kube", ".config", ".npm",
     };
     return names;
 }
@@ -85,11 +74,10 @@ bool isSensitiveName(std::string_view name) {
             return static_cast<unsigned char>(c) < 0x80;
         })) {
         for (std::size_t i = 0; i < name.size(); ++i)
-            buffer[i] =
-                name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+            buffer[i] = unicode::asciiLower(name[i]);
         return isSensitiveLowercasedName(std::string_view(buffer, name.size()));
     }
-    return isSensitiveLowercasedName(lowercasedName(name));
+    return isSensitiveLowercasedName(unicode::lowercased(name));
 }
 
 bool isHiddenName(std::string_view name) {
@@ -107,28 +95,16 @@ bool isAvailableLocallyByStatus(const struct stat& info) {
     return !S_ISLNK(info.st_mode);
 }
 
-bool isSystemFolder(std::string_view path) {
-    static constexpr std::array<std::string_view, 14> folders = {
-        "/proc", "/sys", "/dev",  "/run", "/boot", "/etc", "/usr",
-        "/var",  "/bin", "/sbin", "/opt", "/snap", "/srv", "/root"};
-    for (std::string_view folder : folders)
-        if (isAtOrBelowFolder(path, folder))
-            return true;
-    // /lib, /lib32, /lib64, /libx32 and whatever else the distribution names so.
-    return pathStartsWith(path, "/lib");
+bool isInCacheFolder(std::string_view path, std::string_view cacheHome, std::string_view home) {
+    if (cacheHome.empty() || cacheHome == "/" || isAtOrBelowFolder(home, cacheHome))
+        return false;
+    return isAtOrBelowFolder(path, cacheHome);
 }
 
-bool isRefusedScanRoot(std::string_view walkRoot, std::string_view home) {
-    static constexpr std::array<std::string_view, 3> exact = {"/", "/private", "/var"};
-    static constexpr std::array<std::string_view, 10> below = {
-        "/System", "/Library", "/private/etc", "/private/var/db", "/dev",
-        "/bin",    "/sbin",    "/usr",         "/var/db",         "/etc"};
-    if (std::find(exact.begin(), exact.end(), walkRoot) != exact.end())
-        return true;
-    for (std::string_view folder : below)
-        if (isAtOrBelowFolder(walkRoot, folder))
-            return true;
-    if (isSystemFolder(walkRoot))
+bool isRefusedScanRoot(std::string_view walkRoot, std::string_view home,
+                       std::string_view cacheHome) {
+    if (walkRoot == "/" || system_folders::contains(walkRoot) ||
+        isInCacheFolder(walkRoot, cacheHome, home))
         return true;
 
     std::string_view tested = walkRoot;

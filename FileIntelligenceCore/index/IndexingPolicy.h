@@ -11,7 +11,8 @@
 namespace tamrel::IndexingPolicy {
 
 // The folder and file names that are skipped wherever they occur in a path (exact,
-// case-sensitive). Built once, thread-safely, and never changed.
+// case-sensitive): version control, development build and dependency folders, caches, the Trash
+// and the folders of keys and credentials. Built once, thread-safely, and never changed.
 const std::unordered_set<std::string>& excludedNames();
 
 // True when `name` (one path component) is one of the excluded names.
@@ -31,17 +32,17 @@ bool isAvailableLocally(const std::string& path);
 // Same, from the item's status read without following a link (lstat, or a walk's fstatat).
 bool isAvailableLocallyByStatus(const struct stat& info);
 
-// True when `path` is one of Linux's system folders or lies below one: /proc, /sys, /dev, /run,
-// /boot, /etc, /usr, /var, /lib and its siblings (/lib32, /lib64, /libx32 …), /bin, /sbin, /opt,
-// /snap, /srv, /root. Such places are never connected, scanned or acted on.
-bool isSystemFolder(std::string_view path);
+// True when `path` is the user's cache folder (`cacheHome`: $XDG_CACHE_HOME, else ~/.cache) or
+// lies below it. A cache folder set to "/" or to the home folder or above it marks nothing.
+bool isInCacheFolder(std::string_view path, std::string_view cacheHome, std::string_view home);
 
-// True when a scan may not start at `walkRoot` (standardized, links resolved): "/", "/private",
-// "/var" exactly; at or below /System, /Library, /private/etc, /private/var/db, /dev, /bin,
-// /sbin, /usr, /var/db, /etc or a Linux system folder; or a folder with a hidden, excluded or
-// sensitive component. The name tests look only at the components below `home` when the root
-// lies in it (so a home folder whose own path holds such a word stays usable), else at all.
-bool isRefusedScanRoot(std::string_view walkRoot, std::string_view home);
+// True when a scan may not start at `walkRoot` (standardized, links resolved): "/" itself; a
+// system folder (common/SystemFolders.h) or a place below one; the cache folder or a place below
+// it; or a folder with a hidden, excluded or sensitive component. The name tests look only at the
+// components below `home` when the root lies in it (so a home folder whose own path holds such a
+// word stays usable), else at all.
+bool isRefusedScanRoot(std::string_view walkRoot, std::string_view home,
+                       std::string_view cacheHome);
 
 // True when the user's exclusion `pattern` matches the item at `path`, whose path relative to the
 // scanned folder (no leading "/") is `relative`. The pattern is trimmed; an empty one never

@@ -47,13 +47,6 @@ std::string readWholeFile(const std::string& path) {
     return bytes;
 }
 
-std::string lowercasedAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 ExtractedText cutToCharacterLimit(std::string text, const char* whole, const char* cut) {
     std::string_view prefix = unicode::graphemePrefix(text, kTextCharacterLimit);
     if (prefix.size() == text.size())
@@ -70,7 +63,7 @@ bool isTextFileName(const std::string& path) {
         "yaml", "yml", "toml",     "sh",  "css", "html", "xml",   "sql"};
     static constexpr std::array<std::string_view, 4> names = {"README", "LICENSE", "Makefile",
                                                               "Dockerfile"};
-    const std::string ext = lowercasedAscii(paths::extension(path));
+    const std::string ext = unicode::lowercased(paths::extension(path));
     if (std::find(extensions.begin(), extensions.end(), ext) != extensions.end())
         return true;
     const std::string name = paths::lastComponent(path);

@@ -1,5 +1,7 @@
 #include "platform/FileTypes.h"
 
+#include "common/Unicode.h"
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -32,13 +34,6 @@ const std::unordered_map<std::string, MediaCategory>& builtInTable() {
         return entries;
     }();
     return table;
-}
-
-std::string asciiLowercased(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 std::vector<std::string> splitColons(const std::string& line) {
@@ -86,10 +81,10 @@ public:
             if (caseSensitive) {
                 // A case-sensitive glob only ever matches the letters it spells; the lookups
                 // here are of lower-case extensions.
-                if (asciiLowercased(ext) != ext)
+                if (unicode::lowercased(ext) != ext)
                     continue;
             } else {
-                ext = asciiLowercased(ext);
+                ext = unicode::lowercased(ext);
             }
             int weight = 50;
             try {

@@ -171,11 +171,7 @@ bool validFilename(std::string_view name) {
 }
 
 std::string itemFileName(std::string_view id) {
-    std::string name(id);
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return name + kItemSuffix;
+    return unicode::lowercased(id) + kItemSuffix;
 }
 
 std::string encodeEnvelope(const Envelope& envelope) {

@@ -1,6 +1,7 @@
 // Connecting folders, and the entry points of indexing.
 
 #include "common/Paths.h"
+#include "common/SystemFolders.h"
 #include "index/IndexingPolicy.h"
 #include "model/AppModelPrivate.h"
 #include "model/ModelTexts.h"
@@ -162,15 +163,14 @@ void AppModel::grantFolders(const std::vector<std::string>& chosen) {
 }
 
 bool isRefusedFolder(const std::string& path) {
-    static const std::set<std::string> kRefused = {"/",    "/System", "/Library", "/usr",
-                                                   "/bin", "/sbin",   "/private"};
-    if (kRefused.contains(path) || IndexingPolicy::isSystemFolder(path))
+    if (path == "/" || system_folders::contains(path) ||
+        IndexingPolicy::isInCacheFolder(path, paths::xdgCacheHome(), paths::homeDirectory()))
         return true;
     std::size_t start = 1;
     while (start < path.size()) {
         const std::size_t end = std::min(path.find('/', start), path.size());
         const std::string_view component(path.data() + start, end - start);
-        if (component == "Library" || component.starts_with('.'))
+        if (component.starts_with('.'))
             return true;
         start = end + 1;
     }

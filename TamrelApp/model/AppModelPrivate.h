@@ -23,8 +23,8 @@ template <typename Work> auto AppModel::onReader(Work work) {
         [reader = reader_, work = std::move(work)]() mutable { return work(*reader); });
 }
 
-// Whether `path` (standardized) may never be a connected folder: the root, system folders, hidden
-// folders and anything inside a folder named Library.
+// Whether `path` (standardized) may never be a connected folder: the root, system folders, the
+// user's cache folder, hidden folders and anything inside them.
 bool isRefusedFolder(const std::string& path);
 
 inline QString qstr(std::string_view text) {

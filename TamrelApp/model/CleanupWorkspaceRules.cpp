@@ -38,7 +38,7 @@ QString cleanupScopeLabel(const std::optional<std::string>& rootPath, std::size_
     if (!rootPath)
         return QString::fromUtf8(text::kNoScope);
     if (rootCount < 2)
-        return *rootPath == "/" ? QString::fromUtf8(text::kStartupDisk)
+        return *rootPath == "/" ? QString::fromUtf8(text::kWholeDisk)
                                 : QString::fromStdString(*rootPath);
     return QString::number(rootCount) + QString::fromUtf8(text::kConnectedFolders);
 }

@@ -53,7 +53,8 @@ inline constexpr const char* kHistoryArchived =
 inline constexpr const char* kHistoryArchivedEnd = " and a new history was started.";
 inline constexpr const char* kNoScope = "Connect your computer once. Library and cleanup update "
                                         "together.";
-inline constexpr const char* kStartupDisk = "Startup disk \u00b7 updates automatically";
+// The scope of a scan of "/": the root file system (and the home folder's, when it is another).
+inline constexpr const char* kWholeDisk = "Root file system \u00b7 updates automatically";
 inline constexpr const char* kConnectedFolders = " connected folders \u00b7 updates automatically";
 } // namespace cleanup_workspace_text
 

@@ -33,7 +33,7 @@ inline constexpr std::string_view kHomeNotFound =
     "Could not locate your Home folder. Use Add folder to choose it manually.";
 
 inline constexpr std::string_view kRefusedFolder =
-    "Choose a personal work folder. System, hidden and Library folders are excluded.";
+    "Choose a personal work folder. System, hidden and cache folders are excluded.";
 inline constexpr std::string_view kAlreadyIncluded = " is already included in ";
 inline constexpr std::string_view kConnecting = "Connecting ";
 inline constexpr std::string_view kUpdatingFor = "Updating files and cleanup for ";

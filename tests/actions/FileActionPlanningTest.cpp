@@ -1,6 +1,7 @@
 #include "ActionTestFixture.h"
 #include "common/Digest.h"
 #include "common/Encoding.h"
+#include "support/ScopedEnvironment.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +11,7 @@ namespace {
 
 const std::string kPlanningOutside =
     "Only files inside currently authorized folders can be changed. Symbolic links are excluded.";
-const std::string kProtected = "System, application, hidden and Library paths are protected.";
+const std::string kProtected = "System, application and hidden paths are protected.";
 const std::string kBadName =
     "Use a visible filename without slashes, colons or control characters.";
 const std::string kPlanningEmptyDigest =
@@ -161,13 +162,35 @@ TEST_F(PlanningTest, ContainmentTable) {
         {r + "2/a.txt", {r}, kPlanningOutside},
         {r + "/a.txt", {}, kPlanningOutside},
         {r + "/a.txt", {"/"}, kPlanningOutside},
-        {r + "/Library/Caches/x", {r}, kProtected},
+        {r + "/Library/Caches/x", {r}, ""}, // an ordinary folder name on Linux
+        {"/System/Library/x", {"/System"}, ""},
+        {"/Applications/Tool/x", {"/Applications"}, ""},
         {r + "/.ssh/config", {r}, kProtected},
         {r + "/Docs/.env", {r}, kProtected},
         {r + "/Docs/../a.txt", {r}, kProtected},
         {"/usr/share/doc/x", {"/usr"}, kProtected},
         {"/etc/x/y", {"/etc"}, kProtected},
+        {"/var/lib/x", {"/var"}, kProtected},
+        {"/libx32/x", {"/libx32"}, kProtected},
+        {"/home/other/x", {"/home"}, ""},
         {r + "/bad\xFF.txt", {r}, "Only files whose paths are valid UTF-8 text can be changed."},
+    };
+    for (const ContainmentCase& test : cases)
+        EXPECT_EQ(refusal([&] { FileActionService::validateContainment(test.path, test.roots); }),
+                  test.expected.empty() ? "no error" : test.expected)
+            << test.path;
+}
+
+// The applications folder in the home folder holds what the cleanup reviews as applications; a
+// file action never touches it.
+TEST_F(PlanningTest, HomeApplicationsAreProtected) {
+    const std::string home = dir.createFolder("home");
+    ScopedEnvironment homeVariable("HOME", home);
+    const std::vector<ContainmentCase> cases = {
+        {home + "/Applications/Tool.AppImage", {home}, kProtected},
+        {home + "/Applications/Tool/bin/tool", {home}, kProtected},
+        {home + "/ApplicationsOld/Tool.AppImage", {home}, ""},
+        {home + "/Documents/Applications/x", {home}, ""},
     };
     for (const ContainmentCase& test : cases)
         EXPECT_EQ(refusal([&] { FileActionService::validateContainment(test.path, test.roots); }),

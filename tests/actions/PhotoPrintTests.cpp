@@ -130,7 +130,8 @@ TEST_F(PhotoPrintTest, Eligibility) {
         {"Elsewhere/x.jpg", FileKind::image, 0, false},
         {"Photos/.thumbnails/x.jpg", FileKind::image, 0, false},
         {"Photos/node_modules/x.jpg", FileKind::image, 0, false},
-        {"Photos/Library/x.jpg", FileKind::image, 0, false},
+        {"Photos/Library/x.jpg", FileKind::image, 0, true}, // an ordinary folder name here
+        {"Photos/build/x.jpg", FileKind::image, 0, false},
         {"Photos/my secret.jpg", FileKind::image, 0, false},
         {"Photos/.hidden.jpg", FileKind::image, 0, false},
     };

@@ -104,15 +104,20 @@ TEST_F(CleanupApplications, IneligibleApplications) {
         {"missing program", makeFolderApp("Missing", bad + "bin/none\n"), used},
         {"linked program", dir / "home/Applications/Linked", used},
         {"no desktop group", makeFolderApp("NoGroup", "Type=Application\nExec=bin/tool\n"), used},
-        {"apple identifier", makeFolderApp("Apple"), used},
         {"not a program", makeAppImage("Text.AppImage", "plain text"), used},
         {"hidden", makeFolderApp(".Hidden"), used},
     };
-    std::filesystem::rename(dir / "home/Applications/Apple/tool.desktop",
-                            dir / "home/Applications/Apple/com.apple.Tool.desktop");
-    dir.setModified("home/Applications/Apple", daysAgo(31));
     for (const Case& c : cases)
         EXPECT_FALSE(eligible(c.path, c.metadata)) << c.name;
+}
+
+// An identifier is the descriptor's name; no vendor's prefix makes an application untouchable.
+TEST_F(CleanupApplications, AnyVendorsIdentifierIsEligible) {
+    const std::string folder = makeFolderApp("Vendor");
+    std::filesystem::rename(dir / "home/Applications/Vendor/tool.desktop",
+                            dir / "home/Applications/Vendor/com.apple.Tool.desktop");
+    dir.setModified("home/Applications/Vendor", daysAgo(31));
+    EXPECT_TRUE(eligible(folder, usedDaysAgo(91)));
 }
 
 TEST_F(CleanupApplications, OversizedDescriptorIsIgnored) {
@@ -204,6 +209,20 @@ TEST_F(CleanupApplications, ExcludedPathInsideIsProtected) {
     const std::string folder = makeFolderApp("Tool");
     auto measured = app::inspect(folder, false, {folder + "/share"}, app::kInspectionLimit);
     EXPECT_EQ(measured.reviewOnlyReason, app::text::reasonProtected);
+}
+
+// An exclusion is the folder it names: "/private/tmp/…" is not another spelling of "/tmp/…".
+TEST_F(CleanupApplications, ExcludedPathIsComparedAsItIsSpelled) {
+    const std::string folder = makeFolderApp("Tool");
+    for (std::string_view prefix : {"/tmp/", "/var/", "/etc/"}) {
+        if (!folder.starts_with(prefix))
+            continue;
+        const std::string otherSpelling = "/private" + folder + "/share";
+        auto measured = app::inspect(folder, false, {otherSpelling}, app::kInspectionLimit);
+        EXPECT_FALSE(measured.reviewOnlyReason) << otherSpelling;
+        return;
+    }
+    GTEST_SKIP() << "the test folder lies outside /tmp, /var and /etc: " << folder;
 }
 
 TEST_F(CleanupApplications, OverFiveGigabytesIsReviewOnly) {

@@ -59,21 +59,26 @@ TEST_F(CleanupPolicyFiles, RulesThresholdsAndOrder) {
         {".cache/tool/data.bin", 10, 7, cachesAndLogs},
         {".cache/tool/fresh.bin", 10, 6.9, std::nullopt},
         {".cache/.hidden/data.bin", 10, 8, std::nullopt},
-        {".cache/com.apple.Safari/data.bin", 10, 8, std::nullopt},
-        {".cache/tool/CloudKit/data.bin", 10, 8, std::nullopt},
-        {"Library/Caches/tool/data.bin", 10, 8, cachesAndLogs},
-        {"Library/Logs/tool.log", 10, 8, cachesAndLogs},
-        {"Library/Preferences/big.plist", 100'000'000, 400, std::nullopt},
-        {"work/library/big.bin", 100'000'000, 400, std::nullopt},
+        // The other platform's identifiers are ordinary names in a Linux cache.
+        {".cache/com.apple.Safari/data.bin", 10, 8, cachesAndLogs},
+        {".cache/tool/CloudKit/data.bin", 10, 8, cachesAndLogs},
+        // Its cache and log folders are no cache roots, and a "Library" folder protects nothing.
+        {"Library/Caches/tool/data.bin", 10, 8, std::nullopt},
+        {"Library/Logs/tool.log", 10, 8, std::nullopt},
+        {"Library/Developer/Xcode/DerivedData/x/data.bin", 10, 8, std::nullopt},
+        {"Library/Preferences/big.plist", 100'000'000, 400, largeFiles},
+        {"work/library/big.bin", 100'000'000, 400, largeFiles},
+        {".local/state/tool/old.log", 10, 400, std::nullopt},
         {".local/share/big.bin", 100'000'000, 400, std::nullopt},
         {"Vault/big.bin", 100'000'000, 400, std::nullopt},
         {"projects/VAULT/big.bin", 100'000'000, 400, std::nullopt},
         {"my-secrets/big.bin", 100'000'000, 400, std::nullopt},
         {"id_rsa", 100'000'000, 400, std::nullopt},
         {"server.pem", 100'000'000, 400, std::nullopt},
-        {"Photos.photoslibrary/big.bin", 100'000'000, 400, std::nullopt},
         {"Tool.app/big.bin", 100'000'000, 400, std::nullopt},
-        {"Tool.xcodeproj/big.bin", 100'000'000, 400, std::nullopt},
+        {"Photos.photoslibrary/big.bin", 100'000'000, 400, largeFiles},
+        {"Tool.xcodeproj/big.bin", 100'000'000, 400, largeFiles},
+        {"Songs.musiclibrary/big.bin", 100'000'000, 400, largeFiles},
     };
     for (const FileCase& c : cases) {
         auto candidate = judge(c.relative, c.size, c.ageDays);
@@ -128,14 +133,14 @@ TEST_F(CleanupPolicyFiles, ItemsOutsideRootOrHomeOfAWholeDiskScanAreRefused) {
     EXPECT_TRUE(CleanupPolicy::candidate(inside, "/", home, {}, kNow, std::nullopt));
 }
 
-// Nothing in the system folders of either platform is ever a candidate, even when the home
-// folder pretends to be there.
+// Nothing in Linux's system folders is ever a candidate, even when the home folder pretends to
+// be there.
 TEST(CleanupPolicy, SystemFoldersAreNeverCandidates) {
     CleanupFileIdentity identity;
     identity.size = 200'000'000;
     for (const std::string folder :
          {"/proc", "/sys", "/dev", "/run", "/usr", "/var", "/etc", "/opt", "/boot", "/snap", "/srv",
-          "/root", "/lib64", "/bin", "/System", "/Library", "/private/var", "/APPLICATIONS"}) {
+          "/root", "/lib64", "/bin", "/sbin"}) {
         const auto context = CleanupContext::make("/", folder, {});
         EXPECT_FALSE(CleanupPolicy::candidate(folder + "/x/big.bin", identity, context, kNow,
                                               CleanupDiscoveryMetadata{}))
@@ -146,12 +151,21 @@ TEST(CleanupPolicy, SystemFoldersAreNeverCandidates) {
                                           CleanupDiscoveryMetadata{}));
 }
 
-TEST(CleanupPolicy, SafeAliasShortensOnlyWholePrivateComponents) {
-    EXPECT_EQ(CleanupPolicy::safeAlias("/private/tmp"), "/tmp");
-    EXPECT_EQ(CleanupPolicy::safeAlias("/private/var/folders/x"), "/var/folders/x");
-    EXPECT_EQ(CleanupPolicy::safeAlias("/private/variable"), "/private/variable");
-    EXPECT_EQ(CleanupPolicy::safeAlias("/private"), "/private");
-    EXPECT_EQ(CleanupPolicy::safeAlias("/Private/tmp"), "/Private/tmp");
+// The system folders are Linux's, compared byte for byte; the other platform's folder names are
+// ordinary folders.
+TEST(CleanupPolicy, SystemFolderTable) {
+    struct Case {
+        const char* path;
+        bool system;
+    };
+    const Case cases[] = {
+        {"/usr/share/x", true},     {"/var/cache/x", true},    {"/lib/x", true},
+        {"/root/big.bin", true},    {"/System/x", false},      {"/Library/x", false},
+        {"/Applications/x", false}, {"/private/var/x", false}, {"/USR/x", false},
+        {"/Users/me/x", false},     {"/home/me/x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CleanupPolicy::isInSystemFolder(c.path), c.system) << c.path;
 }
 
 TEST(CleanupPolicy, CacheRootsAreNotHiddenButNamesBelowThemAre) {

@@ -22,8 +22,8 @@ constexpr std::int64_t kBig = 100'000'000;
 constexpr const char* kOmitted =
     "Symbolic links, hidden or credential paths, Trash, Vault and Tamrel storage are excluded. "
     "Apps "
-    "without old recorded-use evidence are omitted. Startup-disk scans also omit other "
-    "mounted volumes.";
+    "without old recorded-use evidence are omitted. Scans of the root file system also omit "
+    "other mounted volumes.";
 
 // Applications count as used 91 days ago; nothing else is known.
 CleanupDiscoveryMetadata oldUse(const std::string& path) {

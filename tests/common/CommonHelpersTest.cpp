@@ -232,6 +232,31 @@ TEST(Unicode, CaseNormalisationAndGraphemes) {
     EXPECT_EQ(unicode::trimmed(" \n\u00a0text \t"), "text");
 }
 
+TEST(Unicode, LowerCasing) {
+    struct Case {
+        std::string_view text;
+        std::string_view lower;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"README.TXT", "readme.txt"},
+        {"Mixed-Case_09 @[`{", "mixed-case_09 @[`{"}, // only A-Z change among ASCII bytes
+        {"ÉCOLE", "école"},
+        {"Straße", "straße"}, // lower-casing is no case folding
+        {"İ", "i̇"},           // root rules, not Turkish
+        {"ΣΟΦΊΑ", "σοφία"},
+        {"JPG\u00C9", "jpg\u00E9"}, // a non-ASCII letter anywhere takes the full path
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(unicode::lowercased(c.text), c.lower) << c.text;
+    for (int byte = 0; byte < 0x80; ++byte) {
+        const char c = static_cast<char>(byte);
+        const char expected = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        EXPECT_EQ(unicode::asciiLower(c), expected) << byte;
+        EXPECT_EQ(unicode::lowercased(std::string(1, c)), std::string(1, expected)) << byte;
+    }
+}
+
 TEST(Unicode, GraphemePrefixCutsBetweenWholeCharacters) {
     const struct {
         std::string text;

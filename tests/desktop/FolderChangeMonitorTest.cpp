@@ -60,7 +60,15 @@ TEST(FolderChangeMonitorTest, NormalizesAndDeduplicatesTheFolders) {
     EXPECT_EQ(FolderChangeMonitor::normalizedList({"/a/", "/a", "/a/./b/.."}),
               std::vector<std::string>{"/a"});
     EXPECT_EQ(FolderChangeMonitor::normalizedList({"/b", "/a//c/", "/private/tmp/x"}),
-              (std::vector<std::string>{"/a/c", "/b", "/tmp/x"}));
+              (std::vector<std::string>{"/a/c", "/b", "/private/tmp/x"}));
+}
+
+// "/private/tmp" is a folder of its own on Linux, not another spelling of "/tmp".
+TEST(FolderChangeMonitorTest, WatchesTheConnectedFolderAsItIsSpelled) {
+    MonitorHarness harness;
+    harness.startWatching({"/private/tmp/x", "/private/var/y", "/private/etc/z"});
+    EXPECT_EQ(harness.source->current.roots,
+              (std::vector<std::string>{"/private/etc/z", "/private/tmp/x", "/private/var/y"}));
 }
 
 TEST(FolderChangeMonitorTest, TheSameFoldersInAnotherSpellingKeepTheRunningWatch) {

@@ -49,13 +49,30 @@ TEST(FileEventPolicyTest, PathsBelowAWatchedFolder) {
         EXPECT_EQ(requiresRescan(c.path, kItem, watched), c.rescan) << c.path;
 }
 
-TEST(FileEventPolicyTest, NormalisedPrefixesAndNestedFolders) {
-    EXPECT_TRUE(requiresRescan("/private/var/folders/x/f.txt", kItem, {"/var/folders/x"}));
-    EXPECT_TRUE(requiresRescan("/var/tmp/a.txt", kItem, {"/private/var/tmp"}));
-    EXPECT_FALSE(requiresRescan("/private/tmpfiles/a", kItem, {"/tmp"}));
+TEST(FileEventPolicyTest, PathsAreComparedAsTheyAreSpelled) {
+    struct Case {
+        const char* path;
+        const char* watched;
+        bool rescan;
+    };
+    const Case cases[] = {
+        {"/private/var/folders/x/f.txt", "/var/folders/x", false},
+        {"/var/tmp/a.txt", "/private/var/tmp", false},
+        {"/tmp/x/a.txt", "/private/tmp/x", false},
+        {"/etc/x/a.txt", "/private/etc/x", false},
+        {"/private/tmp/x/a.txt", "/private/tmp/x", true},
+        {"/private/tmpfiles/a", "/tmp", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(requiresRescan(c.path, kItem, {c.watched}), c.rescan)
+            << c.path << " watching " << c.watched;
     EXPECT_EQ(normalize("/private/tmpfiles/a"), "/private/tmpfiles/a");
-    EXPECT_EQ(normalize("/private/etc"), "/etc");
+    EXPECT_EQ(normalize("/private/etc"), "/private/etc");
+    EXPECT_EQ(normalize("/private/tmp/./x/"), "/private/tmp/x");
     EXPECT_EQ(normalize("/"), "/");
+}
+
+TEST(FileEventPolicyTest, NestedFolders) {
     EXPECT_TRUE(requiresRescan("/A/.hidden/b.txt", kItem, {"/A", "/A/.hidden"}));
     EXPECT_FALSE(requiresRescan("/A/.hidden/b.txt", kItem, {"/A"}));
 }

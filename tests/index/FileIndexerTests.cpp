@@ -1,14 +1,17 @@
 #include "FullDisk.h"
 #include "TestParserWorker.h"
 #include "common/Cancelled.h"
+#include "common/Paths.h"
 #include "common/UniqueFd.h"
 #include "index/FileIndexer.h"
 #include "index/IndexStore.h"
 #include "index/IntelligenceError.h"
 #include "index/TextExtractor.h"
 #include "platform/ExtendedAttributes.h"
+#include "platform/MountProbe.h"
 #include "platform/TestPdf.h"
 #include "support/AsNobody.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>
@@ -18,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <sched.h>
+#include <set>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -38,6 +42,7 @@ protected:
         FileIndexerOptions result;
         result.worker = test::testParserWorker();
         result.homeDirectory = home;
+        result.cacheDirectory = tree / "cache";
         result.mountTable = data / "fstab";
         return result;
     }
@@ -122,7 +127,7 @@ TEST_F(FileIndexerTest, RefusesRootsThatAreNotReadableLocalFolders) {
 TEST_F(FileIndexerTest, RefusesSystemHiddenCacheAndSensitiveFolders) {
     std::vector<std::string> roots = {"/usr", "/etc", "/proc", "/var/log"};
     for (const char* relative :
-         {"node_modules", "Library/Docs", ".config", "secrets", ".hidden/inner"})
+         {"node_modules", "cache/app", ".config", "secrets", ".hidden/inner"})
         roots.push_back(tree.createFolder(relative));
     for (const std::string& root : roots) {
         try {
@@ -252,6 +257,32 @@ TEST_F(FileIndexerTest, ExclusionsIgnoreFilesAndNameRules) {
     scan({"*.log", tree / "deep"});
     EXPECT_EQ(rowNames(),
               (std::vector<std::string>{"Tool.app", "docs", "docs/final.txt", "keep.txt"}));
+}
+
+// Folders named as the other platform's system, cache and build folders are ordinary folders
+// here; the user's cache folder is skipped even when its name is not hidden, and its rows go.
+TEST_F(FileIndexerTest, OrdinaryFolderNamesAreIndexedAndTheCacheFolderIsNot) {
+    for (const char* file : {"Music/Library/song.txt", "project/System/boot.txt", "Caches/a.txt",
+                             "Pods/b.txt", "DerivedData/c.txt", "keychains/d.txt"})
+        tree.createFile(file, "x");
+    tree.createFile("cache/app/blob.txt", "c");
+    scan();
+    const auto indexed = rows();
+    for (const char* file : {"Music/Library/song.txt", "project/System/boot.txt", "Caches/a.txt",
+                             "Pods/b.txt", "DerivedData/c.txt", "keychains/d.txt"})
+        EXPECT_TRUE(indexed.contains(file)) << file;
+    EXPECT_FALSE(indexed.contains("cache"));
+    EXPECT_FALSE(indexed.contains("cache/app/blob.txt"));
+
+    // Rows written before the folder became the cache folder are taken out.
+    FileIndexerOptions elsewhere = options();
+    elsewhere.cacheDirectory = data / "cache";
+    FileIndexer before(elsewhere);
+    before.scan(tree.path(), store, {}, false, [](std::int64_t, const std::string&) {});
+    ASSERT_TRUE(rows().contains("cache/app/blob.txt"));
+    scan();
+    EXPECT_FALSE(rows().contains("cache/app/blob.txt"));
+    EXPECT_FALSE(rows().contains("cache"));
 }
 
 TEST_F(FileIndexerTest, LinkReplacingAFileLosesItsRow) {
@@ -604,6 +635,64 @@ TEST_F(FileIndexerTest, DeletedFilesLeaveAMountPointThatHoldsFiles) {
     for (const IndexScanRecord& row : store.scanRecords(disk))
         kept.push_back(row.path);
     EXPECT_EQ(kept, (std::vector<std::string>{tree / "disk/keep.txt", tree / "disk/sub"}));
+}
+
+// Answers from a set of folders the test calls mounted.
+class FakeMounts final : public MountProbe {
+public:
+    bool isMountPoint(const std::string& folder) const override { return mounted.contains(folder); }
+    std::set<std::string> mounted;
+};
+
+// A disk mounted at a folder the mount table does not name, then taken away: the empty folder
+// left behind keeps the rows, and the report says the disk is not connected.
+TEST_F(FileIndexerTest, ConnectedMountPointWhoseDiskWasTakenAwayKeepsTheRows) {
+    const std::string disk = tree.createFolder("disk");
+    tree.createFile("disk/a.txt", "a");
+    tree.createFile("disk/b.txt", "b");
+    auto mounts = std::make_shared<FakeMounts>();
+    mounts->mounted.insert(disk);
+    FileIndexerOptions probed = options();
+    probed.mounts = mounts;
+    FileIndexer diskIndexer(probed);
+    auto scanDisk = [&] {
+        return diskIndexer.scan(disk, store, {}, false, [](std::int64_t, const std::string&) {});
+    };
+    EXPECT_EQ(scanDisk().indexed, 2);
+    mounts->mounted.clear();
+    ::unlink((tree / "disk/a.txt").c_str());
+    ::unlink((tree / "disk/b.txt").c_str());
+    EXPECT_EQ(scanDisk().errors,
+              std::vector<std::string>{disk + ": the disk that belongs here is not connected; its "
+                                              "files stay in the index until it is back"});
+    EXPECT_EQ(store.scanRecords(disk).size(), 2u);
+}
+
+// A folder under /mnt that never held a disk is an ordinary folder: when its files are all
+// deleted, their rows go and nothing speaks of a disk.
+TEST_F(FileIndexerTest, EmptiedFolderUnderMntIsNoDisconnectedDisk) {
+    std::optional<TempDir> underMnt;
+    try {
+        test::ScopedEnvironment base("TMPDIR", "/mnt");
+        underMnt.emplace();
+    } catch (const std::exception&) {
+        GTEST_SKIP() << "no folder can be made under /mnt";
+    }
+    const std::string folder = underMnt->path();
+    ASSERT_EQ(paths::parent(folder), "/mnt");
+    underMnt->createFile("a.txt", "a");
+    underMnt->createFile("b.txt", "b");
+    FileIndexerOptions probed = options();
+    probed.mounts = std::make_shared<FakeMounts>();
+    FileIndexer mntIndexer(probed);
+    auto scanFolder = [&] {
+        return mntIndexer.scan(folder, store, {}, false, [](std::int64_t, const std::string&) {});
+    };
+    EXPECT_EQ(scanFolder().indexed, 2);
+    ::unlink((*underMnt / "a.txt").c_str());
+    ::unlink((*underMnt / "b.txt").c_str());
+    EXPECT_TRUE(scanFolder().errors.empty());
+    EXPECT_TRUE(store.scanRecords(folder).empty());
 }
 
 TEST_F(FileIndexerTest, CancellationStopsBetweenFilesWithoutFinished) {

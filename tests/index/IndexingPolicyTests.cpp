@@ -9,10 +9,12 @@ namespace {
 using test::TempDir;
 
 TEST(IndexingPolicyTest, ExcludedNamesAreExactAndComplete) {
-    EXPECT_EQ(IndexingPolicy::excludedNames().size(), 24u);
-    for (const char* name : {"Library", "node_modules", ".git", "keychains", ".cache", "build"})
+    EXPECT_EQ(IndexingPolicy::excludedNames().size(), 18u);
+    for (const char* name : {"node_modules", ".git", ".cache", "build", "dist", "vendor", "Cache"})
         EXPECT_TRUE(IndexingPolicy::isExcludedName(name)) << name;
-    for (const char* name : {"library", "Node_Modules", "builds", ""})
+    // Ordinary folder names on Linux: a music player's "Library", a project's "System".
+    for (const char* name : {"Library", "System", "Caches", "Pods", "DerivedData", "keychains",
+                             "Node_Modules", "builds", ""})
         EXPECT_FALSE(IndexingPolicy::isExcludedName(name)) << name;
 }
 
@@ -58,56 +60,79 @@ TEST(IndexingPolicyTest, AvailableLocallyIsAnExistingItemThatIsNotALink) {
     EXPECT_FALSE(IndexingPolicy::isAvailableLocally(""));
 }
 
-TEST(IndexingPolicyTest, SystemFolders) {
-    for (const char* path : {"/proc", "/proc/1", "/sys/kernel", "/usr", "/usr/share/doc", "/etc",
-                             "/var/log", "/lib", "/lib64", "/lib/x86_64-linux-gnu", "/root",
-                             "/opt/app", "/run/user/1000", "/boot", "/snap", "/srv/data"})
-        EXPECT_TRUE(IndexingPolicy::isSystemFolder(path)) << path;
-    for (const char* path :
-         {"/", "/home", "/home/me", "/usrdata", "/etcetera", "/tmp", "/media/me"})
-        EXPECT_FALSE(IndexingPolicy::isSystemFolder(path)) << path;
-}
-
 TEST(IndexingPolicyTest, RefusedScanRoots) {
     const std::string home = "/home/me";
+    const std::string cache = "/home/me/.cache";
     struct Case {
         const char* root;
         bool refused;
     };
     const Case cases[] = {
         {"/", true},
-        {"/private", true},
         {"/var", true},
         {"/usr", true},
         {"/usr/local/src", true},
-        {"/System/x", true},
-        {"/Library", true},
         {"/etc", true},
         {"/proc", true},
+        {"/lib64/x", true},
         {"/usrdata", false},
+        {"/private", false},
+        {"/System/x", false},
+        {"/Library", false},
         {"/home/me", false},
         {"/home/me/Documents", false},
+        {"/home/me/Music/Library", false},
+        {"/home/me/project/System", false},
         {"/home/me/node_modules", true},
-        {"/home/me/Library/Docs", true},
         {"/home/me/.config", true},
+        {"/home/me/.cache/thumbnails", true},
         {"/home/me/.hidden/inner", true},
         {"/home/me/secrets", true},
         {"/media/me/disk/build", true},
         {"/media/me/disk/photos", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IndexingPolicy::isRefusedScanRoot(c.root, home), c.refused) << c.root;
+        EXPECT_EQ(IndexingPolicy::isRefusedScanRoot(c.root, home, cache), c.refused) << c.root;
+}
+
+TEST(IndexingPolicyTest, CacheFolderThatIsNotHidden) {
+    struct Case {
+        const char* path;
+        const char* cache;
+        const char* home;
+        bool inCache;
+    };
+    const Case cases[] = {
+        {"/home/me/cache", "/home/me/cache", "/home/me", true},
+        {"/home/me/cache/app/x.bin", "/home/me/cache", "/home/me", true},
+        {"/home/me/cached/x", "/home/me/cache", "/home/me", false},
+        {"/home/me/Documents", "/home/me/cache", "/home/me", false},
+        {"/data/cache/me/x", "/data/cache/me", "/home/me", true},
+        // A cache folder set to the home folder, above it or to "/" marks nothing.
+        {"/home/me/Documents", "/home/me", "/home/me", false},
+        {"/home/me/Documents", "/home", "/home/me", false},
+        {"/home/me/Documents", "/", "/home/me", false},
+        {"/home/me/Documents", "", "/home/me", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IndexingPolicy::isInCacheFolder(c.path, c.cache, c.home), c.inCache)
+            << c.path << " in " << c.cache;
+    EXPECT_TRUE(
+        IndexingPolicy::isRefusedScanRoot("/home/me/cache/app", "/home/me", "/home/me/cache"));
+    EXPECT_FALSE(
+        IndexingPolicy::isRefusedScanRoot("/home/me/cache/app", "/home/me", "/home/me/.cache"));
 }
 
 TEST(IndexingPolicyTest, HomeFolderWhoseOwnPathHoldsAnExcludedWordStaysUsable) {
     // A user named "build", or a home below a hidden folder, can still connect the home folder and
     // its ordinary subfolders; names below the home folder are still tested.
-    EXPECT_FALSE(IndexingPolicy::isRefusedScanRoot("/home/build", "/home/build"));
-    EXPECT_FALSE(IndexingPolicy::isRefusedScanRoot("/home/build/Documents", "/home/build"));
-    EXPECT_FALSE(
-        IndexingPolicy::isRefusedScanRoot("/data/.homes/secretary", "/data/.homes/secretary"));
-    EXPECT_TRUE(IndexingPolicy::isRefusedScanRoot("/home/build/dist", "/home/build"));
-    EXPECT_TRUE(IndexingPolicy::isRefusedScanRoot("/home/other/build", "/home/build"));
+    const std::string cache = "/home/build/.cache";
+    EXPECT_FALSE(IndexingPolicy::isRefusedScanRoot("/home/build", "/home/build", cache));
+    EXPECT_FALSE(IndexingPolicy::isRefusedScanRoot("/home/build/Documents", "/home/build", cache));
+    EXPECT_FALSE(IndexingPolicy::isRefusedScanRoot("/data/.homes/secretary",
+                                                   "/data/.homes/secretary", cache));
+    EXPECT_TRUE(IndexingPolicy::isRefusedScanRoot("/home/build/dist", "/home/build", cache));
+    EXPECT_TRUE(IndexingPolicy::isRefusedScanRoot("/home/other/build", "/home/build", cache));
 }
 
 TEST(IndexingPolicyTest, UserExclusions) {

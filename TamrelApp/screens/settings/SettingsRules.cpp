@@ -1,6 +1,7 @@
 #include "screens/settings/SettingsRules.h"
 
 #include "kit/DisplayFormat.h"
+#include "model/CleanupWorkspaceRules.h"
 
 #include <QDir>
 #include <algorithm>
@@ -69,7 +70,7 @@ QString cleanupScopeLabel(const std::vector<QString>& roots) {
         return QStringLiteral("%1 connected folders \u00b7 updates automatically")
             .arg(roots.size());
     if (roots.front() == QLatin1String("/"))
-        return QStringLiteral("Startup disk \u00b7 updates automatically");
+        return QString::fromUtf8(cleanup_workspace_text::kWholeDisk);
     return roots.front();
 }
 

@@ -2,6 +2,7 @@
 #include "model/PosixFolderAccess.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
+#include "support/ScopedEnvironment.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -75,18 +76,43 @@ TEST(AppModelFolders, ChosenFoldersAreGrantedSavedAndNested) {
     EXPECT_EQ(model.folders()->connectionMessage(), "A is already included in me.");
 }
 
-TEST(AppModelFolders, SystemHiddenAndLibraryFoldersAreRefused) {
+TEST(AppModelFolders, SystemHiddenAndCacheFoldersAreRefused) {
     for (const std::string& chosen :
-         {std::string("/"), std::string("/usr"), std::string("/home/x/.config"),
-          std::string("/home/x/Library/Mail")}) {
+         {std::string("/"), std::string("/usr"), std::string("/var/tmp"), std::string("/lib64"),
+          std::string("/home/x/.config"), std::string("/home/x/.cache/app")}) {
         ModelHarness h;
         auto& model = h.open();
         model.folders()->presentFolderPicker(std::nullopt, false);
         h.picker->completion(std::vector<std::string>{chosen});
         EXPECT_TRUE(model.folders()->roots().empty()) << chosen;
         EXPECT_EQ(model.errorMessage(),
-                  "Choose a personal work folder. System, hidden and Library folders are excluded.")
+                  "Choose a personal work folder. System, hidden and cache folders are excluded.")
             << chosen;
+    }
+}
+
+TEST(AppModelFolders, CacheFolderThatIsNotHiddenIsRefused) {
+    ModelHarness h;
+    const std::string cache = h.home.createFolder("cache");
+    test::ScopedEnvironment cacheHome("XDG_CACHE_HOME", cache);
+    auto& model = h.open();
+    model.folders()->presentFolderPicker(std::nullopt, false);
+    h.picker->completion(std::vector<std::string>{h.home.createFolder("cache/app")});
+    EXPECT_TRUE(model.folders()->roots().empty());
+    EXPECT_EQ(model.errorMessage(),
+              "Choose a personal work folder. System, hidden and cache folders are excluded.");
+}
+
+// Names of the other platform's system folders are ordinary folders on Linux.
+TEST(AppModelFolders, LibraryAndSystemNamedFoldersAreConnected) {
+    for (const std::string relative : {"Music/Library", "project/System"}) {
+        ModelHarness h;
+        auto& model = h.open();
+        const std::string chosen = h.home.createFolder(relative);
+        model.folders()->presentFolderPicker(std::nullopt, false);
+        h.picker->completion(std::vector<std::string>{chosen});
+        ASSERT_EQ(model.folders()->roots().size(), 1u) << relative;
+        EXPECT_EQ(model.folders()->roots()[0].path, chosen);
     }
 }
 

@@ -50,7 +50,7 @@ TEST(CleanupWorkspaceRules, LibraryRootsKeepOnlyOutermostAvailableFolders) {
 TEST(CleanupWorkspaceRules, ScopeLabelNamesTheScope) {
     EXPECT_EQ(cleanupScopeLabel(std::nullopt, 0),
               "Connect your computer once. Library and cleanup update together.");
-    EXPECT_EQ(cleanupScopeLabel("/", 1), "Startup disk \u00b7 updates automatically");
+    EXPECT_EQ(cleanupScopeLabel("/", 1), "Root file system \u00b7 updates automatically");
     EXPECT_EQ(cleanupScopeLabel("/home/a/Pictures", 1), "/home/a/Pictures");
     EXPECT_EQ(cleanupScopeLabel("/home/a", 3), "3 connected folders \u00b7 updates automatically");
 }
