@@ -20,7 +20,17 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     onClosed: sheet.controller.cancelRename()
     onAboutToShow: KitAccessibility.namePopup(sheet, qsTr("Rename file"))
-    onOpened: field.forceActiveFocus()
+    // The name without its extension is selected, so typing replaces it and keeps the kind.
+    onOpened: {
+        field.forceActiveFocus();
+        const dot = field.text.lastIndexOf(".");
+        field.select(0, dot > 0 ? dot : field.text.length);
+    }
+
+    function submit() {
+        if (sheet.controller.canReviewRename)
+            sheet.controller.reviewRename();
+    }
 
     background: Rectangle {
         color: AppPalette.surface
@@ -65,7 +75,9 @@ Popup {
                 color: AppPalette.surface
                 border.color: field.activeFocus ? AppPalette.accent : AppPalette.border
             }
-            // Return does nothing: only the button asks for a plan.
+            // Return asks for the plan, as the prominent button does.
+            Keys.onReturnPressed: sheet.submit()
+            Keys.onEnterPressed: sheet.submit()
         }
         RowLayout {
             Layout.fillWidth: true

@@ -16,7 +16,8 @@ Item {
     // detail column.
     property real windowWidth: header.Window.window ? header.Window.window.width : header.width
     readonly property AppModel model: AppContext.model
-    readonly property string query: header.model ? header.model.query : ""
+    // The search text, shown only in the library, the one page that applies it.
+    readonly property string query: header.model && controller.showsSearchText ? header.model.query : ""
 
     function focusSearch() {
         field.forceActiveFocus(Qt.OtherFocusReason);

@@ -3,6 +3,7 @@
 #include "kit/DisplayFormat.h"
 #include "model/AppModel.h"
 #include "scaffold/Navigation.h"
+#include "window/SectionChange.h"
 
 namespace tamrel {
 
@@ -13,6 +14,9 @@ void HeaderController::modelSet(AppModel* model) {
     // left alone.
     follow(model, &AppModel::queryChanged, this, &HeaderController::queryChanged);
     follow(model, &AppModel::sectionChanged, this, &HeaderController::atHomeChanged);
+    follow(model, &AppModel::sectionChanged, this, &HeaderController::sectionChanged);
+    if (model)
+        section_ = model->section();
     follow(model, &AppModel::librarySummaryChanged, this, &HeaderController::librarySizeChanged);
     emit atHomeChanged();
     emit librarySizeChanged();
@@ -50,6 +54,21 @@ void HeaderController::connectHome() {
 void HeaderController::queryChanged() {
     if (model_)
         Navigation::followSearchText(*model_);
+}
+
+void HeaderController::sectionChanged() {
+    if (!model_)
+        return;
+    const AppSection from = section_;
+    section_ = model_->section();
+    if (!sectionChangeKeepsSelection(from, section_)) {
+        model_->setSelectedFile(std::nullopt);
+        model_->setSelectedIDs({});
+    }
+}
+
+bool HeaderController::showsSearchText() const {
+    return model_ && sectionShowsSearchText(model_->section());
 }
 
 } // namespace tamrel

@@ -32,6 +32,12 @@ Item {
         sidebar: true
     }
 
+    Timer {
+        id: revealMore
+        interval: 0
+        onTriggered: list.positionViewAtIndex(listRows.lastMoreRow(), ListView.Contain)
+    }
+
     // Tab scrolls the list to the row it reaches, as in a short window with More open.
     FocusInView {
         flickable: list
@@ -55,7 +61,11 @@ Item {
             // The rows are few: all of them stay made, so Tab reaches the first and the last row
             // whatever part of a short list is in view (a row out of view may not exist otherwise).
             cacheBuffer: 4000
-            ScrollBar.vertical: KitScrollBar { label: qsTr("Sidebar") }
+            // In a short window the bar stays drawn, so the rows below the fold are known to exist.
+            ScrollBar.vertical: KitScrollBar {
+                label: qsTr("Sidebar")
+                policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
             model: SidebarModel {
                 id: listRows
                 model: sidebar.model
@@ -63,11 +73,17 @@ Item {
                     if (AppContext.cleanup)
                         AppContext.cleanup.showAllCategories();
                 }
+                // Opening More brings its entries into view, once the list has laid them out.
+                onAdvancedExpandedChanged: {
+                    if (listRows.advancedExpanded)
+                        revealMore.restart();
+                }
             }
             delegate: SidebarItem {
                 rows: listRows
                 width: list.width - list.leftMargin - list.rightMargin
             }
+
         }
 
         Rectangle {
@@ -142,6 +158,20 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    // Rows continue below the fold: the last visible ones fade out.
+    Rectangle {
+        objectName: "sidebar-more-below"
+        x: list.x
+        y: list.y + list.height - height
+        width: list.width - Kit.spacingRegular
+        height: Kit.spacingPage
+        visible: !list.atYEnd
+        gradient: Gradient {
+            GradientStop { position: 0; color: Kit.alpha(AppPalette.sidebar, 0) }
+            GradientStop { position: 1; color: AppPalette.sidebar }
         }
     }
 }

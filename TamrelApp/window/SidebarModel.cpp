@@ -140,6 +140,19 @@ void SidebarModel::update() {
     setRows(footer_ ? sidebarFooterRows(current) : sidebarRows(current));
 }
 
+int SidebarModel::lastMoreRow() const {
+    const std::vector<SidebarRow>& all = rows();
+    const auto toggle = std::find_if(all.begin(), all.end(), [](const SidebarRow& row) {
+        return row.kind == SidebarRow::Kind::moreToggle;
+    });
+    if (toggle == all.end())
+        return -1;
+    auto last = toggle;
+    while (std::next(last) != all.end() && std::next(last)->kind == SidebarRow::Kind::entry)
+        ++last;
+    return static_cast<int>(last - all.begin());
+}
+
 void SidebarModel::activate(int index) {
     if (index < 0 || index >= rowCount())
         return;

@@ -60,6 +60,9 @@ public:
     Q_INVOKABLE void activate(int row);
     // The "plus" of Locations: the folder chooser, not for the home folder.
     Q_INVOKABLE void connectFolder();
+    // The last row of the More group: its last entry while it is open, else the toggle; -1
+    // when the list has no More row.
+    Q_INVOKABLE int lastMoreRow() const;
 
 signals:
     void modelChanged();

@@ -23,519 +23,545 @@ Item {
         model: page.model
     }
 
-    ColumnLayout {
+    // In a short window the page scrolls as a whole, so the browser keeps room for a whole row
+    // of files below the header and the strip of sources.
+    Flickable {
+        id: scroller
+        objectName: "downloads-scroller"
         anchors.fill: parent
-        anchors.margins: Kit.spacingPage
-        spacing: Kit.spacingLarge + Kit.spacingHairline
-
-        // Title, and the number of downloads with the number of sources.
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: Kit.spacingCompact
-            SectionHeading {
-                Layout.fillWidth: true
-                title: "Downloaded from"
-                subtitle: "A familiar place for everything you saved."
-            }
-            ColumnLayout {
-                Layout.alignment: Qt.AlignTop
-                spacing: Kit.spacingHairline
-                KitText {
-                    objectName: "downloads-total"
-                    Layout.alignment: Qt.AlignRight
-                    text: controller.totalText
-                    font.pixelSize: Kit.largeTitle
-                    font.weight: Font.DemiBold
-                }
-                KitText {
-                    objectName: "downloads-sources-count"
-                    Layout.alignment: Qt.AlignRight
-                    text: controller.sourcesText
-                    font.pixelSize: Kit.caption
-                    secondary: true
-                }
-            }
+        clip: true
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight + 2 * Kit.spacingPage)
+        boundsBehavior: Flickable.StopAtBounds
+        flickableDirection: Flickable.VerticalFlick
+        ScrollBar.vertical: KitScrollBar {
+            label: "Downloads"
+            policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         }
 
-        Item {
-            objectName: "downloads-loading"
-            visible: controller.state === DownloadsController.Loading
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Spinner {
-                anchors.centerIn: parent
-                label: "Gathering your downloads…"
-                running: parent.visible
-            }
-            KitText {
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.verticalCenter: parent.verticalCenter
-                anchors.verticalCenterOffset: 34
-                text: "Gathering your downloads…"
-                secondary: true
-            }
-        }
-
-        DownloadsEmptyState {
-            objectName: "downloads-empty"
-            visible: controller.state === DownloadsController.Empty
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            title: "Your downloads, together."
-            message: "Connect your Downloads folder to find files by where they came from."
-            symbol: "arrow.down.circle"
-        }
-
-        // The sources: the cards of the strip and the button to the picker of all of them.
         ColumnLayout {
-            visible: controller.state === DownloadsController.Ready
-            Layout.fillWidth: true
-            spacing: Kit.spacingMedium
+            id: column
+            x: Kit.spacingPage
+            y: Kit.spacingPage
+            width: scroller.width - 2 * Kit.spacingPage
+            height: scroller.contentHeight - 2 * Kit.spacingPage
+            spacing: Kit.spacingLarge + Kit.spacingHairline
 
+            // Title, and the number of downloads with the number of sources.
             RowLayout {
                 Layout.fillWidth: true
-                KitText {
-                    text: "Your sources"
-                    font.pixelSize: Kit.title3
-                    font.weight: Font.DemiBold
-                    Accessible.role: Accessible.Heading
-                }
-                Item {
+                spacing: Kit.spacingCompact
+                SectionHeading {
                     Layout.fillWidth: true
+                    title: "Downloaded from"
+                    subtitle: "A familiar place for everything you saved."
                 }
-                PressButton {
-                    id: allSourcesButton
-                    objectName: "downloads-all-sources"
-                    text: "All sources"
-                    contentItem: RowLayout {
-                        spacing: Kit.spacingNarrow
-                        SymbolIcon {
-                            symbol: "square.grid.2x2"
-                            color: AppPalette.accent
-                        }
-                        KitText {
-                            text: "All sources"
-                            color: AppPalette.accent
-                        }
-                    }
-                    onClicked: picker.open()
-                }
-            }
-
-            Flickable {
-                id: strip
-                objectName: "downloads-source-strip"
-                Layout.fillWidth: true
-                Layout.preferredHeight: 134
-                contentWidth: cards.implicitWidth
-                contentHeight: height
-                flickableDirection: Flickable.HorizontalFlick
-                boundsBehavior: Flickable.StopAtBounds
-                interactive: contentWidth > width
-                clip: true
-
-                Row {
-                    id: cards
-                    y: Kit.spacingMedium
-                    height: strip.height - 2 * Kit.spacingMedium
-                    spacing: Kit.spacingMedium
-                    leftPadding: Kit.spacingTight
-                    rightPadding: Kit.spacingTight
-                    Repeater {
-                        model: controller.sources
-                        delegate: DownloadSourceCard {
-                            height: cards.height
-                            onClicked: controller.selectSource(sourceId)
-                            // The strip follows the keyboard to a card out of sight.
-                            onActiveFocusChanged: {
-                                if (!activeFocus || !strip.interactive)
-                                    return;
-                                if (x < strip.contentX)
-                                    strip.contentX = Math.max(0, x - Kit.spacingTight);
-                                else if (x + width > strip.contentX + strip.width)
-                                    strip.contentX = x + width - strip.width + Kit.spacingTight;
-                            }
-                        }
-                    }
-                }
-            }
-        }
-
-        // The file browser: toolbar, files beside the details, page footer and a note.
-        Item {
-            id: browser
-            objectName: "downloads-browser"
-            visible: controller.state === DownloadsController.Ready
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-
-            CardBackground {
-                radius: Kit.radiusEmblem
-            }
-
-            ColumnLayout {
-                anchors.fill: parent
-                spacing: 0
-
-                GridLayout {
-                    id: toolbar
-                    objectName: "downloads-toolbar"
-                    readonly property bool stacked: browser.width - 36
-                                                    < titleBlock.implicitWidth + controls.implicitWidth + 12
-                    Layout.fillWidth: true
-                    Layout.margins: Kit.spacingForm
-                    columns: toolbar.stacked ? 1 : 3
-                    rowSpacing: Kit.spacingSection
-                    columnSpacing: 0
-
-                    RowLayout {
-                        id: titleBlock
-                        Layout.minimumWidth: 100
-                        spacing: Kit.spacingCozy
-                        KitText {
-                            objectName: "downloads-title"
-                            text: controller.title
-                            font.pixelSize: Kit.title3
-                            font.weight: Font.DemiBold
-                            elide: Text.ElideRight
-                            Layout.maximumWidth: 320
-                        }
-                        Rectangle {
-                            implicitWidth: badgeText.implicitWidth + 14
-                            implicitHeight: badgeText.implicitHeight + 6
-                            radius: Kit.radiusControl
-                            color: Kit.alpha(AppPalette.accent, 0.1)
-                            KitText {
-                                id: badgeText
-                                objectName: "downloads-visible-count"
-                                anchors.centerIn: parent
-                                text: controller.visibleCountText
-                                font.pixelSize: Kit.footnote
-                                font.weight: Font.Medium
-                            }
-                        }
-                    }
-                    Item {
-                        visible: !toolbar.stacked
-                        Layout.fillWidth: true
-                        Layout.minimumWidth: 12
-                    }
-                    RowLayout {
-                        id: controls
-                        spacing: Kit.spacingMedium
-
-                        Rectangle {
-                            implicitWidth: 210
-                            implicitHeight: 30
-                            radius: Kit.radiusField
-                            color: AppPalette.background
-                            RowLayout {
-                                anchors.fill: parent
-                                anchors.leftMargin: Kit.spacingCompact
-                                anchors.rightMargin: Kit.spacingTight
-                                spacing: Kit.spacingSmall
-                                SymbolIcon {
-                                    symbol: "magnifyingglass"
-                                    color: AppPalette.secondaryText
-                                }
-                                TextField {
-                                    id: searchField
-                                    objectName: "downloads-search"
-                                    Layout.fillWidth: true
-                                    placeholderText: "Find a download…"
-                                    Accessible.name: "Find a download"
-                                    background: null
-                                    color: AppPalette.text
-                                    placeholderTextColor: AppPalette.secondaryText
-                                    font.pixelSize: Kit.body
-                                    text: controller.search
-                                    onTextEdited: controller.search = searchField.text
-                                }
-                                PressButton {
-                                    objectName: "downloads-clear-search"
-                                    visible: controller.search !== ""
-                                    text: "Clear download search"
-                                    contentItem: SymbolIcon {
-                                        symbol: "xmark.circle.fill"
-                                        color: AppPalette.secondaryText
-                                    }
-                                    onClicked: controller.search = ""
-                                }
-                            }
-                        }
-
-                        KitComboBox {
-                            id: kindMenu
-                            objectName: "downloads-kind"
-                            Accessible.name: "File type"
-                            model: controller.kindTitles
-                            currentIndex: controller.kind + 1
-                            displayText: controller.kindTitle
-                            onActivated: index => controller.kind = index - 1
-                        }
-
-                        Row {
-                            objectName: "downloads-layout"
-                            Accessible.role: Accessible.Grouping
-                            Accessible.name: "Download view"
-                            spacing: 0
-                            Repeater {
-                                model: [
-                                    { layout: DownloadsController.Grid, symbol: "square.grid.2x2",
-                                      name: "Grid" },
-                                    { layout: DownloadsController.List, symbol: "list.bullet",
-                                      name: "List" }
-                                ]
-                                delegate: PressButton {
-                                    id: segment
-                                    required property var modelData
-                                    readonly property bool chosen: controller.layout === segment.modelData.layout
-                                    objectName: "downloads-layout-" + segment.modelData.name.toLowerCase()
-                                    text: segment.modelData.name
-                                    accessibleChecked: segment.chosen
-                                    implicitWidth: 33
-                                    implicitHeight: 26
-                                    background: Rectangle {
-                                        radius: Kit.radiusControl
-                                        color: segment.chosen ? Kit.alpha(AppPalette.accent, 0.16) : "transparent"
-                                        border.width: 1
-                                        border.color: Kit.quaternary
-                                    }
-                                    contentItem: SymbolIcon {
-                                        symbol: segment.modelData.symbol
-                                        color: segment.chosen ? AppPalette.accent : AppPalette.secondaryText
-                                        horizontalAlignment: Text.AlignHCenter
-                                        verticalAlignment: Text.AlignVCenter
-                                    }
-                                    PlainToolTip {
-                                        text: segment.modelData.name
-                                        visible: segment.hovered
-                                    }
-                                    onClicked: controller.layout = segment.modelData.layout
-                                }
-                            }
-                        }
-                    }
-                }
-
-                Rectangle {
-                    Layout.fillWidth: true
-                    implicitHeight: 1
-                    color: Kit.alpha(AppPalette.border, 0.55)
-                }
-
-                RowLayout {
-                    objectName: "downloads-files-area"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    spacing: 0
-                    enabled: controller.hasCurrentFilter
-
-                    Item {
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        Layout.minimumWidth: 280
-
-                        DownloadsEmptyState {
-                            objectName: "downloads-no-match"
-                            anchors.fill: parent
-                            visible: controller.shownCount === 0
-                            title: "No matching downloads"
-                            message: "Try another name or file type."
-                            symbol: "magnifyingglass"
-                        }
-
-                        GridView {
-                            id: grid
-                            objectName: "downloads-grid"
-                            readonly property int columnCount: Math.max(1, Math.floor((width - 40 + 16) / (152 + 16)))
-                            anchors.fill: parent
-                            visible: controller.layout === DownloadsController.Grid && controller.shownCount > 0
-                            leftMargin: Kit.spacingLarge
-                            rightMargin: Kit.spacingLarge
-                            topMargin: Kit.spacingLarge
-                            bottomMargin: Kit.spacingLarge
-                            clip: true
-                            cellWidth: Math.min(210 + 16, (width - 40) / grid.columnCount)
-                            cellHeight: 226 + 18
-                            model: grid.visible ? controller.files : null
-                            activeFocusOnTab: true
-                            keyNavigationEnabled: true
-                            Accessible.role: Accessible.List
-                            Accessible.name: "Downloads"
-                            ScrollBar.vertical: KitScrollBar { label: "Downloads" }
-                            readonly property DownloadFileTile currentFile: grid.currentItem as DownloadFileTile
-                            Keys.onReturnPressed: {
-                                if (grid.currentFile)
-                                    FileOpener.open(grid.currentFile.path);
-                            }
-                            Keys.onEnterPressed: {
-                                if (grid.currentFile)
-                                    FileOpener.open(grid.currentFile.path);
-                            }
-                            Keys.onMenuPressed: {
-                                const file = grid.currentFile;
-                                if (file)
-                                    page.showMenu(file.path, file, file.width / 2, file.height / 2);
-                            }
-                            // An arrow key moves the current file and selects it. The current
-                            // file that changes with the files (a search hides it) selects nothing.
-                            Keys.onLeftPressed: grid.step(Qt.Key_Left)
-                            Keys.onRightPressed: grid.step(Qt.Key_Right)
-                            Keys.onUpPressed: grid.step(Qt.Key_Up)
-                            Keys.onDownPressed: grid.step(Qt.Key_Down)
-                            function step(key: int) {
-                                if (key === Qt.Key_Left)
-                                    grid.moveCurrentIndexLeft();
-                                else if (key === Qt.Key_Right)
-                                    grid.moveCurrentIndexRight();
-                                else if (key === Qt.Key_Up)
-                                    grid.moveCurrentIndexUp();
-                                else
-                                    grid.moveCurrentIndexDown();
-                                if (grid.currentFile && !grid.currentFile.selected)
-                                    controller.selectFile(grid.currentFile.path);
-                            }
-
-                            delegate: DownloadFileTile {
-                                id: tile
-                                required property int index
-                                width: grid.cellWidth - 16
-                                height: grid.cellHeight - 18
-                                current: tile.GridView.isCurrentItem
-                                keyboardFocus: grid.activeFocus
-
-                                FocusRing {
-                                    shown: tile.current && tile.keyboardFocus
-                                    cornerRadius: Kit.radiusList
-                                }
-                                onChosen: {
-                                    grid.currentIndex = tile.index;
-                                    controller.selectFile(tile.path);
-                                }
-                                onMenuRequested: (x, y) => page.showMenu(tile.path, tile, x, y)
-                            }
-                        }
-
-                        ListView {
-                            id: list
-                            objectName: "downloads-list"
-                            anchors.fill: parent
-                            anchors.margins: Kit.spacingMedium
-                            visible: controller.layout === DownloadsController.List && controller.shownCount > 0
-                            clip: true
-                            model: list.visible ? controller.files : null
-                            activeFocusOnTab: true
-                            keyNavigationEnabled: true
-                            Accessible.role: Accessible.List
-                            Accessible.name: "Downloads"
-                            ScrollBar.vertical: KitScrollBar { label: "Downloads" }
-                            readonly property DownloadFileRow currentFile: list.currentItem as DownloadFileRow
-                            Keys.onReturnPressed: {
-                                if (list.currentFile)
-                                    FileOpener.open(list.currentFile.path);
-                            }
-                            Keys.onEnterPressed: {
-                                if (list.currentFile)
-                                    FileOpener.open(list.currentFile.path);
-                            }
-                            Keys.onMenuPressed: {
-                                const file = list.currentFile;
-                                if (file)
-                                    page.showMenu(file.path, file, file.width / 2, file.height / 2);
-                            }
-                            // An arrow key moves the current file and selects it, as in the grid.
-                            Keys.onUpPressed: list.step(false)
-                            Keys.onDownPressed: list.step(true)
-                            function step(forward: bool) {
-                                if (forward)
-                                    list.incrementCurrentIndex();
-                                else
-                                    list.decrementCurrentIndex();
-                                if (list.currentFile && !list.currentFile.selected)
-                                    controller.selectFile(list.currentFile.path);
-                            }
-
-                            delegate: DownloadFileRow {
-                                id: fileRow
-                                required property int index
-                                width: list.width
-                                current: fileRow.ListView.isCurrentItem
-                                keyboardFocus: list.activeFocus
-
-                                FocusRing {
-                                    shown: fileRow.current && fileRow.keyboardFocus
-                                    cornerRadius: Kit.radiusSheet
-                                }
-                                onChosen: {
-                                    list.currentIndex = fileRow.index;
-                                    controller.selectFile(fileRow.path);
-                                }
-                                onMenuRequested: (x, y) => page.showMenu(fileRow.path, fileRow, x, y)
-                            }
-                        }
-                    }
-
-                    FileDetailsPanel {
-                        objectName: "downloads-inspector"
-                        visible: controller.hasSelection
-                        Layout.fillHeight: true
-                    }
-                }
-
-                Rectangle {
-                    Layout.fillWidth: true
-                    implicitHeight: 1
-                    color: Kit.alpha(AppPalette.border, 0.55)
-                }
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    Layout.leftMargin: Kit.spacingForm
-                    Layout.rightMargin: Kit.spacingForm
-                    Layout.topMargin: Kit.spacingRegular
-                    Layout.bottomMargin: Kit.spacingRegular
+                ColumnLayout {
+                    Layout.alignment: Qt.AlignTop
+                    spacing: Kit.spacingHairline
                     KitText {
-                        objectName: "downloads-page-count"
-                        text: "Showing " + controller.page.countText
+                        objectName: "downloads-total"
+                        Layout.alignment: Qt.AlignRight
+                        text: controller.totalText
+                        font.pixelSize: Kit.largeTitle
+                        font.weight: Font.DemiBold
+                    }
+                    KitText {
+                        objectName: "downloads-sources-count"
+                        Layout.alignment: Qt.AlignRight
+                        text: controller.sourcesText
                         font.pixelSize: Kit.caption
                         secondary: true
                     }
-                    Item {
-                        Layout.fillWidth: true
-                    }
-                    Button {
-                        objectName: "downloads-load-more"
-                        visible: controller.page.hasMore
-                        enabled: controller.hasCurrentFilter
-                        text: "Load more"
-                        font.pixelSize: Kit.footnote
-                        onClicked: controller.loadMore()
-                    }
                 }
+            }
+
+            Item {
+                objectName: "downloads-loading"
+                visible: controller.state === DownloadsController.Loading
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Spinner {
+                    anchors.centerIn: parent
+                    label: "Gathering your downloads…"
+                    running: parent.visible
+                }
+                KitText {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.verticalCenterOffset: 34
+                    text: "Gathering your downloads…"
+                    secondary: true
+                }
+            }
+
+            DownloadsEmptyState {
+                objectName: "downloads-empty"
+                visible: controller.state === DownloadsController.Empty
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                title: "Your downloads, together."
+                message: "Connect your Downloads folder to find files by where they came from."
+                symbol: "arrow.down.circle"
+            }
+
+            // The sources: the cards of the strip and the button to the picker of all of them.
+            ColumnLayout {
+                visible: controller.state === DownloadsController.Ready
+                Layout.fillWidth: true
+                spacing: Kit.spacingMedium
 
                 RowLayout {
                     Layout.fillWidth: true
-                    Layout.leftMargin: Kit.spacingForm
-                    Layout.rightMargin: Kit.spacingForm
-                    Layout.bottomMargin: Kit.spacingRegular
-                    spacing: Kit.spacingSnug
-                    SymbolIcon {
-                        symbol: "info.circle"
-                        size: Kit.footnote
-                        color: AppPalette.secondaryText
-                    }
                     KitText {
-                        objectName: "downloads-note"
+                        text: "Your sources"
+                        font.pixelSize: Kit.title3
+                        font.weight: Font.DemiBold
+                        Accessible.role: Accessible.Heading
+                    }
+                    Item {
                         Layout.fillWidth: true
-                        text: controller.note
-                        font.pixelSize: Kit.footnote
-                        secondary: true
-                        elide: Text.ElideRight
+                    }
+                    PressButton {
+                        id: allSourcesButton
+                        objectName: "downloads-all-sources"
+                        text: "All sources"
+                        contentItem: RowLayout {
+                            spacing: Kit.spacingNarrow
+                            SymbolIcon {
+                                symbol: "square.grid.2x2"
+                                color: AppPalette.accent
+                            }
+                            KitText {
+                                text: "All sources"
+                                color: AppPalette.accent
+                            }
+                        }
+                        onClicked: picker.open()
+                    }
+                }
+
+                Flickable {
+                    id: strip
+                    objectName: "downloads-source-strip"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 134
+                    contentWidth: cards.implicitWidth
+                    contentHeight: height
+                    flickableDirection: Flickable.HorizontalFlick
+                    boundsBehavior: Flickable.StopAtBounds
+                    interactive: contentWidth > width
+                    clip: true
+
+                    Row {
+                        id: cards
+                        y: Kit.spacingMedium
+                        height: strip.height - 2 * Kit.spacingMedium
+                        spacing: Kit.spacingMedium
+                        leftPadding: Kit.spacingTight
+                        rightPadding: Kit.spacingTight
+                        Repeater {
+                            model: controller.sources
+                            delegate: DownloadSourceCard {
+                                height: cards.height
+                                onClicked: controller.selectSource(sourceId)
+                                // The strip follows the keyboard to a card out of sight.
+                                onActiveFocusChanged: {
+                                    if (!activeFocus || !strip.interactive)
+                                        return;
+                                    if (x < strip.contentX)
+                                        strip.contentX = Math.max(0, x - Kit.spacingTight);
+                                    else if (x + width > strip.contentX + strip.width)
+                                        strip.contentX = x + width - strip.width + Kit.spacingTight;
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // The file browser: toolbar, files beside the details, page footer and a note.
+            Item {
+                id: browser
+                objectName: "downloads-browser"
+                visible: controller.state === DownloadsController.Ready
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                // The toolbar, one row of tiles, the footer and the note.
+                Layout.preferredHeight: 420
+
+                CardBackground {
+                    radius: Kit.radiusEmblem
+                }
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 0
+
+                    GridLayout {
+                        id: toolbar
+                        objectName: "downloads-toolbar"
+                        readonly property bool stacked: browser.width - 36
+                                                        < titleBlock.implicitWidth + controls.implicitWidth + 12
+                        Layout.fillWidth: true
+                        Layout.margins: Kit.spacingForm
+                        columns: toolbar.stacked ? 1 : 3
+                        rowSpacing: Kit.spacingSection
+                        columnSpacing: 0
+
+                        RowLayout {
+                            id: titleBlock
+                            Layout.minimumWidth: 100
+                            spacing: Kit.spacingCozy
+                            KitText {
+                                objectName: "downloads-title"
+                                text: controller.title
+                                font.pixelSize: Kit.title3
+                                font.weight: Font.DemiBold
+                                elide: Text.ElideRight
+                                Layout.maximumWidth: 320
+                            }
+                            Rectangle {
+                                implicitWidth: badgeText.implicitWidth + 14
+                                implicitHeight: badgeText.implicitHeight + 6
+                                radius: Kit.radiusControl
+                                color: Kit.alpha(AppPalette.accent, 0.1)
+                                KitText {
+                                    id: badgeText
+                                    objectName: "downloads-visible-count"
+                                    anchors.centerIn: parent
+                                    text: controller.visibleCountText
+                                    font.pixelSize: Kit.footnote
+                                    font.weight: Font.Medium
+                                }
+                            }
+                        }
+                        Item {
+                            visible: !toolbar.stacked
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 12
+                        }
+                        RowLayout {
+                            id: controls
+                            spacing: Kit.spacingMedium
+
+                            Rectangle {
+                                implicitWidth: 210
+                                implicitHeight: 30
+                                radius: Kit.radiusField
+                                color: AppPalette.background
+                                RowLayout {
+                                    anchors.fill: parent
+                                    anchors.leftMargin: Kit.spacingCompact
+                                    anchors.rightMargin: Kit.spacingTight
+                                    spacing: Kit.spacingSmall
+                                    SymbolIcon {
+                                        symbol: "magnifyingglass"
+                                        color: AppPalette.secondaryText
+                                    }
+                                    TextField {
+                                        id: searchField
+                                        objectName: "downloads-search"
+                                        Layout.fillWidth: true
+                                        placeholderText: "Find a download…"
+                                        Accessible.name: "Find a download"
+                                        background: null
+                                        color: AppPalette.text
+                                        placeholderTextColor: AppPalette.secondaryText
+                                        font.pixelSize: Kit.body
+                                        text: controller.search
+                                        onTextEdited: controller.search = searchField.text
+                                    }
+                                    PressButton {
+                                        objectName: "downloads-clear-search"
+                                        visible: controller.search !== ""
+                                        text: "Clear download search"
+                                        contentItem: SymbolIcon {
+                                            symbol: "xmark.circle.fill"
+                                            color: AppPalette.secondaryText
+                                        }
+                                        onClicked: controller.search = ""
+                                    }
+                                }
+                            }
+
+                            KitComboBox {
+                                id: kindMenu
+                                objectName: "downloads-kind"
+                                Accessible.name: "File type"
+                                model: controller.kindTitles
+                                currentIndex: controller.kind + 1
+                                displayText: controller.kindTitle
+                                onActivated: index => controller.kind = index - 1
+                            }
+
+                            Row {
+                                objectName: "downloads-layout"
+                                Accessible.role: Accessible.Grouping
+                                Accessible.name: "Download view"
+                                spacing: 0
+                                Repeater {
+                                    model: [
+                                        { layout: DownloadsController.Grid, symbol: "square.grid.2x2",
+                                          name: "Grid" },
+                                        { layout: DownloadsController.List, symbol: "list.bullet",
+                                          name: "List" }
+                                    ]
+                                    delegate: PressButton {
+                                        id: segment
+                                        required property var modelData
+                                        readonly property bool chosen: controller.layout === segment.modelData.layout
+                                        objectName: "downloads-layout-" + segment.modelData.name.toLowerCase()
+                                        text: segment.modelData.name
+                                        accessibleChecked: segment.chosen
+                                        implicitWidth: 33
+                                        implicitHeight: 26
+                                        background: Rectangle {
+                                            radius: Kit.radiusControl
+                                            color: segment.chosen ? Kit.alpha(AppPalette.accent, 0.16) : "transparent"
+                                            border.width: 1
+                                            border.color: Kit.quaternary
+                                        }
+                                        contentItem: SymbolIcon {
+                                            symbol: segment.modelData.symbol
+                                            color: segment.chosen ? AppPalette.accent : AppPalette.secondaryText
+                                            horizontalAlignment: Text.AlignHCenter
+                                            verticalAlignment: Text.AlignVCenter
+                                        }
+                                        PlainToolTip {
+                                            text: segment.modelData.name
+                                            visible: segment.hovered
+                                        }
+                                        onClicked: controller.layout = segment.modelData.layout
+                                    }
+                                }
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: 1
+                        color: Kit.alpha(AppPalette.border, 0.55)
+                    }
+
+                    RowLayout {
+                        objectName: "downloads-files-area"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        spacing: 0
+                        enabled: controller.hasCurrentFilter
+
+                        Item {
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            Layout.minimumWidth: 280
+
+                            DownloadsEmptyState {
+                                objectName: "downloads-no-match"
+                                anchors.fill: parent
+                                visible: controller.shownCount === 0
+                                title: "No matching downloads"
+                                message: "Try another name or file type."
+                                symbol: "magnifyingglass"
+                            }
+
+                            GridView {
+                                id: grid
+                                objectName: "downloads-grid"
+                                readonly property int columnCount: Math.max(1, Math.floor((width - 40 + 16) / (152 + 16)))
+                                anchors.fill: parent
+                                visible: controller.layout === DownloadsController.Grid && controller.shownCount > 0
+                                leftMargin: Kit.spacingLarge
+                                rightMargin: Kit.spacingLarge
+                                topMargin: Kit.spacingLarge
+                                bottomMargin: Kit.spacingLarge
+                                clip: true
+                                cellWidth: Math.min(210 + 16, (width - 40) / grid.columnCount)
+                                cellHeight: 226 + 18
+                                model: grid.visible ? controller.files : null
+                                activeFocusOnTab: true
+                                keyNavigationEnabled: true
+                                Accessible.role: Accessible.List
+                                Accessible.name: "Downloads"
+                                ScrollBar.vertical: KitScrollBar { label: "Downloads" }
+                                readonly property DownloadFileTile currentFile: grid.currentItem as DownloadFileTile
+                                Keys.onReturnPressed: {
+                                    if (grid.currentFile)
+                                        FileOpener.open(grid.currentFile.path);
+                                }
+                                Keys.onEnterPressed: {
+                                    if (grid.currentFile)
+                                        FileOpener.open(grid.currentFile.path);
+                                }
+                                Keys.onMenuPressed: {
+                                    const file = grid.currentFile;
+                                    if (file)
+                                        page.showMenu(file.path, file, file.width / 2, file.height / 2);
+                                }
+                                // An arrow key moves the current file and selects it. The current
+                                // file that changes with the files (a search hides it) selects nothing.
+                                Keys.onLeftPressed: grid.step(Qt.Key_Left)
+                                Keys.onRightPressed: grid.step(Qt.Key_Right)
+                                Keys.onUpPressed: grid.step(Qt.Key_Up)
+                                Keys.onDownPressed: grid.step(Qt.Key_Down)
+                                function step(key: int) {
+                                    if (key === Qt.Key_Left)
+                                        grid.moveCurrentIndexLeft();
+                                    else if (key === Qt.Key_Right)
+                                        grid.moveCurrentIndexRight();
+                                    else if (key === Qt.Key_Up)
+                                        grid.moveCurrentIndexUp();
+                                    else
+                                        grid.moveCurrentIndexDown();
+                                    if (grid.currentFile && !grid.currentFile.selected)
+                                        controller.selectFile(grid.currentFile.path);
+                                }
+
+                                delegate: DownloadFileTile {
+                                    id: tile
+                                    required property int index
+                                    width: grid.cellWidth - 16
+                                    height: grid.cellHeight - 18
+                                    current: tile.GridView.isCurrentItem
+                                    keyboardFocus: grid.activeFocus
+
+                                    FocusRing {
+                                        shown: tile.current && tile.keyboardFocus
+                                        cornerRadius: Kit.radiusList
+                                    }
+                                    onChosen: {
+                                        grid.currentIndex = tile.index;
+                                        controller.selectFile(tile.path);
+                                    }
+                                    onMenuRequested: (x, y) => page.showMenu(tile.path, tile, x, y)
+                                }
+                            }
+
+                            ListView {
+                                id: list
+                                objectName: "downloads-list"
+                                anchors.fill: parent
+                                anchors.margins: Kit.spacingMedium
+                                visible: controller.layout === DownloadsController.List && controller.shownCount > 0
+                                clip: true
+                                model: list.visible ? controller.files : null
+                                activeFocusOnTab: true
+                                keyNavigationEnabled: true
+                                Accessible.role: Accessible.List
+                                Accessible.name: "Downloads"
+                                ScrollBar.vertical: KitScrollBar { label: "Downloads" }
+                                readonly property DownloadFileRow currentFile: list.currentItem as DownloadFileRow
+                                Keys.onReturnPressed: {
+                                    if (list.currentFile)
+                                        FileOpener.open(list.currentFile.path);
+                                }
+                                Keys.onEnterPressed: {
+                                    if (list.currentFile)
+                                        FileOpener.open(list.currentFile.path);
+                                }
+                                Keys.onMenuPressed: {
+                                    const file = list.currentFile;
+                                    if (file)
+                                        page.showMenu(file.path, file, file.width / 2, file.height / 2);
+                                }
+                                // An arrow key moves the current file and selects it, as in the grid.
+                                Keys.onUpPressed: list.step(false)
+                                Keys.onDownPressed: list.step(true)
+                                function step(forward: bool) {
+                                    if (forward)
+                                        list.incrementCurrentIndex();
+                                    else
+                                        list.decrementCurrentIndex();
+                                    if (list.currentFile && !list.currentFile.selected)
+                                        controller.selectFile(list.currentFile.path);
+                                }
+
+                                delegate: DownloadFileRow {
+                                    id: fileRow
+                                    required property int index
+                                    width: list.width
+                                    current: fileRow.ListView.isCurrentItem
+                                    keyboardFocus: list.activeFocus
+
+                                    FocusRing {
+                                        shown: fileRow.current && fileRow.keyboardFocus
+                                        cornerRadius: Kit.radiusSheet
+                                    }
+                                    onChosen: {
+                                        list.currentIndex = fileRow.index;
+                                        controller.selectFile(fileRow.path);
+                                    }
+                                    onMenuRequested: (x, y) => page.showMenu(fileRow.path, fileRow, x, y)
+                                }
+                            }
+                        }
+
+                        FileDetailsPanel {
+                            objectName: "downloads-inspector"
+                            visible: controller.hasSelection
+                            Layout.fillHeight: true
+                        }
+                    }
+
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: 1
+                        color: Kit.alpha(AppPalette.border, 0.55)
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: Kit.spacingForm
+                        Layout.rightMargin: Kit.spacingForm
+                        Layout.topMargin: Kit.spacingRegular
+                        Layout.bottomMargin: Kit.spacingRegular
+                        KitText {
+                            objectName: "downloads-page-count"
+                            text: "Showing " + controller.page.countText
+                            font.pixelSize: Kit.caption
+                            secondary: true
+                        }
+                        Item {
+                            Layout.fillWidth: true
+                        }
+                        Button {
+                            objectName: "downloads-load-more"
+                            visible: controller.page.hasMore
+                            enabled: controller.hasCurrentFilter
+                            text: "Load more"
+                            font.pixelSize: Kit.footnote
+                            onClicked: controller.loadMore()
+                        }
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: Kit.spacingForm
+                        Layout.rightMargin: Kit.spacingForm
+                        Layout.bottomMargin: Kit.spacingRegular
+                        spacing: Kit.spacingSnug
+                        SymbolIcon {
+                            symbol: "info.circle"
+                            size: Kit.footnote
+                            color: AppPalette.secondaryText
+                        }
+                        KitText {
+                            objectName: "downloads-note"
+                            Layout.fillWidth: true
+                            text: controller.note
+                            font.pixelSize: Kit.footnote
+                            secondary: true
+                            elide: Text.ElideRight
+                        }
                     }
                 }
             }
         }
+    }
+
+    FocusInView {
+        flickable: scroller
     }
 
     DownloadSourcePicker {

@@ -105,6 +105,24 @@ RowLayout {
             Accessible.role: Accessible.List
             Accessible.name: "Files in " + columns.library.folder
 
+            // Set while a key moves the current row: only the keyboard selects by moving it.
+            property bool movingByKey: false
+            function movesCurrent(key: int): bool {
+                switch (key) {
+                case Qt.Key_Left:
+                case Qt.Key_Right:
+                case Qt.Key_Up:
+                case Qt.Key_Down:
+                case Qt.Key_Home:
+                case Qt.Key_End:
+                case Qt.Key_PageUp:
+                case Qt.Key_PageDown:
+                    return true;
+                default:
+                    return false;
+                }
+            }
+
             // Asks the current row to open its file or show its menu.
             signal openCurrent
             signal menuForCurrent
@@ -117,8 +135,18 @@ RowLayout {
 
             Keys.onReturnPressed: fileList.openCurrent()
             Keys.onEnterPressed: fileList.openCurrent()
+            // Escape lets go of the selection, which closes the inspector.
+            Keys.onEscapePressed: event => {
+                event.accepted = columns.library.selectedFilePath.length > 0 || columns.library.selectedCount > 0;
+                columns.library.clearSelection();
+            }
             Keys.onMenuPressed: fileList.menuForCurrent()
             Keys.onPressed: event => {
+                if (fileList.movesCurrent(event.key)) {
+                    fileList.movingByKey = true;
+                    Qt.callLater(() => fileList.movingByKey = false);
+                    return;
+                }
                 if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
                     event.accepted = true;
                     fileList.menuForCurrent();
@@ -145,7 +173,7 @@ RowLayout {
                 readonly property bool current: fileRow.ListView.isCurrentItem
                 // The keyboard's current row is the selected one.
                 onCurrentChanged: {
-                    if (fileRow.current && fileList.activeFocus && !fileRow.selected)
+                    if (fileRow.current && fileList.movingByKey && fileList.activeFocus && !fileRow.selected)
                         columns.library.select(fileRow.path, false);
                 }
 

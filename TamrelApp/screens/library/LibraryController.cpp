@@ -283,6 +283,13 @@ void LibraryController::selectClicked(const QString& path) {
     select(path, QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
 }
 
+void LibraryController::clearSelection() {
+    if (!source_ || source_->selectedIDs().empty())
+        return;
+    source_->setSelectedIDs({});
+    onSelectedIDsChanged();
+}
+
 void LibraryController::tableClick(int row, bool control, bool shift) {
     if (!source_ || row < 0)
         return;

@@ -143,6 +143,8 @@ public:
     // The same with the keyboard's modifiers at this moment, for views that report only the
     // click.
     Q_INVOKABLE void selectClicked(const QString& path);
+    // Escape in a list of files: nothing stays selected, so the inspector closes.
+    Q_INVOKABLE void clearSelection();
     // The table's own gestures over its shown rows.
     Q_INVOKABLE void tableClick(int row, bool control, bool shift);
     Q_INVOKABLE void tableMove(int delta, bool shift);

@@ -16,6 +16,27 @@ GridView {
     signal openCurrent
     signal menuForCurrent
 
+    // The file of the last left click, which a double-click opens.
+    property string clickedPath: ""
+    // Set while a key moves the current tile: only the keyboard selects by moving it. A tile
+    // that becomes current because the one before it left the list selects nothing.
+    property bool movingByKey: false
+    function movesCurrent(key: int): bool {
+        switch (key) {
+        case Qt.Key_Left:
+        case Qt.Key_Right:
+        case Qt.Key_Up:
+        case Qt.Key_Down:
+        case Qt.Key_Home:
+        case Qt.Key_End:
+        case Qt.Key_PageUp:
+        case Qt.Key_PageDown:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     readonly property int columnCount: Math.max(1, Math.floor((width - 40 + 18) / (140 + 18)))
     leftMargin: Kit.spacingLarge
     rightMargin: Kit.spacingLarge
@@ -48,8 +69,18 @@ GridView {
 
     Keys.onReturnPressed: grid.openCurrent()
     Keys.onEnterPressed: grid.openCurrent()
+    // Escape lets go of the selection, which closes the inspector.
+    Keys.onEscapePressed: event => {
+        event.accepted = grid.library.selectedFilePath.length > 0 || grid.library.selectedCount > 0;
+        grid.library.clearSelection();
+    }
     Keys.onMenuPressed: grid.menuForCurrent()
     Keys.onPressed: event => {
+        if (grid.movesCurrent(event.key)) {
+            grid.movingByKey = true;
+            Qt.callLater(() => grid.movingByKey = false);
+            return;
+        }
         if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
             event.accepted = true;
             grid.menuForCurrent();
@@ -73,7 +104,7 @@ GridView {
         readonly property bool current: cell.GridView.isCurrentItem
         // The keyboard's current tile is the selected one.
         onCurrentChanged: {
-            if (cell.current && grid.activeFocus && !cell.selected)
+            if (cell.current && grid.movingByKey && grid.activeFocus && !cell.selected)
                 grid.library.select(cell.path, false);
         }
 
@@ -155,21 +186,32 @@ GridView {
                 size: 18
                 color: AppPalette.accent
             }
+        }
 
-            MouseArea {
-                anchors.fill: parent
-                acceptedButtons: Qt.LeftButton | Qt.RightButton
-                onClicked: mouse => {
-                    // A clicked tile takes the keyboard too, so the arrows go on from it.
-                    grid.forceActiveFocus();
-                    if (mouse.button === Qt.RightButton) {
-                        grid.showMenu(cell.path);
-                        return;
-                    }
-                    grid.library.select(cell.path, (mouse.modifiers & Qt.ControlModifier) !== 0);
-                    if (cell.selected)
-                        grid.currentIndex = cell.index;
+        // Over the whole cell, so a click between two tiles still lands on one. A double-click
+        // opens the tile its first click landed on: that click opens the inspector, which
+        // narrows the grid, so the second click may come down on another tile.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onClicked: mouse => {
+                // A clicked tile takes the keyboard too, so the arrows go on from it.
+                grid.forceActiveFocus();
+                if (mouse.button === Qt.RightButton) {
+                    grid.showMenu(cell.path);
+                    return;
                 }
+                grid.clickedPath = cell.path;
+                grid.library.select(cell.path, (mouse.modifiers & Qt.ControlModifier) !== 0);
+                if (cell.selected)
+                    grid.currentIndex = cell.index;
+            }
+            onDoubleClicked: mouse => {
+                if (mouse.button !== Qt.LeftButton)
+                    return;
+                const path = grid.clickedPath.length > 0 ? grid.clickedPath : cell.path;
+                grid.clickedPath = "";
+                FileOpener.open(path);
             }
         }
     }

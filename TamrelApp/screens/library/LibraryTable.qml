@@ -80,6 +80,11 @@ ColumnLayout {
         Keys.onDownPressed: event => frame.library.tableMove(1, (event.modifiers & Qt.ShiftModifier) !== 0)
         Keys.onReturnPressed: frame.openSelected()
         Keys.onEnterPressed: frame.openSelected()
+        // Escape lets go of the selection, which closes the inspector.
+        Keys.onEscapePressed: event => {
+            event.accepted = frame.library.selectedFilePath.length > 0 || frame.library.selectedCount > 0;
+            frame.library.clearSelection();
+        }
         Keys.onMenuPressed: frame.showMenu()
         Keys.onPressed: event => {
             if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {

@@ -2,6 +2,7 @@
 #include "support/ModelHarness.h"
 #include "view_support/BackgroundAnswers.h"
 #include "view_support/QmlHarness.h"
+#include "view_support/ScreenHost.h"
 #include "view_support/ViewHost.h"
 #include "views/FileDetailsController.h"
 
@@ -123,6 +124,33 @@ TEST(FileDetailsPanelTest, TheRenameSheetNeedsAnotherName) {
     view.controller->setFile(fileViewsRecord("/w/Other.pdf"));
     EXPECT_FALSE(view.controller->renaming()) << "another file starts afresh";
     EXPECT_TRUE(view.controller->newName().isEmpty());
+}
+
+// The rename sheet as a file manager's: the name without its extension is selected, so typing
+// replaces it, and Return asks for the plan.
+TEST(FileDetailsPanelTest, TheRenameSheetSelectsTheBaseNameAndReturnSubmits) {
+    ScreenHost host;
+    QQuickItem* panel = host.load(QStringLiteral("views/FileDetailsPanel.qml"), QSizeF(600, 500));
+    ASSERT_NE(panel, nullptr);
+    auto* controller = panel->property("controller").value<FileDetailsController*>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(host.show(true));
+    controller->setFile(fileViewsRecord("/w/shopping.md"));
+    controller->startRename();
+    QObject* sheet = host.find("rename-sheet");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    for (const char letter : {'l', 'i', 's', 't'})
+        QTest::keyClick(host.window.get(), letter);
+    EXPECT_EQ(controller->newName(), QStringLiteral("list.md"));
+    QTest::keyClick(host.window.get(), Qt::Key_Return);
+    EXPECT_FALSE(controller->renaming()) << "Return did not ask for the plan";
+
+    // An unchanged name is not submitted: the sheet stays open.
+    controller->startRename();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    QTest::keyClick(host.window.get(), Qt::Key_Return);
+    EXPECT_TRUE(controller->renaming());
 }
 
 // The panel over a real model: the file's text comes from the index, read off the GUI thread.

@@ -104,11 +104,19 @@ TEST_F(HeaderBarViewTest, TypingSearchesTheLibraryAndTheClearButtonOnlyClears) {
     EXPECT_FALSE(shown("search-key-hint"));
     EXPECT_TRUE(shown("clear-search"));
 
+    // Another page does not apply the search: the field shows none there, and the library
+    // finds it again on return.
     h.model->setSection(AppSection::downloads);
+    EXPECT_EQ(host->find("global-search")->property("text").toString(), QString());
+    EXPECT_FALSE(shown("clear-search"));
+    EXPECT_EQ(h.model->query(), QStringLiteral("a"));
+    h.model->setSection(AppSection::files);
+    EXPECT_EQ(host->find("global-search")->property("text").toString(), QStringLiteral("a"));
+
     h.model->setLibraryKind(FileKind::video);
     host->click("clear-search");
     EXPECT_EQ(h.model->query(), QString());
-    EXPECT_EQ(h.model->section(), AppSection::downloads) << "clearing moves nowhere";
+    EXPECT_EQ(h.model->section(), AppSection::files) << "clearing moves nowhere";
     EXPECT_EQ(h.model->libraryKind(), FileKind::video);
     EXPECT_TRUE(shown("search-key-hint"));
 }

@@ -3,6 +3,7 @@
 #include "model/ModelTexts.h"
 #include "scaffold/Navigation.h"
 #include "support/ModelHarness.h"
+#include "window/SectionChange.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -58,6 +59,54 @@ TEST_F(HeaderControllerTest, EmptyTextAndTheFirstAppearanceChangeNothing) {
     EXPECT_EQ(h.model->section(), AppSection::downloads);
     EXPECT_EQ(h.model->libraryKind(), FileKind::image);
     EXPECT_EQ(h.model->libraryPreset(), QStringLiteral("large"));
+}
+
+struct SectionChangeCase {
+    AppSection from;
+    AppSection to;
+    bool keepsSelection;
+};
+
+TEST(SectionChangeTest, APageKeepsOnlyTheSelectionItApplies) {
+    using S = AppSection;
+    const SectionChangeCase cases[] = {
+        {S::files, S::downloads, false},   {S::files, S::timeline, false},
+        {S::files, S::activity, true},     {S::files, S::graph, true},
+        {S::timeline, S::activity, false}, {S::timeline, S::search, false},
+        {S::overview, S::files, true},     {S::downloads, S::files, true},
+        {S::files, S::files, true},
+    };
+    for (const SectionChangeCase& c : cases)
+        EXPECT_EQ(sectionChangeKeepsSelection(c.from, c.to), c.keepsSelection)
+            << static_cast<int>(c.from) << " -> " << static_cast<int>(c.to);
+    EXPECT_TRUE(sectionShowsSearchText(S::files));
+    EXPECT_FALSE(sectionShowsSearchText(S::downloads));
+}
+
+// Search, select a result, open Downloaded from: the header no longer shows the search and the
+// result's details are gone; moving on to Activity from the library keeps what it plans for.
+TEST_F(HeaderControllerTest, LeavingTheLibraryLeavesItsSearchAndSelectionBehind) {
+    header.setModel(h.model.get());
+    LibraryRecord invoice;
+    invoice.path = "/home/me/invoice.pdf";
+    invoice.name = "invoice.pdf";
+    h.model->setQuery(QStringLiteral("invoice"));
+    ASSERT_EQ(h.model->section(), AppSection::files);
+    h.model->setSelectedIDs({invoice.path});
+    h.model->setSelectedFile(invoice);
+    EXPECT_TRUE(header.showsSearchText());
+    h.model->setSection(AppSection::activity);
+    EXPECT_EQ(h.model->selectedIDs(), std::set<std::string>{invoice.path});
+    EXPECT_FALSE(header.showsSearchText());
+
+    h.model->setSection(AppSection::files);
+    h.model->setSelectedIDs({invoice.path});
+    h.model->setSelectedFile(invoice);
+    h.model->setSection(AppSection::downloads);
+    EXPECT_FALSE(header.showsSearchText());
+    EXPECT_EQ(h.model->query(), QStringLiteral("invoice")) << "kept for the library's return";
+    EXPECT_TRUE(h.model->selectedIDs().empty());
+    EXPECT_EQ(h.model->selectedFile(), std::nullopt);
 }
 
 TEST_F(HeaderControllerTest, ReturnMovesToTheLibraryAndKeepsTheFilters) {

@@ -95,6 +95,61 @@ Window {
     EXPECT_TRUE(unseen.isEmpty()) << unseen.join(QStringLiteral(", ")).toStdString();
 }
 
+// A window as short as a 1366 by 768 screen gives the sidebar: the rows below the fold are
+// shown to exist (the scroll bar stays drawn, the last rows fade), and opening More with the
+// mouse brings its last entry into view.
+TEST(SidebarShortWindowTest, RowsBelowTheFoldShowAndMoreOpensIntoView) {
+    ModelHarness h;
+    h.connect({"Work", "Photos", "Music"});
+    h.open();
+    h.settle();
+    ViewHost host(h.model.get());
+    ASSERT_NE(host.show(R"(
+import QtQuick
+import Tamrel
+import Tamrel.window
+Window {
+    width: 240; height: 560
+    Sidebar { anchors.fill: parent }
+}
+)"),
+              nullptr);
+    auto* list = qobject_cast<QQuickItem*>(host.find("sidebar-list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->property("contentHeight").toDouble(), list->height())
+        << "the window is tall enough for every row; the case shows nothing";
+    QQuickItem* bar = nullptr;
+    for (QQuickItem* child : list->childItems())
+        if (child->inherits("QQuickScrollBar"))
+            bar = child;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->opacity() > 0.5; }))
+        << "no scroll bar says the list goes on";
+    QObject* fade = host.find("sidebar-more-below");
+    ASSERT_NE(fade, nullptr);
+    EXPECT_TRUE(fade->property("visible").toBool()) << "nothing fades into the rows below";
+
+    auto* toggle = qobject_cast<QQuickItem*>(host.find("toggle-more"));
+    ASSERT_NE(toggle, nullptr);
+    // Scrolled just far enough for the toggle to show at the bottom, as a user would click it.
+    const QRectF box = toggle->mapRectToItem(list, toggle->boundingRect());
+    list->setProperty("contentY",
+                      list->property("contentY").toDouble() + box.bottom() - list->height() + 2);
+    QCoreApplication::processEvents();
+    host.click("toggle-more");
+    QQuickItem* last = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        last = qobject_cast<QQuickItem*>(host.find("navigation-models"));
+        if (!last)
+            return false;
+        const QRectF shown = last->mapRectToItem(list, last->boundingRect());
+        return shown.top() >= 0 && shown.bottom() <= list->height() + 0.5;
+    })) << "More's last entry stays below the fold: "
+        << (last ? last->mapRectToItem(list, last->boundingRect()).bottom() : -1.0) << " of "
+        << list->height() << ", found " << (last != nullptr) << ", contentY "
+        << list->property("contentY").toDouble();
+}
+
 TEST_F(SidebarViewTest, ClickingEntriesNavigatesAndMovesTheHighlight) {
     host->click("navigation-duplicates");
     EXPECT_EQ(h.model->section(), AppSection::duplicates);

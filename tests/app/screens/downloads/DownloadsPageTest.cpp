@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -129,6 +130,34 @@ TEST(DownloadsPage, CardsSearchKindAndLayoutNarrowTheFiles) {
     EXPECT_TRUE(view.host.shows("downloads-no-match"));
     EXPECT_EQ(view.host.text("downloads-page-count"), "Showing 0 of 0 downloads");
     EXPECT_FALSE(view.host.shows("downloads-load-more"));
+}
+
+// The page as a 1366 by 768 screen leaves it beside the sidebar and under the header: the page
+// scrolls as a whole, and a whole tile (picture and name together) can be brought into view.
+TEST(DownloadsPage, AShortWindowStillShowsAWholeRowOfFiles) {
+    DownloadsView view;
+    view.show(1146, 620);
+    auto* grid = qobject_cast<QQuickItem*>(view.host.find("downloads-grid"));
+    ASSERT_NE(grid, nullptr);
+    QQuickItem* tile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile),
+                                  Q_ARG(int, 0));
+        return tile != nullptr && tile->height() > 0;
+    }));
+    if (QObject* scroller = view.host.find("downloads-scroller")) {
+        const double end = scroller->property("contentHeight").toDouble() -
+                           scroller->property("height").toDouble();
+        scroller->setProperty("contentY", std::max(0.0, end));
+        QCoreApplication::processEvents();
+    }
+    const QRectF inGrid = tile->mapRectToItem(grid, tile->boundingRect());
+    EXPECT_GE(inGrid.top(), -0.5);
+    EXPECT_LE(inGrid.bottom(), grid->height() + 0.5)
+        << "the file list is " << grid->height() << " high for a tile of " << tile->height();
+    const QRectF inWindow = tile->mapRectToScene(tile->boundingRect());
+    EXPECT_GE(inWindow.top(), -0.5);
+    EXPECT_LE(inWindow.bottom(), view.window.height() + 0.5);
 }
 
 TEST(DownloadsPage, FilesAreChosenByKeyboardAndShownInTheInspector) {

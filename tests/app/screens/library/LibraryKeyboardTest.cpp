@@ -32,17 +32,21 @@ public slots:
     void opened(const QUrl& url) { paths << url.toLocalFile(); }
 };
 
-std::vector<LibraryRecord> threeFiles() {
+std::vector<LibraryRecord> notesNamed(const std::vector<std::string>& names) {
     std::vector<LibraryRecord> records;
-    for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"}) {
+    for (const std::string& name : names) {
         LibraryRecord record;
         record.name = name;
-        record.path = std::string("/home/me/notes/") + name;
+        record.path = "/home/me/notes/" + name;
         record.kind = FileKind::document;
         record.size = 2000;
         records.push_back(record);
     }
     return records;
+}
+
+std::vector<LibraryRecord> threeFiles() {
+    return notesNamed({"alpha.txt", "beta.txt", "gamma.txt"});
 }
 
 struct LibraryKeyboardTest : ::testing::Test {
@@ -56,9 +60,9 @@ struct LibraryKeyboardTest : ::testing::Test {
     LibraryController* controller = nullptr;
     OpenedUrls opened;
 
-    void open() {
-        source.filesList = asLibrary(threeFiles());
-        page = host.load(QStringLiteral("screens/library/LibraryPage.qml"), QSizeF(1100, 700));
+    void open(std::vector<LibraryRecord> records = threeFiles(), QSizeF size = QSizeF(1100, 700)) {
+        source.filesList = asLibrary(std::move(records));
+        page = host.load(QStringLiteral("screens/library/LibraryPage.qml"), size);
         ASSERT_NE(page, nullptr);
         controller = qobject_cast<LibraryController*>(host.find("library-controller"));
         ASSERT_NE(controller, nullptr);
@@ -186,6 +190,90 @@ TEST_P(LibraryLayoutKeys, AClickedFileTakesTheKeyboardFocus) {
     EXPECT_EQ(focusName(), QLatin1String(layout.list)) << focusName().toStdString();
     key(layout.move);
     EXPECT_EQ(controller->selectedFilePath(), QStringLiteral("/home/me/notes/gamma.txt"));
+}
+
+// A double-click opens the file its first click landed on. That click opens the inspector,
+// which narrows the list: in the grid the tiles flow into fewer columns, so the second click
+// comes down on another tile.
+TEST_P(LibraryLayoutKeys, ADoubleClickOpensTheFileItBeganOn) {
+    const KeyboardLayoutCase& layout = GetParam();
+    std::vector<std::string> names;
+    for (char letter = 'a'; letter <= 'l'; ++letter)
+        names.push_back(std::string(1, letter) + "-note.txt");
+    open(notesNamed(names), QSizeF(970, 700));
+    controller->setLayout(layout.layout);
+    settle(*executor);
+    auto* list = qobject_cast<QQuickItem*>(find(layout.list));
+    ASSERT_NE(list, nullptr);
+    const int clicked = 3;
+    QQuickItem* tile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile),
+                                  Q_ARG(int, clicked));
+        return tile != nullptr && tile->width() > 0;
+    }));
+    const QPoint point = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint();
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, point);
+    settle(*executor);
+    QObject* inspector = find("library-inspector");
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inspector->property("visible").toBool(); }));
+    QCoreApplication::processEvents(); // the list lays itself out again
+    if (layout.layout == LibraryController::Grid) {
+        const QPointF inGrid = list->mapFromScene(QPointF(point));
+        int under = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, under),
+                                  Q_ARG(qreal, inGrid.x() + list->property("contentX").toReal()),
+                                  Q_ARG(qreal, inGrid.y() + list->property("contentY").toReal()));
+        ASSERT_NE(under, clicked) << "the inspector moved no tile; the case shows nothing";
+    }
+    // The second click of the pair, within the double-click interval of the first.
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, point);
+    settle(*executor);
+    EXPECT_EQ(opened.paths,
+              QStringList{QString::fromStdString("/home/me/notes/" + names[clicked])});
+}
+
+// Escape in a list lets go of the selection, and the inspector closes with it.
+TEST_P(LibraryLayoutKeys, EscapeLetsGoOfTheSelection) {
+    const KeyboardLayoutCase& layout = GetParam();
+    open();
+    controller->setLayout(layout.layout);
+    settle(*executor);
+    ASSERT_TRUE(tabTo(QString::fromLatin1(layout.list)));
+    key(layout.move);
+    ASSERT_FALSE(controller->selectedFilePath().isEmpty());
+    QObject* inspector = find("library-inspector");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inspector->property("visible").toBool(); }));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(controller->selectedFilePath().isEmpty());
+    EXPECT_EQ(controller->selectedCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !inspector->property("visible").toBool(); }));
+}
+
+// A selected file that leaves the list (moved to the Trash) takes the selection with it: the
+// file that takes its place is not selected, so a second "Review Trash" cannot reach a file the
+// user never picked.
+TEST_P(LibraryLayoutKeys, TheNeighbourOfAFileThatLeftIsNotSelected) {
+    const KeyboardLayoutCase& layout = GetParam();
+    open();
+    controller->setLayout(layout.layout);
+    settle(*executor);
+    ASSERT_TRUE(tabTo(QString::fromLatin1(layout.list)));
+    key(layout.move);
+    key(layout.move);
+    const std::string chosen = controller->selectedFilePath().toStdString();
+    ASSERT_FALSE(chosen.empty());
+    std::vector<LibraryRecord> rest;
+    for (const LibraryRecord& record : threeFiles())
+        if (record.path != chosen)
+            rest.push_back(record);
+    source.publishFiles(rest);
+    settle(*executor);
+    QCoreApplication::processEvents();
+    for (const LibraryRecord& record : rest)
+        EXPECT_FALSE(source.ids.contains(record.path)) << record.path << " became selected";
 }
 
 INSTANTIATE_TEST_SUITE_P(
