@@ -129,8 +129,12 @@ Window {
     ASSERT_NE(fade, nullptr);
     EXPECT_TRUE(fade->property("visible").toBool()) << "nothing fades into the rows below";
 
-    auto* toggle = qobject_cast<QQuickItem*>(host.find("toggle-more"));
-    ASSERT_NE(toggle, nullptr);
+    // Rows beyond the view are made in the background.
+    QQuickItem* toggle = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        toggle = qobject_cast<QQuickItem*>(host.find("toggle-more"));
+        return toggle != nullptr;
+    }));
     // Scrolled just far enough for the toggle to show at the bottom, as a user would click it.
     const QRectF box = toggle->mapRectToItem(list, toggle->boundingRect());
     list->setProperty("contentY",
