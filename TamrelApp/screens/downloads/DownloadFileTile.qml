@@ -98,7 +98,8 @@ Item {
                 font.weight: Font.Medium
                 maximumLineCount: 2
                 wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                elide: Text.ElideMiddle
+                // Text that wraps elides only at its end: a middle elision would cut nothing.
+                elide: Text.ElideRight
                 verticalAlignment: Text.AlignTop
             }
             RowLayout {

@@ -47,6 +47,10 @@ Sheet {
                     secondary: true
                 }
             }
+            // Holds the close button at the sheet's edge: the title's texts cap the row's width.
+            Item {
+                Layout.fillWidth: true
+            }
             PressButton {
                 objectName: "download-source-close"
                 text: "Close sources"

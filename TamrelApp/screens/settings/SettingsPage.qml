@@ -105,6 +105,8 @@ InformationPage {
                 RowLayout {
                     id: appearance
                     objectName: "settings-appearance"
+                    // A layout fills its row unless told otherwise.
+                    Layout.fillWidth: false
                     Layout.preferredWidth: 260
                     spacing: Kit.spacingTight
                     enabled: settings.appearanceEnabled

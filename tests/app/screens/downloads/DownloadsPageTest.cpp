@@ -196,6 +196,13 @@ TEST(DownloadsPage, PickerFindsAndChoosesASource) {
     QObject* picker = view.host.find("download-source-picker");
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }));
+    // The close button sits at the sheet's right edge, across from the title.
+    QQuickItem* close = view.host.item("download-source-close");
+    ASSERT_NE(close, nullptr);
+    auto* sheet = picker->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(sheet, nullptr);
+    const QRectF closeBox = close->mapRectToItem(sheet, close->boundingRect());
+    EXPECT_NEAR(closeBox.right(), sheet->width(), 1.0);
     // A query that matches nothing says so under the search field.
     typeInto(view.window, "zzz");
     ASSERT_TRUE(view.host.shows("download-source-empty"));

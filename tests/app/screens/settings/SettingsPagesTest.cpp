@@ -180,6 +180,8 @@ TEST(SettingsPage, AppearanceIsDisabledOnMidnightAndKeepsItsValue) {
     view.model().settings()->setAppearance(QStringLiteral("dark"));
     view.show("SettingsPage.qml");
     EXPECT_TRUE(view.enabled("settings-appearance"));
+    // A compact control beside its label, not a bar across the card.
+    EXPECT_LE(view.item("settings-appearance")->width(), 260.5);
     view.host.click("settings-appearance-light");
     EXPECT_EQ(view.model().settings()->appearance(), QStringLiteral("light"));
 
