@@ -65,10 +65,10 @@ Item {
                 }
                 Menu {
                     id: optionsMenu
-                    MenuItem {
+                    objectName: "project-options-menu"
+                    PlainMenuItem {
                         objectName: "project-restore-deleted"
                         text: screen.restoreLabel
-                        Accessible.name: screen.restoreLabel
                         onTriggered: screen.restore()
                     }
                 }

@@ -7,6 +7,8 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace tamrel::test {
 namespace {
@@ -192,6 +194,52 @@ TEST(ProjectsPage, TheListChoosesProjectsByKeyboardAndMouse) {
     view.key(Qt::Key_Up);
     EXPECT_EQ(shownName(), "Trip");
     EXPECT_EQ(view.host.text("project-detail-name"), "Trip");
+}
+
+// Names that look like markup, a very long one and one over two lines: each is created, deleted
+// and brought back by the notice's Undo, and the header's restore entry names it as written.
+TEST(ProjectsPage, NamesThatLookLikeMarkupAreDeletedAndRestoredAsWritten) {
+    const std::vector<std::pair<const char*, QString>> names{
+        {"an image tag", QStringLiteral("<img src=x>")},
+        {"bold markup", QStringLiteral("<b>b</b>")},
+        {"ten thousand characters", QString(10000, QLatin1Char('w'))},
+        {"a line break", QStringLiteral("first\nsecond")},
+    };
+    for (const auto& [what, name] : names) {
+        SCOPED_TRACE(what);
+        ProjectsView view;
+        view.projects().createSpace(name);
+        ASSERT_EQ(view.projects().spaces().size(), 1u);
+        view.show();
+        EXPECT_EQ(view.host.text("project-row-name"), name);
+
+        view.host.press("project-delete");
+        QTRY_VERIFY(view.opened("project-delete-alert"));
+        view.host.press("project-confirm-delete");
+        QTRY_VERIFY(view.host.shows("project-deleted-notice"));
+        EXPECT_TRUE(view.projects().spaces().empty());
+        EXPECT_EQ(view.host.text("project-deleted-text"),
+                  QStringLiteral("Deleted \u201c") + name + QStringLiteral("\u201d"));
+
+        // The header's menu lays its entry out: as plain text, never as markup.
+        view.host.press("project-options");
+        QTRY_VERIFY(view.opened("project-options-menu"));
+        QObject* restore = view.host.find("project-restore-deleted");
+        ASSERT_NE(restore, nullptr);
+        EXPECT_EQ(restore->property("text").toString(),
+                  QStringLiteral("Restore \u201c") + name + QStringLiteral("\u201d"));
+        auto* shown = restore->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->property("textFormat").toInt(), 0) << "Text.PlainText";
+        QMetaObject::invokeMethod(view.host.find("project-options-menu"), "close");
+        QTRY_VERIFY(!view.opened("project-options-menu"));
+
+        view.host.click("project-undo-delete");
+        QTRY_VERIFY(view.host.shows("project-list"));
+        ASSERT_EQ(view.projects().spaces().size(), 1u);
+        EXPECT_EQ(view.projects().spaces().front().name, name.toStdString());
+        EXPECT_EQ(view.host.text("project-row-name"), name);
+    }
 }
 
 } // namespace
