@@ -5,7 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
-import Tamrel.screens.library
+import Tamrel.views
 
 // The projects: named sets of links to library files. A list of projects beside the chosen
 // one's detail; new projects, names, files and deletions go through sheets, and a deletion can
