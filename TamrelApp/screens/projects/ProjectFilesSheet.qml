@@ -14,7 +14,7 @@ Sheet {
     objectName: "project-files-sheet"
 
     required property ProjectsController projects
-    readonly property ProjectFilePicker picker: sheet.projects.picker
+    readonly property ProjectFilePicker picker: sheet.projects.sheets.picker
 
     parent: Overlay.overlay
     anchors.centerIn: parent

@@ -48,7 +48,7 @@ Item {
             PressButton {
                 id: optionsButton
                 objectName: "project-options"
-                visible: screen.canRestore
+                visible: screen.deleted.canRestore
                 text: "Project options"
                 focusRadius: Kit.radiusGlass
                 implicitWidth: 28
@@ -68,7 +68,7 @@ Item {
                     objectName: "project-options-menu"
                     PlainMenuItem {
                         objectName: "project-restore-deleted"
-                        text: screen.restoreLabel
+                        text: screen.deleted.restoreLabel
                         onTriggered: screen.restore()
                     }
                 }
@@ -78,7 +78,7 @@ Item {
         // After a deletion, for a few seconds.
         Rectangle {
             objectName: "project-deleted-notice"
-            visible: screen.showsNotice
+            visible: screen.deleted.shown
             Layout.fillWidth: true
             Layout.leftMargin: Kit.spacingPage
             Layout.rightMargin: Kit.spacingPage
@@ -98,7 +98,7 @@ Item {
                 KitText {
                     objectName: "project-deleted-text"
                     Layout.fillWidth: true
-                    text: screen.noticeText
+                    text: screen.deleted.text
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -218,7 +218,7 @@ Item {
         width: 380
         padding: Kit.spacingWide
         closePolicy: Popup.NoAutoClose
-        visible: screen.confirmingDelete
+        visible: screen.deletion.confirming
         initialFocus: cancelDelete
         background: Rectangle {
             color: AppPalette.surface
@@ -237,7 +237,7 @@ Item {
             KitText {
                 objectName: "project-delete-message"
                 Layout.fillWidth: true
-                text: screen.deleteMessage
+                text: screen.deletion.message
                 wrapMode: Text.Wrap
                 secondary: true
             }
@@ -252,9 +252,9 @@ Item {
                 }
                 BorderedButton {
                     objectName: "project-confirm-delete"
-                    text: screen.deleteButton
+                    text: screen.deletion.confirmTitle
                     contentItem: KitText {
-                        text: screen.deleteButton
+                        text: screen.deletion.confirmTitle
                         color: Kit.red
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter

@@ -49,6 +49,7 @@ struct ProjectsView {
         return found && found->property("opened").toBool();
     }
     QObject* controller() const { return host.find("projects-controller"); }
+    QObject* sheets() const { return controller()->property("sheets").value<QObject*>(); }
     void key(Qt::Key key) { QTest::keyClick(host.window.get(), key); }
     void type(const char* text) {
         for (const char* at = text; *at; ++at)
@@ -68,14 +69,14 @@ TEST(ProjectsPage, TheNameSheetTrimsRefusesBlankNamesAndSavesOnce) {
     EXPECT_FALSE(save->isEnabled());
 
     // Blank in every way: Save stays disabled and Return keeps the sheet open.
-    view.controller()->setProperty("name", QStringLiteral("  \t\n"));
+    view.sheets()->setProperty("name", QStringLiteral("  \t\n"));
     EXPECT_FALSE(save->isEnabled());
     view.key(Qt::Key_Return);
     EXPECT_TRUE(view.opened("project-name-sheet"));
     EXPECT_TRUE(view.projects().spaces().empty());
 
     // Typed with spaces around and inside: saved trimmed, once.
-    view.controller()->setProperty("name", QString());
+    view.sheets()->setProperty("name", QString());
     view.type(" a  b ");
     EXPECT_TRUE(save->isEnabled());
     view.key(Qt::Key_Return);
