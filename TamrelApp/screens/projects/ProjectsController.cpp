@@ -173,8 +173,10 @@ void ProjectsController::confirmDelete() {
         return;
     const ProjectSpace space = *deletion_.pending();
     if (AppProjects* projects = store()) {
+        const std::optional<std::string> next =
+            rules::selectionAfterDelete(projects->spaces(), selected_, space.id);
         projects->removeSpace(space);
-        setSelected(rules::selectionAfterDelete(projects->spaces(), selected_, space.id));
+        setSelected(next);
     }
     deletion_.clear();
 }

@@ -16,6 +16,15 @@ Item {
 
     readonly property AppModel model: AppContext.model
 
+    // The keyboard focus back on the projects: the list at the shown project, or the button that
+    // creates the first one.
+    function focusProjects() {
+        if (screen.hasProjects)
+            projectList.forceActiveFocus(Qt.OtherFocusReason);
+        else
+            createFirst.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
     ProjectsController {
         id: screen
         objectName: "projects-controller"
@@ -75,10 +84,34 @@ Item {
             }
         }
 
-        // After a deletion, for a few seconds.
+        // After a deletion, for a few seconds and for as long as it holds the keyboard focus.
+        // An alert: its Undo takes the focus as it appears and a screen reader announces it, so
+        // the deletion is undone from the keyboard before the notice goes. Escape dismisses it.
         Rectangle {
+            id: notice
             objectName: "project-deleted-notice"
-            visible: screen.deleted.shown
+            readonly property bool holdsFocus: undoButton.activeFocus || dismissButton.activeFocus
+            // Let go once the focus has moved on: between its two buttons it is briefly in none.
+            property bool keepsFocus: false
+            visible: screen.deleted.shown || (notice.keepsFocus && screen.deleted.canRestore)
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: screen.deleted.text
+            onHoldsFocusChanged: {
+                if (notice.holdsFocus)
+                    notice.keepsFocus = true;
+                else
+                    Qt.callLater(() => notice.keepsFocus = notice.holdsFocus);
+            }
+            onVisibleChanged: {
+                if (!notice.visible)
+                    return;
+                undoButton.forceActiveFocus(Qt.TabFocusReason);
+                KitAccessibility.alert(notice);
+            }
+            Keys.onEscapePressed: {
+                page.focusProjects();
+                screen.dismissNotice();
+            }
             Layout.fillWidth: true
             Layout.leftMargin: Kit.spacingPage
             Layout.rightMargin: Kit.spacingPage
@@ -105,9 +138,13 @@ Item {
                     font.pixelSize: Kit.callout
                 }
                 BorderedButton {
+                    id: undoButton
                     objectName: "project-undo-delete"
                     text: "Undo"
-                    onClicked: screen.restore()
+                    onClicked: {
+                        screen.restore();
+                        page.focusProjects();
+                    }
                 }
                 PressButton {
                     id: dismissButton
@@ -115,7 +152,10 @@ Item {
                     text: "Dismiss deleted project notification"
                     focusRadius: Kit.radiusSheet
                     padding: Kit.spacingSnug
-                    onClicked: screen.dismissNotice()
+                    onClicked: {
+                        page.focusProjects();
+                        screen.dismissNotice();
+                    }
                     contentItem: SymbolIcon {
                         symbol: "xmark"
                         size: 11
@@ -145,6 +185,7 @@ Item {
                 message: "Create a project for a trip, a client, or your next big thing. Then pick files from your library to keep them together."
             }
             BorderedButton {
+                id: createFirst
                 objectName: "project-create-first"
                 Layout.alignment: Qt.AlignHCenter
                 text: "Create your first project"
@@ -259,7 +300,11 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
-                    onClicked: screen.confirmDelete()
+                    onClicked: {
+                        // The notice's Undo takes the focus from here on.
+                        confirmDelete.returnFocus = undoButton;
+                        screen.confirmDelete();
+                    }
                 }
             }
         }

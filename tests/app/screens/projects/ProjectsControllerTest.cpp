@@ -90,22 +90,22 @@ TEST(ProjectsController, SelectionFollowsShowingCreatingDeletingAndRestoring) {
     EXPECT_FALSE(h.screen.deletion()->confirming());
     EXPECT_EQ(h.projects().spaces().size(), 3u);
 
-    h.screen.select(QString::fromStdString(c));
-    // Deleting the selected project selects the first one left.
+    h.screen.select(QString::fromStdString(b));
+    // Deleting the selected project selects the one after it.
     h.screen.deleteShown();
     h.screen.confirmDelete();
     EXPECT_FALSE(h.screen.deletion()->confirming());
-    EXPECT_EQ(h.screen.selected(), a);
-    EXPECT_EQ(h.shown().toStdString(), a);
+    EXPECT_EQ(h.screen.selected(), c);
+    EXPECT_EQ(h.shown().toStdString(), c);
 
     // Deleting a project that is not selected keeps the selection.
-    h.projects().removeSpace(*h.space(b));
-    EXPECT_EQ(h.screen.selected(), a);
+    h.projects().removeSpace(*h.space(a));
+    EXPECT_EQ(h.screen.selected(), c);
 
     // Restoring selects the restored project, at the end of the list.
     h.screen.restore();
-    EXPECT_EQ(h.screen.selected(), b);
-    EXPECT_EQ(h.projects().spaces().back().id, b);
+    EXPECT_EQ(h.screen.selected(), a);
+    EXPECT_EQ(h.projects().spaces().back().id, a);
 
     // Creating selects the new project.
     h.screen.newProject();
