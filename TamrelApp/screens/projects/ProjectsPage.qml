@@ -90,18 +90,12 @@ Item {
         Rectangle {
             id: notice
             objectName: "project-deleted-notice"
-            readonly property bool holdsFocus: undoButton.activeFocus || dismissButton.activeFocus
-            // Let go once the focus has moved on: between its two buttons it is briefly in none.
-            property bool keepsFocus: false
-            visible: screen.deleted.shown || (notice.keepsFocus && screen.deleted.canRestore)
+            // The window's focus item, which moves at once from one of its buttons to the other.
+            readonly property bool holdsFocus: notice.Window.activeFocusItem === undoButton
+                                               || notice.Window.activeFocusItem === dismissButton
+            visible: screen.deleted.shown || (notice.holdsFocus && screen.deleted.canRestore)
             Accessible.role: Accessible.AlertMessage
             Accessible.name: screen.deleted.text
-            onHoldsFocusChanged: {
-                if (notice.holdsFocus)
-                    notice.keepsFocus = true;
-                else
-                    Qt.callLater(() => notice.keepsFocus = notice.holdsFocus);
-            }
             onVisibleChanged: {
                 if (!notice.visible)
                     return;

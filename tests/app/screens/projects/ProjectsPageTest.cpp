@@ -285,6 +285,12 @@ TEST(ProjectsPage, TheDeletedNoticeTakesTheFocusSoUndoWorksFromTheKeyboard) {
     view.models.settle();
     EXPECT_FALSE(view.projects().showsDeletedSpaceNotice());
     EXPECT_TRUE(view.host.shows("project-deleted-notice"));
+    // Moving between its two buttons keeps it.
+    view.key(Qt::Key_Tab);
+    EXPECT_EQ(view.host.focusName(), "project-dismiss-delete");
+    EXPECT_TRUE(view.host.shows("project-deleted-notice"));
+    view.host.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(view.host.focusName(), "project-undo-delete");
 
     view.key(Qt::Key_Return);
     QTRY_COMPARE(view.projects().spaces().size(), 3u);
