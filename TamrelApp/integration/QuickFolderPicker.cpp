@@ -10,8 +10,10 @@
 
 namespace tamrel {
 
-void QuickFolderPicker::attach(QQmlEngine* engine, std::function<QWindow*()> parentWindow) {
+void QuickFolderPicker::attach(QQmlEngine* engine, QUrl chooser,
+                               std::function<QWindow*()> parentWindow) {
     engine_ = engine;
+    chooser_ = std::move(chooser);
     parentWindow_ = std::move(parentWindow);
 }
 
@@ -34,8 +36,7 @@ void QuickFolderPicker::present(
         {QStringLiteral("startFolder"), QString::fromStdString(start)},
         {QStringLiteral("parent"), QVariant::fromValue(window->contentItem())},
         {QStringLiteral("choice"), QVariant::fromValue(choice)}};
-    QQmlComponent component(engine_,
-                            QUrl(QStringLiteral("qrc:/Tamrel/integration/FolderChooser.qml")));
+    QQmlComponent component(engine_, chooser_);
     QObject* sheet =
         component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
     if (!sheet) {

@@ -14,8 +14,8 @@
 
 namespace tamrel {
 
-TrayIcon::TrayIcon(QQmlEngine& engine, Actions actions, QObject* parent)
-    : QObject(parent), engine_(engine), actions_(std::move(actions)) {
+TrayIcon::TrayIcon(QQmlEngine& engine, QUrl menu, Actions actions, QObject* parent)
+    : QObject(parent), engine_(engine), menu_(std::move(menu)), actions_(std::move(actions)) {
     icon_.setToolTip(QStringLiteral("Tamrel"));
     connect(&icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -76,8 +76,7 @@ QQuickWindow* TrayIcon::popupWindow() const {
 
 QQuickWindow* TrayIcon::popup() {
     if (!popup_) {
-        QQmlComponent component(&engine_,
-                                QUrl(QStringLiteral("qrc:/Tamrel/integration/TrayMenu.qml")));
+        QQmlComponent component(&engine_, menu_);
         // Qt crashes when asked to create from a component that failed to load.
         if (!component.isError())
             popup_.reset(component.createWithInitialProperties(

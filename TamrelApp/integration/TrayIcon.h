@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -34,8 +35,9 @@ public:
         std::function<bool()> isPaused;
     };
 
-    // The popup is made from `engine` on first use; the engine must outlive the icon.
-    TrayIcon(QQmlEngine& engine, Actions actions, QObject* parent = nullptr);
+    // The popup is the window `menu` (a QML file taking the icon as `tray` and the downloads as
+    // `downloads`), made from `engine` on first use; the engine must outlive the icon.
+    TrayIcon(QQmlEngine& engine, QUrl menu, Actions actions, QObject* parent = nullptr);
     ~TrayIcon() override;
 
     // Whether the desktop offers a tray at all.
@@ -66,6 +68,7 @@ private:
     QQuickWindow* popup();
 
     QQmlEngine& engine_;
+    QUrl menu_;
     Actions actions_;
     QSystemTrayIcon icon_;
     std::unique_ptr<QObject> popup_;

@@ -113,6 +113,14 @@ void KitAccessibility::announceCurrent(QQuickItem* item) {
     emit announced(item);
 }
 
+void KitAccessibility::alert(QQuickItem* item) {
+    if (!item)
+        return;
+    QAccessibleEvent shown(item, QAccessible::Alert);
+    QAccessible::updateAccessibility(&shown);
+    emit alerted(item);
+}
+
 void KitAccessibility::namePopup(QObject* popup, const QString& name, const QString& description) {
     if (!popup)
         return;

@@ -33,6 +33,9 @@ public:
     // Tells screen readers that `item` was checked or unchecked (its `accessibleChecked` changed).
     Q_INVOKABLE void checkedChanged(QQuickItem* item);
 
+    // Announces `item`, an alert (Accessible.AlertMessage), as it appears.
+    Q_INVOKABLE void alert(QQuickItem* item);
+
     // Announces `item` as the element the user is on now.
     Q_INVOKABLE void announceCurrent(QQuickItem* item);
     // Gives the element a screen reader reads for `popup` (a sheet, dialog or menu) the name
@@ -43,6 +46,7 @@ public:
 
 signals:
     void announced(QQuickItem* item);
+    void alerted(QQuickItem* item);
 };
 
 } // namespace tamrel

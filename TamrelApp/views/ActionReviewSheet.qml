@@ -293,6 +293,15 @@ Sheet {
                         Keys.onReturnPressed: confirmButton.clicked()
                         Keys.onEnterPressed: confirmButton.clicked()
                         onClicked: sheet.review.confirm()
+                        contentItem: Text {
+                            text: confirmButton.text
+                            textFormat: Text.PlainText
+                            font: confirmButton.font
+                            color: confirmButton.palette.brightText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                        }
 
                         // A highlighted button's own focus border vanishes into its fill.
                         FocusRing {

@@ -62,8 +62,10 @@ Rectangle {
                         size: Kit.body
                         color: AppPalette.secondaryText
                     }
-                    ToolTip.visible: closeButton.hovered
-                    ToolTip.text: closeButton.text
+                    PlainToolTip {
+                        visible: closeButton.hovered
+                        text: closeButton.text
+                    }
                     onClicked: inspector.controller.close()
                 }
             }
@@ -132,8 +134,10 @@ Rectangle {
                     objectName: "inspector-rename"
                     text: qsTr("Rename file")
                     symbol: "pencil"
-                    ToolTip.visible: renameButton.hovered
-                    ToolTip.text: renameButton.text
+                    PlainToolTip {
+                        visible: renameButton.hovered
+                        text: renameButton.text
+                    }
                     onClicked: inspector.controller.startRename()
                 }
             }

@@ -93,7 +93,9 @@ TamrelRuntime::TamrelRuntime(Options options)
     AppContext::attachVault(*engine_, vault_.get());
     AppShell::attach(*engine_, shell_.get());
     QuickSearchShortcut::attach(*engine_, hotKey_.get());
-    folderPicker_->attach(engine_.get(), [this]() -> QWindow* { return mainWindow_; });
+    folderPicker_->attach(engine_.get(),
+                          QUrl(QStringLiteral("qrc:/Tamrel/views/FolderChooser.qml")),
+                          [this]() -> QWindow* { return mainWindow_; });
 
     // Quick Search: a panel from the same engine, summoned by the hot key, the menu and Ctrl+K.
     quickSearch_ = std::make_unique<QuickSearchPanelController>(
@@ -110,14 +112,15 @@ TamrelRuntime::TamrelRuntime(Options options)
         options.trayAvailable ? options.trayAvailable() : TrayIcon::isAvailable();
     if (trayAvailable) {
         tray_ = std::make_unique<TrayIcon>(
-            *engine_, TrayIcon::Actions{
-                          .openMain = [&shell] { shell.hooks().openMainWindow(); },
-                          .search = [&shell] { shell.showSearch(); },
-                          // The same orderly shutdown as Ctrl+Q.
-                          .quit = [] { QCoreApplication::quit(); },
-                          .togglePause = [&model] { model.folders()->pauseIndexing(); },
-                          .isPaused = [&model] { return model.folders()->isPaused(); },
-                      });
+            *engine_, QUrl(QStringLiteral("qrc:/Tamrel/window/TrayMenu.qml")),
+            TrayIcon::Actions{
+                .openMain = [&shell] { shell.hooks().openMainWindow(); },
+                .search = [&shell] { shell.showSearch(); },
+                // The same orderly shutdown as Ctrl+Q.
+                .quit = [] { QCoreApplication::quit(); },
+                .togglePause = [&model] { model.folders()->pauseIndexing(); },
+                .isPaused = [&model] { return model.folders()->isPaused(); },
+            });
         TrayIcon& tray = *tray_;
         downloadsMenu_ = std::make_unique<DownloadsMenu>(
             model, DownloadsMenu::Actions{

@@ -58,8 +58,9 @@ void openTrayMenu(SceneContext& context) {
     TrayIcon* tray = context.runtime.trayIcon();
     DownloadsMenu* menu = context.runtime.downloadsMenu();
     if (!tray || !menu) {
-        trayMenuScene->tray =
-            std::make_unique<TrayIcon>(context.runtime.engine(), TrayIcon::Actions{});
+        trayMenuScene->tray = std::make_unique<TrayIcon>(
+            context.runtime.engine(), QUrl(QStringLiteral("qrc:/Tamrel/window/TrayMenu.qml")),
+            TrayIcon::Actions{});
         tray = trayMenuScene->tray.get();
         trayMenuScene->menu = std::make_unique<DownloadsMenu>(
             context.model, DownloadsMenu::Actions{.hide = [tray] { tray->hidePopup(); }});

@@ -85,7 +85,8 @@ const SceneRegistration projectsScenes{{
                  return;
              QMetaObject::invokeMethod(screen, "addFilesToShown");
              context.waitFor([&] {
-                 auto* picker = screen->property("picker").value<ProjectFilePicker*>();
+                 auto* sheets = screen->property("sheets").value<ProjectSheets*>();
+                 auto* picker = sheets ? sheets->picker() : nullptr;
                  if (!picker || picker->isSearching())
                      return false;
                  picker->setChosen(0, true);

@@ -6,7 +6,6 @@ import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
 import Tamrel.views
-import Tamrel.screens.library
 
 // The agent and activity screen: a supported instruction about the files selected in the
 // library becomes a plan for the review sheet, and every confirmed plan is listed with its

@@ -7,7 +7,6 @@ import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
 import Tamrel.views
-import Tamrel.screens.library
 
 // Connections: one focus file and the files linked to it, each with the reason (a project the
 // user shares them in, or the same folder).

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // One card of the source strip: the source's badge, name and number of downloads, with a check
 // mark and an accent outline while it is the chosen source.

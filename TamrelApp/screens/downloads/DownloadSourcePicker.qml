@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // The sheet of every download source, with a search field and a page of 100 sources at a time.
 // Choosing a row tells the screen; only the close button and Escape close the sheet by themselves.

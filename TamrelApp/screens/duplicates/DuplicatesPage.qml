@@ -6,7 +6,6 @@ import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
 import Tamrel.views
-import Tamrel.screens.library
 
 // The duplicates screen: exact copies with one keeper per group, or a look-alike photo
 // comparison of all or one connected folder. Nothing changes without the review sheet.

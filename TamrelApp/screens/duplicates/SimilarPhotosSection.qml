@@ -5,7 +5,6 @@ import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
 import Tamrel.views
-import Tamrel.screens.library
 
 // The duplicates screen's look-alike photos: where to look, the comparison's progress and
 // "Stop", and its notes. The groups to review follow as the rows of the screen's list.

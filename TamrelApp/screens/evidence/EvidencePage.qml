@@ -7,7 +7,6 @@ import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
 import Tamrel.views
-import Tamrel.screens.library
 
 // Evidence search: a question over the indexed text, answered with literal passages, each with
 // the file it comes from; the selected file's details beside them.

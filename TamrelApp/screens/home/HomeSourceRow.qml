@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
-import Tamrel.screens.downloads
+import Tamrel.views
 
 // A download source on the Home screen: its badge, name and number of downloads. A click shows
 // the Downloads screen on that source.

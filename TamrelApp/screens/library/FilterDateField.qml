@@ -67,6 +67,7 @@ RowLayout {
                     }
                     Label {
                         text: Qt.locale().standaloneMonthName(month.shownMonth) + " " + month.shownYear
+                        textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
                         Layout.fillWidth: true
                     }

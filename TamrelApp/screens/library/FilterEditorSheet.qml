@@ -39,6 +39,7 @@ Sheet {
 
         Label {
             text: sheet.title
+            textFormat: Text.PlainText
             font.pixelSize: Kit.title1
             font.weight: Font.DemiBold
         }

@@ -47,6 +47,7 @@ RowLayout {
         Label {
             objectName: "library-selected-count"
             text: "· " + bar.library.selectedCount + " selected"
+            textFormat: Text.PlainText
             font.pixelSize: Kit.caption
             color: AppPalette.secondaryText
         }

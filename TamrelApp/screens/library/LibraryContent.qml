@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // The content pane: loading, an empty state or the chosen layout.
 Item {

@@ -172,7 +172,7 @@ ColumnLayout {
                 }
                 Repeater {
                     model: header.kindValues
-                    delegate: MenuItem {
+                    delegate: PlainMenuItem {
                         required property string modelData
                         text: modelData.charAt(0).toUpperCase() + modelData.slice(1)
                         onTriggered: header.library.setKindValue(modelData)

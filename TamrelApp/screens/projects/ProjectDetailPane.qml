@@ -6,7 +6,6 @@ import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
 import Tamrel.views
-import Tamrel.screens.library
 
 // One project: its name, its commands and the linked files the library holds, in library
 // order. Removing a link leaves the file itself alone.

@@ -6,7 +6,6 @@ import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
 import Tamrel.views
-import Tamrel.screens.library
 
 // Adds library files to a project: search by name or folder, tick files across several
 // searches, then add them all at once. Files the project links already are not offered.
@@ -15,7 +14,7 @@ Sheet {
     objectName: "project-files-sheet"
 
     required property ProjectsController projects
-    readonly property ProjectFilePicker picker: sheet.projects.picker
+    readonly property ProjectFilePicker picker: sheet.projects.sheets.picker
 
     parent: Overlay.overlay
     anchors.centerIn: parent

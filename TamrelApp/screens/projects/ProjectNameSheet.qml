@@ -19,8 +19,8 @@ Sheet {
     padding: Kit.spacingPage
     closePolicy: Popup.NoAutoClose
     initialFocus: field
-    visible: sheet.projects.sheet === ProjectsController.RenameSheet
-             || sheet.projects.sheet === ProjectsController.CreateSheet
+    visible: sheet.projects.sheets.sheet === ProjectSheets.RenameSheet
+             || sheet.projects.sheets.sheet === ProjectSheets.CreateSheet
 
     background: Rectangle {
         color: AppPalette.surface
@@ -35,7 +35,7 @@ Sheet {
         KitText {
             objectName: "project-name-title"
             Layout.fillWidth: true
-            text: sheet.projects.sheetTitle
+            text: sheet.projects.sheets.title
             wrapMode: Text.Wrap
             font.pixelSize: Kit.title2
             font.weight: Font.DemiBold
@@ -43,7 +43,7 @@ Sheet {
         KitText {
             objectName: "project-name-subtitle"
             Layout.fillWidth: true
-            text: sheet.projects.sheetSubtitle
+            text: sheet.projects.sheets.subtitle
             wrapMode: Text.Wrap
             secondary: true
         }
@@ -53,10 +53,10 @@ Sheet {
             Accessible.name: "Project name"
             Layout.fillWidth: true
             placeholderText: "Project name"
-            text: sheet.projects.name
+            text: sheet.projects.sheets.name
             color: AppPalette.text
             placeholderTextColor: AppPalette.secondaryText
-            onTextEdited: sheet.projects.name = field.text
+            onTextEdited: sheet.projects.sheets.name = field.text
             onAccepted: sheet.projects.commitName()
             background: Rectangle {
                 implicitHeight: 30
@@ -76,9 +76,9 @@ Sheet {
             Item { Layout.fillWidth: true }
             BorderedButton {
                 objectName: "project-save-name"
-                text: sheet.projects.saveTitle
+                text: sheet.projects.sheets.saveTitle
                 prominent: true
-                enabled: sheet.projects.canSaveName
+                enabled: sheet.projects.sheets.canSaveName
                 onClicked: sheet.projects.commitName()
             }
         }

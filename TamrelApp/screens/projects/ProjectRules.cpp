@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -90,14 +91,20 @@ std::optional<std::string> selectionAfterChange(const std::vector<ProjectSpace>&
     return spaces.front().id;
 }
 
-std::optional<std::string> selectionAfterDelete(const std::vector<ProjectSpace>& spacesLeft,
+std::optional<std::string> selectionAfterDelete(const std::vector<ProjectSpace>& spacesBefore,
                                                 const std::optional<std::string>& selected,
                                                 const std::string& deleted) {
     if (selected != deleted)
         return selected;
-    if (spacesLeft.empty())
-        return std::nullopt;
-    return spacesLeft.front().id;
+    const auto at = std::find_if(spacesBefore.begin(), spacesBefore.end(),
+                                 [&](const ProjectSpace& space) { return space.id == deleted; });
+    if (at == spacesBefore.end())
+        return spacesBefore.empty() ? std::nullopt : std::optional(spacesBefore.front().id);
+    if (std::next(at) != spacesBefore.end())
+        return std::next(at)->id;
+    if (at != spacesBefore.begin())
+        return std::prev(at)->id;
+    return std::nullopt;
 }
 
 QString linkCount(std::size_t count) {

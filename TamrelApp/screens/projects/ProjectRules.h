@@ -41,9 +41,10 @@ const ProjectSpace* shownProject(const std::vector<ProjectSpace>& spaces,
 std::optional<std::string> selectionAfterChange(const std::vector<ProjectSpace>& spaces,
                                                 const std::optional<std::string>& selected);
 
-// The selection after `deleted` was removed: the first project left when the deleted one was
-// selected, else unchanged.
-std::optional<std::string> selectionAfterDelete(const std::vector<ProjectSpace>& spacesLeft,
+// The selection once `deleted` is removed from `spacesBefore`: when the deleted one was selected,
+// the project after it (the one before it when it was the last, none when it was alone), so
+// that the list stays where the user was; else unchanged.
+std::optional<std::string> selectionAfterDelete(const std::vector<ProjectSpace>& spacesBefore,
                                                 const std::optional<std::string>& selected,
                                                 const std::string& deleted);
 

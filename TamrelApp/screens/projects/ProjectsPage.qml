@@ -5,7 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
-import Tamrel.screens.library
+import Tamrel.views
 
 // The projects: named sets of links to library files. A list of projects beside the chosen
 // one's detail; new projects, names, files and deletions go through sheets, and a deletion can
@@ -15,6 +15,15 @@ Item {
     objectName: "projects-page"
 
     readonly property AppModel model: AppContext.model
+
+    // The keyboard focus back on the projects: the list at the shown project, or the button that
+    // creates the first one.
+    function focusProjects() {
+        if (screen.hasProjects)
+            projectList.forceActiveFocus(Qt.OtherFocusReason);
+        else
+            createFirst.forceActiveFocus(Qt.OtherFocusReason);
+    }
 
     ProjectsController {
         id: screen
@@ -48,7 +57,7 @@ Item {
             PressButton {
                 id: optionsButton
                 objectName: "project-options"
-                visible: screen.canRestore
+                visible: screen.deleted.canRestore
                 text: "Project options"
                 focusRadius: Kit.radiusGlass
                 implicitWidth: 28
@@ -65,20 +74,38 @@ Item {
                 }
                 Menu {
                     id: optionsMenu
-                    MenuItem {
+                    objectName: "project-options-menu"
+                    PlainMenuItem {
                         objectName: "project-restore-deleted"
-                        text: screen.restoreLabel
-                        Accessible.name: screen.restoreLabel
+                        text: screen.deleted.restoreLabel
                         onTriggered: screen.restore()
                     }
                 }
             }
         }
 
-        // After a deletion, for a few seconds.
+        // After a deletion, for a few seconds and for as long as it holds the keyboard focus.
+        // An alert: its Undo takes the focus as it appears and a screen reader announces it, so
+        // the deletion is undone from the keyboard before the notice goes. Escape dismisses it.
         Rectangle {
+            id: notice
             objectName: "project-deleted-notice"
-            visible: screen.showsNotice
+            // The window's focus item, which moves at once from one of its buttons to the other.
+            readonly property bool holdsFocus: notice.Window.activeFocusItem === undoButton
+                                               || notice.Window.activeFocusItem === dismissButton
+            visible: screen.deleted.shown || (notice.holdsFocus && screen.deleted.canRestore)
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: screen.deleted.text
+            onVisibleChanged: {
+                if (!notice.visible)
+                    return;
+                undoButton.forceActiveFocus(Qt.TabFocusReason);
+                KitAccessibility.alert(notice);
+            }
+            Keys.onEscapePressed: {
+                page.focusProjects();
+                screen.dismissNotice();
+            }
             Layout.fillWidth: true
             Layout.leftMargin: Kit.spacingPage
             Layout.rightMargin: Kit.spacingPage
@@ -98,16 +125,20 @@ Item {
                 KitText {
                     objectName: "project-deleted-text"
                     Layout.fillWidth: true
-                    text: screen.noticeText
+                    text: screen.deleted.text
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     font.pixelSize: Kit.callout
                 }
                 BorderedButton {
+                    id: undoButton
                     objectName: "project-undo-delete"
                     text: "Undo"
-                    onClicked: screen.restore()
+                    onClicked: {
+                        screen.restore();
+                        page.focusProjects();
+                    }
                 }
                 PressButton {
                     id: dismissButton
@@ -115,7 +146,10 @@ Item {
                     text: "Dismiss deleted project notification"
                     focusRadius: Kit.radiusSheet
                     padding: Kit.spacingSnug
-                    onClicked: screen.dismissNotice()
+                    onClicked: {
+                        page.focusProjects();
+                        screen.dismissNotice();
+                    }
                     contentItem: SymbolIcon {
                         symbol: "xmark"
                         size: 11
@@ -145,6 +179,7 @@ Item {
                 message: "Create a project for a trip, a client, or your next big thing. Then pick files from your library to keep them together."
             }
             BorderedButton {
+                id: createFirst
                 objectName: "project-create-first"
                 Layout.alignment: Qt.AlignHCenter
                 text: "Create your first project"
@@ -218,7 +253,7 @@ Item {
         width: 380
         padding: Kit.spacingWide
         closePolicy: Popup.NoAutoClose
-        visible: screen.confirmingDelete
+        visible: screen.deletion.confirming
         initialFocus: cancelDelete
         background: Rectangle {
             color: AppPalette.surface
@@ -237,7 +272,7 @@ Item {
             KitText {
                 objectName: "project-delete-message"
                 Layout.fillWidth: true
-                text: screen.deleteMessage
+                text: screen.deletion.message
                 wrapMode: Text.Wrap
                 secondary: true
             }
@@ -252,14 +287,18 @@ Item {
                 }
                 BorderedButton {
                     objectName: "project-confirm-delete"
-                    text: screen.deleteButton
+                    text: screen.deletion.confirmTitle
                     contentItem: KitText {
-                        text: screen.deleteButton
+                        text: screen.deletion.confirmTitle
                         color: Kit.red
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
-                    onClicked: screen.confirmDelete()
+                    onClicked: {
+                        // The notice's Undo takes the focus from here on.
+                        confirmDelete.returnFocus = undoButton;
+                        screen.confirmDelete();
+                    }
                 }
             }
         }

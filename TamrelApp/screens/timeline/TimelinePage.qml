@@ -7,7 +7,6 @@ import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
 import Tamrel.views
-import Tamrel.screens.library
 
 // The timeline: every file of the library, newest first by the chosen timestamp, each with its
 // date beside a rail, a page of 200 at a time.

@@ -8,10 +8,14 @@
 #include <QMimeData>
 #include <QQuickItem>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
 namespace {
+
+// The menu the window gives the icon.
+const QUrl downloadsTrayMenu(QStringLiteral("qrc:/Tamrel/window/TrayMenu.qml"));
 
 FileRecord menuDownload(const std::string& root, const std::string& name, Date created) {
     FileRecord made = record(root, name, created);
@@ -135,7 +139,8 @@ TEST(DownloadsMenu, TrayPopupListsTheNewestDownloads) {
     MenuHarness h;
     h.settle();
     ViewHost host(h.model.get());
-    TrayIcon tray(host.harness.engine(), {.openMain = [&] { h.calls.push_back("tray open"); }});
+    TrayIcon tray(host.harness.engine(), downloadsTrayMenu,
+                  {.openMain = [&] { h.calls.push_back("tray open"); }});
     tray.setDownloads(h.menu.get());
     tray.togglePopup();
     QQuickWindow* popup = tray.popupWindow();
@@ -163,7 +168,8 @@ TEST(DownloadsMenu, ReturnOpensTheCurrentDownload) {
     MenuHarness h;
     h.settle();
     ViewHost host(h.model.get());
-    TrayIcon tray(host.harness.engine(), {.openMain = [&] { h.calls.push_back("tray open"); }});
+    TrayIcon tray(host.harness.engine(), downloadsTrayMenu,
+                  {.openMain = [&] { h.calls.push_back("tray open"); }});
     tray.setDownloads(h.menu.get());
     tray.togglePopup();
     QQuickWindow* popup = tray.popupWindow();

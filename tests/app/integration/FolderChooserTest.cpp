@@ -49,7 +49,9 @@ TEST_P(FolderChooserTest, AnswersWithTheShownFolderUnlessAnotherIsMarked) {
     QQuickWindow* window = host.show("import QtQuick\nWindow { width: 900; height: 700 }");
     ASSERT_NE(window, nullptr);
     QuickFolderPicker picker;
-    picker.attach(&host.harness.engine(), [window]() -> QWindow* { return window; });
+    picker.attach(&host.harness.engine(),
+                  QUrl(QStringLiteral("qrc:/Tamrel/views/FolderChooser.qml")),
+                  [window]() -> QWindow* { return window; });
     std::vector<Answer> answers;
     FolderPicker::Request request{"Connect your personal files",
                                   "Connect once for your files and cleanup.", "Connect this folder",
@@ -129,7 +131,9 @@ TEST(FolderChooserSpeechTest, TheListIsNamedAndArrowsAnnounceTheMarkedFolder) {
     QQuickWindow* window = host.show("import QtQuick\nWindow { width: 900; height: 700 }");
     ASSERT_NE(window, nullptr);
     QuickFolderPicker picker;
-    picker.attach(&host.harness.engine(), [window]() -> QWindow* { return window; });
+    picker.attach(&host.harness.engine(),
+                  QUrl(QStringLiteral("qrc:/Tamrel/views/FolderChooser.qml")),
+                  [window]() -> QWindow* { return window; });
     picker.present({"Connect your personal files", "", "Connect this folder", std::nullopt},
                    [](Answer) {});
     QObject* sheet = host.find("folder-chooser");

@@ -4,10 +4,14 @@
 #include "view_support/ViewHost.h"
 
 #include <QQuickItem>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
 namespace {
+
+// The menu the window gives the icon.
+const QUrl trayIconMenu(QStringLiteral("qrc:/Tamrel/window/TrayMenu.qml"));
 
 TEST(TrayIconTest, PopupOffersItsThreeActionsAndClosesAfterEach) {
     ModelHarness h;
@@ -15,9 +19,10 @@ TEST(TrayIconTest, PopupOffersItsThreeActionsAndClosesAfterEach) {
     h.settle();
     ViewHost host(h.model.get());
     std::vector<std::string> calls;
-    TrayIcon tray(host.harness.engine(), {.openMain = [&] { calls.push_back("open"); },
-                                          .search = [&] { calls.push_back("search"); },
-                                          .quit = [&] { calls.push_back("quit"); }});
+    TrayIcon tray(host.harness.engine(), trayIconMenu,
+                  {.openMain = [&] { calls.push_back("open"); },
+                   .search = [&] { calls.push_back("search"); },
+                   .quit = [&] { calls.push_back("quit"); }});
 
     for (const char* button : {"tray-open-main", "menu-quick-search", "tray-quit"}) {
         tray.togglePopup();
@@ -39,7 +44,7 @@ TEST(TrayIconTest, ClickingTheIconAgainClosesThePopup) {
     h.open();
     h.settle();
     ViewHost host(h.model.get());
-    TrayIcon tray(host.harness.engine(), {});
+    TrayIcon tray(host.harness.engine(), trayIconMenu, {});
     tray.togglePopup();
     EXPECT_TRUE(tray.isPopupVisible());
     tray.togglePopup();
@@ -50,7 +55,7 @@ TEST(TrayIconTest, ClickingTheIconAgainClosesThePopup) {
 TEST(TrayIconTest, TheIconIsShownOnceItHasItsPicture) {
     ModelHarness h;
     ViewHost host(h.model.get());
-    TrayIcon tray(host.harness.engine(), {});
+    TrayIcon tray(host.harness.engine(), trayIconMenu, {});
     EXPECT_FALSE(tray.isIconShown());
     tray.setImage(QImage());
     EXPECT_FALSE(tray.isIconShown()) << "an empty picture showed the icon";

@@ -1,5 +1,6 @@
 // Scans every QML file of the application for what the design kit alone may hold: font sizes,
-// colours, named scroll bars and the focus indicator of a focusable control.
+// colours, named scroll bars, the focus indicator of a focusable control, and text shown as
+// written rather than read as markup.
 
 #include <QDirIterator>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tamrel::test {
@@ -293,6 +295,272 @@ TEST(KitUsageTest, EveryFocusableKitControlDrawsAFocusRing) {
     const auto bare = withoutFocusRing(files);
     EXPECT_TRUE(bare.empty()) << "focusable without a focus ring:\n"
                               << ::testing::PrintToString(bare);
+}
+
+// ---- Text shown as written ------------------------------------------------------------------
+
+// The file with its comments blanked out (quoted text, which may hold "//", is kept), so that
+// offsets and line numbers stay those of the file.
+QString withoutComments(const QString& text) {
+    QString out = text;
+    QChar quote;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out[i];
+        if (!quote.isNull()) {
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+            continue;
+        }
+        const bool line = out.mid(i, 2) == QStringLiteral("//");
+        const bool block = out.mid(i, 2) == QStringLiteral("/*");
+        if (!line && !block)
+            continue;
+        const qsizetype end =
+            line ? out.indexOf(QLatin1Char('\n'), i) : out.indexOf(QStringLiteral("*/"), i + 2) + 2;
+        const qsizetype stop = end < (line ? 0 : 2) ? out.size() : end;
+        for (qsizetype j = i; j < stop; ++j)
+            if (out[j] != QLatin1Char('\n'))
+                out[j] = QLatin1Char(' ');
+        i = stop - 1;
+    }
+    return out;
+}
+
+// Walks `text` from `from`, skipping quoted text, and calls `step(at, c, depth)` for every other
+// character, with the depth of brackets of any kind before it; stops when `step` returns false.
+template <typename Step> void walkCode(const QString& text, qsizetype from, Step step) {
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+            continue;
+        }
+        if (c == QLatin1Char('}') || c == QLatin1Char(')') || c == QLatin1Char(']'))
+            --depth;
+        if (!step(i, c, depth))
+            return;
+        if (c == QLatin1Char('{') || c == QLatin1Char('(') || c == QLatin1Char('['))
+            ++depth;
+    }
+}
+
+// A value that only ever shows text written in the file: a quoted text (translated or joined to
+// others), or a condition choosing between such values.
+bool writtenText(const QString& value) {
+    static const QString quoted = QStringLiteral(R"re(("([^"\\]|\\.)*"|'([^'\\]|\\.)*'))re");
+    static const QRegularExpression literal(QStringLiteral(R"(^\s*(qsTr\(\s*)?)") + quoted +
+                                            QStringLiteral(R"((\s*\+\s*)") + quoted +
+                                            QStringLiteral(R"()*\s*\)?\s*$)"));
+    if (literal.match(value).hasMatch())
+        return true;
+    qsizetype question = -1;
+    qsizetype colon = -1;
+    walkCode(value, 0, [&](qsizetype at, QChar c, int depth) {
+        if (depth == 0 && c == QLatin1Char('?') && question < 0)
+            question = at;
+        else if (depth == 0 && c == QLatin1Char(':') && question >= 0)
+            colon = at;
+        return colon < 0;
+    });
+    return question >= 0 && colon > question &&
+           writtenText(value.mid(question + 1, colon - question - 1)) &&
+           writtenText(value.mid(colon + 1));
+}
+
+// How a stock control shows its text as written, when it can.
+enum class PlainBy { textFormat, contentItem, header };
+
+struct StockText {
+    const char* type;
+    const char* property; // the text it shows
+    PlainBy plainBy;
+};
+
+// The stock types whose text the toolkit reads as markup when it looks like markup: a text and
+// a label by default, a control through its content item, a dialog's title through its header.
+const std::vector<StockText>& stockTexts() {
+    static const std::vector<StockText> types{
+        {"Text", "text", PlainBy::textFormat},
+        {"Label", "text", PlainBy::textFormat},
+        {"MenuItem", "text", PlainBy::contentItem},
+        {"ToolTip", "text", PlainBy::contentItem},
+        {"Button", "text", PlainBy::contentItem},
+        {"CheckBox", "text", PlainBy::contentItem},
+        {"RadioButton", "text", PlainBy::contentItem},
+        {"Switch", "text", PlainBy::contentItem},
+        {"ItemDelegate", "text", PlainBy::contentItem},
+        {"TabButton", "text", PlainBy::contentItem},
+        {"ToolButton", "text", PlainBy::contentItem},
+        {"RoundButton", "text", PlainBy::contentItem},
+        {"MenuBarItem", "text", PlainBy::contentItem},
+        {"Dialog", "title", PlainBy::header},
+        {"Menu", "title", PlainBy::contentItem}, // shown by the entry that opens it
+    };
+    return types;
+}
+
+// Stock controls that show a value other than written text without reading it as plain text,
+// as "file:line: what: value".
+std::set<std::string> markupShown(const std::vector<QmlFile>& files) {
+    QStringList names;
+    for (const StockText& stock : stockTexts())
+        names << QString::fromUtf8(stock.type);
+    const QRegularExpression opens(QStringLiteral(R"((?<![\w.])()") + names.join(QLatin1Char('|')) +
+                                   QStringLiteral(R"()\s*\{)"));
+    const QRegularExpression property(QStringLiteral(R"(^\s*([\w.]+)\s*:\s*(.*)$)"),
+                                      QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression attachedTip(
+        QStringLiteral(R"((?<![\w.])ToolTip\.text\s*:\s*([^;}\n]*))"));
+    std::set<std::string> found;
+    for (const QmlFile& file : files) {
+        const QString text = withoutComments(file.lines.join(QLatin1Char('\n')));
+        const auto report = [&](qsizetype at, const QString& what, const QString& value) {
+            const auto line = text.left(at).count(QLatin1Char('\n')) + 1;
+            found.insert(file.path.toStdString() + ":" + std::to_string(line) + ": " +
+                         what.toStdString() + ": " + value.simplified().toStdString());
+        };
+        for (auto match = opens.globalMatch(text); match.hasNext();) {
+            const auto opened = match.next();
+            const StockText& stock =
+                stockTexts()[static_cast<std::size_t>(names.indexOf(opened.captured(1)))];
+            // The block's own properties: its statements outside nested blocks and brackets.
+            std::vector<std::pair<qsizetype, QString>> statements;
+            qsizetype start = opened.capturedEnd();
+            walkCode(text, opened.capturedEnd(), [&](qsizetype at, QChar c, int depth) {
+                const bool ends =
+                    depth < 0 || (depth == 0 && (c == QLatin1Char('\n') || c == QLatin1Char(';')));
+                if (ends) {
+                    statements.emplace_back(start, text.mid(start, at - start));
+                    start = at + 1;
+                }
+                return depth >= 0;
+            });
+            std::vector<std::pair<qsizetype, QString>> shown;
+            bool plain = false;
+            for (const auto& [at, statement] : statements) {
+                const auto assigned = property.match(statement);
+                if (!assigned.hasMatch())
+                    continue;
+                const QString name = assigned.captured(1);
+                const QString value = assigned.captured(2);
+                if (name == QLatin1String(stock.property) && !writtenText(value))
+                    shown.emplace_back(at + assigned.capturedStart(1), value);
+                plain =
+                    plain ||
+                    (stock.plainBy == PlainBy::textFormat && name == QStringLiteral("textFormat") &&
+                     value.contains(QStringLiteral("PlainText"))) ||
+                    (stock.plainBy == PlainBy::contentItem &&
+                     name == QStringLiteral("contentItem")) ||
+                    (stock.plainBy == PlainBy::header && name == QStringLiteral("header"));
+            }
+            if (!plain)
+                for (const auto& [at, value] : shown)
+                    report(at,
+                           QString::fromUtf8(stock.type) + QLatin1Char('.') +
+                               QString::fromUtf8(stock.property),
+                           value);
+        }
+        // The attached tooltip is the stock one.
+        for (auto match = attachedTip.globalMatch(text); match.hasNext();) {
+            const auto tip = match.next();
+            if (!writtenText(tip.captured(1)))
+                report(tip.capturedStart(), QStringLiteral("ToolTip.text"), tip.captured(1));
+        }
+    }
+    return found;
+}
+
+TEST(KitUsageTest, TheMarkupRuleCatchesStockTextBoundToData) {
+    struct MarkupCase {
+        const char* what;
+        QStringList lines;
+        std::set<std::string> expected; // line numbers and what, of Sample.qml
+    };
+    const std::vector<MarkupCase> cases{
+        {"a label bound to a name",
+         {QStringLiteral("Label {"), QStringLiteral("    text: row.name"), QStringLiteral("}")},
+         {"Sample.qml:2: Label.text: row.name"}},
+        {"a text bound to a path, on one line",
+         {QStringLiteral("Text { text: file.path; elide: Text.ElideMiddle }")},
+         {"Sample.qml:1: Text.text: file.path"}},
+        {"a stock menu entry with a name in it",
+         {QStringLiteral("Menu {"), QStringLiteral("    MenuItem {"),
+          QStringLiteral("        text: \"Restore \" + project.name"), QStringLiteral("    }"),
+          QStringLiteral("}")},
+         {"Sample.qml:3: MenuItem.text: \"Restore \" + project.name"}},
+        {"a delegate entry",
+         {QStringLiteral("delegate: MenuItem {"), QStringLiteral("    text: modelData"),
+          QStringLiteral("}")},
+         {"Sample.qml:2: MenuItem.text: modelData"}},
+        {"a stock tooltip and an attached one",
+         {QStringLiteral("ToolTip {"), QStringLiteral("    text: error.message"),
+          QStringLiteral("}"), QStringLiteral("Item { ToolTip.text: row.path }")},
+         {"Sample.qml:2: ToolTip.text: error.message", "Sample.qml:4: ToolTip.text: row.path"}},
+        {"a dialog titled by a name",
+         {QStringLiteral("Dialog {"), QStringLiteral("    title: \"Rename \" + name"),
+          QStringLiteral("    Label { text: \"Fixed\" }"), QStringLiteral("}")},
+         {"Sample.qml:2: Dialog.title: \"Rename \" + name"}},
+        {"a button showing an error",
+         {QStringLiteral("Button {"), QStringLiteral("    text: failure"), QStringLiteral("}")},
+         {"Sample.qml:2: Button.text: failure"}},
+        {"plain texts and written texts",
+         {QStringLiteral("Label {"),
+          QStringLiteral("    text: row.name"),
+          QStringLiteral("    textFormat: Text.PlainText"),
+          QStringLiteral("}"),
+          QStringLiteral("Text { text: \"Name\"; font.bold: true }"),
+          QStringLiteral("MenuItem { text: qsTr(\"Open\") }"),
+          QStringLiteral("Button { text: busy ? \"Copying\u2026\" : \"Copy \" + \"text\" }"),
+          QStringLiteral("MenuItem {"),
+          QStringLiteral("    text: entry.title"),
+          QStringLiteral("    contentItem: Text {"),
+          QStringLiteral("        text: entry.title"),
+          QStringLiteral("        textFormat: Text.PlainText"),
+          QStringLiteral("    }"),
+          QStringLiteral("}"),
+          QStringLiteral("Dialog { title: name; header: KitText { text: name } }"),
+          QStringLiteral("PlainToolTip { text: row.path }"),
+          QStringLiteral("KitText { text: row.name }"),
+          QStringLiteral("Item { ToolTip.text: \"Show in Files\" }"),
+          QStringLiteral("// Label { text: row.name } in a comment"),
+          QStringLiteral("Label { text: \"a // b\" }")},
+         {}},
+        {"a nested block's plain text does not cover its parent",
+         {QStringLiteral("Label {"), QStringLiteral("    text: name"),
+          QStringLiteral("    Text { text: name; textFormat: Text.PlainText }"),
+          QStringLiteral("}")},
+         {"Sample.qml:2: Label.text: name"}},
+    };
+    for (const MarkupCase& markup : cases) {
+        const std::vector<QmlFile> sample{
+            {QStringLiteral("Sample.qml"), QStringLiteral("Sample.qml"), markup.lines}};
+        EXPECT_EQ(markupShown(sample), markup.expected) << markup.what;
+    }
+}
+
+TEST(KitUsageTest, StockControlsShowNamesPathsAndErrorsAsPlainText) {
+    const std::vector<QmlFile> files = applicationQml();
+    ASSERT_GT(files.size(), 20u);
+    const auto found = markupShown(files);
+    EXPECT_TRUE(found.empty())
+        << "show these as plain text (textFormat: Text.PlainText, PlainMenuItem, PlainToolTip, "
+           "a content item of plain text):\n"
+        << ::testing::PrintToString(found);
 }
 
 } // namespace

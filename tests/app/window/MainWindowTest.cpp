@@ -166,7 +166,9 @@ TEST(MainWindowTest, TheKeyboardStartsAndLandsOnTheCurrentSectionsEntry) {
         window->activeFocusItem()->setFocus(false);
     ASSERT_EQ(window->activeFocusItem(), content) << focusedName(window);
     QuickFolderPicker picker;
-    picker.attach(&fixture.harness.engine(), [window]() -> QWindow* { return window; });
+    picker.attach(&fixture.harness.engine(),
+                  QUrl(QStringLiteral("qrc:/Tamrel/views/FolderChooser.qml")),
+                  [window]() -> QWindow* { return window; });
     picker.present({"Connect your personal files", "", "Connect this folder", std::nullopt},
                    [](auto) {});
     EXPECT_TRUE(focusedOn("folder-chooser-list")) << focusedName(window);

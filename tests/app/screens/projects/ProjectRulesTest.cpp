@@ -96,9 +96,25 @@ TEST(ProjectRules, ShownProjectAndSelectionRules) {
     EXPECT_EQ(rules::selectionAfterChange(spaces, std::nullopt), "A");
     EXPECT_EQ(rules::selectionAfterChange({}, std::string("B")), std::nullopt);
 
-    const std::vector<ProjectSpace> left{{"A", "a", {}}, {"C", "c", {}}};
-    EXPECT_EQ(rules::selectionAfterDelete(left, std::string("B"), "B"), "A");
-    EXPECT_EQ(rules::selectionAfterDelete(left, std::string("C"), "B"), "C");
+    // Deleting the selected project selects the one after it, the one before it when it was the
+    // last; another selection, or none, stays.
+    const std::vector<ProjectSpace> before{{"A", "a", {}}, {"B", "b", {}}, {"C", "c", {}}};
+    const struct {
+        std::optional<std::string> selected;
+        std::string deleted;
+        std::optional<std::string> expected;
+    } deletions[] = {
+        {"B", "B", "C"},
+        {"A", "A", "B"},
+        {"C", "C", "B"},
+        {"C", "B", "C"},
+        {std::nullopt, "B", std::nullopt},
+    };
+    for (const auto& deletion : deletions)
+        EXPECT_EQ(rules::selectionAfterDelete(before, deletion.selected, deletion.deleted),
+                  deletion.expected)
+            << deletion.deleted;
+    EXPECT_EQ(rules::selectionAfterDelete({{"B", "b", {}}}, std::string("B"), "B"), std::nullopt);
     EXPECT_EQ(rules::selectionAfterDelete({}, std::string("B"), "B"), std::nullopt);
 }
 

@@ -85,35 +85,35 @@ TEST(ProjectsController, SelectionFollowsShowingCreatingDeletingAndRestoring) {
     ASSERT_EQ(h.screen.selected(), b);
     h.screen.select(QString::fromStdString(a));
     h.screen.deleteShown();
-    ASSERT_TRUE(h.screen.confirmingDelete());
+    ASSERT_TRUE(h.screen.deletion()->confirming());
     h.screen.cancelDelete();
-    EXPECT_FALSE(h.screen.confirmingDelete());
+    EXPECT_FALSE(h.screen.deletion()->confirming());
     EXPECT_EQ(h.projects().spaces().size(), 3u);
 
-    h.screen.select(QString::fromStdString(c));
-    // Deleting the selected project selects the first one left.
+    h.screen.select(QString::fromStdString(b));
+    // Deleting the selected project selects the one after it.
     h.screen.deleteShown();
     h.screen.confirmDelete();
-    EXPECT_FALSE(h.screen.confirmingDelete());
-    EXPECT_EQ(h.screen.selected(), a);
-    EXPECT_EQ(h.shown().toStdString(), a);
+    EXPECT_FALSE(h.screen.deletion()->confirming());
+    EXPECT_EQ(h.screen.selected(), c);
+    EXPECT_EQ(h.shown().toStdString(), c);
 
     // Deleting a project that is not selected keeps the selection.
-    h.projects().removeSpace(*h.space(b));
-    EXPECT_EQ(h.screen.selected(), a);
+    h.projects().removeSpace(*h.space(a));
+    EXPECT_EQ(h.screen.selected(), c);
 
     // Restoring selects the restored project, at the end of the list.
     h.screen.restore();
-    EXPECT_EQ(h.screen.selected(), b);
-    EXPECT_EQ(h.projects().spaces().back().id, b);
+    EXPECT_EQ(h.screen.selected(), a);
+    EXPECT_EQ(h.projects().spaces().back().id, a);
 
     // Creating selects the new project.
     h.screen.newProject();
-    h.screen.setName("  D ");
+    h.screen.sheets()->setName("  D ");
     EXPECT_TRUE(h.screen.commitName());
     EXPECT_EQ(h.projects().spaces().back().name, "D");
     EXPECT_EQ(h.screen.selected(), h.projects().spaces().back().id);
-    EXPECT_EQ(h.screen.sheet(), ProjectsController::NoSheet);
+    EXPECT_EQ(h.screen.sheets()->sheet(), ProjectSheets::NoSheet);
 }
 
 TEST(ProjectsController, DeletingTheLastProjectLeavesNoneShownAndUndoBringsItBack) {
@@ -124,7 +124,7 @@ TEST(ProjectsController, DeletingTheLastProjectLeavesNoneShownAndUndoBringsItBac
     h.screen.confirmDelete();
     EXPECT_FALSE(h.screen.hasProjects());
     EXPECT_EQ(h.screen.selected(), std::nullopt);
-    EXPECT_TRUE(h.screen.showsNotice());
+    EXPECT_TRUE(h.screen.deleted()->shown());
     h.screen.restore();
     EXPECT_TRUE(h.screen.hasProjects());
     EXPECT_EQ(h.screen.selected(), a);
@@ -137,27 +137,27 @@ TEST(ProjectsController, SheetsCarryTheirIdentityTextsAndName) {
     const QString upper = QString::fromStdString(a).toUpper();
 
     h.screen.newProject();
-    EXPECT_EQ(h.screen.sheetIdentity(), "create");
-    EXPECT_EQ(h.screen.sheetTitle(), "Create a project");
-    EXPECT_EQ(h.screen.saveTitle(), "Create project");
-    EXPECT_EQ(h.screen.name(), "");
-    EXPECT_FALSE(h.screen.canSaveName());
+    EXPECT_EQ(h.screen.sheets()->identity(), "create");
+    EXPECT_EQ(h.screen.sheets()->title(), "Create a project");
+    EXPECT_EQ(h.screen.sheets()->saveTitle(), "Create project");
+    EXPECT_EQ(h.screen.sheets()->name(), "");
+    EXPECT_FALSE(h.screen.sheets()->canSaveName());
 
     h.screen.renameShown();
-    EXPECT_EQ(h.screen.sheetIdentity(), "rename-" + upper);
-    EXPECT_EQ(h.screen.sheetTitle(), "Rename project");
-    EXPECT_EQ(h.screen.sheetSubtitle(),
+    EXPECT_EQ(h.screen.sheets()->identity(), "rename-" + upper);
+    EXPECT_EQ(h.screen.sheets()->title(), "Rename project");
+    EXPECT_EQ(h.screen.sheets()->subtitle(),
               QStringLiteral("Choose a new name for \u201cGoa trip\u201d."));
-    EXPECT_EQ(h.screen.saveTitle(), "Save name");
-    EXPECT_EQ(h.screen.name(), "Goa trip");
-    EXPECT_TRUE(h.screen.canSaveName());
+    EXPECT_EQ(h.screen.sheets()->saveTitle(), "Save name");
+    EXPECT_EQ(h.screen.sheets()->name(), "Goa trip");
+    EXPECT_TRUE(h.screen.sheets()->canSaveName());
 
     // A blank name is refused and the sheet stays.
-    h.screen.setName(QStringLiteral(" \t\n\u0085"));
-    EXPECT_FALSE(h.screen.canSaveName());
+    h.screen.sheets()->setName(QStringLiteral(" \t\n\u0085"));
+    EXPECT_FALSE(h.screen.sheets()->canSaveName());
     EXPECT_FALSE(h.screen.commitName());
-    EXPECT_EQ(h.screen.sheet(), ProjectsController::RenameSheet);
-    h.screen.setName(" Goa  trip 2 ");
+    EXPECT_EQ(h.screen.sheets()->sheet(), ProjectSheets::RenameSheet);
+    h.screen.sheets()->setName(" Goa  trip 2 ");
     const quint64 revision = h.projects().spacesRevision();
     EXPECT_TRUE(h.screen.commitName());
     EXPECT_EQ(h.projects().spaces().front().name, "Goa  trip 2");
@@ -168,10 +168,10 @@ TEST(ProjectsController, SheetsCarryTheirIdentityTextsAndName) {
     EXPECT_EQ(h.projects().spacesRevision(), revision + 1);
 
     h.screen.addFilesToShown();
-    EXPECT_EQ(h.screen.sheetIdentity(), "files-" + upper);
-    ASSERT_NE(h.screen.picker(), nullptr);
+    EXPECT_EQ(h.screen.sheets()->identity(), "files-" + upper);
+    ASSERT_NE(h.screen.sheets()->picker(), nullptr);
     h.screen.closeSheet();
-    EXPECT_EQ(h.screen.sheetIdentity(), "");
+    EXPECT_EQ(h.screen.sheets()->identity(), "");
 }
 
 TEST(ProjectsController, RowsCountLinksAndTheDeleteMessageNamesTheProject) {
@@ -193,10 +193,10 @@ TEST(ProjectsController, RowsCountLinksAndTheDeleteMessageNamesTheProject) {
     EXPECT_EQ(linkCount(2), "0 linked files");
 
     h.screen.deleteShown();
-    EXPECT_EQ(h.screen.deleteMessage(),
+    EXPECT_EQ(h.screen.deletion()->message(),
               QStringLiteral("\u201cOne\u201d and its 1 file links will be removed. Your original "
                              "files will stay untouched."));
-    EXPECT_EQ(h.screen.deleteButton(), QStringLiteral("Delete \u201cOne\u201d"));
+    EXPECT_EQ(h.screen.deletion()->confirmTitle(), QStringLiteral("Delete \u201cOne\u201d"));
 }
 
 TEST(ProjectsController, TheNoticeHidesAfterItsWaitAndTheRestoreOfferStays) {
@@ -206,26 +206,26 @@ TEST(ProjectsController, TheNoticeHidesAfterItsWaitAndTheRestoreOfferStays) {
     h.showScreen();
     h.screen.deleteShown();
     h.screen.confirmDelete();
-    EXPECT_TRUE(h.screen.showsNotice());
-    EXPECT_EQ(h.screen.noticeText(), QStringLiteral("Deleted \u201cTrip\u201d"));
+    EXPECT_TRUE(h.screen.deleted()->shown());
+    EXPECT_EQ(h.screen.deleted()->text(), QStringLiteral("Deleted \u201cTrip\u201d"));
 
     // A second deletion names the newer project and starts the wait again.
     h.clock->advance(4);
     h.settle();
     h.screen.deleteShown();
     h.screen.confirmDelete();
-    EXPECT_EQ(h.screen.noticeText(), QStringLiteral("Deleted \u201cWork\u201d"));
+    EXPECT_EQ(h.screen.deleted()->text(), QStringLiteral("Deleted \u201cWork\u201d"));
     h.clock->advance(4); // the first wait would have ended here
     h.settle();
-    EXPECT_TRUE(h.screen.showsNotice());
+    EXPECT_TRUE(h.screen.deleted()->shown());
     h.clock->advance(2.5);
     h.settle();
-    EXPECT_FALSE(h.screen.showsNotice());
-    EXPECT_TRUE(h.screen.canRestore());
-    EXPECT_EQ(h.screen.restoreLabel(), QStringLiteral("Restore \u201cWork\u201d"));
+    EXPECT_FALSE(h.screen.deleted()->shown());
+    EXPECT_TRUE(h.screen.deleted()->canRestore());
+    EXPECT_EQ(h.screen.deleted()->restoreLabel(), QStringLiteral("Restore \u201cWork\u201d"));
 
     h.screen.restore();
-    EXPECT_FALSE(h.screen.canRestore());
+    EXPECT_FALSE(h.screen.deleted()->canRestore());
     EXPECT_EQ(h.screen.selected(), b);
     ASSERT_EQ(h.projects().spaces().size(), 1u);
     EXPECT_EQ(h.projects().spaces().front().name, "Work");
@@ -238,8 +238,8 @@ TEST(ProjectsController, DismissingTheNoticeKeepsTheRestoreOffer) {
     h.screen.deleteShown();
     h.screen.confirmDelete();
     h.screen.dismissNotice();
-    EXPECT_FALSE(h.screen.showsNotice());
-    EXPECT_TRUE(h.screen.canRestore());
+    EXPECT_FALSE(h.screen.deleted()->shown());
+    EXPECT_TRUE(h.screen.deleted()->canRestore());
 }
 
 TEST(ProjectsController, DetailListsLinkedLibraryFilesInLibraryOrderAndCountsTheMissing) {
@@ -458,7 +458,7 @@ TEST(ProjectFilePicker, AddingThroughTheScreenLinksTheChosenFilesOnce) {
     PickerHarness h({"a.txt", "b.txt", "c.txt"}, {"b.txt"});
     h.showScreen();
     h.screen.addFilesToShown();
-    ProjectFilePicker* picker = h.screen.picker();
+    ProjectFilePicker* picker = h.screen.sheets()->picker();
     ASSERT_NE(picker, nullptr);
     h.settle();
     EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"a.txt", "c.txt"}));

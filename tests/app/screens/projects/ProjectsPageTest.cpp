@@ -1,12 +1,18 @@
 #include "index/IndexStore.h"
+#include "kit/KitAccessibility.h"
 #include "model/AppProjects.h"
 #include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
 #include "view_support/ScreenHost.h"
 
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace tamrel::test {
 namespace {
@@ -47,6 +53,7 @@ struct ProjectsView {
         return found && found->property("opened").toBool();
     }
     QObject* controller() const { return host.find("projects-controller"); }
+    QObject* sheets() const { return controller()->property("sheets").value<QObject*>(); }
     void key(Qt::Key key) { QTest::keyClick(host.window.get(), key); }
     void type(const char* text) {
         for (const char* at = text; *at; ++at)
@@ -66,14 +73,14 @@ TEST(ProjectsPage, TheNameSheetTrimsRefusesBlankNamesAndSavesOnce) {
     EXPECT_FALSE(save->isEnabled());
 
     // Blank in every way: Save stays disabled and Return keeps the sheet open.
-    view.controller()->setProperty("name", QStringLiteral("  \t\n"));
+    view.sheets()->setProperty("name", QStringLiteral("  \t\n"));
     EXPECT_FALSE(save->isEnabled());
     view.key(Qt::Key_Return);
     EXPECT_TRUE(view.opened("project-name-sheet"));
     EXPECT_TRUE(view.projects().spaces().empty());
 
     // Typed with spaces around and inside: saved trimmed, once.
-    view.controller()->setProperty("name", QString());
+    view.sheets()->setProperty("name", QString());
     view.type(" a  b ");
     EXPECT_TRUE(save->isEnabled());
     view.key(Qt::Key_Return);
@@ -192,6 +199,150 @@ TEST(ProjectsPage, TheListChoosesProjectsByKeyboardAndMouse) {
     view.key(Qt::Key_Up);
     EXPECT_EQ(shownName(), "Trip");
     EXPECT_EQ(view.host.text("project-detail-name"), "Trip");
+}
+
+// Names that look like markup, a very long one and one over two lines: each is created, deleted
+// and brought back by the notice's Undo, and the header's restore entry names it as written.
+TEST(ProjectsPage, NamesThatLookLikeMarkupAreDeletedAndRestoredAsWritten) {
+    const std::vector<std::pair<const char*, QString>> names{
+        {"an image tag", QStringLiteral("<img src=x>")},
+        {"bold markup", QStringLiteral("<b>b</b>")},
+        {"ten thousand characters", QString(10000, QLatin1Char('w'))},
+        {"a line break", QStringLiteral("first\nsecond")},
+    };
+    for (const auto& [what, name] : names) {
+        SCOPED_TRACE(what);
+        ProjectsView view;
+        view.projects().createSpace(name);
+        ASSERT_EQ(view.projects().spaces().size(), 1u);
+        view.show();
+        EXPECT_EQ(view.host.text("project-row-name"), name);
+
+        view.host.press("project-delete");
+        QTRY_VERIFY(view.opened("project-delete-alert"));
+        view.host.press("project-confirm-delete");
+        QTRY_VERIFY(view.host.shows("project-deleted-notice"));
+        EXPECT_TRUE(view.projects().spaces().empty());
+        EXPECT_EQ(view.host.text("project-deleted-text"),
+                  QStringLiteral("Deleted \u201c") + name + QStringLiteral("\u201d"));
+
+        // The header's menu lays its entry out: as plain text, never as markup.
+        view.host.press("project-options");
+        QTRY_VERIFY(view.opened("project-options-menu"));
+        QObject* restore = view.host.find("project-restore-deleted");
+        ASSERT_NE(restore, nullptr);
+        EXPECT_EQ(restore->property("text").toString(),
+                  QStringLiteral("Restore \u201c") + name + QStringLiteral("\u201d"));
+        auto* shown = restore->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->property("textFormat").toInt(), 0) << "Text.PlainText";
+        QMetaObject::invokeMethod(view.host.find("project-options-menu"), "close");
+        QTRY_VERIFY(!view.opened("project-options-menu"));
+
+        view.host.click("project-undo-delete");
+        QTRY_VERIFY(view.host.shows("project-list"));
+        ASSERT_EQ(view.projects().spaces().size(), 1u);
+        EXPECT_EQ(view.projects().spaces().front().name, name.toStdString());
+        EXPECT_EQ(view.host.text("project-row-name"), name);
+    }
+}
+
+// After a deletion the notice is an alert: a screen reader hears it, its Undo has the keyboard
+// focus at once, and it stays past its wait while it holds the focus, so that the deletion is
+// undone from the keyboard. Undo comes back to the list at the restored project.
+TEST(ProjectsPage, TheDeletedNoticeTakesTheFocusSoUndoWorksFromTheKeyboard) {
+    AccessibilityRecorder accessibility;
+    ProjectsView view;
+    view.projects().createSpace("A");
+    const std::string b = *view.projects().createSpace("B");
+    view.projects().createSpace("C");
+    view.show();
+    QMetaObject::invokeMethod(view.controller(), "select",
+                              Q_ARG(QString, QString::fromStdString(b)));
+    auto* kit = view.host.qml.engine().singletonInstance<KitAccessibility*>(
+        qmlTypeId("Tamrel", 1, 0, "KitAccessibility"));
+    ASSERT_NE(kit, nullptr);
+    QSignalSpy alerts(kit, &KitAccessibility::alerted);
+    ASSERT_TRUE(view.host.tabTo(QStringLiteral("project-delete")));
+    view.key(Qt::Key_Return);
+    QTRY_VERIFY(view.opened("project-delete-alert"));
+    ASSERT_TRUE(view.host.tabTo(QStringLiteral("project-confirm-delete")));
+    view.key(Qt::Key_Return);
+    QTRY_VERIFY(!view.opened("project-delete-alert"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.host.focusName() == "project-undo-delete"; }))
+        << view.host.focusName().toStdString();
+    QQuickItem* notice = view.host.item("project-deleted-notice");
+    ASSERT_NE(notice, nullptr);
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.front().front().value<QQuickItem*>(), notice);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(notice);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Deleted \u201cB\u201d"));
+
+    // The wait ends: the model hides its notice, the page keeps it while it has the focus.
+    view.models.clock->advance(7);
+    view.models.settle();
+    EXPECT_FALSE(view.projects().showsDeletedSpaceNotice());
+    EXPECT_TRUE(view.host.shows("project-deleted-notice"));
+    // Moving between its two buttons keeps it.
+    view.key(Qt::Key_Tab);
+    EXPECT_EQ(view.host.focusName(), "project-dismiss-delete");
+    EXPECT_TRUE(view.host.shows("project-deleted-notice"));
+    view.host.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(view.host.focusName(), "project-undo-delete");
+
+    view.key(Qt::Key_Return);
+    QTRY_COMPARE(view.projects().spaces().size(), 3u);
+    EXPECT_EQ(view.projects().spaces().back().id, b);
+    QQuickItem* list = view.host.item("project-list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->hasActiveFocus(); }))
+        << view.host.focusName().toStdString();
+    EXPECT_EQ(view.controller()->property("shownName").toString(), "B");
+    EXPECT_FALSE(view.host.shows("project-deleted-notice"));
+}
+
+// Leaving the notice (Escape, or its close button) puts the focus on the list at the project
+// after the deleted one (the one before it when it was the last), or on "Create your first
+// project" when none is left.
+TEST(ProjectsPage, AfterADeletionTheFocusGoesToTheNextProject) {
+    const struct {
+        const char* deleted;
+        std::vector<const char*> names;
+        const char* focused;
+        const char* shown; // empty: no project left
+    } cases[] = {
+        {"B", {"A", "B", "C"}, "project-list", "C"},
+        {"C", {"A", "B", "C"}, "project-list", "B"},
+        {"A", {"A"}, "project-create-first", ""},
+    };
+    for (const auto& deletion : cases) {
+        SCOPED_TRACE(deletion.deleted);
+        ProjectsView view;
+        std::string deleted;
+        for (const char* name : deletion.names) {
+            const std::string id = *view.projects().createSpace(QString::fromUtf8(name));
+            if (std::string(name) == deletion.deleted)
+                deleted = id;
+        }
+        view.show();
+        QMetaObject::invokeMethod(view.controller(), "select",
+                                  Q_ARG(QString, QString::fromStdString(deleted)));
+        view.host.press("project-delete");
+        QTRY_VERIFY(view.opened("project-delete-alert"));
+        view.host.press("project-confirm-delete");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.host.focusName() == "project-undo-delete"; }))
+            << view.host.focusName().toStdString();
+        view.key(Qt::Key_Escape);
+        QQuickItem* focused = view.host.item(deletion.focused);
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return focused->hasActiveFocus(); }))
+            << view.host.focusName().toStdString();
+        EXPECT_FALSE(view.host.shows("project-deleted-notice"));
+        EXPECT_EQ(view.controller()->property("shownName").toString(),
+                  QString::fromUtf8(deletion.shown));
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "screens/downloads/SourceBadgeTint.h"
+#include "views/SourceBadgeTint.h"
 
-#include "screens/downloads/DownloadSourceTint.h"
+#include "views/DownloadSourceTint.h"
 
 namespace tamrel {
 

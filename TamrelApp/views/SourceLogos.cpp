@@ -1,4 +1,4 @@
-#include "screens/downloads/SourceLogos.h"
+#include "views/SourceLogos.h"
 
 #include <QImageReader>
 #include <algorithm>

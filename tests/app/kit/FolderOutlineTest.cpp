@@ -1,4 +1,4 @@
-#include "screens/library/FolderOutline.h"
+#include "kit/FolderOutline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "screens/downloads/DownloadSourceTint.h"
-#include "screens/downloads/SourceLogos.h"
 #include "support/TempDir.h"
+#include "views/DownloadSourceTint.h"
+#include "views/SourceLogos.h"
 
 #include <QFile>
 #include <QImage>

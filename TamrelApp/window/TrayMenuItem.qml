@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
-import Tamrel.window
 
 // One line of the tray menu: a symbol and a title, highlighted under the pointer.
 PressButton {

@@ -1,6 +1,6 @@
-#include "screens/downloads/DownloadSourceLogo.h"
+#include "views/DownloadSourceLogo.h"
 
-#include "screens/downloads/SourceLogos.h"
+#include "views/SourceLogos.h"
 
 #include <QPainter>
 #include <QPainterPath>

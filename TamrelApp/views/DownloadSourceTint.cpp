@@ -1,4 +1,4 @@
-#include "screens/downloads/DownloadSourceTint.h"
+#include "views/DownloadSourceTint.h"
 
 namespace tamrel {
 

@@ -1,0 +1,3 @@
+import QtQuick
+
+Window {}

@@ -1,0 +1,6 @@
+import QtQuick
+import Tamrel
+import Tamrel.kit
+import Tamrel.screens.library
+
+EmptyLibraryState {}
