@@ -127,13 +127,16 @@ struct Walker {
     // type `type` (nothing when unknown).
     void walk(UniqueFd fd, const std::string& path, dev_t device, std::optional<long> type,
               int depth) {
-        const std::vector<std::string> names = namesIn(fd.get(), path);
-        for (const std::string& name : names) {
+        std::vector<std::string> names = namesIn(fd.get(), path);
+        // One entry for the whole folder: its path and name keep their room from item to item.
+        const std::string prefix = path == "/" ? path : path + "/";
+        WalkEntry item;
+        item.depth = depth;
+        for (std::string& listed : names) {
             throwIfCancelled(stop);
-            WalkEntry item;
-            item.path = path == "/" ? "/" + name : path + "/" + name;
-            item.name = name;
-            item.depth = depth;
+            item.name = std::move(listed);
+            const std::string& name = item.name;
+            item.path.assign(prefix).append(name);
             item.nameIsValidUtf8 = unicode::isValidUtf8(name);
             if (::fstatat(fd.get(), name.c_str(), &item.info, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno != ENOENT) // vanished since the listing: nothing to report
