@@ -1,11 +1,14 @@
-// tamrel-bench cleanup-scan --home H [--limit N] ROOT: counts the entries under ROOT (which also
-// warms the file system caches), runs the cleanup scanner on ROOT with the workspace's limits
-// (500,000 entries, 20,000 candidates) and the current time, then times `du -s ROOT` on the same
-// tree. Prints two lines:
+// tamrel-bench cleanup-scan --home H [--limit N] [--scan-only] ROOT: counts the entries under ROOT
+// (which also warms the file system caches), runs the cleanup scanner on ROOT with the workspace's
+// limits (500,000 entries, 20,000 candidates) and the current time, then times `du -s ROOT` on the
+// same tree. Prints two lines:
 //   {"report": {…the CleanupReport…}}
 //   {"root": …, "entries": N, "seconds": S, "entries_per_second": R, "du_seconds": D, …}
 // The summary also gives the processor time (user and system) of the scan and of `du`
 // ("cpu_seconds", "du_cpu_seconds"), which a busy machine disturbs less than wall time.
+// With --scan-only the process does nothing but the scan (no count beforehand, no `du` after),
+// so that it can be timed as a whole beside `du -s ROOT` run on its own: it prints only the
+// summary, without the count and the `du` figures.
 #include "BenchCommand.h"
 #include "cleanup/CleanupScanner.h"
 #include "common/Date.h"
@@ -81,20 +84,24 @@ int runCleanupScan(const std::vector<std::string>& args) {
     std::string home = paths::homeDirectory();
     std::string root;
     std::int64_t entryLimit = CleanupScanner::kEntryLimit;
+    bool scanOnly = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--home" && i + 1 < args.size())
             home = args[++i];
+        else if (args[i] == "--scan-only")
+            scanOnly = true;
         else if (args[i] == "--limit" && i + 1 < args.size())
             entryLimit = std::stoll(args[++i]);
         else if (root.empty())
             root = args[i];
         else
-            throw std::invalid_argument("usage: cleanup-scan --home H [--limit N] ROOT");
+            throw std::invalid_argument(
+                "usage: cleanup-scan --home H [--limit N] [--scan-only] ROOT");
     }
     if (root.empty())
-        throw std::invalid_argument("usage: cleanup-scan --home H [--limit N] ROOT");
+        throw std::invalid_argument("usage: cleanup-scan --home H [--limit N] [--scan-only] ROOT");
 
-    const std::int64_t entries = countEntries(root);
+    const std::int64_t entries = scanOnly ? -1 : countEntries(root);
     std::int64_t progressReports = 0;
     CleanupScanner scanner(&CleanupDiscoveryMetadata::read);
     const double start = monotonicSeconds();
@@ -105,12 +112,15 @@ int runCleanupScan(const std::vector<std::string>& args) {
     const double seconds = monotonicSeconds() - start;
     const double cpu = ownCpuSeconds() - cpuStart;
     double duCpu = -1;
-    const double duSeconds = timeDiskUsage(root, duCpu);
+    const double duSeconds = scanOnly ? -1 : timeDiskUsage(root, duCpu);
 
-    Json reportLine;
-    reportLine["report"] = report;
-    std::cout << reportLine.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
-    const std::int64_t walked = std::min(entries, std::max<std::int64_t>(entryLimit, 0));
+    if (!scanOnly) {
+        Json reportLine;
+        reportLine["report"] = report;
+        std::cout << reportLine.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    }
+    const std::int64_t limit = std::max<std::int64_t>(entryLimit, 0);
+    const std::int64_t walked = scanOnly ? -1 : std::min(entries, limit);
     Json summary = {
         {"root", root},
         {"home", home},
@@ -122,7 +132,8 @@ int runCleanupScan(const std::vector<std::string>& args) {
         {"reached_limit", report.reachedLimit},
         {"progress_reports", progressReports},
         {"seconds", seconds},
-        {"entries_per_second", seconds > 0 ? static_cast<double>(walked) / seconds : 0.0},
+        {"entries_per_second",
+         seconds > 0 && walked >= 0 ? static_cast<double>(walked) / seconds : 0.0},
         {"du_seconds", duSeconds},
         {"cpu_seconds", cpu},
         {"du_cpu_seconds", duCpu},
@@ -131,7 +142,7 @@ int runCleanupScan(const std::vector<std::string>& args) {
     return 0;
 }
 
-const tamrel::bench::BenchRegistration reg{"cleanup-scan",
-                                           {"--home H [--limit N] ROOT", &runCleanupScan}};
+const tamrel::bench::BenchRegistration reg{
+    "cleanup-scan", {"--home H [--limit N] [--scan-only] ROOT", &runCleanupScan}};
 
 } // namespace

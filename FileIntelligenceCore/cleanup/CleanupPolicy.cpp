@@ -80,6 +80,34 @@ const icu::RegexPattern* screenshotPattern() {
     return pattern.get();
 }
 
+// paths::lastComponent, paths::parent and paths::extension without copying: the file rules run
+// for every file a scan meets.
+std::string_view lastComponentOf(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    if (path == "/")
+        return path;
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view parentOf(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string_view extensionOf(std::string_view path) {
+    const std::string_view name = lastComponentOf(path);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return {};
+    return name.substr(dot + 1);
+}
+
 bool isAtOrBefore(Date date, Date now, double age) {
     return date <= now - age;
 }
@@ -87,7 +115,7 @@ bool isAtOrBefore(Date date, Date now, double age) {
 } // namespace
 
 std::string lowercasedExtension(std::string_view path) {
-    return unicode::lowercased(paths::extension(path));
+    return unicode::lowercased(extensionOf(path));
 }
 
 bool isProtectedPackageExtension(std::string_view lowercasedExtension) {
@@ -103,6 +131,13 @@ bool liesWithin(std::string_view path, std::string_view container) {
 }
 
 bool protectedContains(std::string_view path, std::string_view container) {
+    // Lower-casing maps an ASCII letter to itself or its lower case, whatever surrounds it: two
+    // paths whose first names begin with different ASCII letters differ after it too.
+    if (path.size() > 1 && container.size() > 1 && path[0] == '/' && container[0] == '/' &&
+        static_cast<unsigned char>(path[1]) < 0x80 &&
+        static_cast<unsigned char>(container[1]) < 0x80 &&
+        unicode::asciiLower(path[1]) != unicode::asciiLower(container[1]))
+        return false;
     if (!isAscii(path) || !isAscii(container))
         return liesWithin(unicode::lowercased(path), unicode::lowercased(container));
     if (container == "/")
@@ -115,7 +150,19 @@ bool protectedContains(std::string_view path, std::string_view container) {
     });
 }
 
-bool hasPrivateComponent(std::string_view path, std::span<const std::string> notHidden) {
+bool isPrivateName(std::string_view name) {
+    return lowercasedEquals(name, "vault") || IndexingPolicy::isSensitiveName(name);
+}
+
+bool hasPrivatelyNamedComponent(std::string_view path) {
+    return anyComponent(
+        path, [](std::string_view component, std::size_t) { return isPrivateName(component); });
+}
+
+bool hasHiddenComponent(std::string_view path, std::span<const std::string> notHidden) {
+    // Most paths have no name that begins with a dot at all.
+    if (!path.starts_with('.') && path.find("/.") == std::string_view::npos)
+        return false;
     // Length of the leading part whose names may begin with a dot: the part that is, or leads
     // to, a cache root.
     std::size_t exempt = 0;
@@ -126,10 +173,12 @@ bool hasPrivateComponent(std::string_view path, std::span<const std::string> not
             exempt = std::max(exempt, path.size());
     }
     return anyComponent(path, [&](std::string_view component, std::size_t end) {
-        if (component.front() == '.' && end > exempt)
-            return true;
-        return lowercasedEquals(component, "vault") || IndexingPolicy::isSensitiveName(component);
+        return component.front() == '.' && end > exempt;
     });
+}
+
+bool hasPrivateComponent(std::string_view path, std::span<const std::string> notHidden) {
+    return hasHiddenComponent(path, notHidden) || hasPrivatelyNamedComponent(path);
 }
 
 bool isInSystemFolder(std::string_view path) {
@@ -137,6 +186,18 @@ bool isInSystemFolder(std::string_view path) {
 }
 
 bool isScreenshotName(std::string_view stem) {
+    // Every such name begins with "screen" in some letter case: a name whose first letters
+    // already differ is turned away without the pattern. A letter outside ASCII may fold to one
+    // of these, so from the first such byte on the pattern decides.
+    constexpr std::string_view kScreen = "screen";
+    for (std::size_t i = 0; i < kScreen.size(); ++i) {
+        if (i == stem.size())
+            return false;
+        if (static_cast<unsigned char>(stem[i]) >= 0x80)
+            break;
+        if (unicode::asciiLower(stem[i]) != kScreen[i])
+            return false;
+    }
     const icu::RegexPattern* pattern = screenshotPattern();
     if (!pattern)
         return false;
@@ -152,7 +213,8 @@ bool isScreenshotName(std::string_view stem) {
 
 namespace {
 
-// The file rules; `checkPath` false when the caller proved the path free of links and local.
+// The file rules; `checkPath` false when the caller proved the path free of links and local,
+// and free of private components.
 std::optional<CleanupCandidate> judgeFile(const std::string& path,
                                           const CleanupFileIdentity& identity,
                                           const CleanupContext& context, Date now,
@@ -166,9 +228,9 @@ std::optional<CleanupCandidate> judgeFile(const std::string& path,
         if (protectedContains(path, excluded))
             return std::nullopt;
     }
-    if (hasPrivateComponent(path, context.cacheRoots))
+    if (checkPath && hasPrivateComponent(path, context.cacheRoots))
         return std::nullopt;
-    if (anyComponent(paths::parent(path), [](std::string_view component, std::size_t) {
+    if (anyComponent(parentOf(path), [](std::string_view component, std::size_t) {
             return hasProtectedPackageExtension(component);
         }))
         return std::nullopt;
@@ -191,12 +253,12 @@ std::optional<CleanupCandidate> judgeFile(const std::string& path,
             return std::nullopt;
         category = CleanupCategory::cachesAndLogs;
     } else {
-        const std::string name = paths::lastComponent(path);
+        const std::string_view name = lastComponentOf(path);
         const std::string extension = lowercasedExtension(name);
         const bool oldEnoughForScreenshots =
             isAtOrBefore(modified, now, kScreenshotAndInstallerAge);
         if (oldEnoughForScreenshots && CleanupDiscoveryMetadata::isImageExtension(extension)) {
-            const std::string stem =
+            const std::string_view stem =
                 extension.empty() ? name : name.substr(0, name.size() - extension.size() - 1);
             bool screenshot = isScreenshotName(stem) || liesWithin(path, context.screenshots);
             if (!screenshot) {

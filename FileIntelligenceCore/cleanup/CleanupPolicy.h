@@ -44,7 +44,8 @@ std::optional<CleanupCandidate> candidate(const std::string& path,
 // The same rules for a regular file that a walk met below the canonical (link-free) context
 // root, having opened every folder on the way without following a link and read the file's own
 // status without following one: its path is already known to resolve to itself and to be
-// local, so it is not resolved again.
+// local, so it is not resolved again. The walk has also found it free of private components
+// (hasPrivateComponent with the context's cache roots), which is not tested again.
 std::optional<CleanupCandidate>
 candidateFromWalk(const std::string& path, const CleanupFileIdentity& identity,
                   const CleanupContext& context, Date now,
@@ -54,6 +55,13 @@ candidateFromWalk(const std::string& path, const CleanupFileIdentity& identity,
 // or looks like a secret. Components that belong to one of `notHidden` (the cache roots), and
 // the path on the way to one, are not tested for the leading dot; names below are.
 bool hasPrivateComponent(std::string_view path, std::span<const std::string> notHidden = {});
+
+// The two halves of hasPrivateComponent: a component that begins with "." (with the same
+// exemption), and a component that is "vault" in any case or looks like a secret.
+bool hasHiddenComponent(std::string_view path, std::span<const std::string> notHidden = {});
+bool hasPrivatelyNamedComponent(std::string_view path);
+// One name (no "/"): "vault" in any case, or one that looks like a secret.
+bool isPrivateName(std::string_view name);
 
 // True when `path` equals `container` or lies below it, ignoring case ("/" contains every
 // absolute path).

@@ -224,6 +224,7 @@ private:
     void walkRoot(const std::string& scanRoot, bool wholeDisk) {
         struct stat info {};
         scanRootDevice_ = ::stat(scanRoot.c_str(), &info) == 0 ? info.st_dev : 0;
+        scanRootNamedPrivately_ = CleanupPolicy::hasPrivatelyNamedComponent(scanRoot);
         walkingDiskRoot_ = wholeDisk && scanRoot == context_.root;
         WalkOptions options;
         options.sameFileSystem = wholeDisk;
@@ -302,7 +303,13 @@ private:
             if (item.isDirectory() && item.info.st_dev != scanRootDevice_)
                 return true;
         }
-        if (CleanupPolicy::hasPrivateComponent(path, context_.cacheRoots))
+        // CleanupPolicy::hasPrivateComponent(path, context_.cacheRoots), with the names tested
+        // once each: every folder on the way below the scan root was met by this walk and found
+        // free of private names (else it was not entered), so only the scan root's names and
+        // this item's own name are left. Whether a name beginning with a dot is exempt depends
+        // on the whole path, so that half is tested whole.
+        if (scanRootNamedPrivately_ || CleanupPolicy::isPrivateName(item.name) ||
+            CleanupPolicy::hasHiddenComponent(path, context_.cacheRoots))
             return true;
         if (lowerExcluded_.empty())
             return false;
@@ -435,6 +442,7 @@ private:
     bool homeFirst_ = false;
     bool walkingDiskRoot_ = false;
     dev_t scanRootDevice_ = 0;
+    bool scanRootNamedPrivately_ = false;
     double lastReport_ = 0;
 };
 

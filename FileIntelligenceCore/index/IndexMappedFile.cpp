@@ -70,6 +70,23 @@ void mapWholeFile(MappedFile* file) {
     file->usableBytes = info.st_size;
 }
 
+// A read transaction is starting: pages past the file's end must not be handed out from the
+// map, whoever cut the file short (another process, a copy written back). Reading such a page
+// through the map would raise SIGBUS; read without the map, it comes back short and SQLite
+// reports the file as malformed. Growing needs nothing here: a page past the map maps the file
+// afresh.
+void followShrunkFile(MappedFile* file) {
+    if (file->map == nullptr)
+        return;
+    struct stat info {};
+    if (fstat(file->descriptor, &info) != 0 || info.st_size >= file->usableBytes)
+        return;
+    if (file->pagesOut == 0)
+        unmapWholeFile(file); // the next page maps the file as it now is
+    else
+        file->usableBytes = info.st_size < 0 ? 0 : info.st_size;
+}
+
 int mappedClose(sqlite3_file* file) {
     unmapWholeFile(mapped(file));
     return real(file)->pMethods->xClose(real(file));
@@ -101,7 +118,11 @@ int mappedFileSize(sqlite3_file* file, sqlite3_int64* size) {
 }
 
 int mappedLock(sqlite3_file* file, int level) {
-    return real(file)->pMethods->xLock(real(file), level);
+    const int result = real(file)->pMethods->xLock(real(file), level);
+    // Without a write-ahead log, each read transaction starts with the shared lock.
+    if (result == SQLITE_OK && level == SQLITE_LOCK_SHARED)
+        followShrunkFile(mapped(file));
+    return result;
 }
 
 int mappedUnlock(sqlite3_file* file, int level) {
@@ -142,8 +163,16 @@ int mappedShmMap(sqlite3_file* file, int region, int size, int extend, void vola
     return real(file)->pMethods->xShmMap(real(file), region, size, extend, memory);
 }
 
+// The first of the write-ahead log's read marks among its shared-memory locks.
+constexpr int kFirstReadMarkLock = 3;
+
 int mappedShmLock(sqlite3_file* file, int offset, int count, int flags) {
-    return real(file)->pMethods->xShmLock(real(file), offset, count, flags);
+    const int result = real(file)->pMethods->xShmLock(real(file), offset, count, flags);
+    // With a write-ahead log, each read transaction starts by holding one read mark shared.
+    if (result == SQLITE_OK && offset >= kFirstReadMarkLock &&
+        flags == (SQLITE_SHM_LOCK | SQLITE_SHM_SHARED))
+        followShrunkFile(mapped(file));
+    return result;
 }
 
 void mappedShmBarrier(sqlite3_file* file) {

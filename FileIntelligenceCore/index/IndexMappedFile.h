@@ -9,8 +9,10 @@ namespace tamrel {
 
 // The name to open a connection with (sqlite3_open_v2's last argument); registered on first use.
 // Only the main database file is mapped, and only while the connection asks for a memory map
-// (PRAGMA mmap_size above zero): then the whole file is mapped, whatever the size asked. Files
-// whose descriptor cannot be found are read as SQLite reads them.
+// (PRAGMA mmap_size above zero): then the whole file is mapped, whatever the size asked. Each
+// read transaction first checks the file's size, so a file cut short by anyone is never read
+// through the map past its end. Files whose descriptor cannot be found are read as SQLite reads
+// them.
 const char* wholeFileMapVfsName();
 
 } // namespace tamrel

@@ -11,8 +11,12 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <sys/statfs.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace tamrel {
 namespace {
@@ -98,9 +102,17 @@ struct Walker {
                    options.allowedDevices.end();
     }
 
-    // The names in the open folder, sorted; problems reading it go to onProblem.
-    std::vector<std::string> namesIn(int fd, const std::string& path) {
-        std::vector<std::string> names;
+    // The names of one folder: their bytes one after another, and views of them in name order.
+    struct Names {
+        std::string bytes;
+        std::vector<std::string_view> sorted;
+    };
+
+    // The names in the open folder, sorted; problems reading it go to onProblem. Kept in one
+    // string rather than one string each: a walk lists every folder it meets.
+    Names namesIn(int fd, const std::string& path) {
+        Names names;
+        std::vector<std::pair<std::size_t, std::size_t>> spans; // offset and length in bytes
         for (;;) {
             const ssize_t got = ::getdents64(fd, listing.data(), listing.size());
             if (got < 0 && errno == EINTR)
@@ -115,11 +127,16 @@ struct Walker {
                 const auto* entry = reinterpret_cast<const dirent64*>(listing.data() + offset);
                 offset += entry->d_reclen;
                 const std::string_view name = entry->d_name;
-                if (name != "." && name != "..")
-                    names.emplace_back(name);
+                if (name != "." && name != "..") {
+                    spans.emplace_back(names.bytes.size(), name.size());
+                    names.bytes.append(name);
+                }
             }
         }
-        std::sort(names.begin(), names.end());
+        names.sorted.reserve(spans.size());
+        for (const auto& [offset, length] : spans)
+            names.sorted.push_back(std::string_view(names.bytes).substr(offset, length));
+        std::sort(names.sorted.begin(), names.sorted.end());
         return names;
     }
 
@@ -127,13 +144,16 @@ struct Walker {
     // type `type` (nothing when unknown).
     void walk(UniqueFd fd, const std::string& path, dev_t device, std::optional<long> type,
               int depth) {
-        const std::vector<std::string> names = namesIn(fd.get(), path);
-        for (const std::string& name : names) {
+        const Names names = namesIn(fd.get(), path);
+        // One entry for the whole folder: its path and name keep their room from item to item.
+        const std::string prefix = path == "/" ? path : path + "/";
+        WalkEntry item;
+        item.depth = depth;
+        for (const std::string_view listed : names.sorted) {
             throwIfCancelled(stop);
-            WalkEntry item;
-            item.path = path == "/" ? "/" + name : path + "/" + name;
-            item.name = name;
-            item.depth = depth;
+            item.name.assign(listed);
+            const std::string& name = item.name;
+            item.path.assign(prefix).append(name);
             item.nameIsValidUtf8 = unicode::isValidUtf8(name);
             if (::fstatat(fd.get(), name.c_str(), &item.info, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno != ENOENT) // vanished since the listing: nothing to report

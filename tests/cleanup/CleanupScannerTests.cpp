@@ -1,5 +1,6 @@
 #include "CleanupFixture.h"
 #include "cleanup/CleanupApplicationBundle.h"
+#include "cleanup/CleanupPolicy.h"
 #include "cleanup/CleanupScanError.h"
 #include "cleanup/CleanupScanner.h"
 #include "common/Cancelled.h"
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace tamrel {
 namespace {
@@ -86,6 +89,70 @@ TEST_F(CleanupScannerTest, FindsCandidatesLargestFirstAndCountsWhatItSaw) {
     EXPECT_LE(report.startedAt, report.finishedAt);
     EXPECT_EQ(report.candidates[3].category, CleanupCategory::cachesAndLogs);
     EXPECT_EQ(report.candidates[4].category, CleanupCategory::oldDownloads);
+}
+
+// The walk tests each name once, as it meets it, and leaves the rest of each path to what it
+// found for the folders above: every file must still be judged as the rules judge that one file
+// on its own, whatever hides, names or exempts a folder on its way.
+TEST_F(CleanupScannerTest, TheWalkJudgesEveryFileAsTheSingleFileRulesDo) {
+    const std::vector<std::pair<const char*, double>> files = {
+        {"home/.local/cache/tool/blob", 10},  // a cache root below a hidden folder
+        {"home/.local/cache/.tool/blob", 10}, // hidden below the cache root
+        {"home/.local/share/big.iso", 1},     // hidden beside the cache root
+        {"home/.local/big.iso", 1},
+        {"home/Library/Caches/tool/blob", 10},
+        {"home/Library/Caches/com.apple.x/b", 10},
+        {"home/Library/Other/big.iso", 1},
+        {"home/Projects/Vault/big.iso", 1}, // private folder names
+        {"home/Projects/vault", 1},
+        {"home/Projects/VAULTS/big.iso", 1},
+        {"home/keys/secret-notes/big.iso", 1},
+        {"home/keys/Credentials/deep/big.iso", 1},
+        {"home/keys/id_rsa", 1},
+        {"home/docs/credentials.iso", 1},
+        {"home/docs/My.app/inner.iso", 1}, // inside a package
+        {"home/docs/My.APP.d/inner.iso", 1},
+        {"home/a/b/c/d/e/f/deep.iso", 1},
+        {"home/Über/Groß.iso", 1}, // names outside ASCII
+        {"home/Pictures/Screenshot 2024-05-01 at 10.11.12.png", 40},
+        {"home/Pictures/SCREENSHOT_20240501_101112.PNG", 40},
+        {"home/Pictures/ſcreenshot 2024-05-01 10.11.12.png", 40},
+        {"home/Pictures/Scréenshot 2024-05-01.png", 40},
+        {"home/Pictures/screen.png", 40},
+        {"home/Pictures/scr.png", 40},
+        {"home/Pictures/Screenshots/capture.png", 40},
+        {"home/Downloads/setup.deb", 40},
+        {"home/Downloads/old.zip", 100},
+        {"home/Downloads/new.zip", 10},
+    };
+    for (const auto& [relative, age] : files)
+        test::sparseFile(dir, relative, kBig, daysAgo(age));
+    dir.createFile("home/docs/small.txt", "hello");
+    CleanupLocations locations{dir / "home/Downloads", dir / "home/Pictures/Screenshots",
+                               dir / "home/.local/cache"};
+    const CleanupContext context = CleanupContext::make(home, home, {}, locations);
+    using Judged = std::tuple<std::string, CleanupCategory, std::int64_t>;
+    std::vector<Judged> expected;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(entry.path().c_str(), &info), 0);
+        if (!S_ISREG(info.st_mode))
+            continue;
+        const std::string path = entry.path().string();
+        if (auto candidate = CleanupPolicy::candidate(path, CleanupFileIdentity::fromStat(info),
+                                                      context, kNow, oldUse(path)))
+            expected.emplace_back(candidate->path, candidate->category, candidate->size);
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_GE(expected.size(), 8u);
+
+    CleanupScanTuning tuning;
+    tuning.locations = locations;
+    std::vector<Judged> found;
+    for (const auto& candidate : scan(home, 1000, 1000, tuning).candidates)
+        found.emplace_back(candidate.path, candidate.category, candidate.size);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(CleanupScannerTest, RefusesRootsThatAreNotPlainReadableFolders) {

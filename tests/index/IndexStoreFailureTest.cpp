@@ -2,14 +2,18 @@
 // file so that the file can be moved away.
 
 #include "FullDisk.h"
+#include "WriteAheadLog.h"
 #include "index/IndexStore.h"
 #include "index/IntelligenceError.h"
 #include "support/TempDir.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +120,73 @@ TEST(IndexStoreFailure, aFullDiskIsReportedAsFullUntilThereIsRoomAgain) {
     disk.free();
     store.upsert(failureRecord("/r/after.txt"));
     EXPECT_EQ(store.allFiles().size(), 2u);
+}
+
+// Searches the index at `path` on a reading store as the window does, cuts the file to `cut(size)`
+// bytes and searches again, then ends the process: status 0 and "damaged" on the error stream when
+// the second search threw the damaged-index error. Meant to run in a child process, since a read of
+// a page past the file's new end through a memory map ends the process with SIGBUS.
+[[noreturn]] void searchAcrossACut(const std::string& path, off_t (*cut)(off_t size),
+                                   bool writerOpen) {
+    std::unique_ptr<IndexStore> writer;
+    if (writerOpen) {
+        // Its last commit waits in the write-ahead log, which then gives the file's length.
+        writer = std::make_unique<IndexStore>(path);
+        writer->upsert(failureRecord("/r/latest.txt"));
+    }
+    IndexStore reader(path, IndexStore::ReadOnly{});
+    SearchQuery query;
+    query.text = "file";
+    if (reader.searchLibrary(query, 100000, 0).empty()) {
+        std::fputs("the first search found nothing\n", stderr);
+        std::_Exit(3);
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || ::truncate(path.c_str(), cut(info.st_size)) != 0) {
+        std::fputs("the file could not be cut\n", stderr);
+        std::_Exit(3);
+    }
+    try {
+        reader.searchLibrary(query, 100000, 0);
+        std::fputs("the search of the cut file answered\n", stderr);
+        std::_Exit(1);
+    } catch (const IntelligenceError& error) {
+        const bool damaged = error.kind() == IntelligenceError::Kind::damaged &&
+                             std::string(error.what()) == IntelligenceError::kDamagedSentence;
+        std::fprintf(stderr, "%s: %s (%s)\n", damaged ? "damaged" : "another error", error.what(),
+                     error.message().c_str());
+        std::_Exit(damaged ? 0 : 2);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "another exception: %s\n", error.what());
+        std::_Exit(2);
+    }
+}
+
+// An index file cut short under a reader that has already mapped it (by another program, a full
+// disk, a copy written back short): the next search reports the index as damaged, so the window
+// offers to rebuild it, instead of the process dying on a page that is no longer there.
+TEST(IndexStoreFailure, aFileCutShortUnderAReaderIsReportedAsDamaged) {
+    struct Case {
+        const char* name;
+        off_t (*cut)(off_t size);
+        bool writerOpen; // the writing store holds the file, as the window does
+    };
+    const Case cases[] = {
+        {"cut to 1 MB", [](off_t) -> off_t { return 1 << 20; }, false},
+        {"cut to its first page, writer open", [](off_t) -> off_t { return 4096; }, true},
+        {"cut to 1 MB, writer open", [](off_t) -> off_t { return 1 << 20; }, true},
+        {"cut in half, writer open", [](off_t size) -> off_t { return size / 2; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = dir / "index.sqlite";
+        writeIndex(path, 20000);
+        test::copyWriteAheadLogBack(path);
+        ASSERT_GT(std::filesystem::file_size(path), 2u << 20);
+        EXPECT_EXIT(searchAcrossACut(path, c.cut, c.writerOpen), ::testing::ExitedWithCode(0),
+                    "^damaged: ");
+    }
 }
 
 // A closed store refuses every operation, and the file it held can be moved away and replaced by
