@@ -1,6 +1,7 @@
 #include "vault/VaultFiles.h"
 
 #include "common/AtomicFile.h"
+#include "common/SystemError.h"
 #include "platform/NoReplaceRename.h"
 #include "vault/VaultFormat.h"
 
@@ -28,27 +29,39 @@ using Kind = VaultError::Kind;
 } // namespace
 
 LockedDirectory::LockedDirectory(const std::string& path, bool create) {
+    using Cause = VaultError::Cause;
+    const auto refuse = [&path](Cause cause, std::string detail = {}) {
+        throw VaultError(Kind::unsafePath, cause, detail.empty() ? path : path + ": " + detail);
+    };
     if (path.empty() || path.front() != '/')
-        fail(Kind::unsafePath);
+        refuse(Cause::storageNotAFolder);
     if (create) {
         struct stat existing {};
         if (::stat(path.c_str(), &existing) != 0)
             createDirectories(path, 0700);
     }
     directory_.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!directory_)
-        fail(Kind::unsafePath);
+    if (!directory_) {
+        const int error = errno;
+        if (error == ELOOP || error == ENOTDIR)
+            refuse(Cause::storageNotAFolder);
+        if (error == ENOENT)
+            refuse(Cause::storageMissing);
+        refuse(Cause::storageUnopenable, errorText(error));
+    }
     struct stat status {};
-    if (::fstat(directory_.get(), &status) != 0 || status.st_uid != ::getuid())
-        fail(Kind::unsafePath);
+    if (::fstat(directory_.get(), &status) != 0)
+        refuse(Cause::storageUnopenable, errorText(errno));
+    if (status.st_uid != ::getuid())
+        refuse(Cause::storageOwner);
     if (::fchmod(directory_.get(), 0700) != 0)
         failErrno();
     lock_.reset(::openat(directory_.get(), vaultformat::kLockName,
                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!lock_)
-        fail(Kind::unsafePath);
+        refuse(Cause::lockFile);
     if (::fstat(lock_.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1)
-        fail(Kind::unsafePath);
+        refuse(Cause::lockFile);
     // flock belongs to the open file description: a second store in this process, or another
     // process, is refused at once rather than queued.
     if (::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0)
@@ -88,7 +101,9 @@ UniqueFd openRegular(int directoryFd, const std::string& name) {
         fail(Kind::invalidFormat);
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1)
-        fail(Kind::unsafePath);
+        throw VaultError(Kind::unsafePath, name == vaultformat::kManifestName
+                                               ? VaultError::Cause::manifestFile
+                                               : VaultError::Cause::itemFile);
     return fd;
 }
 

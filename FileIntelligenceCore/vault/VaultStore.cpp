@@ -26,11 +26,11 @@ namespace tamrel {
 namespace {
 
 using Kind = VaultError::Kind;
+using Cause = VaultError::Cause;
 namespace format = vaultformat;
 
-// Which extended attributes stand for the origin marker and the resource fork on Linux.
+// The extended attribute that stands for the download origin marker on Linux.
 constexpr const char* kQuarantineAttribute = xattr::kOriginUrl;
-constexpr const char* kResourceForkAttribute = "user.com.apple.ResourceFork";
 
 constexpr std::size_t kMinimumPasswordCharacters = 12;
 
@@ -48,6 +48,21 @@ bool sameIdentity(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// What a file that is not a regular one is, for the sentence that refuses it.
+Cause specialFileCause(mode_t mode) {
+    if (S_ISDIR(mode))
+        return Cause::folder;
+    if (S_ISLNK(mode))
+        return Cause::symbolicLink;
+    if (S_ISFIFO(mode))
+        return Cause::pipe;
+    if (S_ISSOCK(mode))
+        return Cause::socket;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return Cause::device;
+    return Cause::unspecified;
 }
 
 // An absolute path whose last component is an acceptable name; else unsafePath.
@@ -152,27 +167,37 @@ VaultItem VaultStore::importFile(const std::string& path, std::stop_token stop) 
         throw VaultError(Kind::unsafePath);
 
     struct stat linkStatus {};
-    if (::lstat(source.c_str(), &linkStatus) != 0)
-        throw VaultError(Kind::notAvailableLocally);
+    if (::lstat(source.c_str(), &linkStatus) != 0) {
+        if (errno == EACCES)
+            throw VaultError(Kind::unsupportedFile, Cause::unreadable);
+        throw VaultError(Kind::notAvailableLocally, Cause::missing);
+    }
     if (!S_ISREG(linkStatus.st_mode))
-        throw VaultError(Kind::unsupportedFile);
+        throw VaultError(Kind::unsupportedFile, specialFileCause(linkStatus.st_mode));
     if (!IndexingPolicy::isAvailableLocally(source))
         throw VaultError(Kind::notAvailableLocally);
 
     UniqueFd sourceFd(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (!sourceFd)
-        throw VaultError(Kind::unsupportedFile);
+    if (!sourceFd) {
+        const int error = errno;
+        throw VaultError(Kind::unsupportedFile, error == EACCES || error == EPERM
+                                                    ? Cause::unreadable
+                                                : error == ELOOP ? Cause::symbolicLink
+                                                                 : Cause::unspecified);
+    }
     struct stat identity {};
-    if (::fstat(sourceFd.get(), &identity) != 0 || !S_ISREG(identity.st_mode) ||
-        identity.st_size > format::kMaximumItemSize)
+    if (::fstat(sourceFd.get(), &identity) != 0)
         throw VaultError(Kind::unsupportedFile);
-    // Linux has no alias files. A file system without user attributes reads as "no attribute".
-    if (const auto fork = xattr::read(sourceFd.get(), kResourceForkAttribute);
-        fork && !fork->empty())
-        throw VaultError(Kind::unsupportedFile);
+    if (!S_ISREG(identity.st_mode))
+        throw VaultError(Kind::unsupportedFile, specialFileCause(identity.st_mode));
+    if (identity.st_size > format::kMaximumItemSize)
+        throw VaultError(Kind::unsupportedFile, Cause::tooLarge);
+    // Linux has neither alias files nor resource forks: a symbolic link is refused above as an
+    // alias would be, and an attribute named after another system's fork is no content of the
+    // file. A file system without user attributes reads as "no attribute".
     auto quarantine = xattr::read(sourceFd.get(), kQuarantineAttribute);
     if (quarantine && quarantine->size() > format::kMaximumQuarantineSize)
-        throw VaultError(Kind::unsupportedFile);
+        throw VaultError(Kind::unsupportedFile, Cause::originTooLong);
 
     vaultfiles::LockedDirectory directory(directory_, false);
     const format::Envelope envelope = readEnvelope(directory.fd());

@@ -92,6 +92,7 @@ void KitAccessibility::expansionChanged(QQuickItem* item) {
     changed.collapsed = true;
     QAccessibleStateChangeEvent event(item, changed);
     QAccessible::updateAccessibility(&event);
+    emit stateAnnounced(item);
 }
 
 void KitAccessibility::checkedChanged(QQuickItem* item) {
@@ -101,6 +102,7 @@ void KitAccessibility::checkedChanged(QQuickItem* item) {
     changed.checked = true;
     QAccessibleStateChangeEvent event(item, changed);
     QAccessible::updateAccessibility(&event);
+    emit stateAnnounced(item);
 }
 
 void KitAccessibility::announceCurrent(QQuickItem* item) {

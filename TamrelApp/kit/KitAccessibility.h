@@ -47,6 +47,8 @@ public:
 signals:
     void announced(QQuickItem* item);
     void alerted(QQuickItem* item);
+    // A checked or expanded state of `item` was told to screen readers.
+    void stateAnnounced(QQuickItem* item);
 };
 
 } // namespace tamrel

@@ -92,6 +92,19 @@ QString vaultFailureText(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+// A vault whose storage is not as the vault made it, or whose format it cannot read, stays so
+// however often Tamrel starts; other failures may pass.
+bool vaultReopenMayHelp(const VaultError& error) {
+    switch (error.kind()) {
+    case VaultError::Kind::unsafePath:
+    case VaultError::Kind::invalidFormat:
+    case VaultError::Kind::invalidPasswordOrDamagedVault:
+        return false;
+    default:
+        return true;
+    }
+}
+
 QString lastPathComponent(const std::string& path) {
     const QString text = QString::fromStdString(path);
     const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
@@ -110,6 +123,36 @@ QString importNotice(std::size_t count) {
     return QStringLiteral("%1 encrypted %2 saved. Originals remain outside the vault.")
         .arg(count)
         .arg(count == 1 ? QStringLiteral("copy") : QStringLiteral("copies"));
+}
+
+QString importInterrupted(std::size_t saved, std::size_t total) {
+    if (total == 1)
+        return saved == 1 ? QStringLiteral("The vault locked while adding a file. Its encrypted "
+                                           "copy was saved.")
+                          : QStringLiteral("The vault locked while adding a file. It was not "
+                                           "added: add it again after unlocking.");
+    if (saved >= total)
+        return QStringLiteral("The vault locked while adding files. All %1 encrypted copies "
+                              "were saved.")
+            .arg(total);
+    if (saved == 0)
+        return QStringLiteral("The vault locked while adding files. None of the %1 files was "
+                              "added: add them again after unlocking.")
+            .arg(total);
+    const std::size_t left = total - saved;
+    return QStringLiteral("The vault locked while adding files. %1 of %2 files %3 encrypted and "
+                          "saved; add the other %4 again after unlocking.")
+        .arg(saved)
+        .arg(total)
+        .arg(saved == 1 ? QStringLiteral("was") : QStringLiteral("were"))
+        .arg(left == 1 ? QStringLiteral("one") : QString::number(left));
+}
+
+QString exportInterrupted(bool exported) {
+    return exported ? QStringLiteral("The vault locked as the export finished. The decrypted "
+                                     "copy was saved.")
+                    : QStringLiteral("The vault locked while exporting. No decrypted copy was "
+                                     "saved.");
 }
 
 bool acceptableExportName(const QString& name) {
@@ -185,6 +228,7 @@ QCoro::Task<> VaultModel::load() {
         std::optional<VaultStatus> status;
         QString failure;
         bool heldElsewhere = false;
+        bool reopenMayHelp = true;
         try {
             auto pending = onBackground(*worker_, Priority::userInitiated,
                                         [store] { return store->status(); });
@@ -192,6 +236,7 @@ QCoro::Task<> VaultModel::load() {
         } catch (const VaultError& error) {
             failure = vaultFailureText(error);
             heldElsewhere = error.kind() == VaultError::Kind::busy;
+            reopenMayHelp = vaultReopenMayHelp(error);
         } catch (const std::exception& error) {
             failure = vaultFailureText(error);
         }
@@ -206,8 +251,7 @@ QCoro::Task<> VaultModel::load() {
             continue;
         }
         if (!status) {
-            setPhase(Phase::Unavailable);
-            setErrorMessage(failure);
+            becomeUnavailable(failure, reopenMayHelp);
             co_return;
         }
         if (*status == VaultStatus::notCreated) {
@@ -222,18 +266,21 @@ QCoro::Task<> VaultModel::load() {
     }
     std::optional<std::vector<VaultItem>> listing;
     QString failure;
+    bool reopenMayHelp = true;
     try {
         auto pending =
             onBackground(*worker_, Priority::userInitiated, [store] { return store->items(); });
         listing = co_await pending;
+    } catch (const VaultError& error) {
+        failure = vaultFailureText(error);
+        reopenMayHelp = vaultReopenMayHelp(error);
     } catch (const std::exception& error) {
         failure = vaultFailureText(error);
     }
     if (!self)
         co_return;
     if (!listing) {
-        setPhase(Phase::Unavailable);
-        setErrorMessage(failure);
+        becomeUnavailable(failure, reopenMayHelp);
         co_return;
     }
     setItems(std::move(*listing));
@@ -336,6 +383,7 @@ QCoro::Task<> VaultModel::lockTask(std::uint64_t generation) {
     std::optional<VaultStatus> status;
     QString failure;
     bool heldElsewhere = false;
+    bool reopenMayHelp = true;
     try {
         auto reading =
             onBackground(*worker_, Priority::userInitiated, [store] { return store->status(); });
@@ -343,6 +391,7 @@ QCoro::Task<> VaultModel::lockTask(std::uint64_t generation) {
     } catch (const VaultError& error) {
         failure = vaultFailureText(error);
         heldElsewhere = error.kind() == VaultError::Kind::busy;
+        reopenMayHelp = vaultReopenMayHelp(error);
     } catch (const std::exception& error) {
         failure = vaultFailureText(error);
     }
@@ -353,8 +402,7 @@ QCoro::Task<> VaultModel::lockTask(std::uint64_t generation) {
             setPhase(Phase::NotCreated);
     } else if (!heldElsewhere) {
         // Busy only means another process is using the vault: it is locked here all the same.
-        setPhase(Phase::Unavailable);
-        setErrorMessage(failure);
+        becomeUnavailable(failure, reopenMayHelp);
     }
     setBusy(false);
     setActivity({});
@@ -431,6 +479,7 @@ QCoro::Task<> VaultModel::importFiles(std::vector<std::string> paths) {
     operationStop_ = stop;
     std::shared_ptr<VaultStore> store = store_;
     QStringList failures;
+    std::size_t saved = 0;
     for (std::size_t index = 0; index < files.size(); ++index) {
         if (!self || generation_ != generation)
             co_return;
@@ -447,9 +496,15 @@ QCoro::Task<> VaultModel::importFiles(std::vector<std::string> paths) {
         } catch (const std::exception& error) {
             failure = vaultFailureText(error);
         }
-        if (!self || generation_ != generation)
+        if (!self)
             co_return;
+        if (generation_ != generation) {
+            // The lock emptied the listing and the notice: say what became of the files.
+            setErrorMessage(vaulttexts::importInterrupted(saved + (item ? 1 : 0), files.size()));
+            co_return;
+        }
         if (item) {
+            ++saved;
             items_.insert(items_.begin(), *item);
             emit itemsChanged();
             importedOriginals_.push_back(VaultImportedOriginal{path, *item});
@@ -492,8 +547,12 @@ QCoro::Task<> VaultModel::exportCopy(VaultItem item, std::string destination) {
     } catch (const std::exception& error) {
         failure = vaultFailureText(error);
     }
-    if (!self || generation_ != generation)
+    if (!self)
         co_return;
+    if (generation_ != generation) {
+        setErrorMessage(vaulttexts::exportInterrupted(exported));
+        co_return;
+    }
     if (exported)
         setNotice(vaulttexts::kExported);
     else
@@ -555,6 +614,12 @@ void VaultModel::setPhase(Phase phase) {
         return;
     phase_ = phase;
     emit phaseChanged();
+}
+
+void VaultModel::becomeUnavailable(const QString& failure, bool reopenMayHelp) {
+    reopenMayHelp_ = reopenMayHelp;
+    setErrorMessage(failure);
+    setPhase(Phase::Unavailable);
 }
 
 void VaultModel::setBusy(bool busy) {

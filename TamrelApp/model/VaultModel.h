@@ -50,6 +50,7 @@ class VaultModel : public QObject {
     Q_PROPERTY(Panel panel READ panel NOTIFY panelChanged)
     Q_PROPERTY(int panelToken READ panelToken NOTIFY panelChanged)
     Q_PROPERTY(QString panelFilename READ panelFilename NOTIFY panelChanged)
+    Q_PROPERTY(bool reopenMayHelp READ reopenMayHelp NOTIFY phaseChanged)
 
 public:
     enum class Phase { Loading, NotCreated, Locked, Unlocked, Unavailable };
@@ -89,6 +90,9 @@ public:
     // The name the export chooser's filename field starts with.
     QString panelFilename() const { return panelFilename_; }
     std::uint64_t generation() const { return generation_; }
+    // Whether starting Tamrel again may open a vault that is unavailable: yes when another
+    // process held it or the system failed, no while its storage is not as the vault made it.
+    bool reopenMayHelp() const { return reopenMayHelp_; }
     VaultStore& store() const { return *store_; }
 
     // Called by every effective lock; the shell withdraws a pending review of originals.
@@ -146,6 +150,7 @@ private:
     void openPanel(Panel panel, QString filename, QString itemId);
     void closePanel();
     void setPhase(Phase phase);
+    void becomeUnavailable(const QString& failure, bool reopenMayHelp);
     void setBusy(bool busy);
     void setActivity(const QString& text);
     void setErrorMessage(const QString& text);
@@ -168,6 +173,7 @@ private:
     std::vector<VaultImportedOriginal> importedOriginals_;
     std::uint64_t generation_ = 0;
     bool loaded_ = false;
+    bool reopenMayHelp_ = true;
     Panel panel_ = Panel::None;
     int panelToken_ = 0;
     int nextPanelToken_ = 0;
@@ -198,6 +204,11 @@ inline const QString kBadFilename = QStringLiteral("Choose a filename without pa
 QString encryptingFile(std::size_t position, std::size_t total);
 // "2 encrypted copies saved. Originals remain outside the vault."
 QString importNotice(std::size_t count);
+// What became of an import that a lock stopped: `saved` of the `total` chosen files were
+// encrypted and kept.
+QString importInterrupted(std::size_t saved, std::size_t total);
+// What became of an export that a lock overtook.
+QString exportInterrupted(bool exported);
 // Whether the export chooser's filename may be used as typed: not empty, not "." or "..", no
 // "/" or NUL. The store checks the rest.
 bool acceptableExportName(const QString& name);

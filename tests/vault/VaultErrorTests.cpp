@@ -16,8 +16,8 @@ TEST(VaultError, EveryKindHasItsSentence) {
          "The password is incorrect, or the Vault metadata is damaged."},
         {Kind::invalidFormat, "This Vault format is unsupported or damaged."},
         {Kind::unsupportedFile,
-         "Choose a regular file. Compress folders, app bundles, aliases or files with resource "
-         "forks into a ZIP first. Symbolic links are not supported."},
+         "Choose a regular file. Compress folders into a ZIP first. Symbolic links, named pipes, "
+         "sockets and devices are not supported."},
         {Kind::notAvailableLocally, "This file is not available locally. Download it in Files "
                                     "first, then add it to the Vault."},
         {Kind::sourceChanged, "The original changed while it was being encrypted. Try again "

@@ -225,13 +225,16 @@ TEST_F(VaultStoreTest, OriginAttributeTravelsWithTheItem) {
     EXPECT_FALSE(xattr::read(temp / "out-plain.txt", kOrigin));
 }
 
-TEST_F(VaultStoreTest, RefusesResourceForks) {
+// Linux files have no resource forks: an attribute named after another system's fork is no
+// content of the file and no reason to refuse it.
+TEST_F(VaultStoreTest, AForeignResourceForkAttributeIsNoRefusal) {
     const std::string forked = temp.createFile("forked", "f");
     xattr::write(forked, "user.com.apple.ResourceFork", "rsrc");
-    EXPECT_EQ(vaultErrorOf([&] { store.importFile(forked); }), Kind::unsupportedFile);
+    EXPECT_EQ(store.importFile(forked).name, "forked");
     const std::string emptyFork = temp.createFile("empty-fork", "f");
     xattr::write(emptyFork, "user.com.apple.ResourceFork", "");
     EXPECT_NO_THROW(store.importFile(emptyFork));
+    EXPECT_EQ(store.items().size(), 2u);
 }
 
 TEST_F(VaultStoreTest, RefusesWhatIsNotARegularLocalFile) {

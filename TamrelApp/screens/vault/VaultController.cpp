@@ -2,6 +2,7 @@
 
 #include "model/AppModel.h"
 #include "model/AppPlans.h"
+#include "screens/vault/VaultNewFolder.h"
 #include "screens/vault/VaultRules.h"
 
 #include <QGuiApplication>
@@ -116,6 +117,10 @@ void VaultController::reviewOriginals() {
     if (!model_ || !vault_ || vault_->importedOriginals().empty())
         return;
     model_->plans()->proposeVaultOriginalTrash(vault_->importedOriginals());
+}
+
+QString VaultController::createFolder(const QString& parent, const QString& name) const {
+    return makeVaultExportFolder(parent, name);
 }
 
 } // namespace tamrel

@@ -62,6 +62,9 @@ public:
                                bool acknowledged) const;
     // Hands every original of the latest import to the application model's Trash review.
     Q_INVOKABLE void reviewOriginals();
+    // The export chooser's New Folder: makes `name` inside `parent`; returns why it could not,
+    // or empty.
+    Q_INVOKABLE QString createFolder(const QString& parent, const QString& name) const;
 
 signals:
     void vaultChanged();

@@ -28,6 +28,70 @@ Item {
             page.vault.loadStatus();
     }
 
+    // After a create, an unlock or a lock the keyboard goes on to what the user needs next: the
+    // add button once the vault is open, the password field once it is locked. It moves when the
+    // user asked for the change on this page or held the keyboard here; an automatic lock leaves
+    // a keyboard that is elsewhere where it is.
+    property bool userChangesPhase: false
+    property int shownPhase: VaultModel.Loading
+    property Item focusTarget: null
+
+    function keyboardOnPage(): bool {
+        for (let item = page.Window.activeFocusItem; item; item = item.parent) {
+            if (item === page)
+                return true;
+        }
+        return false;
+    }
+    // Hands the keyboard over once the target shows and may take it (the add button waits for
+    // the unlock to finish), unless a chooser has opened over the page meanwhile.
+    function takeFocus() {
+        const target = page.focusTarget;
+        if (!target || !target.visible || !target.enabled)
+            return;
+        page.focusTarget = null;
+        if (page.vault && page.vault.panel === VaultModel.None)
+            target.forceActiveFocus(Qt.TabFocusReason);
+    }
+    readonly property bool focusTargetReady: page.focusTarget !== null && page.focusTarget.visible
+        && page.focusTarget.enabled
+    // Taken once this change has settled, never inside the binding that noticed it.
+    onFocusTargetReadyChanged: {
+        if (page.focusTargetReady)
+            focusHandOver.restart();
+    }
+    Timer {
+        id: focusHandOver
+        interval: 0
+        onTriggered: page.takeFocus()
+    }
+    Connections {
+        target: page.vault
+        function onPhaseChanged() {
+            const before = page.shownPhase;
+            const now = page.vault.phase;
+            page.shownPhase = now;
+            page.focusTarget = null;
+            const opened = now === VaultModel.Unlocked
+                && (before === VaultModel.NotCreated || before === VaultModel.Locked);
+            const closed = before === VaultModel.Unlocked
+                && (now === VaultModel.Locked || now === VaultModel.NotCreated);
+            if (!opened && !closed)
+                return;
+            const moves = page.userChangesPhase || page.keyboardOnPage();
+            page.userChangesPhase = false;
+            if (!moves)
+                return;
+            page.focusTarget = opened ? unlockedContent.addButton : passwordCard.passwordField;
+            page.takeFocus();
+        }
+        function onBusyChanged() {
+            // A failed unlock changes no phase: the next change is the user's own again.
+            if (!page.vault.busy && !page.focusTarget)
+                page.userChangesPhase = false;
+        }
+    }
+
     Flickable {
         id: scroller
         objectName: "vault-scroller"
@@ -61,7 +125,10 @@ Item {
                     visible: page.phase === VaultModel.Unlocked
                     text: "Lock now"
                     Layout.alignment: Qt.AlignTop
-                    onClicked: page.vault.lockNow()
+                    onClicked: {
+                        page.userChangesPhase = true;
+                        page.vault.lockNow();
+                    }
                 }
             }
 
@@ -82,11 +149,13 @@ Item {
             }
 
             VaultPasswordCard {
+                id: passwordCard
                 visible: page.phase === VaultModel.NotCreated || page.phase === VaultModel.Locked
                 Layout.fillWidth: true
                 vault: page.vault
                 controller: vaultController
                 creating: page.phase === VaultModel.NotCreated
+                onSubmitted: page.userChangesPhase = true
             }
 
             Surface {
@@ -108,8 +177,11 @@ Item {
                         }
                     }
                     BodyText {
+                        objectName: "vault-unavailable-advice"
                         Layout.fillWidth: true
-                        text: "Your stored files have not been changed. Quit and reopen Tamrel to try again."
+                        text: page.vault && !page.vault.reopenMayHelp
+                            ? "Your stored files have not been changed. Quitting and reopening Tamrel will not help until the problem below is put right."
+                            : "Your stored files have not been changed. Quit and reopen Tamrel to try again."
                         color: AppPalette.secondaryText
                         wrapMode: Text.Wrap
                     }
@@ -117,6 +189,7 @@ Item {
             }
 
             VaultUnlockedContent {
+                id: unlockedContent
                 visible: page.phase === VaultModel.Unlocked
                 Layout.fillWidth: true
                 vault: page.vault
@@ -192,6 +265,7 @@ Item {
 
     VaultChooser {
         vault: page.vault
+        controller: vaultController
     }
 
     // Tab scrolls the page to the control it reaches.

@@ -14,6 +14,10 @@ ColumnLayout {
     required property VaultModel vault
     required property VaultController controller
     required property bool creating
+    readonly property Item passwordField: password
+
+    // The card handed a password to the vault.
+    signal submitted()
 
     readonly property bool submittable: !card.vault.busy
         && card.controller.canSubmit(card.creating, password.text, confirmation.text,
@@ -33,6 +37,7 @@ ColumnLayout {
             return;
         const typed = password.text;
         card.clearFields();
+        card.submitted();
         card.vault.submitPassword(typed, card.creating);
     }
 

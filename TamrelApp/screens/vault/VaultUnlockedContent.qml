@@ -16,6 +16,7 @@ ColumnLayout {
 
     required property VaultModel vault
     required property VaultController controller
+    readonly property Item addButton: addFiles
 
     spacing: Kit.spacingLarge
 
@@ -35,6 +36,7 @@ ColumnLayout {
             Layout.fillWidth: true
         }
         BorderedButton {
+            id: addFiles
             objectName: "vault-add-files"
             prominent: true
             text: "Add files"

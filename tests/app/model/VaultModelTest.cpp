@@ -137,6 +137,7 @@ TEST_F(VaultModelTest, LoadPublishesThePhaseOfTheStoreOnce) {
         Phase phase;
         QString error;
         int items;
+        bool reopenMayHelp = true;
     };
     const std::vector<Case> cases = {
         {"nothing there", {}, Phase::NotCreated, {}, 0},
@@ -160,7 +161,18 @@ TEST_F(VaultModelTest, LoadPublishesThePhaseOfTheStoreOnce) {
          [](VaultModelTest& test, GatedVaultStore&) {
              test.temp.createFile("Vault/manifest.tamrel-vault", "not a vault");
          },
-         Phase::Unavailable, vaultMessage(VaultError::Kind::invalidFormat), 0},
+         Phase::Unavailable, vaultMessage(VaultError::Kind::invalidFormat), 0, false},
+        // Last: the folder goes away through the link.
+        {"a storage folder that is a link",
+         [](VaultModelTest& test, GatedVaultStore&) {
+             const std::string real = test.temp.createFolder("Elsewhere");
+             ASSERT_EQ(::symlink(real.c_str(), test.vaultPath.c_str()), 0);
+         },
+         Phase::Unavailable,
+         QString::fromUtf8(VaultError(VaultError::Kind::unsafePath,
+                                      VaultError::Cause::storageNotAFolder, vaultPath)
+                               .what()),
+         0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,6 +188,7 @@ TEST_F(VaultModelTest, LoadPublishesThePhaseOfTheStoreOnce) {
         EXPECT_EQ(model->errorMessage(), c.error);
         EXPECT_EQ(model->itemCount(), c.items);
         EXPECT_FALSE(model->isBusy());
+        EXPECT_EQ(model->reopenMayHelp(), c.reopenMayHelp);
 
         // A second load reads nothing again.
         QSignalSpy phases(model.get(), &VaultModel::phaseChanged);
@@ -225,6 +238,7 @@ TEST_F(VaultModelTest, LoadWaitsOutAnotherProcessHoldingTheVaultThenGivesUp) {
     ASSERT_TRUE(settle([&] { return model->phase() != Phase::Loading; }));
     EXPECT_EQ(model->phase(), Phase::Unavailable);
     EXPECT_EQ(model->errorMessage(), vaultMessage(VaultError::Kind::busy));
+    EXPECT_TRUE(model->reopenMayHelp()) << "another process lets go in time";
     ::close(holder);
 }
 
@@ -437,8 +451,11 @@ TEST_F(VaultModelTest, ImportEncryptsFileAfterFileAndReportsEachFailure) {
     EXPECT_EQ(model->importedOriginals()[1].item, model->items()[0]);
     EXPECT_EQ(model->notice(),
               QStringLiteral("2 encrypted copies saved. Originals remain outside the vault."));
-    EXPECT_EQ(model->errorMessage(),
-              QStringLiteral("folder: ") + vaultMessage(VaultError::Kind::unsupportedFile));
+    EXPECT_EQ(
+        model->errorMessage(),
+        QStringLiteral("folder: ") +
+            QString::fromUtf8(
+                VaultError(VaultError::Kind::unsupportedFile, VaultError::Cause::folder).what()));
     EXPECT_EQ(model->activity(), QString());
 
     // A new run describes only itself; one file says "copy"; every file failing gives no notice.
@@ -469,7 +486,8 @@ TEST_F(VaultModelTest, LockDuringAnImportStopsBeforeTheNextFile) {
     ASSERT_TRUE(settle([&] { return !model->isBusy(); }));
     EXPECT_EQ(model->phase(), Phase::Locked);
     EXPECT_EQ(model->notice(), QString());
-    EXPECT_EQ(model->errorMessage(), QString());
+    // The lock does not pass over the import in silence: it says what became of the files.
+    const QString interrupted = model->errorMessage();
 
     model->submitPassword(kVaultPassword, false);
     ASSERT_TRUE(settle([&] { return !model->isBusy(); }));
@@ -477,6 +495,39 @@ TEST_F(VaultModelTest, LockDuringAnImportStopsBeforeTheNextFile) {
     for (const VaultItem& item : model->items())
         EXPECT_EQ(item.name, "one.bin");
     EXPECT_LE(model->itemCount(), 1);
+    EXPECT_EQ(interrupted,
+              vaulttexts::importInterrupted(static_cast<std::size_t>(model->itemCount()), 3));
+}
+
+TEST(VaultModelTexts, AnInterruptedImportSaysWhatWasSaved) {
+    const struct {
+        std::size_t saved;
+        std::size_t total;
+        const char* text;
+    } table[] = {
+        {0, 1,
+         "The vault locked while adding a file. It was not added: add it again after "
+         "unlocking."},
+        {1, 1, "The vault locked while adding a file. Its encrypted copy was saved."},
+        {0, 3,
+         "The vault locked while adding files. None of the 3 files was added: add them "
+         "again after unlocking."},
+        {1, 3,
+         "The vault locked while adding files. 1 of 3 files was encrypted and saved; add "
+         "the other 2 again after unlocking."},
+        {2, 3,
+         "The vault locked while adding files. 2 of 3 files were encrypted and saved; add "
+         "the other one again after unlocking."},
+        {3, 3, "The vault locked while adding files. All 3 encrypted copies were saved."},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(vaulttexts::importInterrupted(row.saved, row.total), QString::fromUtf8(row.text))
+            << row.saved << " of " << row.total;
+    EXPECT_EQ(vaulttexts::exportInterrupted(false),
+              QStringLiteral("The vault locked while exporting. No decrypted copy was saved."));
+    EXPECT_EQ(vaulttexts::exportInterrupted(true),
+              QStringLiteral("The vault locked as the export finished. The decrypted copy was "
+                             "saved."));
 }
 
 TEST_F(VaultModelTest, ExportRefusesBadNamesAndNeverReplacesAFile) {

@@ -1,9 +1,4 @@
-#include "model/VaultModel.h"
-#include "scaffold/AppContext.h"
-#include "support/ManualClock.h"
-#include "support/ModelHarness.h"
-#include "vault/VaultStore.h"
-#include "view_support/ScreenHost.h"
+#include "screens/vault/VaultScreenFixture.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -13,60 +8,6 @@ namespace tamrel::test {
 namespace {
 
 using Phase = VaultModel::Phase;
-
-// A store with a cheap key derivation, so the page's tests run in moments.
-class QuickVaultStore final : public VaultStore {
-public:
-    explicit QuickVaultStore(std::string directory)
-        : VaultStore(std::move(directory), Tuning{1000, true}) {}
-};
-
-// The vault page in a window of its own over a real store in a temporary folder.
-struct VaultView {
-    ModelHarness models;
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::unique_ptr<VaultModel> vault;
-    ScreenHost host;
-
-    VaultView() {
-        models.open();
-        models.settle();
-        vault = std::make_unique<VaultModel>(
-            std::make_unique<QuickVaultStore>(models.dataDirectory + "/Vault"), clock);
-        host.attach(*models.model);
-        AppContext::attachVault(host.qml.engine(), vault.get());
-        EXPECT_NE(host.load(QStringLiteral("screens/vault/VaultPage.qml"), QSizeF(900, 900)),
-                  nullptr);
-        host.show(true);
-    }
-    ~VaultView() {
-        host.page = nullptr;
-        host.window.reset();
-        vault.reset();
-        clock->wakeAll();
-    }
-
-    static bool settle(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20'000); }
-    bool idle() {
-        return settle([&] { return !vault->isBusy(); });
-    }
-    void setText(const char* name, const QString& text) {
-        QObject* field = host.find(name);
-        ASSERT_NE(field, nullptr) << name;
-        field->setProperty("text", text);
-    }
-    bool chooserOpen() {
-        QObject* chooser = host.find("vault-chooser");
-        return chooser && chooser->property("opened").toBool();
-    }
-    bool enabled(const char* name) {
-        QQuickItem* item = host.item(name);
-        return item && item->isEnabled();
-    }
-    std::string file(const std::string& name, const std::string& content) {
-        return models.home.createFile("originals/" + name, content);
-    }
-};
 
 TEST(VaultPageTest, EachPhaseShowsItsPageAndTheCardClearsItsFields) {
     VaultView view;
@@ -206,6 +147,67 @@ TEST(VaultPageTest, FilesListWithTheirExportButtonsAndTheNotice) {
     view.vault->lock(vaulttexts::kLeft);
     ASSERT_TRUE(view.settle([&] { return !view.chooserOpen(); }));
     EXPECT_TRUE(host.shows("vault-unlock-card"));
+}
+
+// After a create, a lock and an unlock the keyboard is where the next step happens, with its ring
+// showing: the add button once open, the password field once locked. A lock that comes by itself
+// leaves a keyboard that is elsewhere where it is.
+TEST(VaultPageTest, TheKeyboardGoesOnToWhatComesNext) {
+    VaultView view;
+    ScreenHost& host = view.host;
+    const auto ringShown = [&](const char* name) {
+        QQuickItem* control = host.item(name);
+        QQuickItem* ring =
+            control ? qobject_cast<QQuickItem*>(QmlHarness::find(control, "focus-ring")) : nullptr;
+        return ring && ring->isVisible();
+    };
+    const auto focusReaches = [&](const char* name) {
+        return view.settle([&] { return host.focusName() == QLatin1String(name); });
+    };
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-create-card"); }));
+    const QString password = QStringLiteral("a long enough secret");
+    view.setText("vault-password", password);
+    view.setText("vault-confirm", password);
+    host.click("vault-recovery-acknowledgement");
+    host.click("vault-create");
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-unlocked"); }));
+    ASSERT_TRUE(view.idle());
+    EXPECT_TRUE(focusReaches("vault-add-files"))
+        << "after Create: " << host.focusName().toStdString();
+    EXPECT_TRUE(ringShown("vault-add-files"));
+
+    host.click("vault-lock");
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-unlock-card"); }));
+    EXPECT_TRUE(focusReaches("vault-password"))
+        << "after Lock now: " << host.focusName().toStdString();
+    ASSERT_TRUE(view.idle());
+    for (const QChar c : password)
+        QTest::keyClick(host.window.get(), c.toLatin1());
+    host.key(Qt::Key_Return);
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-unlocked"); }));
+    ASSERT_TRUE(view.idle());
+    EXPECT_TRUE(focusReaches("vault-add-files"))
+        << "after Unlock: " << host.focusName().toStdString();
+    EXPECT_TRUE(ringShown("vault-add-files"));
+
+    // Locked by itself while the keyboard is on the page: on to the password field.
+    view.vault->lock(vaulttexts::kLeft);
+    EXPECT_TRUE(focusReaches("vault-password"));
+    ASSERT_TRUE(view.idle());
+
+    // Opened and locked again while the keyboard is elsewhere in the window: it stays there.
+    QQuickItem elsewhere;
+    elsewhere.setObjectName(QStringLiteral("elsewhere"));
+    elsewhere.setParentItem(host.window->contentItem());
+    elsewhere.forceActiveFocus();
+    ASSERT_EQ(host.focusName(), QStringLiteral("elsewhere"));
+    view.vault->submitPassword(password, false);
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-unlocked"); }));
+    ASSERT_TRUE(view.idle());
+    view.vault->lock(vaulttexts::kIdle);
+    ASSERT_TRUE(view.idle());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.focusName(), QStringLiteral("elsewhere"));
 }
 
 } // namespace
