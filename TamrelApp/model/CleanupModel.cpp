@@ -10,6 +10,7 @@
 #include "common/Date.h"
 #include "common/Paths.h"
 #include "model/Background.h"
+#include "model/CleanupStopText.h"
 #include "model/MainThread.h"
 #include "model/PosixFolderAccess.h"
 #include "model/SystemClock.h"
@@ -526,8 +527,11 @@ void CleanupModel::switchScope(std::vector<std::string> roots, bool shared,
     pendingAutomaticRefresh_ = false;
     automaticPaused_ = false;
     if (panelOpen_) {
+        // The question the chooser asks is about the scope that goes: it closes, unanswered.
         panelOpen_ = false;
         ++panelGeneration_;
+        if (std::function<void()> close = std::exchange(closePanel_, nullptr))
+            close();
     }
     setScope({}, false);
     if (usesLibraryAccess_ != shared) {
@@ -627,7 +631,7 @@ void CleanupModel::chooseFolder() {
     panelOpen_ = true;
     const std::uint64_t panel = ++panelGeneration_;
     QPointer<CleanupModel> self(this);
-    folderPicker_->present(
+    closePanel_ = folderPicker_->present(
         FolderPicker::Request{"Choose another cleanup location",
                               "Connected folders already update automatically. Choose another "
                               "location to inspect.",
@@ -636,6 +640,7 @@ void CleanupModel::chooseFolder() {
             if (!self || !self->panelOpen_ || self->panelGeneration_ != panel)
                 return;
             self->panelOpen_ = false;
+            self->closePanel_ = nullptr;
             self->chooseFolderDone(std::move(chosen));
         });
 }
@@ -1253,15 +1258,9 @@ QCoro::Task<> CleanupModel::confirmReview(std::string planIdArgument) {
                             for (const std::string& path : gone)
                                 ids.erase(path);
                             setSelectedIDs(std::move(ids));
-                            setNotice(QString::number(moved.size()) +
-                                      (moved.size() == 1 ? QStringLiteral(" item moved")
-                                                         : QStringLiteral(" items moved")) +
-                                      QStringLiteral(" to Trash. Space stays occupied until "
-                                                     "Trash is emptied."));
-                            setErrorMessage(receipt->error
-                                                ? std::optional<QString>(
-                                                      QString::fromStdString(*receipt->error))
-                                                : std::nullopt);
+                            CleanupRunMessages messages = cleanupRunMessages(*receipt);
+                            setNotice(std::move(messages.notice));
+                            setErrorMessage(std::move(messages.error));
                         }
                     }
                 }

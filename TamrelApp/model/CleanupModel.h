@@ -275,6 +275,7 @@ private:
     std::optional<TaskHandle> filterTask_;
     std::optional<TaskHandle> volumeTask_;
     bool panelOpen_ = false;
+    std::function<void()> closePanel_; // closes the open location chooser
     std::uint64_t panelGeneration_ = 0;
     std::optional<std::string> scopedPath_;
     std::vector<std::string> rootPaths_;

@@ -4,6 +4,7 @@
 #include "integration/FileOpener.h"
 #include "kit/DisplayFormat.h"
 #include "model/AppModel.h"
+#include "model/CleanupStopText.h"
 #include "screens/cleanup/CleanupScreenTexts.h"
 
 #include <QCoroTask>
@@ -318,7 +319,9 @@ void CleanupController::readReceipts() {
             rows.push_back({QString::fromStdString(receipt.id),
                             cleanupReceiptHeader(receipt.entries.size()),
                             DisplayFormat::dateTime(receipt.date),
-                            QString::fromStdString(receipt.error.value_or("")), paths});
+                            receipt.error ? cleanupStopText(receipt.entries.size(), *receipt.error)
+                                          : QString(),
+                            paths});
         }
     }
     receipts_.update(std::move(rows));

@@ -181,10 +181,12 @@ Item {
                     anchors.margins: Kit.spacingInset
                     spacing: Kit.spacingSection
                     Spinner {
+                        objectName: "cleanup-scan-spinner"
                         label: "Reading your storage"
                         running: cleanup.scanning
                         implicitWidth: 20
                         implicitHeight: 20
+                        padding: 0 // the style's padding would leave no room to draw at this size
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -208,10 +210,12 @@ Item {
                             elide: Text.ElideMiddle
                             maximumLineCount: 1
                             font.pixelSize: Kit.caption2
-                            ToolTip.visible: progressHover.hovered
-                            ToolTip.text: cleanup.progressPath
                             HoverHandler {
                                 id: progressHover
+                            }
+                            PlainToolTip {
+                                visible: progressHover.hovered
+                                text: cleanup.progressPath
                             }
                         }
                     }
@@ -481,11 +485,13 @@ Item {
                     Layout.fillWidth: true
                     spacing: Kit.spacingRegular
                     Spinner {
+                        objectName: "cleanup-action-spinner"
                         visible: cleanup.preparing || cleanup.trashing
                         running: visible
                         label: cleanup.preparing ? "Checking your selection" : "Moving selected items to Trash"
                         implicitWidth: 18
                         implicitHeight: 18
+                        padding: 0 // the style's padding would leave no room to draw at this size
                     }
                     KitText {
                         objectName: "cleanup-selection"
