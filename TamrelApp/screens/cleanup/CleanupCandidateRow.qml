@@ -21,6 +21,8 @@ Item {
     required property bool selected
     required property bool last
     required property bool busy
+    // The control that stands for the row when the keyboard comes to it.
+    readonly property Item focusItem: row.reviewOnly ? revealInFilesButton : box
     signal toggled(bool checked)
     signal revealed
 

@@ -198,7 +198,7 @@ struct CleanupPageView {
                 if (std::abs(pixel.red() - around.red()) +
                         std::abs(pixel.green() - around.green()) +
                         std::abs(pixel.blue() - around.blue()) >
-                    60)
+                    24)
                     ++drawn;
             }
         return drawn;
@@ -403,7 +403,8 @@ TEST(CleanupPage, ARefusedTickShowsTheWorkspacesAnswer) {
     EXPECT_FALSE(box->property("checked").toBool());
 }
 
-// The scan's and the review's spinners draw at their small sizes.
+// The scan's and the review's spinners draw at their small sizes: a ring across the spinner, not
+// the dot the style's padding leaves of it.
 TEST(CleanupPage, SpinnersDrawWhileTheWorkspaceWorks) {
     CleanupPageView view;
     ASSERT_TRUE(view.open());
@@ -412,14 +413,15 @@ TEST(CleanupPage, SpinnersDrawWhileTheWorkspaceWorks) {
 
     view.cleanup->startScan(); // runs once the test settles the background work
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("cleanup-scan-spinner"); }));
-    EXPECT_GT(view.drawnPixels("cleanup-scan-spinner"), 20);
+    // The spinner fades in as it starts.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.drawnPixels("cleanup-scan-spinner") > 32; }));
     view.models.settle();
     EXPECT_FALSE(view.host.shows("cleanup-scan-progress"));
 
     view.controller->setSelected(QString::fromStdString(view.folder + "/movie1.mov"), true);
     view.controller->prepareReview();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("cleanup-action-spinner"); }));
-    EXPECT_GT(view.drawnPixels("cleanup-action-spinner"), 20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.drawnPixels("cleanup-action-spinner") > 32; }));
     view.models.settle();
 }
 
@@ -446,6 +448,52 @@ TEST(CleanupPage, AScopeChangeClosesTheOpenLocationChooser) {
         QObject* again = QmlHarness::find(view.host.window.get(), QStringLiteral("folder-chooser"));
         return again && again->property("opened").toBool();
     }));
+}
+
+// After a move the keyboard goes on from the item after those moved, and the outcome shows
+// beside the list, where the user is.
+TEST(CleanupPage, AfterAMoveTheFocusGoesToTheNextItemAndTheOutcomeShows) {
+    CleanupPageView view;
+    ASSERT_TRUE(view.open(QStringLiteral("screens/cleanup/CleanupPage.qml"), true));
+    view.scan();
+    ASSERT_EQ(view.cleanup->candidates().size(), 3u);
+    // Largest first: movie2, movie1, movie0. The first two go.
+    view.controller->setSelected(QString::fromStdString(view.folder + "/movie2.mov"), true);
+    view.controller->setSelected(QString::fromStdString(view.folder + "/movie1.mov"), true);
+    ASSERT_TRUE(view.host.tabTo(QStringLiteral("cleanup-review")));
+    view.host.key(Qt::Key_Return);
+    view.models.settle();
+    QObject* sheet = view.host.find("action-review-sheet");
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    view.host.press("cleanup-confirm-trash");
+    view.gate.finish();
+    view.models.settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+    ASSERT_EQ(view.cleanup->candidates().size(), 1u);
+
+    const QString next = QString::fromStdString("cleanup-select-" + view.folder + "/movie0.mov");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.host.focusName() == next; }))
+        << view.host.focusName().toStdString();
+
+    const QString outcome =
+        QStringLiteral("2 items moved to Trash. Space stays occupied until Trash is emptied.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("cleanup-outcome"); }));
+    EXPECT_EQ(view.host.text("cleanup-outcome"), outcome);
+    QQuickItem* line = view.host.item("cleanup-outcome");
+    QQuickItem* scroller = view.host.item("cleanup-scroller");
+    ASSERT_TRUE(line && scroller);
+    const QRectF shown = line->mapRectToItem(scroller, QRectF(0, 0, line->width(), line->height()));
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), scroller->height());
+    EXPECT_GT(line->height(), 0);
+    // Said once on the page: the notice line above gives way to it.
+    EXPECT_FALSE(view.host.shows("cleanup-notice"));
+
+    // The next change of the selection's messages takes the outcome away.
+    view.controller->rescan();
+    view.models.settle();
+    EXPECT_FALSE(view.host.shows("cleanup-outcome"));
 }
 
 TEST(CleanupPage, CategoryCardsFilterTheListAndShowAllClearsIt) {
