@@ -17,13 +17,13 @@ void QuickFolderPicker::attach(QQmlEngine* engine, QUrl chooser,
     parentWindow_ = std::move(parentWindow);
 }
 
-void QuickFolderPicker::present(
+std::function<void()> QuickFolderPicker::present(
     const Request& request,
     std::function<void(std::optional<std::vector<std::string>>)> completion) {
     auto* window = qobject_cast<QQuickWindow*>(parentWindow_ ? parentWindow_() : nullptr);
     if (!engine_ || !window) {
         completion(std::nullopt);
-        return;
+        return [] {};
     }
     // The choice answers once, also when the sheet never opens or goes away unanswered.
     auto* choice = new FolderChoice(std::move(completion));
@@ -41,7 +41,7 @@ void QuickFolderPicker::present(
         component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
     if (!sheet) {
         delete choice; // answers "cancelled"
-        return;
+        return [] {};
     }
     choice->setParent(sheet);
     // The window keeps the sheet among its items' objects while it is open.
@@ -49,6 +49,11 @@ void QuickFolderPicker::present(
     // One sheet per request: it goes once closed, and takes its choice with it.
     QObject::connect(sheet, SIGNAL(closed()), sheet, SLOT(deleteLater()));
     QMetaObject::invokeMethod(sheet, "open");
+    // Closing answers "cancelled" through the sheet's own closing.
+    return [open = QPointer<QObject>(sheet)] {
+        if (open)
+            QMetaObject::invokeMethod(open, "close");
+    };
 }
 
 } // namespace tamrel

@@ -18,8 +18,9 @@ class QuickFolderPicker final : public FolderPicker {
 public:
     void attach(QQmlEngine* engine, QUrl chooser, std::function<QWindow*()> parentWindow);
 
-    void present(const Request& request,
-                 std::function<void(std::optional<std::vector<std::string>>)> completion) override;
+    std::function<void()>
+    present(const Request& request,
+            std::function<void(std::optional<std::vector<std::string>>)> completion) override;
 
 private:
     QPointer<QQmlEngine> engine_;

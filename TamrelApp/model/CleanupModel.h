@@ -9,6 +9,7 @@
 #include "cleanup/CleanupReport.h"
 #include "model/BackgroundExecutor.h"
 #include "model/CleanupOverview.h"
+#include "model/CleanupVolume.h"
 #include "model/CleanupWorkspaceRules.h"
 #include "model/Clock.h"
 #include "model/FolderAccess.h"
@@ -32,15 +33,6 @@
 namespace tamrel {
 
 class CleanupTrashService;
-
-// Size and free space of the volume that holds the cleanup scope.
-struct CleanupVolume {
-    QString name;
-    std::int64_t total = 0;
-    std::int64_t available = 0;
-
-    bool operator==(const CleanupVolume&) const = default;
-};
 
 // The cleanup workspace: which folders a cleanup covers (the library's connected folders, or one
 // other location the user picked and that is remembered in `cleanup-settings.json`), bounded
@@ -68,9 +60,11 @@ public:
         std::shared_ptr<BackgroundExecutor> serviceExecutor;
         std::shared_ptr<FolderAccess> folderAccess; // none: POSIX folder access
         std::shared_ptr<FolderPicker> folderPicker; // none: no other location can be chosen
-        // Storage figures of the volume holding a path; none: statvfs and the volume's label.
-        std::function<std::optional<CleanupVolume>(const std::string&)> readVolume;
-        // Locations of running programs that cleanup leaves alone; none: this user's processes.
+        // Storage figures of the volume holding a path; none: no figures (the shell passes the
+        // desktop's, readStorageVolume).
+        CleanupVolumeReader readVolume;
+        // Locations of running programs that cleanup leaves alone; none: those of the programs
+        // this user runs now (runningProgramPaths) and their applications' folders.
         std::function<std::vector<std::string>()> runningExclusions;
         // Moves one item to the Trash; none: the desktop's Trash.
         std::function<std::string(const std::string&)> mover;
@@ -233,7 +227,7 @@ private:
     std::shared_ptr<BackgroundExecutor> serviceExecutor_;
     std::shared_ptr<FolderAccess> folderAccess_;
     std::shared_ptr<FolderPicker> folderPicker_;
-    std::function<std::optional<CleanupVolume>(const std::string&)> readVolume_;
+    CleanupVolumeReader readVolume_;
     std::function<std::vector<std::string>()> runningExclusions_;
     std::function<std::string(const std::string&)> mover_;
     CleanupClock serviceClock_;
@@ -275,6 +269,7 @@ private:
     std::optional<TaskHandle> filterTask_;
     std::optional<TaskHandle> volumeTask_;
     bool panelOpen_ = false;
+    std::function<void()> closePanel_; // closes the open location chooser
     std::uint64_t panelGeneration_ = 0;
     std::optional<std::string> scopedPath_;
     std::vector<std::string> rootPaths_;

@@ -21,7 +21,9 @@ public:
 
     // Shows the chooser for one folder and returns at once. `completion` runs later on the main
     // thread, exactly once, with the chosen folder paths, or nothing when the user cancelled.
-    virtual void
+    // The function returned closes this chooser unanswered, for a caller whose question no longer
+    // stands (its completion then runs with nothing); after the answer it does nothing.
+    virtual std::function<void()>
     present(const Request& request,
             std::function<void(std::optional<std::vector<std::string>>)> completion) = 0;
 };

@@ -3,6 +3,7 @@
 #include "integration/DesktopVaultLockSignals.h"
 #include "integration/HotKeyBackendChoice.h"
 #include "integration/PortalColorScheme.h"
+#include "integration/StorageVolume.h"
 #include "scaffold/AppContext.h"
 #include "scaffold/TaskServices.h"
 #include "screens/quicksearch/QuickSearchPanelController.h"
@@ -63,6 +64,7 @@ TamrelRuntime::TamrelRuntime(Options options)
     cleanupEnvironment.dataDirectory = model_->dataDirectory();
     cleanupEnvironment.minimumRefreshInterval = 60;
     cleanupEnvironment.folderPicker = folderPicker_;
+    cleanupEnvironment.readVolume = &readStorageVolume;
     cleanupEnvironment.metadata = std::move(options.cleanupMetadata);
     cleanup_ = std::make_unique<CleanupModel>(std::move(cleanupEnvironment));
 

@@ -19,6 +19,7 @@
 #include "BenchCommand.h"
 #include "common/Date.h"
 #include "common/Json.h"
+#include "integration/StorageVolume.h"
 #include "model/CleanupModel.h"
 
 #include <QCoreApplication>
@@ -80,6 +81,7 @@ int runCleanupWorkspace(const std::vector<std::string>& args) {
     CleanupModel::Environment environment;
     environment.dataDirectory = data.path().toStdString();
     environment.home = home;
+    environment.readVolume = &readStorageVolume;
     CleanupModel workspace(std::move(environment));
     bool loaded = false;
     [](CleanupModel& model, bool& done) -> QCoro::Task<> {

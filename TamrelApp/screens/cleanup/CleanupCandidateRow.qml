@@ -21,6 +21,8 @@ Item {
     required property bool selected
     required property bool last
     required property bool busy
+    // The control that stands for the row when the keyboard comes to it.
+    readonly property Item focusItem: row.reviewOnly ? revealInFilesButton : box
     signal toggled(bool checked)
     signal revealed
 
@@ -42,7 +44,12 @@ Item {
             enabled: !row.busy
             focusPolicy: Qt.StrongFocus
             Accessible.name: "Select " + row.name
-            onToggled: row.toggled(box.checked)
+            // The workspace may refuse the change (the selection's limit, a busy moment): the box
+            // shows its answer, not the click.
+            onToggled: {
+                row.toggled(box.checked);
+                box.checked = Qt.binding(() => row.selected);
+            }
             FocusRing {
                 shown: box.visualFocus
             }
@@ -52,10 +59,12 @@ Item {
             symbol: "info.circle"
             size: Kit.subtitle
             color: AppPalette.secondaryText
-            ToolTip.visible: infoHover.hovered
-            ToolTip.text: "Review this app in Files"
             HoverHandler {
                 id: infoHover
+            }
+            PlainToolTip {
+                visible: infoHover.hovered
+                text: "Review this app in Files"
             }
         }
         SymbolIcon {
@@ -83,10 +92,13 @@ Item {
                 secondary: true
                 elide: Text.ElideMiddle
                 font.pixelSize: Kit.caption2
-                ToolTip.visible: folderHover.hovered
-                ToolTip.text: row.path
                 HoverHandler {
                     id: folderHover
+                }
+                PlainToolTip {
+                    objectName: "cleanup-path-tip"
+                    visible: folderHover.hovered
+                    text: row.path
                 }
             }
             KitText {
@@ -115,23 +127,29 @@ Item {
             }
         }
         BorderedButton {
+            id: revealButton
             objectName: "cleanup-reveal-" + row.path
             visible: !row.reviewOnly
             text: "Show " + row.name + " in Files"
             symbol: "folder"
             Accessible.name: "Show " + row.name + " in Files"
-            ToolTip.visible: hovered
-            ToolTip.text: "Show in Files"
+            PlainToolTip {
+                visible: revealButton.hovered
+                text: "Show in Files"
+            }
             onClicked: row.revealed()
         }
         BorderedButton {
+            id: revealInFilesButton
             objectName: "cleanup-reveal-in-files-" + row.path
             visible: row.reviewOnly
             text: "Show in Files"
             font.pixelSize: Kit.caption
             Accessible.name: "Show " + row.name + " in Files"
-            ToolTip.visible: hovered
-            ToolTip.text: "Show in Files"
+            PlainToolTip {
+                visible: revealInFilesButton.hovered
+                text: "Show in Files"
+            }
             onClicked: row.revealed()
         }
     }

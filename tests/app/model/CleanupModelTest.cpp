@@ -64,6 +64,7 @@ struct CleanupHarness {
     std::vector<std::string> log; // the maintenance hooks, in order
     // Called on the scan's thread whenever it asks about an image or an application.
     std::function<void(const std::string&)> onMetadata;
+    std::function<std::string(const std::string&)> mover; // none: the Trash
     std::unique_ptr<CleanupModel> model;
 
     CleanupHarness() { std::filesystem::create_directories(dir / "xdg"); }
@@ -93,6 +94,7 @@ struct CleanupHarness {
             return CleanupVolume{"Data", 1000, 400};
         };
         environment.runningExclusions = [] { return std::vector<std::string>{}; };
+        environment.mover = mover;
         model = std::make_unique<CleanupModel>(std::move(environment));
         model->onBeforeTrash = [this]() -> QCoro::Task<> {
             log.push_back("before");
@@ -583,6 +585,31 @@ TEST(CleanupModel, TheWindowClosesAlsoWhenTheServiceRefuses) {
     EXPECT_EQ(h.model->errorMessage().value_or(""),
               "Another file operation is still finishing. Try cleanup again in a moment.");
     EXPECT_FALSE(h.model->review());
+}
+
+// A run that stops before its first move says nothing was moved, and why, in words.
+TEST(CleanupModel, ARunThatMovedNothingSaysSoInWords) {
+    CleanupHarness h;
+    h.mover = [](const std::string& path) -> std::string {
+        throw std::system_error(EPERM, std::generic_category(), path);
+    };
+    const std::string a = h.largeFolder("A", 2);
+    h.scanned({a});
+    const std::string path = a + "/file1000.bin";
+    h.model->setSelected(path, true);
+    h.model->prepareReview();
+    h.settle();
+    ASSERT_TRUE(h.model->review());
+    auto confirming = probe(h.model->confirmReview(h.model->review()->id));
+    h.settle();
+    ASSERT_TRUE(confirming->done);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(h.model->notice());
+    EXPECT_EQ(h.model->errorMessage().value_or(""),
+              QString::fromStdString("Nothing was moved to the Trash. Tamrel is not allowed to "
+                                     "change \u201c" +
+                                     path + "\u201d."));
+    EXPECT_EQ(h.model->selectedIDs().size(), 1u);
 }
 
 } // namespace

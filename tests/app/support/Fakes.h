@@ -44,12 +44,15 @@ private:
 
 class FakeFolderPicker final : public FolderPicker {
 public:
-    void present(const Request& request,
-                 std::function<void(std::optional<std::vector<std::string>>)> done) override {
+    std::function<void()>
+    present(const Request& request,
+            std::function<void(std::optional<std::vector<std::string>>)> done) override {
         requests.push_back(request);
         completion = std::move(done);
+        return [this] { ++closed; };
     }
     std::vector<Request> requests;
+    int closed = 0; // choosers closed unanswered by the caller
     std::function<void(std::optional<std::vector<std::string>>)> completion;
 };
 

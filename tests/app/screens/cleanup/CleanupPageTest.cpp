@@ -1,3 +1,4 @@
+#include "integration/QuickFolderPicker.h"
 #include "kit/DisplayFormat.h"
 #include "model/CleanupModel.h"
 #include "model/TaskHandle.h"
@@ -8,7 +9,10 @@
 #include "support/TrashHome.h"
 #include "view_support/ScreenHost.h"
 
+#include <QColor>
+#include <QImage>
 #include <QLocale>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 #include <filesystem>
@@ -89,6 +93,8 @@ struct CleanupPageView {
     std::string folder;
     std::unique_ptr<CleanupModel> cleanup;
     ScreenHost host;
+    // The real chooser, shown as a sheet in the page's window.
+    std::shared_ptr<QuickFolderPicker> picker = std::make_shared<QuickFolderPicker>();
     std::vector<std::string> hooks;
     std::vector<QString> revealed;
     TaskHandle gate; // opens the maintenance window when finished
@@ -122,6 +128,8 @@ struct CleanupPageView {
             return CleanupVolume{"Data", 1'000'000'000'000, 250'000'000'000};
         };
         environment.runningExclusions = [] { return std::vector<std::string>{}; };
+        environment.folderPicker = picker;
+        picker->attach(&host.qml.engine(), [this]() -> QWindow* { return host.window.get(); });
         cleanup = std::make_unique<CleanupModel>(std::move(environment));
         cleanup->onBeforeTrash = [this]() -> QCoro::Task<> {
             hooks.push_back("before");
@@ -162,6 +170,38 @@ struct CleanupPageView {
     bool enabled(const char* name) const {
         QObject* found = host.find(name);
         return found && found->property("enabled").toBool();
+    }
+    // `count` more large files in the scanned folder, named big<N>.bin.
+    void addLarge(int count) {
+        for (int index = 0; index < count; ++index) {
+            const std::string path =
+                models.home.createFile("Big/big" + std::to_string(index) + ".bin");
+            EXPECT_EQ(::truncate(path.c_str(), kPageLarge), 0);
+        }
+    }
+    // How many pixels of the item named `name` differ clearly from the colour just left of it.
+    int drawnPixels(const char* name) const {
+        QQuickItem* target = host.item(name);
+        if (!target || !target->isVisible() || target->width() <= 0)
+            return -1;
+        const QImage image = host.window->grabWindow();
+        const qreal scale = image.devicePixelRatio();
+        const QRectF box = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+        const QColor around = image.pixelColor(QPoint(static_cast<int>((box.left() - 3) * scale),
+                                                      static_cast<int>(box.center().y() * scale)));
+        int drawn = 0;
+        for (int y = static_cast<int>(box.top() * scale);
+             y < static_cast<int>(box.bottom() * scale); ++y)
+            for (int x = static_cast<int>(box.left() * scale);
+                 x < static_cast<int>(box.right() * scale); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (std::abs(pixel.red() - around.red()) +
+                        std::abs(pixel.green() - around.green()) +
+                        std::abs(pixel.blue() - around.blue()) >
+                    24)
+                    ++drawn;
+            }
+        return drawn;
     }
 };
 
@@ -316,6 +356,144 @@ TEST(CleanupPage, ACandidateIsTickedAndReviewedByKeyboardAlone) {
     EXPECT_TRUE(std::filesystem::exists(view.folder + "/movie1.mov"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.host.focusName() == "cleanup-review"; }))
         << view.host.focusName().toStdString();
+}
+
+// A tick the workspace refuses (the 201st item) leaves the box unticked, as the list says.
+TEST(CleanupPage, ARefusedTickShowsTheWorkspacesAnswer) {
+    CleanupPageView view;
+    view.addLarge(198); // 201 candidates with the three films
+    ASSERT_TRUE(view.open());
+    view.scan();
+    ASSERT_EQ(view.cleanup->candidates().size(), 201u);
+    view.controller->showMore();
+    view.controller->showMore();
+    view.controller->selectShown();
+    view.models.settle();
+    ASSERT_EQ(view.cleanup->selectedIDs().size(), 200u);
+    std::string left;
+    for (const CleanupCandidate& candidate : view.cleanup->filteredCandidates())
+        if (!view.cleanup->selectedIDs().contains(candidate.path))
+            left = candidate.path;
+    ASSERT_FALSE(left.empty());
+    const std::string name = "cleanup-select-" + left;
+    QQuickItem* box = view.host.item(name.c_str());
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->property("checked").toBool());
+
+    // Ticked by the mouse's action on the box itself, and by the keyboard.
+    QMetaObject::invokeMethod(box, "toggle");
+    QMetaObject::invokeMethod(box, "toggled");
+    EXPECT_EQ(view.cleanup->selectedIDs().size(), 200u);
+    EXPECT_EQ(view.host.text("cleanup-error"), "Review up to 200 items at a time.");
+    EXPECT_FALSE(box->property("checked").toBool());
+    EXPECT_TRUE(view.host.text("cleanup-selection").startsWith("200 selected"));
+
+    box->forceActiveFocus();
+    view.host.key(Qt::Key_Space);
+    EXPECT_EQ(view.cleanup->selectedIDs().size(), 200u);
+    EXPECT_FALSE(box->property("checked").toBool());
+
+    // A tick the workspace takes stays, and an untick of a taken one goes.
+    view.controller->clearSelection();
+    QMetaObject::invokeMethod(box, "toggle");
+    QMetaObject::invokeMethod(box, "toggled");
+    EXPECT_EQ(view.cleanup->selectedIDs().size(), 1u);
+    EXPECT_TRUE(box->property("checked").toBool());
+    view.controller->clearSelection();
+    EXPECT_FALSE(box->property("checked").toBool());
+}
+
+// The scan's and the review's spinners draw at their small sizes: a ring across the spinner, not
+// the dot the style's padding leaves of it.
+TEST(CleanupPage, SpinnersDrawWhileTheWorkspaceWorks) {
+    CleanupPageView view;
+    ASSERT_TRUE(view.open());
+    view.scan();
+    ASSERT_TRUE(view.cleanup->hasReport());
+
+    view.cleanup->startScan(); // runs once the test settles the background work
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("cleanup-scan-spinner"); }));
+    // The spinner fades in as it starts.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.drawnPixels("cleanup-scan-spinner") > 32; }));
+    view.models.settle();
+    EXPECT_FALSE(view.host.shows("cleanup-scan-progress"));
+
+    view.controller->setSelected(QString::fromStdString(view.folder + "/movie1.mov"), true);
+    view.controller->prepareReview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("cleanup-action-spinner"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.drawnPixels("cleanup-action-spinner") > 32; }));
+    view.models.settle();
+}
+
+// A location chooser left open when the scope changes under it closes: its question is gone.
+TEST(CleanupPage, AScopeChangeClosesTheOpenLocationChooser) {
+    CleanupPageView view;
+    ASSERT_TRUE(view.open());
+    view.scan();
+    view.host.press("cleanup-choose-folder");
+    QObject* chooser = QmlHarness::find(view.host.window.get(), QStringLiteral("folder-chooser"));
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chooser->property("opened").toBool(); }));
+    const QPointer<QObject> sheet(chooser);
+
+    const std::string other = view.models.home.createFolder("Other");
+    view.cleanup->updateLibraryAccess({{other, std::nullopt, true}});
+    view.models.settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->property("visible").toBool(); }));
+    EXPECT_EQ(view.cleanup->rootPaths(), std::vector<std::string>{other});
+
+    // The chooser can be opened again for the new scope.
+    view.host.press("cleanup-choose-folder");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QObject* again = QmlHarness::find(view.host.window.get(), QStringLiteral("folder-chooser"));
+        return again && again->property("opened").toBool();
+    }));
+}
+
+// After a move the keyboard goes on from the item after those moved, and the outcome shows
+// beside the list, where the user is.
+TEST(CleanupPage, AfterAMoveTheFocusGoesToTheNextItemAndTheOutcomeShows) {
+    CleanupPageView view;
+    ASSERT_TRUE(view.open(QStringLiteral("screens/cleanup/CleanupPage.qml"), true));
+    view.scan();
+    ASSERT_EQ(view.cleanup->candidates().size(), 3u);
+    // Largest first: movie2, movie1, movie0. The first two go.
+    view.controller->setSelected(QString::fromStdString(view.folder + "/movie2.mov"), true);
+    view.controller->setSelected(QString::fromStdString(view.folder + "/movie1.mov"), true);
+    ASSERT_TRUE(view.host.tabTo(QStringLiteral("cleanup-review")));
+    view.host.key(Qt::Key_Return);
+    view.models.settle();
+    QObject* sheet = view.host.find("action-review-sheet");
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    view.host.press("cleanup-confirm-trash");
+    view.gate.finish();
+    view.models.settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+    ASSERT_EQ(view.cleanup->candidates().size(), 1u);
+
+    const QString next = QString::fromStdString("cleanup-select-" + view.folder + "/movie0.mov");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.host.focusName() == next; }))
+        << view.host.focusName().toStdString();
+
+    const QString outcome =
+        QStringLiteral("2 items moved to Trash. Space stays occupied until Trash is emptied.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("cleanup-outcome"); }));
+    EXPECT_EQ(view.host.text("cleanup-outcome"), outcome);
+    QQuickItem* line = view.host.item("cleanup-outcome");
+    QQuickItem* scroller = view.host.item("cleanup-scroller");
+    ASSERT_TRUE(line && scroller);
+    const QRectF shown = line->mapRectToItem(scroller, QRectF(0, 0, line->width(), line->height()));
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), scroller->height());
+    EXPECT_GT(line->height(), 0);
+    // Said once on the page: the notice line above gives way to it.
+    EXPECT_FALSE(view.host.shows("cleanup-notice"));
+
+    // The next change of the selection's messages takes the outcome away.
+    view.controller->rescan();
+    view.models.settle();
+    EXPECT_FALSE(view.host.shows("cleanup-outcome"));
 }
 
 TEST(CleanupPage, CategoryCardsFilterTheListAndShowAllClearsIt) {

@@ -1,0 +1,43 @@
+pragma ComponentBehavior: Bound
+
+import QtQml
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tamrel
+import Tamrel.kit
+import Tamrel.views
+
+// What the page shows before a scan: an invitation to connect the computer.
+CleanupCard {
+    id: section
+
+    required property CleanupController cleanup
+
+    objectName: "cleanup-empty"
+    visible: !section.cleanup.hasReport && !section.cleanup.scanning
+    Layout.fillWidth: true
+    Layout.minimumHeight: 210
+    spacing: Kit.spacingMedium
+    SymbolIcon {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.topMargin: Kit.spacingLarge
+        symbol: "sparkle.magnifyingglass"
+        size: 34
+        color: AppPalette.accent
+    }
+    KitText {
+        Layout.alignment: Qt.AlignHCenter
+        text: "See what is taking up space."
+        font.pixelSize: Kit.title3
+        font.weight: Font.DemiBold
+    }
+    KitText {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.maximumWidth: 420
+        text: "Connect your computer once to fill your library and cleanup automatically. Tamrel reads names and sizes here; you choose what moves to Trash."
+        secondary: true
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+    }
+}
