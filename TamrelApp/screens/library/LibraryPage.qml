@@ -16,6 +16,24 @@ Pane {
         model: AppContext.model
     }
 
+    // The inspector opens a double-click interval after the first file is selected: opening it
+    // narrows the list, and the second click of a double-click must land where the first did.
+    property bool detailsShown: false
+    readonly property bool hasSelectedFile: screen.selectedFilePath.length > 0
+    onHasSelectedFileChanged: {
+        if (page.hasSelectedFile) {
+            detailsDelay.restart();
+        } else {
+            detailsDelay.stop();
+            page.detailsShown = false;
+        }
+    }
+    Timer {
+        id: detailsDelay
+        interval: Qt.styleHints.mouseDoubleClickInterval
+        onTriggered: page.detailsShown = page.hasSelectedFile
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -41,7 +59,7 @@ Pane {
 
             LibraryDetailsPane {
                 library: screen
-                visible: screen.selectedFilePath.length > 0
+                visible: detailsShown
                 Layout.preferredWidth: 320
                 Layout.fillHeight: true
             }

@@ -112,7 +112,8 @@ TEST_F(LibraryPageTest, SwitchesLayoutsAndShowsTheSelection) {
     EXPECT_TRUE(shows("library-columns"));
     EXPECT_EQ(text("library-folder-footer"), u"Showing 3 of 3");
     source.setSelectedIDs({"/home/me/notes/note1.txt"});
-    EXPECT_TRUE(shows("library-inspector"));
+    // The inspector follows the selection a double-click interval later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows("library-inspector"); }));
     EXPECT_TRUE(shows("library-copy-text"));
     click("library-review-trash");
     ASSERT_EQ(source.trashed.size(), 1u);
