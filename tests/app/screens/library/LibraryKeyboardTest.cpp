@@ -6,6 +6,7 @@
 #include "screens/library/LibraryController.h"
 #include "support/ManualClock.h"
 #include "support/ManualExecutor.h"
+#include "support/TempDir.h"
 #include "view_support/AccessibleTree.h"
 #include "view_support/ScreenHost.h"
 
@@ -32,12 +33,13 @@ public slots:
     void opened(const QUrl& url) { paths << url.toLocalFile(); }
 };
 
-std::vector<LibraryRecord> threeFiles() {
+// Three files written in `notes` (a file that is not there is never opened).
+std::vector<LibraryRecord> threeFiles(const TempDir& notes) {
     std::vector<LibraryRecord> records;
     for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"}) {
         LibraryRecord record;
         record.name = name;
-        record.path = std::string("/home/me/notes/") + name;
+        record.path = notes.createFile(name, "notes");
         record.kind = FileKind::document;
         record.size = 2000;
         records.push_back(record);
@@ -55,9 +57,12 @@ struct LibraryKeyboardTest : ::testing::Test {
     QQuickItem* page = nullptr;
     LibraryController* controller = nullptr;
     OpenedUrls opened;
+    TempDir notes;
+
+    QString notePath(const char* name) const { return QString::fromStdString(notes / name); }
 
     void open() {
-        source.filesList = asLibrary(threeFiles());
+        source.filesList = asLibrary(threeFiles(notes));
         page = host.load(QStringLiteral("screens/library/LibraryPage.qml"), QSizeF(1100, 700));
         ASSERT_NE(page, nullptr);
         controller = qobject_cast<LibraryController*>(host.find("library-controller"));
@@ -182,10 +187,10 @@ TEST_P(LibraryLayoutKeys, AClickedFileTakesTheKeyboardFocus) {
     const QPointF centre = second->mapToScene(QPointF(second->width() / 2, second->height() / 2));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
     settle(*executor);
-    EXPECT_EQ(controller->selectedFilePath(), QStringLiteral("/home/me/notes/beta.txt"));
+    EXPECT_EQ(controller->selectedFilePath(), notePath("beta.txt"));
     EXPECT_EQ(focusName(), QLatin1String(layout.list)) << focusName().toStdString();
     key(layout.move);
-    EXPECT_EQ(controller->selectedFilePath(), QStringLiteral("/home/me/notes/gamma.txt"));
+    EXPECT_EQ(controller->selectedFilePath(), notePath("gamma.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LibraryKeyboardTest, TheSaveSearchSheetIsFilledAndSavedByKeyboard) {
     source.queryText = QStringLiteral("alpha");
-    source.resultsList = asResults(threeFiles());
+    source.resultsList = asResults(threeFiles(notes));
     open();
     ASSERT_TRUE(tabTo(QStringLiteral("library-save-search")));
     key(Qt::Key_Return);
@@ -222,7 +227,7 @@ TEST_F(LibraryKeyboardTest, TheSaveSearchSheetIsFilledAndSavedByKeyboard) {
 
 TEST_F(LibraryKeyboardTest, TheFilterSheetIsFilledAndAppliedByKeyboard) {
     source.queryText = QStringLiteral("alpha");
-    source.resultsList = asResults(threeFiles());
+    source.resultsList = asResults(threeFiles(notes));
     open();
     ASSERT_TRUE(tabTo(QStringLiteral("library-edit-filters")));
     key(Qt::Key_Space);
@@ -266,7 +271,7 @@ TEST_F(LibraryKeyboardTest, EveryControlOfTheLibraryHasARoleAndAName) {
     }
     // Files read with their state: the selected one says so.
     controller->setLayout(LibraryController::List);
-    source.setSelectedIDs({"/home/me/notes/beta.txt"});
+    source.setSelectedIDs({notes / "beta.txt"});
     settle(*executor);
     const auto tree = accessibleTree(window.get());
     int rows = 0;
