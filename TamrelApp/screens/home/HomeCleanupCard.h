@@ -31,7 +31,7 @@ struct CleanupCardText {
 };
 
 // Whether the connected folders can be read: none connected, at least one available, or every
-// one of them unavailable (`count` of them).
+// one of them unavailable.
 struct FolderReach {
     int connected = 0;
     int available = 0;
