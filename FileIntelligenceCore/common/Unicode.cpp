@@ -161,4 +161,13 @@ std::string trimmed(std::string_view text) {
     return toUtf8(source.tempSubStringBetween(start, end));
 }
 
+bool isHiddenCodePoint(char32_t c) {
+    const auto point = static_cast<UChar32>(c);
+    const auto type = static_cast<UCharCategory>(u_charType(point));
+    return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR || type == U_LINE_SEPARATOR ||
+           type == U_PARAGRAPH_SEPARATOR ||
+           u_hasBinaryProperty(point, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+           u_hasBinaryProperty(point, UCHAR_BIDI_CONTROL);
+}
+
 } // namespace tamrel::unicode

@@ -42,4 +42,9 @@ std::string_view graphemePrefix(std::string_view text, std::size_t limit);
 // Removes leading and trailing white space and newlines (Unicode White_Space).
 std::string trimmed(std::string_view text);
 
+// True for a code point that is not drawn as a character of its own: controls (Cc), format
+// characters (Cf, among them the bidi controls), line and paragraph separators, and the default
+// ignorable code points (zero-width and filler characters).
+bool isHiddenCodePoint(char32_t c);
+
 } // namespace tamrel::unicode

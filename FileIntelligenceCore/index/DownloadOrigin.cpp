@@ -4,6 +4,8 @@
 
 #include <array>
 #include <string_view>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace tamrel {
 
@@ -117,6 +119,27 @@ std::optional<ParsedAddress> parseAddress(std::string_view text) {
     return parsed;
 }
 
+// A host that draws differently from what it holds: control and format characters, bidi
+// controls, characters that are never drawn, line breaks, or bytes that are not UTF-8. Such a host
+// could pass for another ("git\u200Bhub.com" for GitHub, a right-to-left override that turns
+// "moc.elgoog" around), so it names no origin.
+bool hidesCharacters(std::string_view host) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(host.data());
+    const auto length = static_cast<std::int32_t>(host.size());
+    for (std::int32_t at = 0; at < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0)
+            return true;
+        if (c < 0x80)
+            continue; // ASCII controls and spaces never reach the host
+        if (unicode::isHiddenCodePoint(static_cast<char32_t>(c)) ||
+            u_charType(c) == U_SPACE_SEPARATOR)
+            return true;
+    }
+    return false;
+}
+
 bool hostMatches(std::string_view host, std::string_view listed) {
     if (host == listed)
         return true;
@@ -131,6 +154,8 @@ std::optional<DownloadOrigin> DownloadOrigin::from(const std::optional<std::stri
         return std::nullopt;
     auto parsed = parseAddress(*address);
     if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https"))
+        return std::nullopt;
+    if (hidesCharacters(parsed->host))
         return std::nullopt;
     std::string host = unicode::lowercased(parsed->host);
     if (host.empty())

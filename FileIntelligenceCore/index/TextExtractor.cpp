@@ -149,6 +149,8 @@ ExtractedText TextExtractor::extract(const std::string& path, FileKind kind, std
             return {{}, ContentStatus::ocrNoText};
         if (response.status == "unsupported")
             return {{}, ContentStatus::imageUnsupported};
+        if (response.status == "too-large")
+            return {{}, ContentStatus::imageTooManyPixels};
         if (response.status == "invalid")
             throw IntelligenceError::inaccessible("Invalid image");
         failWith(response);

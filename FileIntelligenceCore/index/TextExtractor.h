@@ -32,6 +32,9 @@ inline constexpr const char* pdfIndexed = "PDF text indexed";
 inline constexpr const char* imageTooLarge = "Metadata only \u2014 image exceeds 30 MiB limit";
 inline constexpr const char* imageUnsupported =
     "Metadata only \u2014 Tamrel does not read this kind of picture";
+inline constexpr const char* imageTooManyPixels =
+    "Metadata only \u2014 image too large to read (over 30,000 pixels a side or 100 million "
+    "pixels)";
 inline constexpr const char* ocrNoText = "OCR completed \u2014 no text recognized";
 inline constexpr const char* ocrText = "Tesseract OCR \u2014 verify against original";
 // The scan's own sentences.

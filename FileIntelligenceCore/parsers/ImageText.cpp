@@ -63,14 +63,19 @@ bool looksLikeUnreadFormat(int fd) {
     return bitmap || iconOrCursor;
 }
 
-// Whether the picture behind `fd` is of a kind Tamrel reads: not a vector drawing (whose renderer
-// is not trusted with hostile input), not a format no loader here knows, and of a size that may
-// be decoded.
-bool isReadableKind(int fd) {
+// What a first look at the picture behind `fd` says of it.
+enum class PictureVerdict {
+    readable,
+    unreadKind, // a vector drawing (whose renderer is not trusted with hostile input), or a
+                // format no loader here knows
+    tooLarge,   // a kind read here, with more pixels than may be decoded
+};
+
+PictureVerdict lookAtPicture(int fd) {
     VipsSource* source = vips_source_new_from_descriptor(fd);
     if (source == nullptr) {
         vips_error_clear();
-        return true; // left to the decoder, which reports it
+        return PictureVerdict::readable; // left to the decoder, which reports it
     }
     const char* loader = vips_foreign_find_load_source(source);
     const bool vector =
@@ -78,14 +83,15 @@ bool isReadableKind(int fd) {
     g_object_unref(source);
     vips_error_clear();
     if (vector)
-        return false;
+        return PictureVerdict::unreadKind;
     if (loader == nullptr)
-        return !looksLikeUnreadFormat(fd);
+        return looksLikeUnreadFormat(fd) ? PictureVerdict::unreadKind : PictureVerdict::readable;
     try {
-        return hasDecodableImageSize(fd);
+        return hasDecodableImageSize(fd) ? PictureVerdict::readable : PictureVerdict::tooLarge;
     } catch (const vips::VError&) {
         vips_error_clear();
-        return true; // a known kind whose header is broken: the file is at fault
+        return PictureVerdict::readable; // a known kind whose header is broken: the file is at
+                                         // fault
     }
 }
 
@@ -124,8 +130,16 @@ std::optional<vips::VImage> loadForRecognition(int fd) {
 
 ImageText recognizeImageText(int fd) {
     setUpVips();
-    if (fd >= 0 && !isReadableKind(fd))
-        return {false, {}, false};
+    if (fd >= 0) {
+        switch (lookAtPicture(fd)) {
+        case PictureVerdict::readable:
+            break;
+        case PictureVerdict::unreadKind:
+            return {.decoded = false, .text = {}, .supported = false};
+        case PictureVerdict::tooLarge:
+            return {.decoded = false, .text = {}, .supported = true, .tooLarge = true};
+        }
+    }
     auto image = loadForRecognition(fd);
     if (!image || image->width() <= 0 || image->height() <= 0)
         return {false, {}};

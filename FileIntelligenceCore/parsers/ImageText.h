@@ -8,9 +8,11 @@ namespace tamrel {
 struct ImageText {
     bool decoded = false; // false: the image could not be read or scaled
     std::string text;     // recognised lines joined by line feeds, cut to 200,000 characters
-    // false: a kind of picture Tamrel does not read (no loader knows it, a vector drawing, or more
-    // pixels than may be decoded), which is no fault of the file
+    // false: a kind of picture Tamrel does not read (no loader knows it, a vector drawing), which
+    // is no fault of the file
     bool supported = true;
+    // true: a kind Tamrel reads, whose header claims more pixels than may be decoded
+    bool tooLarge = false;
 
     bool operator==(const ImageText&) const = default;
 };

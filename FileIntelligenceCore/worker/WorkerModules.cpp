@@ -2,24 +2,34 @@
 
 #include "worker/WorkerModule.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <dlfcn.h>
 #include <map>
 #include <stdexcept>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tamrel::worker {
 namespace {
 
 struct ModuleFile {
-    const char* file;  // in moduleFolder()
-    const char* title; // for the sentence when it cannot be loaded
+    const char* file; // in moduleFolder()
+    // What the file's status says when the module cannot be loaded: the reader is named, never
+    // the folder it was looked for in, since the sentence lands in every such file's status.
+    const char* missing;  // not installed beside the worker
+    const char* unusable; // installed, but it does not load (a library of its own is missing)
 };
 
-const ModuleFile kPdfModule{"tamrel-parser-pdf.so", "PDF reader"};
-const ModuleFile kPictureModule{"tamrel-parser-picture.so", "picture decoder"};
-const ModuleFile kImageTextModule{"tamrel-parser-image-text.so", "text recognition"};
+const ModuleFile kPdfModule{"tamrel-parser-pdf.so", "The PDF reader is not installed.",
+                            "The PDF reader could not be started."};
+const ModuleFile kPictureModule{"tamrel-parser-picture.so", "The picture reader is not installed.",
+                                "The picture reader could not be started."};
+const ModuleFile kImageTextModule{"tamrel-parser-image-text.so",
+                                  "Text recognition is not installed.",
+                                  "Text recognition could not be started."};
 
 bool namesPdf(const std::string& path) {
     const std::size_t dot = path.rfind('.');
@@ -61,22 +71,28 @@ const OperationTable& load(const ModuleFile& module) {
     auto found = loadedModules().find(module.file);
     if (found != loadedModules().end())
         return found->second;
-    const auto refuse = [&](const std::string& reason) -> const OperationTable& {
-        throw std::runtime_error("The file parser could not load its " + std::string(module.title) +
-                                 " (" + reason + ").");
+    // The loader's own text names the module's path; it goes to the worker's error output for
+    // whoever installs Tamrel, never into the answer.
+    const auto refuse = [&](const char* sentence, const char* detail) -> const OperationTable& {
+        if (detail != nullptr)
+            std::fprintf(stderr, "tamrel-parser-worker: %s\n", detail);
+        throw std::runtime_error(sentence);
     };
     if (moduleFolder().empty())
-        return refuse("the worker's own folder is unknown");
+        return refuse(module.missing, "the worker's own folder is unknown");
     const std::string path = moduleFolder() + "/" + module.file;
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = ::dlerror();
-        return refuse(reason != nullptr ? reason : path);
+        struct stat status {};
+        const bool missing =
+            ::stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+        return refuse(missing ? module.missing : module.unusable, reason);
     }
     using Entry = const ModuleOperation* (*)(std::size_t*);
     auto entry = reinterpret_cast<Entry>(::dlsym(handle, TAMREL_WORKER_MODULE_ENTRY));
     if (entry == nullptr)
-        return refuse(path + " has no table of operations");
+        return refuse(module.unusable, (path + " has no table of operations").c_str());
     std::size_t count = 0;
     const ModuleOperation* operations = entry(&count);
     OperationTable table;

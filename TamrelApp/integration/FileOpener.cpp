@@ -1,10 +1,13 @@
 #include "integration/FileOpener.h"
 
+#include "actions/ActionMessages.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace tamrel {
@@ -63,8 +66,34 @@ bool FileOpener::isProgram(const QString& path) {
     return S_ISREG(info.st_mode) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }
 
+QString FileOpener::missingText(const QString& path) {
+    struct stat info {};
+    if (path.isEmpty() || ::lstat(path.toUtf8().constData(), &info) == 0 ||
+        (errno != ENOENT && errno != ENOTDIR))
+        return {};
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::stat(folder.toUtf8().constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return QString::fromUtf8(action_messages::kNoLongerExists);
+    return QStringLiteral("This file no longer exists.");
+}
+
+FileOpenerNotices& FileOpener::notices() {
+    // Never destroyed: openers may outlive any owner one could give it.
+    static auto* const shared = new FileOpenerNotices;
+    return *shared;
+}
+
+bool FileOpener::reportMissing(const QString& path) {
+    const QString sentence = missingText(path);
+    if (sentence.isEmpty())
+        return false;
+    emit notOpened(sentence);
+    emit notices().notOpened(sentence);
+    return true;
+}
+
 void FileOpener::open(const QString& path) {
-    if (path.isEmpty())
+    if (path.isEmpty() || reportMissing(path))
         return;
     if (isProgram(path)) {
         reveal(path);
@@ -74,7 +103,7 @@ void FileOpener::open(const QString& path) {
 }
 
 void FileOpener::reveal(const QString& path) {
-    if (path.isEmpty())
+    if (path.isEmpty() || reportMissing(path))
         return;
     const QUrl parent = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
     desktop_.showItems({QUrl::fromLocalFile(path)},

@@ -11,10 +11,20 @@ class QJSEngine;
 
 namespace tamrel {
 
+// What every opener could not open or reveal, wherever it was made (a page's shared opener, a
+// menu's), for the window to show in one place.
+class FileOpenerNotices final : public QObject {
+    Q_OBJECT
+
+signals:
+    void notOpened(const QString& sentence);
+};
+
 // Opens files with their default application and reveals them in the file manager, never
 // through a shell. A program (an executable file, a .desktop launcher, an AppImage) is revealed
-// instead of opened, so a click in a file list never runs anything. What the desktop answers is
-// ignored.
+// instead of opened, so a click in a file list never runs anything. A file that is no longer at
+// its path is not handed to the desktop: `notOpened`, and `notices()` for every opener, say why,
+// for the window to show. What the desktop answers is ignored.
 class FileOpener final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -35,10 +45,24 @@ public:
 
     // True for files that must be revealed rather than opened.
     static bool isProgram(const QString& path);
+    // Why the file at `path` cannot be opened or revealed because it is gone: "This file no longer
+    // exists." or, when its folder went too, that the folder was moved or deleted. Empty while
+    // something is at the path.
+    static QString missingText(const QString& path);
 
     static FileOpener* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
+    // The refusals of every opener of the process. Main thread only.
+    static FileOpenerNotices& notices();
+
+signals:
+    // A file was not opened or revealed; `sentence` says why.
+    void notOpened(const QString& sentence);
+
 private:
+    // Emits `notOpened` and answers true when the file is gone.
+    bool reportMissing(const QString& path);
+
     Desktop desktop_;
 };
 

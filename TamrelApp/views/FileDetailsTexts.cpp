@@ -4,6 +4,8 @@
 #include "index/DownloadOrigin.h"
 #include "views/FileViewTexts.h"
 
+#include <QList>
+
 namespace tamrel::fileDetailsTexts {
 
 QString kindLabel(FileKind kind) {
@@ -20,9 +22,26 @@ QString downloadedFrom(const std::optional<std::string>& sourceURL) {
 }
 
 QString sourceAddress(const std::optional<std::string>& sourceURL) {
-    if (sourceURL)
-        return QString::fromStdString(*sourceURL);
-    return QString::fromUtf8(fileViewTexts::kNotAvailable);
+    if (!sourceURL)
+        return QString::fromUtf8(fileViewTexts::kNotAvailable);
+    // Characters that are not drawn as themselves (line breaks, controls, bidi controls,
+    // zero-width characters) are shown escaped, as an address writes them, so the line shows
+    // every character the address holds and in its order.
+    const QString address = QString::fromStdString(*sourceURL);
+    QString shown;
+    shown.reserve(address.size());
+    for (const char32_t c : address.toUcs4()) {
+        if (!unicode::isHiddenCodePoint(c)) {
+            shown.append(QString::fromUcs4(&c, 1));
+            continue;
+        }
+        for (const char byte : QString::fromUcs4(&c, 1).toUtf8())
+            shown.append(QStringLiteral("%%1")
+                             .arg(static_cast<uint>(static_cast<unsigned char>(byte)), 2, 16,
+                                  QLatin1Char('0'))
+                             .toUpper());
+    }
+    return shown;
 }
 
 TextPreview textPreview(const std::string& content) {

@@ -16,7 +16,8 @@ QString kindLabel(FileKind kind);
 // The service or host the file was downloaded from, or "Not saved with this file".
 QString downloadedFrom(const std::optional<std::string>& sourceURL);
 
-// The address as recorded, or "Not available".
+// The address as recorded, on one line with its hidden characters escaped ("%E2%80%AE"), or
+// "Not available".
 QString sourceAddress(const std::optional<std::string>& sourceURL);
 
 // The first 6,000 characters as the user sees them (grapheme clusters), and whether more follow.

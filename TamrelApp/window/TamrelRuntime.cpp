@@ -98,6 +98,10 @@ TamrelRuntime::TamrelRuntime(Options options)
     folderPicker_->attach(engine_.get(),
                           QUrl(QStringLiteral("qrc:/Tamrel/views/FolderChooser.qml")),
                           [this]() -> QWindow* { return mainWindow_; });
+    // A file that is gone when it is opened or revealed is said in the window, whichever opener
+    // (a page's, a menu's) met it.
+    QObject::connect(&FileOpener::notices(), &FileOpenerNotices::notOpened, &model,
+                     [&model](const QString& sentence) { model.reportError(sentence); });
 
     // Quick Search: a panel from the same engine, summoned by the hot key, the menu and Ctrl+K.
     quickSearch_ = std::make_unique<QuickSearchPanelController>(

@@ -86,32 +86,48 @@ TEST(ParserWorkerModulesTest, AWorkerMapsOnlyTheLibrariesItsRequestsNeed) {
               (std::set<std::string>{"libpoppler", "libvips", "vips-heif", "libtesseract"}));
 }
 
-// A worker installed without its modules fails the requests that need them with a sentence the
-// user can act on, and goes on answering.
+// A worker installed without its modules fails the requests that need them with a short sentence
+// that names the missing reader and never the folder it was looked for in (the sentence becomes
+// the status of every such file), and goes on answering.
 TEST(ParserWorkerModulesTest, AMissingModuleFailsItsRequestsAndTheWorkerGoesOn) {
     TempDir dir;
     const std::string lonely = dir / "tamrel-parser-worker";
     std::filesystem::copy_file(TAMREL_PARSER_WORKER_PATH, lonely);
     const std::string pdf = dir.createFile("letter.pdf", test::makePdf({{"words"}}));
+    const std::string sign = dir / "sign.png";
+    test::writeTextImage(sign, "Boarding");
 
     ParserWorkerOptions options = test::testParserWorker();
     options.executable = lonely;
     ParserWorker worker(options);
-    const worker::Response response = sendFile(worker, {"pdf-text", pdf, {}}, pdf);
-    EXPECT_EQ(response.status, worker::kStatusError);
-    EXPECT_TRUE(response.payload.starts_with("The file parser could not load its PDF reader ("))
-        << response.payload;
-    const pid_t pid = worker.pid();
-    EXPECT_EQ(sendFile(worker, {"pdf-text", pdf, {}}, pdf).status, worker::kStatusError);
-    EXPECT_EQ(worker.pid(), pid);
+    const struct {
+        worker::Request request;
+        std::string file;
+        std::string sentence;
+    } cases[] = {
+        {{"pdf-text", pdf, {}}, pdf, "The PDF reader is not installed."},
+        {{"thumbnail", pdf, {{"pixels", "32"}}}, pdf, "The PDF reader is not installed."},
+        {{"thumbnail", sign, {{"pixels", "32"}}}, sign, "The picture reader is not installed."},
+        {{"image-text", sign, {}}, sign, "Text recognition is not installed."},
+        {{"pdf-text", pdf, {}}, pdf, "The PDF reader is not installed."},
+    };
+    pid_t pid = 0;
+    for (const auto& step : cases) {
+        const worker::Response response = sendFile(worker, step.request, step.file);
+        EXPECT_EQ(response.status, worker::kStatusError) << step.request.operation;
+        EXPECT_EQ(response.payload, step.sentence) << step.request.operation;
+        // The same worker answers every request.
+        if (pid == 0)
+            pid = worker.pid();
+        EXPECT_EQ(worker.pid(), pid);
+    }
 
     TextExtractor extractor(options);
     try {
         extractor.extract(pdf, FileKind::pdf, 100);
         FAIL() << "a PDF without its reader must fail";
     } catch (const ParserWorkerError& error) {
-        EXPECT_TRUE(std::string(error.what()).starts_with("The file parser could not load"))
-            << error.what();
+        EXPECT_STREQ(error.what(), "The PDF reader is not installed.");
     }
 }
 

@@ -161,9 +161,23 @@ std::string extractorBitmapInfo(int height, int bits) {
            le32(0) + le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0);
 }
 
-// Pictures of kinds Tamrel does not read, and one with more pixels than may be decoded (a small
-// file whose header claims 100,000 × 100,000): each is said so at once, without an error, and never
-// decoded until the worker's time runs out. A broken picture of a kind it reads stays an error.
+// A JPEG whose frame header claims `width` × `height` pixels, with no pixel data behind it.
+std::string extractorJpegHeader(unsigned width, unsigned height) {
+    const auto be16 = [](unsigned value) {
+        return std::string{static_cast<char>((value >> 8) & 0xFF), static_cast<char>(value & 0xFF)};
+    };
+    std::string jpeg("\xFF\xD8", 2);
+    // Baseline frame: 8-bit samples, one grey component.
+    jpeg += std::string("\xFF\xC0", 2) + be16(11) + '\x08' + be16(height) + be16(width) +
+            std::string("\x01\x01\x11\x00", 4);
+    jpeg += std::string("\xFF\xDA", 2) + be16(8) + std::string("\x01\x01\x00\x00\x3F\x00", 6);
+    return jpeg + std::string("\xFF\xD9", 2);
+}
+
+// Pictures of kinds Tamrel does not read, and ones of kinds it reads with more pixels than may be
+// decoded (small files whose headers claim 100,000 × 100,000 or 60,000 × 60,000): each is said
+// for what it is at once, without an error, and never decoded until the worker's time runs out.
+// A broken picture of a kind it reads stays an error.
 TEST(TextExtractorTest, PicturesOfKindsTamrelDoesNotReadAreSaidSoWithoutAnError) {
     TempDir dir;
     ParserWorkerOptions options = test::testParserWorker();
@@ -185,12 +199,23 @@ TEST(TextExtractorTest, PicturesOfKindsTamrelDoesNotReadAreSaidSoWithoutAnError)
                              extractorBitmapInfo(4, 32) + rows + std::string(8, '\0');
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
                             "height=\"10\"><text y=\"8\">hi</text></svg>";
-    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
-             {"bomb.png", bomb}, {"small.bmp", bmp}, {"icon.ico", icon}, {"drawing.svg", svg}}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* status;
+    } pictures[] = {
+        {"bomb.png", bomb, ContentStatus::imageTooManyPixels},
+        {"wide.jpg", extractorJpegHeader(60'000, 10), ContentStatus::imageTooManyPixels},
+        {"bomb.jpg", extractorJpegHeader(60'000, 60'000), ContentStatus::imageTooManyPixels},
+        {"small.bmp", bmp, ContentStatus::imageUnsupported},
+        {"icon.ico", icon, ContentStatus::imageUnsupported},
+        {"drawing.svg", svg, ContentStatus::imageUnsupported},
+    };
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.name);
         const ExtractedText text =
-            extractor.extract(dir.createFile(name, bytes), FileKind::image, 100);
-        EXPECT_EQ(text.status, ContentStatus::imageUnsupported);
+            extractor.extract(dir.createFile(picture.name, picture.bytes), FileKind::image, 100);
+        EXPECT_EQ(text.status, picture.status);
         EXPECT_EQ(text.content, "");
     }
     try {

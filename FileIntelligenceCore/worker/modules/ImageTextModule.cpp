@@ -6,13 +6,15 @@
 namespace tamrel::worker {
 namespace {
 
-// "image-text": text recognised in an image. Status "text" (payload the recognised lines) or
-// "invalid" (the image could not be decoded) or "unsupported" (a kind of picture Tamrel does not
-// read).
+// "image-text": text recognised in an image. Status "text" (payload the recognised lines),
+// "invalid" (the image could not be decoded), "unsupported" (a kind of picture Tamrel does not
+// read) or "too-large" (more pixels than may be decoded).
 Response imageText(const Request&, int file) {
     ImageText result = recognizeImageText(file);
     if (!result.supported)
         return {"unsupported", {}};
+    if (result.tooLarge)
+        return {"too-large", {}};
     if (!result.decoded)
         return {"invalid", {}};
     return {"text", std::move(result.text)};

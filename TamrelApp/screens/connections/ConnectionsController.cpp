@@ -139,12 +139,12 @@ void ConnectionsController::derive() {
     auto launch = [this, key, files, spaces = model_->projects()->spaces()] {
         task_->start(
             key,
-            [files, spaces, focus = key.focus, query = key.choiceQuery](std::stop_token stop) {
-                return makeConnections(*files, spaces, focus, query, stop);
-            },
+            [files, spaces, focus = key.focus, query = key.choiceQuery, presenting = presenting_](
+                std::stop_token stop) { return presenting(*files, spaces, focus, query, stop); },
             [this, files](ConnectionsPresentation presentation) {
                 show(files, std::move(presentation));
-            });
+            },
+            [this](std::exception_ptr error) { fail(error); });
     };
     if (choiceQuery_.isEmpty())
         launch();
@@ -152,7 +152,21 @@ void ConnectionsController::derive() {
         typing_->schedule(std::move(launch));
 }
 
+void ConnectionsController::fail(std::exception_ptr error) {
+    errorText_.clear();
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        errorText_ = QString::fromUtf8(failure.what());
+    } catch (...) {
+    }
+    if (errorText_.isEmpty())
+        errorText_ = QStringLiteral("The connections could not be worked out.");
+    emit presentationChanged();
+}
+
 void ConnectionsController::show(SharedLibrary files, ConnectionsPresentation presentation) {
+    errorText_.clear();
     files_ = std::move(files);
     presentation_ = std::move(presentation);
     hasLibrary_ = model_ && !model_->files()->empty();

@@ -9,6 +9,8 @@
 
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +64,8 @@ class ConnectionsController : public tamrel::ScreenController {
     Q_PROPERTY(QString focusPath READ focusPath NOTIFY presentationChanged)
     Q_PROPERTY(QString linksText READ linksText NOTIFY presentationChanged)
     Q_PROPERTY(tamrel::ConnectionRows* related READ related CONSTANT)
+    // Why the latest presentation could not be made; empty while none failed.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY presentationChanged)
 
 public:
     static constexpr double kTypingPause = 0.15;
@@ -83,6 +87,7 @@ public:
         return visibleLinksText(static_cast<std::int64_t>(presentation_.related.size()));
     }
     ConnectionRows* related() { return &related_; }
+    QString errorText() const { return errorText_; }
     const ConnectionsPresentation& presentation() const { return presentation_; }
     // The key of the latest derivation, for tests: none before the first.
     const std::optional<ConnectionsPresentationKey>& derivationKey() const { return lastKey_; }
@@ -94,11 +99,23 @@ signals:
     void choiceQueryChanged();
     void presentationChanged();
 
+protected:
+    // Makes the presentation on a worker; tests put a failing one in its place.
+    using Presenting = std::function<ConnectionsPresentation(
+        const LibraryList&, const std::vector<ProjectSpace>&, const std::optional<std::string>&,
+        const QString&, std::stop_token)>;
+    Presenting presenting_ = [](const LibraryList& files, const std::vector<ProjectSpace>& spaces,
+                                const std::optional<std::string>& focus, const QString& query,
+                                std::stop_token stop) {
+        return makeConnections(files, spaces, focus, query, stop);
+    };
+
 private:
     void modelSet(AppModel* model) override;
     void derive();
     void readFolders();
     void show(SharedLibrary files, ConnectionsPresentation presentation);
+    void fail(std::exception_ptr error);
     std::optional<std::string> focusKey() const;
 
     std::optional<std::string> focus_;
@@ -108,6 +125,7 @@ private:
     std::vector<std::string> choicePaths_;
     QStringList choiceNames_;
     bool hasLibrary_ = false;
+    QString errorText_;
     std::vector<std::string> folders_;
     std::uint64_t resets_ = 0;
     std::optional<ConnectionsPresentationKey> lastKey_;

@@ -108,9 +108,20 @@ Item {
                 color: AppPalette.secondaryText
             }
 
+            EmptyLibraryState {
+                objectName: "connections-failed"
+                visible: connections.hasLibrary && connections.errorText.length > 0
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.max(240, implicitHeight)
+                title: "Couldn’t work out the connections"
+                message: connections.errorText
+                symbol: "exclamationmark.circle"
+            }
+
             Surface {
                 objectName: "connections-focus-card"
                 visible: connections.hasLibrary && connections.hasFocus
+                         && connections.errorText.length === 0
                 Layout.fillWidth: true
                 implicitHeight: focusRow.implicitHeight + 48
 
@@ -164,7 +175,7 @@ Item {
             KitText {
                 objectName: "connections-no-links"
                 visible: connections.hasLibrary && connections.hasFocus
-                         && connections.related.count === 0
+                         && connections.errorText.length === 0 && connections.related.count === 0
                 Layout.fillWidth: true
                 text: "No shared folders or curated spaces found for this file."
                 textFormat: Text.PlainText
@@ -174,7 +185,8 @@ Item {
             }
 
             Repeater {
-                model: connections.hasLibrary && connections.hasFocus ? connections.related : null
+                model: connections.hasLibrary && connections.hasFocus
+                       && connections.errorText.length === 0 ? connections.related : null
                 delegate: RowLayout {
                     id: link
                     required property string path

@@ -280,6 +280,7 @@ void DownloadsController::startFilter() {
         // Nothing grouped yet: the empty list stands for this key until the groups arrive.
         visible_.clear();
         presented_ = key;
+        errorText_.clear();
         page_.setTotal(0);
         showFiles();
         return;
@@ -294,12 +295,14 @@ void DownloadsController::startFilter() {
     const std::optional<FileKind> kind = key.kind;
     filterTask_->start(
         key,
-        [grouping, files, search = std::move(search), kind](std::stop_token stop) {
-            return downloads::filter(*grouping->library, *files, search, kind, stop);
+        [grouping, files, search = std::move(search), kind,
+         filtering = filtering_](std::stop_token stop) {
+            return filtering(*grouping->library, *files, search, kind, stop);
         },
         [this, key](LibraryIndices kept) {
             visible_ = std::move(kept);
             presented_ = key;
+            errorText_.clear();
             if (model_ && model_->selectedFile()) {
                 const std::string& selected = model_->selectedFile()->path;
                 if (std::none_of(visible_.begin(), visible_.end(), [&](std::uint32_t index) {
@@ -310,6 +313,23 @@ void DownloadsController::startFilter() {
                 }
             }
             page_.setTotal(static_cast<qint64>(visible_.size()));
+            showFiles();
+        },
+        [this, key](std::exception_ptr error) {
+            // Said as what it is: an empty list would read as "No matching downloads".
+            QString sentence;
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& failure) {
+                sentence = QString::fromUtf8(failure.what());
+            } catch (...) {
+            }
+            if (sentence.isEmpty())
+                sentence = QStringLiteral("These downloads could not be listed.");
+            errorText_ = sentence;
+            visible_.clear();
+            presented_ = key;
+            page_.setTotal(0);
             showFiles();
         });
     emit filesChanged();

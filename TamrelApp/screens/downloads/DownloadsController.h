@@ -9,8 +9,11 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string_view>
 
 namespace tamrel {
 
@@ -89,6 +92,8 @@ class DownloadsController : public tamrel::ScreenController {
     Q_PROPERTY(int shownCount READ shownCount NOTIFY filesChanged)
     Q_PROPERTY(bool hasCurrentFilter READ hasCurrentFilter NOTIFY filesChanged)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY filesChanged)
+    // Why the downloads could not be filtered for the current choice; empty while none failed.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY filesChanged)
     Q_PROPERTY(tamrel::PageWindow* page READ page CONSTANT)
     Q_PROPERTY(QString pickerQuery READ pickerQuery WRITE setPickerQuery NOTIFY pickerChanged)
     Q_PROPERTY(tamrel::DownloadSourceRows* pickerRows READ pickerRows CONSTANT)
@@ -131,6 +136,7 @@ public:
     int shownCount() const { return files_.count(); }
     bool hasCurrentFilter() const;
     bool hasSelection() const;
+    QString errorText() const { return errorText_; }
     PageWindow* page() { return &page_; }
     QString pickerQuery() const { return pickerQuery_; }
     void setPickerQuery(const QString& query);
@@ -153,6 +159,17 @@ public:
     // A fresh source picker: no query, one page.
     Q_INVOKABLE void resetPicker();
     Q_INVOKABLE void pickerLoadMore();
+
+protected:
+    // Filters a group's files on a worker; tests put a failing one in its place.
+    using Filtering =
+        std::function<LibraryIndices(const LibraryList&, std::span<const std::uint32_t>,
+                                     std::string_view, std::optional<FileKind>, std::stop_token)>;
+    Filtering filtering_ = [](const LibraryList& library, std::span<const std::uint32_t> files,
+                              std::string_view search, std::optional<FileKind> kind,
+                              std::stop_token stop) {
+        return downloads::filter(library, files, search, kind, std::move(stop));
+    };
 
 signals:
     void groupsChanged();
@@ -191,6 +208,7 @@ private:
     Layout layout_ = Layout::Grid;
     LibraryIndices visible_;
     std::optional<FilterKey> presented_;
+    QString errorText_;
     std::vector<std::size_t> featured_;
     PageWindow page_;
     FilePageWindow pickerPage_ = FilePageWindow::ofPageSize(kPickerPageSize);

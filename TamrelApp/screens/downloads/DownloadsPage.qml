@@ -358,9 +358,18 @@ Item {
                             Layout.minimumWidth: 280
 
                             DownloadsEmptyState {
+                                objectName: "downloads-failed"
+                                anchors.fill: parent
+                                visible: controller.errorText.length > 0
+                                title: "Couldn’t list these downloads"
+                                message: controller.errorText
+                                symbol: "exclamationmark.circle"
+                            }
+
+                            DownloadsEmptyState {
                                 objectName: "downloads-no-match"
                                 anchors.fill: parent
-                                visible: controller.shownCount === 0
+                                visible: controller.shownCount === 0 && controller.errorText.length === 0
                                 title: "No matching downloads"
                                 message: "Try another name or file type."
                                 symbol: "magnifyingglass"

@@ -84,25 +84,38 @@ Surface {
             }
         }
 
-        TextEdit {
-            objectName: "brain-excerpt"
+        // The excerpt is drawn inside its own box: a text made of thousands of combining marks
+        // stacks them far beyond its line, and nothing of it may spill over the page. The box
+        // leaves room for the focus ring around the text.
+        Item {
+            objectName: "brain-excerpt-box"
             Layout.fillWidth: true
-            text: card.excerpt
-            textFormat: TextEdit.PlainText
-            readOnly: true
-            selectByMouse: true
-            selectByKeyboard: true
-            activeFocusOnTab: true
-            wrapMode: TextEdit.Wrap
-            font.pixelSize: Kit.body
-            color: AppPalette.text
-            selectionColor: Kit.alpha(AppPalette.accent, 0.35)
-            selectedTextColor: AppPalette.text
-            Accessible.role: Accessible.StaticText
-            Accessible.name: card.excerpt
+            implicitHeight: excerpt.implicitHeight + 2 * Kit.focusRingOutset
+            clip: true
 
-            FocusRing {
-                cornerRadius: Kit.radiusItem
+            TextEdit {
+                id: excerpt
+                objectName: "brain-excerpt"
+                x: Kit.focusRingOutset
+                y: Kit.focusRingOutset
+                width: parent.width - 2 * Kit.focusRingOutset
+                text: card.excerpt
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                selectByKeyboard: true
+                activeFocusOnTab: true
+                wrapMode: TextEdit.Wrap
+                font.pixelSize: Kit.body
+                color: AppPalette.text
+                selectionColor: Kit.alpha(AppPalette.accent, 0.35)
+                selectedTextColor: AppPalette.text
+                Accessible.role: Accessible.StaticText
+                Accessible.name: card.excerpt
+
+                FocusRing {
+                    cornerRadius: Kit.radiusItem
+                }
             }
         }
 

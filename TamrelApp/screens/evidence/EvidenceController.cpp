@@ -41,6 +41,8 @@ EvidenceController::State EvidenceController::state() const {
         return Suggestion;
     if (isSearching_)
         return Searching;
+    if (!errorText_.isEmpty())
+        return Failed;
     return citations_.citations().empty() ? NoEvidence : Results;
 }
 
@@ -63,6 +65,7 @@ void EvidenceController::modelSet(AppModel* model) {
 void EvidenceController::findEvidence() {
     submitted_ = submittedQuestion(question_);
     citations_.update({});
+    errorText_.clear();
     isSearching_ = !submitted_.isEmpty();
     ++generation_;
     emit stateChanged();
@@ -132,6 +135,7 @@ QCoro::Task<> EvidenceController::run(QPointer<EvidenceController> selfArgument,
         co_return;
 
     std::vector<EvidenceRow> rows;
+    QString error;
     if (!key.query.empty()) {
         std::vector<EvidenceCitation> found;
         try {
@@ -139,8 +143,11 @@ QCoro::Task<> EvidenceController::run(QPointer<EvidenceController> selfArgument,
             found = co_await finding;
         } catch (const Cancelled&) {
             co_return;
-        } catch (const std::exception&) {
-            // The index could not be read: no passage can be cited.
+        } catch (const std::exception& failure) {
+            // The index could not be read: that is said, never passed off as finding nothing.
+            error = QString::fromUtf8(failure.what());
+            if (error.isEmpty())
+                error = QStringLiteral("The index could not be read.");
         }
         rows.reserve(found.size());
         for (EvidenceCitation& citation : found)
@@ -149,16 +156,18 @@ QCoro::Task<> EvidenceController::run(QPointer<EvidenceController> selfArgument,
     // Applied only by the run of the request still on screen.
     if (!self || stop.stop_requested() || self->currentKey() != key)
         co_return;
-    self->apply(count, std::move(rows));
+    self->apply(count, std::move(rows), std::move(error));
 }
 
-void EvidenceController::apply(std::int64_t count, std::vector<EvidenceRow> citations) {
+void EvidenceController::apply(std::int64_t count, std::vector<EvidenceRow> citations,
+                               QString error) {
     stop_.reset();
     if (count != indexedTextCount_) {
         indexedTextCount_ = count;
         emit countChanged();
     }
     citations_.update(std::move(citations));
+    errorText_ = std::move(error);
     isSearching_ = false;
     emit stateChanged();
 }

@@ -60,12 +60,14 @@ class EvidenceController : public tamrel::ScreenController {
     Q_PROPERTY(QString countText READ countText NOTIFY countChanged)
     Q_PROPERTY(QString header READ header NOTIFY stateChanged)
     Q_PROPERTY(QString sourceCountText READ sourceCountText NOTIFY stateChanged)
+    // Why the last search found nothing to show: the index could not be read.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(tamrel::EvidenceRows* citations READ citations CONSTANT)
     // A file is selected in the model: the details pane shows beside the evidence.
     Q_PROPERTY(bool inspecting READ inspecting NOTIFY inspectingChanged)
 
 public:
-    enum State { Suggestion, Searching, NoEvidence, Results };
+    enum State { Suggestion, Searching, Failed, NoEvidence, Results };
     Q_ENUM(State)
 
     explicit EvidenceController(QObject* parent = nullptr);
@@ -82,6 +84,7 @@ public:
     QString sourceCountText() const {
         return evidenceSourceCountText(static_cast<std::int64_t>(citations_.citations().size()));
     }
+    QString errorText() const { return errorText_; }
     EvidenceRows* citations() { return &citations_; }
     bool inspecting() const { return inspecting_; }
     // How many runs were started, for tests.
@@ -108,10 +111,11 @@ private:
     EvidenceRequestKey currentKey() const;
     static QCoro::Task<> run(QPointer<EvidenceController> self, EvidenceRequestKey key,
                              SharedLibrary files, std::shared_ptr<std::stop_source> stop);
-    void apply(std::int64_t count, std::vector<EvidenceRow> citations);
+    void apply(std::int64_t count, std::vector<EvidenceRow> citations, QString error);
 
     QString question_;
     QString submitted_;
+    QString errorText_;
     bool isSearching_ = false;
     bool inspecting_ = false;
     std::int64_t indexedTextCount_ = 0;

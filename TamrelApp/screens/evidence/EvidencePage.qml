@@ -191,6 +191,16 @@ Item {
                 }
 
                 EmptyLibraryState {
+                    objectName: "brain-failed"
+                    visible: evidence.state === EvidenceController.Failed
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.max(240, implicitHeight)
+                    title: "Couldn’t search the indexed text"
+                    message: evidence.errorText
+                    symbol: "exclamationmark.circle"
+                }
+
+                EmptyLibraryState {
                     objectName: "brain-no-evidence"
                     visible: evidence.state === EvidenceController.NoEvidence
                     Layout.fillWidth: true

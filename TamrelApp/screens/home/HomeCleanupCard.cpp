@@ -19,10 +19,15 @@ const std::array<HomeCleanupCard, 4>& HomeCleanupCard::all() {
 }
 
 CleanupCardText cleanupCardText(std::optional<CleanupCategorySummary> summary, bool hasReport,
-                                bool isScanning) {
+                                bool isScanning, FolderReach folders) {
     if (!hasReport) {
         if (isScanning)
             return {QStringLiteral("Scanning…"), QStringLiteral("Results appear here")};
+        if (folders.allUnavailable())
+            return {QStringLiteral("Unavailable"),
+                    folders.connected == 1
+                        ? QStringLiteral("Your connected folder is unavailable")
+                        : QStringLiteral("Your connected folders are unavailable")};
         return {QStringLiteral("Not connected"), QStringLiteral("Connect your computer to start")};
     }
     const CleanupCategorySummary found = summary.value_or(CleanupCategorySummary{});
@@ -32,13 +37,13 @@ CleanupCardText cleanupCardText(std::optional<CleanupCategorySummary> summary, b
             DisplayFormat::integer(found.count) + QStringLiteral(" items to review")};
 }
 
-std::vector<HomeCardFace> homeCleanupFaces(const CleanupOverview* overview) {
+std::vector<HomeCardFace> homeCleanupFaces(const CleanupOverview* overview, FolderReach folders) {
     std::vector<HomeCardFace> faces;
     for (const HomeCleanupCard& card : HomeCleanupCard::all()) {
         const CleanupCardText text =
             overview ? cleanupCardText(overview->summary(card.category), overview->hasReport(),
-                                       overview->isScanning())
-                     : cleanupCardText(std::nullopt, false, false);
+                                       overview->isScanning(), folders)
+                     : cleanupCardText(std::nullopt, false, false, folders);
         faces.push_back({
             .title = card.title,
             .symbol = card.symbol,

@@ -30,13 +30,24 @@ struct CleanupCardText {
     bool operator==(const CleanupCardText&) const = default;
 };
 
+// Whether the connected folders can be read: none connected, at least one available, or every
+// one of them unavailable.
+struct FolderReach {
+    int connected = 0;
+    int available = 0;
+
+    bool allUnavailable() const { return connected > 0 && available == 0; }
+};
+
 // What a card shows for its category's summary (none: no candidates listed) before the first scan
 // report (`hasReport` false), while a scan runs, and after: nothing found, or the candidates'
-// size and count.
+// size and count. Before a report, folders that are connected but all unavailable are said to be
+// unavailable rather than not connected.
 CleanupCardText cleanupCardText(std::optional<CleanupCategorySummary> summary, bool hasReport,
-                                bool isScanning);
+                                bool isScanning, FolderReach folders = {});
 
 // The four cleanup cards with what `overview` last found (none: the workspace is not connected).
-std::vector<HomeCardFace> homeCleanupFaces(const CleanupOverview* overview);
+std::vector<HomeCardFace> homeCleanupFaces(const CleanupOverview* overview,
+                                           FolderReach folders = {});
 
 } // namespace tamrel

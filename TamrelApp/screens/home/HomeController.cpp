@@ -59,7 +59,17 @@ void HomeController::setPageWidth(qreal width) {
 }
 
 void HomeController::readRoots() {
-    const bool hasRoots = model_ && !model_->folders()->roots().empty();
+    FolderReach reach;
+    if (model_)
+        for (const FolderGrant& root : model_->folders()->roots()) {
+            ++reach.connected;
+            reach.available += root.available ? 1 : 0;
+        }
+    if (reach.connected != folders_.connected || reach.available != folders_.available) {
+        folders_ = reach;
+        readCleanup();
+    }
+    const bool hasRoots = reach.connected > 0;
     if (hasRoots == hasRoots_)
         return;
     hasRoots_ = hasRoots;
@@ -80,7 +90,7 @@ void HomeController::readSummary() {
 }
 
 void HomeController::readCleanup() {
-    cleanupCards_.update(homeCleanupFaces(cleanup_));
+    cleanupCards_.update(homeCleanupFaces(cleanup_, folders_));
 }
 
 QString HomeController::greeting() const {

@@ -4,6 +4,7 @@
 #include "index/FileKind.h"
 #include "scaffold/ScreenController.h"
 #include "screens/home/HomeCards.h"
+#include "screens/home/HomeCleanupCard.h"
 #include "screens/home/HomeLayout.h"
 #include "screens/home/HomeSourceRows.h"
 #include "views/RecordListModel.h"
@@ -94,6 +95,7 @@ private:
     qreal pageWidth_ = 0;
     HomeLayout layout_ = HomeLayout::forWidth(0);
     bool hasRoots_ = false;
+    FolderReach folders_;
     QString itemCountText_ = QStringLiteral("0");
     HomeCards categories_;
     HomeCards cleanupCards_;

@@ -137,23 +137,43 @@ void TimelineController::derive() {
         orderedFiles_ = files;
         order_ = std::make_shared<const std::vector<std::uint32_t>>();
         presentedEvent_ = event;
+        errorText_.clear();
         showRows();
         updateState();
         return;
     }
-    task_->start(
+    const bool started = task_->start(
         TimelinePresentationKey{model_->filesRevision(), event, resets_},
-        [files, event](std::stop_token stop) {
+        [files, event, ordering = ordering_](std::stop_token stop) {
             return std::make_shared<const std::vector<std::uint32_t>>(
-                orderTimeline(*files, event, stop));
+                ordering(*files, event, stop));
         },
         [this, files, event](TimelineRows::Order order) {
             orderedFiles_ = files;
             order_ = std::move(order);
             presentedEvent_ = event;
+            errorText_.clear();
             showRows();
             updateState();
-        });
+        },
+        [this](std::exception_ptr error) { fail(error); });
+    if (started && !errorText_.isEmpty()) {
+        // A new ordering is under way: the failure of the last one no longer stands.
+        errorText_.clear();
+        updateState();
+    }
+}
+
+void TimelineController::fail(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        errorText_ = QString::fromUtf8(failure.what());
+    } catch (...) {
+    }
+    if (errorText_.isEmpty())
+        errorText_ = QStringLiteral("The timeline could not be put in order.");
+    updateState(true);
 }
 
 void TimelineController::showRows() {
@@ -163,13 +183,15 @@ void TimelineController::showRows() {
                      page_.limit());
 }
 
-void TimelineController::updateState() {
+void TimelineController::updateState(bool errorChanged) {
     State next = Loading;
     if (!model_ || model_->files()->empty())
         next = NoLibrary;
+    else if (!errorText_.isEmpty())
+        next = Failed;
     else if (presentedEvent_ == timelineEvent())
         next = Listing;
-    if (next == state_)
+    if (next == state_ && !errorChanged)
         return;
     state_ = next;
     emit stateChanged();

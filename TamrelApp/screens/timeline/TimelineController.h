@@ -9,6 +9,8 @@
 
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,13 +68,15 @@ class TimelineController : public tamrel::ScreenController {
     Q_PROPERTY(QStringList eventNames READ eventNames CONSTANT)
     Q_PROPERTY(QString sourceNote READ sourceNote NOTIFY eventChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    // Why the timeline could not be ordered (the `Failed` state).
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(tamrel::TimelineRows* rows READ rows CONSTANT)
     Q_PROPERTY(tamrel::PageWindow* page READ page CONSTANT)
 
 public:
     enum Event { Modified, Created, Indexed };
     Q_ENUM(Event)
-    enum State { NoLibrary, Loading, Listing };
+    enum State { NoLibrary, Loading, Failed, Listing };
     Q_ENUM(State)
 
     static constexpr std::int64_t kPageSize = 200;
@@ -84,6 +88,7 @@ public:
     QStringList eventNames() const;
     QString sourceNote() const;
     State state() const { return state_; }
+    QString errorText() const { return errorText_; }
     TimelineRows* rows() { return &rows_; }
     PageWindow* page() { return &page_; }
 
@@ -94,16 +99,27 @@ signals:
     void eventChanged();
     void stateChanged();
 
+protected:
+    // Orders the library for an event on a worker; tests put a failing one in its place.
+    using Ordering = std::function<std::vector<std::uint32_t>(const LibraryList&, TimelineEvent,
+                                                              std::stop_token)>;
+    Ordering ordering_ = [](const LibraryList& files, TimelineEvent event, std::stop_token stop) {
+        return orderTimeline(files, event, stop);
+    };
+
 private:
     void modelSet(AppModel* model) override;
     void derive();
     void readFolders();
-    void updateState();
+    void updateState(bool errorChanged = false);
     void showRows();
+    void fail(std::exception_ptr error);
     TimelineEvent timelineEvent() const { return static_cast<TimelineEvent>(event_); }
 
     Event event_ = Modified;
     State state_ = Loading;
+    // The failure of the latest ordering, empty while none failed.
+    QString errorText_;
     // The ordering shown, and the event it was made for (none until one is applied and after a
     // reset).
     SharedLibrary orderedFiles_;

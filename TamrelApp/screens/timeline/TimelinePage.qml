@@ -139,6 +139,16 @@ Item {
             symbol: "clock"
         }
 
+        EmptyLibraryState {
+            objectName: "timeline-failed"
+            visible: timeline.state === TimelineController.Failed
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            title: "Couldn’t put the timeline in order"
+            message: timeline.errorText
+            symbol: "exclamationmark.circle"
+        }
+
         Item {
             objectName: "timeline-loading"
             visible: timeline.state === TimelineController.Loading

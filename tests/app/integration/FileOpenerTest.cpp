@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tamrel::test {
 namespace {
@@ -70,21 +71,67 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(FileOpenerRevealTest, WithoutAFileManagerTheParentFolderOpens) {
+    TempDir dir;
+    const QString file = QString::fromStdString(dir.createFile("Reports/Plan 1.pdf", "plan"));
     DesktopLog log;
     log.fileManagerAnswers = false;
     FileOpener opener(log.desktop());
-    opener.reveal("/home/user/Reports/Plan 1.pdf");
-    EXPECT_EQ(log.shown, QList<QUrl>{QUrl::fromLocalFile("/home/user/Reports/Plan 1.pdf")});
-    EXPECT_EQ(log.opened, QList<QUrl>{QUrl::fromLocalFile("/home/user/Reports")});
+    opener.reveal(file);
+    EXPECT_EQ(log.shown, QList<QUrl>{QUrl::fromLocalFile(file)});
+    EXPECT_EQ(log.opened,
+              QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(dir / "Reports"))});
 }
 
 TEST(FileOpenerRevealTest, AFileUrlIsNeverReadAsAnAddressOrOption) {
+    TempDir dir;
+    const QString file = QString::fromStdString(dir.createFile("--help #1?.txt", "text"));
     DesktopLog log;
     FileOpener opener(log.desktop());
-    opener.open("/tmp/--help #1?.txt");
+    opener.open(file);
     ASSERT_EQ(log.opened.size(), 1);
     EXPECT_TRUE(log.opened[0].isLocalFile());
-    EXPECT_EQ(log.opened[0].toLocalFile(), "/tmp/--help #1?.txt");
+    EXPECT_EQ(log.opened[0].toLocalFile(), file);
+}
+
+// A file that is gone is never handed to the desktop, which would open nothing and say nothing:
+// the opener says that the file, or its folder, is no longer there.
+TEST(FileOpenerMissingTest, AGoneFileIsSaidNotOpened) {
+    TempDir dir;
+    const std::string kept = dir.createFile("Kept/notes.txt", "notes");
+    const std::string gone = dir.createFile("Gone/plan.pdf", "plan");
+    ASSERT_EQ(::unlink(gone.c_str()), 0);
+    ASSERT_EQ(::rmdir((dir / "Gone").c_str()), 0);
+    const struct {
+        std::string path;
+        QString sentence;
+    } cases[] = {
+        {kept, QString()},
+        {dir / "Kept/deleted.txt", QStringLiteral("This file no longer exists.")},
+        {gone, QStringLiteral("This file no longer exists: its folder was moved or deleted.")},
+        {dir / "Kept/notes.txt/inner", QStringLiteral("This file no longer exists: its folder was "
+                                                      "moved or deleted.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = QString::fromStdString(c.path);
+        EXPECT_EQ(FileOpener::missingText(path), c.sentence);
+        DesktopLog log;
+        FileOpener opener(log.desktop());
+        QStringList said;
+        QObject::connect(&opener, &FileOpener::notOpened,
+                         [&said](const QString& sentence) { said << sentence; });
+        opener.open(path);
+        opener.reveal(path);
+        if (c.sentence.isEmpty()) {
+            EXPECT_EQ(log.opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+            EXPECT_EQ(log.shown, QList<QUrl>{QUrl::fromLocalFile(path)});
+            EXPECT_TRUE(said.isEmpty());
+        } else {
+            EXPECT_TRUE(log.opened.isEmpty());
+            EXPECT_TRUE(log.shown.isEmpty());
+            EXPECT_EQ(said, (QStringList{c.sentence, c.sentence}));
+        }
+    }
 }
 
 TEST(QtPasteboardTest, WritingReplacesWhateverWasOnTheClipboard) {

@@ -29,11 +29,23 @@ TEST_P(InspectorSourceTest, NamesWhereTheFileCameFrom) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, InspectorSourceTest,
-    testing::Values(SourceCase{"None", std::nullopt, "Not saved with this file", "Not available"},
-                    SourceCase{"NotAWebAddress", "ftp-ish text", "Not saved with this file",
-                               "ftp-ish text"},
-                    SourceCase{"OtherHost", "https://www.example.org/a.zip", "example.org",
-                               "https://www.example.org/a.zip"}),
+    testing::Values(
+        SourceCase{"None", std::nullopt, "Not saved with this file", "Not available"},
+        SourceCase{"NotAWebAddress", "ftp-ish text", "Not saved with this file", "ftp-ish text"},
+        SourceCase{"OtherHost", "https://www.example.org/a.zip", "example.org",
+                   "https://www.example.org/a.zip"},
+        // Hidden characters cannot make an address pass for another: the host names
+        // no origin and the line shows them escaped.
+        SourceCase{"RightToLeftOverride", "https://evil\u202Emoc.elgoog/x",
+                   "Not saved with this file", "https://evil%E2%80%AEmoc.elgoog/x"},
+        SourceCase{"ZeroWidthSpace", "https://git\u200Bhub.com/a.zip", "Not saved with this file",
+                   "https://git%E2%80%8Bhub.com/a.zip"},
+        SourceCase{"LineBreaksAndControls",
+                   "https://example.org/a\nb\r\tc\x1B[2J\u2028d\u0085e.zip", "example.org",
+                   "https://example.org/a%0Ab%0D%09c%1B[2J%E2%80%A8d%C2%85e.zip"},
+        SourceCase{"LettersOfOtherScripts", "https://b\u00FCcher.de/\u00E4rger \u05D0.pdf",
+                   QString::fromUtf8("b\u00FCcher.de"),
+                   QString::fromUtf8("https://b\u00FCcher.de/\u00E4rger \u05D0.pdf")}),
     [](const testing::TestParamInfo<SourceCase>& testCase) {
         return std::string(testCase.param.name);
     });

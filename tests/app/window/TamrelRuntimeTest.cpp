@@ -1,6 +1,7 @@
 #include "window/TamrelRuntime.h"
 
 #include "integration/FakeGlobalShortcutsPortal.h"
+#include "integration/FileOpener.h"
 #include "integration/PortalHotKeyBackend.h"
 #include "integration/PrivateSessionBus.h"
 #include "screens/quicksearch/QuickSearchPanelController.h"
@@ -146,6 +147,25 @@ TEST(TamrelRuntimeThemeTest, ThemeCardRestylesWindowAndIconsAtOnce) {
     window->close();
     QGuiApplication::setQuitOnLastWindowClosed(true);
     QGuiApplication::setWindowIcon(QIcon());
+    h.settle();
+}
+
+// Any opener (a page's, a menu's) says in the window that a file is gone.
+TEST(TamrelRuntimeOpenerTest, OpeningAGoneFileFromAPageIsSaidInTheWindow) {
+    ModelHarness h;
+    TamrelRuntime::Options options;
+    options.model.dataDirectory = h.dataDirectory;
+    options.model.automaticallyScan = false;
+    options.platform = h.platform();
+    options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
+    options.hotKeyBackend = std::make_unique<ScriptedHotKeyBackend>(false, false);
+    options.trayAvailable = [] { return false; };
+    TamrelRuntime runtime(std::move(options));
+    FileOpener pageOpener;
+    pageOpener.open(QString::fromStdString(h.home / "Gone/plan.pdf"));
+    ASSERT_TRUE(runtime.model().errorMessage());
+    EXPECT_EQ(*runtime.model().errorMessage(),
+              QStringLiteral("This file no longer exists: its folder was moved or deleted."));
     h.settle();
 }
 

@@ -14,6 +14,7 @@ namespace {
 using test::ModelHarness;
 
 struct TestConnectionsController : ConnectionsController {
+    using ConnectionsController::presenting_;
     using ScreenController::useServices;
 };
 
@@ -141,6 +142,29 @@ TEST(ConnectionsController, AnEmptyLibraryStartsNoDerivation) {
     EXPECT_FALSE(h.connections.hasLibrary());
     EXPECT_EQ(h.executor->pending(), 0u);
     EXPECT_FALSE(h.connections.hasFocus());
+}
+
+// A presentation that cannot be made is said with its sentence rather than shown as a file without
+// links; the next one that is made replaces the sentence.
+TEST(ConnectionsController, AFailedPresentationShowsItsSentenceUntilOneIsMade) {
+    ConnectionsHarness h;
+    h.settle();
+    ASSERT_TRUE(h.connections.hasFocus());
+    ASSERT_TRUE(h.connections.errorText().isEmpty());
+    const auto working = h.connections.presenting_;
+    h.connections.presenting_ = [](auto&&...) -> ConnectionsPresentation {
+        throw std::runtime_error("Index database: disk I/O error");
+    };
+
+    h.model->setSelectedFile(h.record("f.txt"));
+    h.settle();
+    EXPECT_EQ(h.connections.errorText(), QStringLiteral("Index database: disk I/O error"));
+
+    h.connections.presenting_ = working;
+    h.model->setSelectedFile(h.record("c.txt"));
+    h.settle();
+    EXPECT_TRUE(h.connections.errorText().isEmpty());
+    EXPECT_EQ(h.connections.focusName(), QStringLiteral("c.txt"));
 }
 
 } // namespace

@@ -24,9 +24,14 @@ FileRecord downloadFile(const std::string& root, const std::string& name, Date c
     return record;
 }
 
+// The screen with its filter open to tests.
+struct TestDownloadsController : DownloadsController {
+    using DownloadsController::filtering_;
+};
+
 struct DownloadsHarness : ModelHarness {
     std::string root;
-    DownloadsController screen;
+    TestDownloadsController screen;
     QAbstractItemModelTester sourcesTester{screen.sources(),
                                            QAbstractItemModelTester::FailureReportingMode::Fatal};
     QAbstractItemModelTester filesTester{screen.files(),
@@ -132,6 +137,32 @@ TEST(DownloadsController, TypingShowsOnlyTheNewestRunAndDeselectsHiddenFiles) {
     EXPECT_EQ(h.column(h.screen.files(), "name"), (std::vector<QString>{"report.pdf"}));
     EXPECT_FALSE(h.model->selectedFile());
     EXPECT_EQ(h.screen.visibleCountText(), "1");
+}
+
+// A filter that fails is said with its sentence, never shown as "No matching downloads"; the next
+// filter that succeeds lists the files again.
+TEST(DownloadsController, AFailedFilterShowsItsSentenceNotNoMatches) {
+    DownloadsHarness h;
+    h.index({downloadFile(h.root, "report.pdf", 10), downloadFile(h.root, "photo.png", 20)});
+    h.screen.setModel(h.model.get());
+    h.settle();
+    ASSERT_EQ(h.screen.shownCount(), 2);
+    const auto working = h.screen.filtering_;
+    h.screen.filtering_ = [](auto&&...) -> LibraryIndices {
+        throw std::runtime_error("Index database: disk I/O error");
+    };
+
+    h.screen.setSearch("rep");
+    h.settle();
+    EXPECT_EQ(h.screen.errorText(), QStringLiteral("Index database: disk I/O error"));
+    EXPECT_TRUE(h.screen.hasCurrentFilter());
+    EXPECT_EQ(h.screen.shownCount(), 0);
+
+    h.screen.filtering_ = working;
+    h.screen.setSearch("repo");
+    h.settle();
+    EXPECT_TRUE(h.screen.errorText().isEmpty());
+    EXPECT_EQ(h.column(h.screen.files(), "name"), (std::vector<QString>{"report.pdf"}));
 }
 
 TEST(DownloadsController, ANewLibraryKeepsTheSearchAndFallsBackToAllWhenTheSourceWent) {

@@ -149,6 +149,25 @@ TEST(EvidenceController, ALibraryChangeDropsTheRunInFlight) {
     EXPECT_EQ(h.evidence.countText(), QStringLiteral("3 files with indexed text"));
 }
 
+// An index that cannot be read is said as such, never shown as a question without evidence; the
+// next answer that can be read replaces the failure.
+TEST(EvidenceController, AnUnreadableIndexIsShownAsAFailureNotAsNoEvidence) {
+    EvidenceHarness h;
+    h.settle();
+    test::breakIndex(h.dataDirectory);
+    h.ask(QStringLiteral("invoice"));
+    h.settle();
+    ASSERT_EQ(h.evidence.state(), EvidenceController::Failed);
+    EXPECT_TRUE(h.evidence.errorText().startsWith(QStringLiteral("Index database: ")))
+        << h.evidence.errorText().toStdString();
+    EXPECT_EQ(h.evidence.citations()->rowCount(), 0);
+
+    // A new submission forgets the failure while it searches.
+    h.ask(QStringLiteral("invoice"));
+    EXPECT_EQ(h.evidence.state(), EvidenceController::Searching);
+    EXPECT_TRUE(h.evidence.errorText().isEmpty());
+}
+
 TEST(EvidenceController, InspectSelectsTheCitedFileAndReviewShowsTheLibrary) {
     EvidenceHarness h;
     h.settle();

@@ -3,6 +3,7 @@
 #include "support/ModelHarness.h"
 #include "view_support/ScreenHost.h"
 
+#include <QImage>
 #include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,12 +15,11 @@ struct EvidenceView {
     ModelHarness models;
     ScreenHost host;
 
-    EvidenceView() {
+    explicit EvidenceView(std::string brief = "The <b>budget</b> for the launch is final.") {
         const std::string docs = models.connect({"Docs"}).front();
         models.open();
         models.settle();
-        models.store().upsert(
-            record(docs, "brief.txt", 2000, "The <b>budget</b> for the launch is final."));
+        models.store().upsert(record(docs, "brief.txt", 2000, std::move(brief)));
         models.store().upsert(record(docs, "photo.png", 1000));
         models.model->refresh();
         models.settle();
@@ -89,6 +89,65 @@ TEST(EvidencePage, NoMatchShowsTheEmptyStateAndAnEmptyQuestionTheSuggestion) {
     EXPECT_TRUE(view.host.shows("brain-suggestion"));
     view.host.click("brain-review-library");
     EXPECT_EQ(view.models.model->section(), AppSection::files);
+}
+
+// The page as it stands with the citations of "budget" in a passage, and where its card is.
+struct EvidenceFrame {
+    QImage image;
+    QRectF card;
+};
+
+EvidenceFrame evidenceFrameFor(std::string passage) {
+    EvidenceView view(std::move(passage));
+    view.models.settle();
+    view.type("budget");
+    QTest::keyClick(view.host.window.get(), Qt::Key_Return);
+    view.models.settle();
+    EXPECT_TRUE(view.host.shows("brain-results"));
+    // The field's blinking caret would make two frames differ.
+    view.host.window->contentItem()->forceActiveFocus();
+    QQuickItem* card = view.host.item("brain-citation");
+    if (card == nullptr) {
+        ADD_FAILURE() << "no citation";
+        return {};
+    }
+    return {view.host.window->grabWindow(),
+            card->mapRectToScene(QRectF(0, 0, card->width(), card->height()))};
+}
+
+// A passage of thousands of combining marks on one letter cannot be broken into lines and stacks
+// its marks far beyond its line: whatever it draws stays inside its card. Beside the card and
+// above it, the page looks as it does with an ordinary passage.
+TEST(EvidencePage, AnExcerptOfThousandsOfCombiningMarksStaysInsideItsCard) {
+    std::string marks;
+    for (int i = 0; i < 5000; ++i)
+        marks += i % 2 == 0 ? "\u0301" : "\u0489";
+    const EvidenceFrame plain = evidenceFrameFor("The budget x for the launch.");
+    const EvidenceFrame marked = evidenceFrameFor("The budget x" + marks + " for the launch.");
+    ASSERT_EQ(marked.image.size(), plain.image.size());
+    ASSERT_EQ(marked.card.top(), plain.card.top());
+    ASSERT_EQ(marked.card.left(), plain.card.left());
+    ASSERT_EQ(marked.card.right(), plain.card.right());
+
+    // The page's margins on either side of the column beyond the card's shadow (which follows
+    // the card's height), over the whole height of the window, and everything above the card.
+    const qreal ratio = marked.image.devicePixelRatio();
+    const QRectF card = marked.card;
+    const qreal width = marked.image.width() / ratio;
+    const qreal height = marked.image.height() / ratio;
+    const QRectF outside[] = {
+        QRectF(QPointF(0, 0), QPointF(card.left() - 12, height)),
+        QRectF(QPointF(card.right() + 12, 0), QPointF(width, height)),
+        QRectF(QPointF(0, 0), QPointF(width, card.top() - 2)),
+    };
+    for (const QRectF& area : outside) {
+        int changed = 0;
+        for (int x = int(area.left() * ratio); x < int(area.right() * ratio); ++x)
+            for (int y = int(area.top() * ratio); y < int(area.bottom() * ratio); ++y)
+                changed += marked.image.pixel(x, y) != plain.image.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(changed, 0) << area.x() << "," << area.y() << " " << area.width() << "x"
+                              << area.height();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "index/IndexStore.h"
 #include "model/CleanupOverview.h"
 #include "model/ModelTexts.h"
+#include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
 
 #include <QAbstractItemModelTester>
@@ -208,6 +209,31 @@ TEST(HomeController, CleanupCardsFollowTheWorkspace) {
     EXPECT_EQ(changed.count(), 2);
     emit h.cleanup.overviewChanged(); // nothing new: no redraw
     EXPECT_EQ(changed.count(), 2);
+}
+
+// The only connected folder going away turns "Not connected" into "Unavailable", and its return
+// turns it back.
+TEST(HomeController, CleanupCardsSayTheOnlyFolderIsUnavailable) {
+    HomeHarness h;
+    h.home.setCleanup(&h.cleanup);
+    auto card = [&](int row) {
+        return std::pair(h.cell(h.home.cleanupCards(), row, "value").toString(),
+                         h.cell(h.home.cleanupCards(), row, "detail").toString());
+    };
+    ASSERT_EQ(card(0).first, "Not connected");
+
+    std::vector<FolderGrant> roots = h.model->folders()->roots();
+    ASSERT_EQ(roots.size(), 1u);
+    roots.front().available = false;
+    AppModelTestAccess::setRoots(*h.model, roots);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(card(row), std::pair(QStringLiteral("Unavailable"),
+                                       QStringLiteral("Your connected folder is unavailable")))
+            << row;
+
+    roots.front().available = true;
+    AppModelTestAccess::setRoots(*h.model, roots);
+    EXPECT_EQ(card(0).first, "Not connected");
 }
 
 TEST(HomeController, FolderCardsShowEachCategorysFigures) {

@@ -58,6 +58,7 @@ struct CardCase {
     bool hasReport;
     bool isScanning;
     CleanupCardText text;
+    FolderReach folders = {};
 };
 
 class CleanupCardValues : public testing::TestWithParam<CardCase> {
@@ -68,7 +69,7 @@ protected:
 
 TEST_P(CleanupCardValues, FollowTheScanAndTheSummary) {
     const CardCase& c = GetParam();
-    EXPECT_EQ(cleanupCardText(c.summary, c.hasReport, c.isScanning), c.text);
+    EXPECT_EQ(cleanupCardText(c.summary, c.hasReport, c.isScanning, c.folders), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,6 +80,37 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  false,
                  {"Not connected", "Connect your computer to start"}},
+        CardCase{"BeforeTheFirstScanWithAnAvailableFolder",
+                 std::nullopt,
+                 false,
+                 false,
+                 {"Not connected", "Connect your computer to start"},
+                 {.connected = 2, .available = 1}},
+        // Connected folders that cannot be reached are said to be unavailable.
+        CardCase{"TheOnlyFolderIsUnavailable",
+                 std::nullopt,
+                 false,
+                 false,
+                 {"Unavailable", "Your connected folder is unavailable"},
+                 {.connected = 1, .available = 0}},
+        CardCase{"EveryFolderIsUnavailable",
+                 std::nullopt,
+                 false,
+                 false,
+                 {"Unavailable", "Your connected folders are unavailable"},
+                 {.connected = 3, .available = 0}},
+        CardCase{"ScanningWhileUnavailable",
+                 std::nullopt,
+                 false,
+                 true,
+                 {"Scanning…", "Results appear here"},
+                 {.connected = 1, .available = 0}},
+        CardCase{"AReportStandsWhileUnavailable",
+                 CleanupCategorySummary{0, 0},
+                 true,
+                 false,
+                 {"All clear", "Nothing to review"},
+                 {.connected = 1, .available = 0}},
         // A summary without a report is a scan still running, not a result.
         CardCase{"WhileTheFirstScanRuns",
                  CleanupCategorySummary{3, 900},

@@ -6,6 +6,7 @@
 #include "screens/library/LibraryController.h"
 #include "support/ManualClock.h"
 #include "support/ManualExecutor.h"
+#include "support/TempDir.h"
 #include "view_support/AccessibleTree.h"
 #include "view_support/ScreenHost.h"
 
@@ -32,12 +33,13 @@ public slots:
     void opened(const QUrl& url) { paths << url.toLocalFile(); }
 };
 
-std::vector<LibraryRecord> notesNamed(const std::vector<std::string>& names) {
+// Files written in `notes` (a file that is not there is never opened).
+std::vector<LibraryRecord> notesNamed(const TempDir& notes, const std::vector<std::string>& names) {
     std::vector<LibraryRecord> records;
     for (const std::string& name : names) {
         LibraryRecord record;
         record.name = name;
-        record.path = "/home/me/notes/" + name;
+        record.path = notes.createFile(name, "notes");
         record.kind = FileKind::document;
         record.size = 2000;
         records.push_back(record);
@@ -45,8 +47,8 @@ std::vector<LibraryRecord> notesNamed(const std::vector<std::string>& names) {
     return records;
 }
 
-std::vector<LibraryRecord> threeFiles() {
-    return notesNamed({"alpha.txt", "beta.txt", "gamma.txt"});
+std::vector<LibraryRecord> threeFiles(const TempDir& notes) {
+    return notesNamed(notes, {"alpha.txt", "beta.txt", "gamma.txt"});
 }
 
 struct LibraryKeyboardTest : ::testing::Test {
@@ -59,8 +61,12 @@ struct LibraryKeyboardTest : ::testing::Test {
     QQuickItem* page = nullptr;
     LibraryController* controller = nullptr;
     OpenedUrls opened;
+    TempDir notes;
 
-    void open(std::vector<LibraryRecord> records = threeFiles(), QSizeF size = QSizeF(1100, 700)) {
+    QString notePath(const char* name) const { return QString::fromStdString(notes / name); }
+
+    void open() { open(threeFiles(notes)); }
+    void open(std::vector<LibraryRecord> records, QSizeF size = QSizeF(1100, 700)) {
         source.filesList = asLibrary(std::move(records));
         page = host.load(QStringLiteral("screens/library/LibraryPage.qml"), size);
         ASSERT_NE(page, nullptr);
@@ -186,10 +192,10 @@ TEST_P(LibraryLayoutKeys, AClickedFileTakesTheKeyboardFocus) {
     const QPointF centre = second->mapToScene(QPointF(second->width() / 2, second->height() / 2));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
     settle(*executor);
-    EXPECT_EQ(controller->selectedFilePath(), QStringLiteral("/home/me/notes/beta.txt"));
+    EXPECT_EQ(controller->selectedFilePath(), notePath("beta.txt"));
     EXPECT_EQ(focusName(), QLatin1String(layout.list)) << focusName().toStdString();
     key(layout.move);
-    EXPECT_EQ(controller->selectedFilePath(), QStringLiteral("/home/me/notes/gamma.txt"));
+    EXPECT_EQ(controller->selectedFilePath(), notePath("gamma.txt"));
 }
 
 // A double-click opens the file its first click landed on. That click selects the file and the
@@ -200,7 +206,7 @@ TEST_P(LibraryLayoutKeys, ADoubleClickOpensTheFileItBeganOn) {
     std::vector<std::string> names;
     for (char letter = 'a'; letter <= 'l'; ++letter)
         names.push_back(std::string(1, letter) + "-note.txt");
-    open(notesNamed(names), QSizeF(970, 700));
+    open(notesNamed(notes, names), QSizeF(970, 700));
     controller->setLayout(layout.layout);
     settle(*executor);
     auto* list = qobject_cast<QQuickItem*>(find(layout.list));
@@ -219,8 +225,7 @@ TEST_P(LibraryLayoutKeys, ADoubleClickOpensTheFileItBeganOn) {
     QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, point);
     settle(*executor);
-    EXPECT_EQ(opened.paths,
-              QStringList{QString::fromStdString("/home/me/notes/" + names[clicked])});
+    EXPECT_EQ(opened.paths, QStringList{QString::fromStdString(notes / names[clicked])});
 }
 
 // Escape in a list lets go of the selection, and the inspector closes with it.
@@ -254,7 +259,7 @@ TEST_P(LibraryLayoutKeys, TheNeighbourOfAFileThatLeftIsNotSelected) {
     const std::string chosen = controller->selectedFilePath().toStdString();
     ASSERT_FALSE(chosen.empty());
     std::vector<LibraryRecord> rest;
-    for (const LibraryRecord& record : threeFiles())
+    for (const LibraryRecord& record : threeFiles(notes))
         if (record.path != chosen)
             rest.push_back(record);
     source.publishFiles(rest);
@@ -277,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LibraryKeyboardTest, TheSaveSearchSheetIsFilledAndSavedByKeyboard) {
     source.queryText = QStringLiteral("alpha");
-    source.resultsList = asResults(threeFiles());
+    source.resultsList = asResults(threeFiles(notes));
     open();
     ASSERT_TRUE(tabTo(QStringLiteral("library-save-search")));
     key(Qt::Key_Return);
@@ -298,7 +303,7 @@ TEST_F(LibraryKeyboardTest, TheSaveSearchSheetIsFilledAndSavedByKeyboard) {
 
 TEST_F(LibraryKeyboardTest, TheFilterSheetIsFilledAndAppliedByKeyboard) {
     source.queryText = QStringLiteral("alpha");
-    source.resultsList = asResults(threeFiles());
+    source.resultsList = asResults(threeFiles(notes));
     open();
     ASSERT_TRUE(tabTo(QStringLiteral("library-edit-filters")));
     key(Qt::Key_Space);
@@ -342,7 +347,7 @@ TEST_F(LibraryKeyboardTest, EveryControlOfTheLibraryHasARoleAndAName) {
     }
     // Files read with their state: the selected one says so.
     controller->setLayout(LibraryController::List);
-    source.setSelectedIDs({"/home/me/notes/beta.txt"});
+    source.setSelectedIDs({notes / "beta.txt"});
     settle(*executor);
     const auto tree = accessibleTree(window.get());
     int rows = 0;

@@ -14,6 +14,7 @@ using test::ModelHarness;
 
 struct TestTimelineController : TimelineController {
     using ScreenController::useServices;
+    using TimelineController::ordering_;
 };
 
 // A library of `count` files under one folder, the timeline over it on the harness's clock and
@@ -149,6 +150,32 @@ TEST(TimelineController, AnEmptyLibraryShowsTheEmptyStateForEveryEvent) {
         EXPECT_EQ(h.timeline.state(), TimelineController::NoLibrary);
         EXPECT_EQ(h.timeline.rows()->rowCount(), 0);
     }
+}
+
+// An ordering that fails is said with its sentence, never left as "Loading timeline…" or shown as
+// an empty list; the next ordering that succeeds lists again.
+TEST(TimelineController, AFailedOrderingShowsItsSentenceUntilAnOrderingSucceeds) {
+    TimelineHarness h(5);
+    h.settle();
+    ASSERT_EQ(h.timeline.state(), TimelineController::Listing);
+    const auto working = h.timeline.ordering_;
+    h.timeline.ordering_ = [](const LibraryList&, TimelineEvent,
+                              std::stop_token) -> std::vector<std::uint32_t> {
+        throw std::runtime_error("Index database: disk I/O error");
+    };
+
+    h.timeline.setEvent(TimelineController::Created);
+    h.settle();
+    EXPECT_EQ(h.timeline.state(), TimelineController::Failed);
+    EXPECT_EQ(h.timeline.errorText(), QStringLiteral("Index database: disk I/O error"));
+
+    h.timeline.ordering_ = working;
+    h.timeline.setEvent(TimelineController::Indexed);
+    EXPECT_EQ(h.timeline.state(), TimelineController::Loading);
+    EXPECT_TRUE(h.timeline.errorText().isEmpty());
+    h.settle();
+    EXPECT_EQ(h.timeline.state(), TimelineController::Listing);
+    EXPECT_EQ(h.timeline.rows()->rowCount(), 5);
 }
 
 } // namespace
