@@ -131,7 +131,7 @@ int runCleanupScan(const std::vector<std::string>& args) {
     return 0;
 }
 
-const tamrel::bench::BenchRegistration reg{"cleanup-scan",
-                                           {"--home H [--limit N] ROOT", &runCleanupScan}};
+const tamrel::bench::BenchRegistration cleanupScanRegistration{
+    "cleanup-scan", {"--home H [--limit N] ROOT", &runCleanupScan}};
 
 } // namespace

@@ -33,7 +33,7 @@ double statusMegabytes(const QByteArray& field) {
     return 0;
 }
 
-int runOnce(const std::vector<std::string>& args) {
+int runAppMemoryLaunch(const std::vector<std::string>& args) {
     ChildApplication child(args, "usage: app-memory-launch --data-dir DIR");
     TamrelRuntime& runtime = child.runtime();
     AppModel& model = runtime.model();
@@ -64,7 +64,7 @@ int runOnce(const std::vector<std::string>& args) {
     return 0;
 }
 
-nlohmann::json launch(const std::string& dataDirectory) {
+nlohmann::json launchAppMemory(const std::string& dataDirectory) {
     const std::string output = launchChild("app-memory-launch", dataDirectory);
     const auto line = output.find("{\"peak_rss_mb\"");
     if (line == std::string::npos)
@@ -82,15 +82,15 @@ int runAppMemory(const std::vector<std::string>& args) {
     }
     QTemporaryDir root;
     const FixtureLibrary library = makeSyntheticLibrary(root.path().toStdString(), files);
-    nlohmann::json result = launch(library.dataDirectory);
+    nlohmann::json result = launchAppMemory(library.dataDirectory);
     result["files"] = files;
     std::cout << result.dump() << std::endl;
     return 0;
 }
 
-const BenchRegistration registration{"app-memory", {"[--files N]", &runAppMemory}};
-const BenchRegistration launchRegistration{
-    "app-memory-launch", {"--data-dir DIR (one launch, used by app-memory)", &runOnce}};
+const BenchRegistration appMemoryRegistration{"app-memory", {"[--files N]", &runAppMemory}};
+const BenchRegistration appMemoryLaunchRegistration{
+    "app-memory-launch", {"--data-dir DIR (one launch, used by app-memory)", &runAppMemoryLaunch}};
 
 } // namespace
 
