@@ -137,7 +137,12 @@ TamrelRuntime::TamrelRuntime(Options options)
         model.settings()->themeChoice(), model.settings()->appearance(),
         [&scheme] { return scheme.scheme() == ColorScheme::dark; },
         [this](BrandArtwork, const QImage& image) {
-            QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+            const QIcon icon(QPixmap::fromImage(image));
+            // A window takes the application's icon when it is made and keeps it: the windows
+            // already made (the main window, Quick Search, dialogs) are given the new one too.
+            QGuiApplication::setWindowIcon(icon);
+            for (QWindow* window : QGuiApplication::topLevelWindows())
+                window->setIcon(icon);
             if (tray_)
                 tray_->setImage(image);
         });
