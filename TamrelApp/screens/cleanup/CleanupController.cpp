@@ -43,8 +43,7 @@ QString cleanupRowSymbol(CleanupCategory category) {
 }
 
 QString cleanupShortDate(Date seconds) {
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000));
-    return QLocale().toString(when.date(), QLocale::ShortFormat);
+    return DisplayFormat::abbreviatedDate(seconds);
 }
 
 QString cleanupView(std::string_view value) {
@@ -402,8 +401,10 @@ QString CleanupController::usageValue() const {
 QString CleanupController::progressText() const {
     if (!cleanup_)
         return {};
-    return DisplayFormat::integer(cleanup_->progressCount()) + QStringLiteral(" items \u00b7 ") +
-           DisplayFormat::byteCount(cleanup_->progressBytes()) + QStringLiteral(" checked so far");
+    return DisplayFormat::countOf(cleanup_->progressCount(), QStringLiteral("item"),
+                                  QStringLiteral("items")) +
+           QStringLiteral(" \u00b7 ") + DisplayFormat::byteCount(cleanup_->progressBytes()) +
+           QStringLiteral(" checked so far");
 }
 
 QString CleanupController::progressName() const {
@@ -436,9 +437,11 @@ QString CleanupController::summaryFigures() const {
     if (!hasReport())
         return {};
     const CleanupReport& report = *cleanup_->report();
-    return DisplayFormat::integer(report.scannedFiles) + QStringLiteral(" items checked \u00b7 ") +
-           DisplayFormat::byteCount(report.scannedBytes) + QStringLiteral(" \u00b7 ") +
-           DisplayFormat::integer(report.skippedCount) + QStringLiteral(" skipped");
+    return DisplayFormat::countOf(report.scannedFiles, QStringLiteral("item"),
+                                  QStringLiteral("items")) +
+           QStringLiteral(" checked \u00b7 ") + DisplayFormat::byteCount(report.scannedBytes) +
+           QStringLiteral(" \u00b7 ") + DisplayFormat::integer(report.skippedCount) +
+           QStringLiteral(" skipped");
 }
 
 QStringList CleanupController::issues() const {
@@ -526,9 +529,8 @@ QString CleanupController::pagingText() const {
         return {};
     return QStringLiteral("Showing ") + DisplayFormat::integer(cleanup_->visibleLimit()) +
            QStringLiteral(" of ") +
-           DisplayFormat::integer(
-               static_cast<std::int64_t>(cleanup_->filteredCandidates().size())) +
-           QStringLiteral(" items");
+           DisplayFormat::countOf(static_cast<std::int64_t>(cleanup_->filteredCandidates().size()),
+                                  QStringLiteral("item"), QStringLiteral("items"));
 }
 
 void CleanupController::load() {

@@ -3,10 +3,12 @@
 #include "common/Cancelled.h"
 #include "kit/DisplayFormat.h"
 #include "screens/duplicates/DuplicatesRules.h"
+#include "support/DefaultLocale.h"
 #include "support/ModelHarness.h"
 #include "support/TrashHome.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,28 @@ LibraryRecord sizedRecord(const std::string& path, std::int64_t size) {
     return LibraryRecord::from(record);
 }
 
+TEST(DuplicatesRulesTest, ACountOfOneIsSingularInEveryLocale) {
+    struct Case {
+        std::size_t files;
+        int skipped;
+        const char* label;
+        const char* note;
+    };
+    for (const QLocale& locale : {test::americanEnglish(), test::cUtf8()}) {
+        test::DefaultLocale chosen(locale);
+        for (const Case& c :
+             {Case{2, 1, "Review 1 copy…", "1 photo couldn't be checked here."},
+              Case{3, 2, "Review 2 copies…", "2 photos couldn't be checked here."},
+              Case{1002, 1001, "Review 1,001 copies…", "1,001 photos couldn't be checked here."}}) {
+            EXPECT_EQ(reviewCopiesLabel(c.files).toStdString(), c.label)
+                << locale.name().toStdString();
+            EXPECT_TRUE(skippedPhotosNote(c.skipped).startsWith(QString::fromUtf8(c.note)))
+                << locale.name().toStdString() << ": "
+                << skippedPhotosNote(c.skipped).toStdString();
+        }
+    }
+}
+
 TEST(DuplicatesRulesTest, SizesLabelsAndFootersOfAGroup) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     struct Case {
@@ -32,7 +56,7 @@ TEST(DuplicatesRulesTest, SizesLabelsAndFootersOfAGroup) {
         const char* label;
     };
     for (const Case& c :
-         {Case{0, 10, 0, "Review 0 copies…"}, Case{2, 10, 10, "Review 1 copies…"},
+         {Case{0, 10, 0, "Review 0 copies…"}, Case{2, 10, 10, "Review 1 copy…"},
           Case{3, 4096, 8192, "Review 2 copies…"}, Case{1201, 1, 1200, "Review 1,200 copies…"}}) {
         std::vector<LibraryRecord> group;
         for (std::size_t index = 0; index < c.files; ++index)
