@@ -9,6 +9,7 @@
 #include "vault/VaultStore.h"
 #include "window/TamrelApplication.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -157,6 +158,17 @@ TamrelRuntime::TamrelRuntime(Options options)
     QObject::connect(&settings, &AppSettings::appearanceChanged, &branding, settingsChanged);
     QObject::connect(&scheme, &SystemColorScheme::schemeChanged, &branding,
                      [&branding] { branding.refreshAppearance(); });
+    // Each section's page is made afresh, and the page it replaces leaves its script objects
+    // behind, which the engine would collect only under pressure: over a session of moving
+    // between sections they added up to hundreds of megabytes. They are collected once the old
+    // page is gone.
+    QQmlApplicationEngine* engine = engine_.get();
+    QObject::connect(&model, &AppModel::sectionChanged, engine, [engine] {
+        QTimer::singleShot(0, engine, [engine] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            engine->collectGarbage();
+        });
+    });
     followQuitPolicy();
 }
 

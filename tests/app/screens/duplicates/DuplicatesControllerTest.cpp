@@ -197,6 +197,31 @@ TEST(DuplicatesControllerTest, AGroupKeepsItsFirstFileUntilTheUserChoosesAnother
     EXPECT_EQ(keepers(), (std::vector<bool>{true, false, false}));
 }
 
+// A session finds copies again and again: the rows and pages of groups no longer listed go, so
+// the screen holds what it shows and no more.
+TEST(DuplicatesControllerTest, RowsAndPagesOfGroupsNoLongerListedAreFreed) {
+    DuplicatesHarness h;
+    const auto alive = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return std::pair(h.controller->findChildren<DuplicateFileRows*>().size(),
+                         h.controller->findChildren<PageWindow*>().size());
+    };
+    for (int round = 0; round < 4; ++round) {
+        // A copy whose name sorts first gives the group a new name in each round.
+        h.home.createFile("Docs/0" + std::to_string(9 - round) + ".txt", "the same words");
+        h.model->folders()->rescan();
+        h.settle();
+        h.controller->findCopies();
+        h.settle();
+        ASSERT_EQ(h.controller->groups()->count(), 1) << round;
+        // What the page asks of a shown group.
+        h.controller->copiesOf(h.group(0).id);
+        h.controller->filesPage(h.group(0).id);
+        // One group's rows; its page beside the two lists' own pages.
+        EXPECT_EQ(alive(), std::pair(qsizetype(1), qsizetype(3))) << "round " << round;
+    }
+}
+
 TEST(DuplicatesControllerTest, OnlyAGroupLargerThanAPageHasItsOwnFooter) {
     DuplicatesHarness h(101);
     h.controller->findCopies();
