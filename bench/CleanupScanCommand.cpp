@@ -142,7 +142,7 @@ int runCleanupScan(const std::vector<std::string>& args) {
     return 0;
 }
 
-const tamrel::bench::BenchRegistration reg{
+const tamrel::bench::BenchRegistration cleanupScanRegistration{
     "cleanup-scan", {"--home H [--limit N] [--scan-only] ROOT", &runCleanupScan}};
 
 } // namespace

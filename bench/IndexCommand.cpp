@@ -92,7 +92,7 @@ int runIndex(const std::vector<std::string>& args) {
     return status;
 }
 
-const tamrel::bench::BenchRegistration registration{
+const tamrel::bench::BenchRegistration indexRegistration{
     "index", {"--data-dir DIR [--code] [--worker PATH] FOLDER...", &runIndex}};
 
 } // namespace

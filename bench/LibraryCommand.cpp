@@ -188,7 +188,7 @@ int runLibrary(const std::vector<std::string>& args) {
     return 0;
 }
 
-const tamrel::bench::BenchRegistration registration{
+const tamrel::bench::BenchRegistration libraryRegistration{
     "library", {"--records N [--database PATH] [--read-parts K]", &runLibrary}};
 
 } // namespace

@@ -113,6 +113,7 @@ int runMonitor(const std::vector<std::string>& args) {
     return 0;
 }
 
-const tamrel::bench::BenchRegistration reg{"monitor", {"[--folders N] [--dir DIR]", &runMonitor}};
+const tamrel::bench::BenchRegistration monitorRegistration{
+    "monitor", {"[--folders N] [--dir DIR]", &runMonitor}};
 
 } // namespace

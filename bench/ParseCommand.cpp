@@ -13,7 +13,7 @@ namespace {
 
 using namespace tamrel;
 
-nlohmann::ordered_json optionalDate(const std::optional<Date>& date) {
+nlohmann::ordered_json optionalParseDate(const std::optional<Date>& date) {
     return date ? nlohmann::ordered_json(iso8601(*date)) : nlohmann::ordered_json(nullptr);
 }
 
@@ -37,8 +37,8 @@ int runParse(const std::vector<std::string>& args) {
         {"text", query.text},
         {"kind", query.kind ? nlohmann::ordered_json(std::string(rawValue(*query.kind)))
                             : nlohmann::ordered_json(nullptr)},
-        {"modifiedAfter", optionalDate(query.modifiedAfter)},
-        {"modifiedBefore", optionalDate(query.modifiedBefore)},
+        {"modifiedAfter", optionalParseDate(query.modifiedAfter)},
+        {"modifiedBefore", optionalParseDate(query.modifiedBefore)},
         {"minimumSize", query.minimumSize ? nlohmann::ordered_json(*query.minimumSize)
                                           : nlohmann::ordered_json(nullptr)},
         {"source",
@@ -50,6 +50,7 @@ int runParse(const std::vector<std::string>& args) {
     return 0;
 }
 
-const tamrel::bench::BenchRegistration reg{"parse", {"[--now ISO-8601] PHRASE", &runParse}};
+const tamrel::bench::BenchRegistration parseRegistration{"parse",
+                                                         {"[--now ISO-8601] PHRASE", &runParse}};
 
 } // namespace

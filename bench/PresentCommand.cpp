@@ -125,7 +125,7 @@ int runPresent(const std::vector<std::string>& args) {
     return 0;
 }
 
-const tamrel::bench::BenchRegistration registration{
+const tamrel::bench::BenchRegistration presentRegistration{
     "present", {"--records N [--rounds R] [--ordering TITLE]", &runPresent}};
 
 } // namespace

@@ -181,7 +181,7 @@ int runProjects(const std::vector<std::string>& args) {
     return 0;
 }
 
-const tamrel::bench::BenchRegistration registration{
+const tamrel::bench::BenchRegistration projectsRegistration{
     "projects",
     {"--files N [--select M] [--links L] [--rounds R] [--case select_add|detail_open]",
      &runProjects}};

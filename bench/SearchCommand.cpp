@@ -53,7 +53,7 @@ nlohmann::json recordJson(const LibraryRecord& record) {
     };
 }
 
-void print(const nlohmann::json& line) {
+void printSearchLine(const nlohmann::json& line) {
     std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
@@ -112,17 +112,17 @@ int runSearch(const std::vector<std::string>& args) {
     const bool hasMore = records.size() > static_cast<std::size_t>(limit);
     if (hasMore)
         records.resize(static_cast<std::size_t>(limit));
-    print({{"query", queryJson(query)},
-           {"count", records.size()},
-           {"hasMore", hasMore},
-           {"seconds", seconds},
-           {"cpu_seconds", cpuSeconds}});
+    printSearchLine({{"query", queryJson(query)},
+                     {"count", records.size()},
+                     {"hasMore", hasMore},
+                     {"seconds", seconds},
+                     {"cpu_seconds", cpuSeconds}});
     for (const LibraryRecord& record : records)
-        print(recordJson(record));
+        printSearchLine(recordJson(record));
     return 0;
 }
 
-const tamrel::bench::BenchRegistration registration{
+const tamrel::bench::BenchRegistration searchRegistration{
     "search", {"--data-dir DIR [--limit N] [--offset N] [--now ISO-8601] PHRASE", &runSearch}};
 
 } // namespace

@@ -49,8 +49,8 @@ using namespace tamrel;
 
 constexpr const char* kRareWord = "quokkaberry";
 constexpr int kRareCount = 17;
-constexpr Date kNewest = 1733000000.0; // late 2024
-constexpr double kSpan = 5 * 365 * 86400.0;
+constexpr Date kStoreNewest = 1733000000.0; // late 2024
+constexpr double kStoreSpan = 5 * 365 * 86400.0;
 
 // Word list and file names drawn from syllables, with a Zipf-like word frequency so a few words
 // appear in nearly every text and most are rare.
@@ -138,13 +138,13 @@ public:
             index / (count / kRareCount) < kRareCount)
             content += std::string(" ") + kRareWord;
 
-        Date modified = kNewest - unit(random) * kSpan;
+        Date modified = kStoreNewest - unit(random) * kStoreSpan;
         std::optional<std::string> source;
         if (folder == "Downloads")
             source = random() % 2 ? "https://github.com/" + word() + "/" + name
                                   : "https://files." + word() + ".com/" + word();
         return FileRecord::make(path, name, kinds[type], 1000 + random() % 50000000,
-                                modified - 86400, modified, kNewest, content, "Text indexed",
+                                modified - 86400, modified, kStoreNewest, content, "Text indexed",
                                 source, std::nullopt, "/home/user", std::nullopt);
     }
 
@@ -160,13 +160,13 @@ double seconds() {
 }
 
 // Seconds of CPU this thread has used: on a shared machine a time that other work cannot lengthen.
-double threadCpuSeconds() {
+double storeThreadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void print(const nlohmann::ordered_json& line) {
+void printStoreLine(const nlohmann::ordered_json& line) {
     std::cout << line.dump() << std::endl;
 }
 
@@ -336,10 +336,10 @@ int runStore(const std::vector<std::string>& args) {
         for (std::size_t i = 0; i < count; ++i)
             store.upsert(corpus.record(i, count));
         fill = seconds() - start;
-        print({{"case", "fill through upsert"},
-               {"records", count},
-               {"seconds", fill},
-               {"records_per_s", count / fill}});
+        printStoreLine({{"case", "fill through upsert"},
+                        {"records", count},
+                        {"seconds", fill},
+                        {"records_per_s", count / fill}});
     }
 
     // The application searches on a read-only connection of its own beside the writer.
@@ -362,11 +362,12 @@ int runStore(const std::vector<std::string>& args) {
         {"short prefix", {.text = "ex"}},
         {"kind filter", {.kind = FileKind::pdf}},
         {"date range",
-         {.modifiedAfter = kNewest - 30 * 86400.0, .modifiedBefore = kNewest - 15 * 86400.0}},
+         {.modifiedAfter = kStoreNewest - 30 * 86400.0,
+          .modifiedBefore = kStoreNewest - 15 * 86400.0}},
         {"common word, pdf, since a year",
          {.text = corpus.commonWord(),
           .kind = FileKind::pdf,
-          .modifiedAfter = kNewest - 365 * 86400.0}},
+          .modifiedAfter = kStoreNewest - 365 * 86400.0}},
         {"source", {.source = "github.com"}},
     };
     const std::string pathList = base + "/paths.txt";
@@ -387,9 +388,9 @@ int runStore(const std::vector<std::string>& args) {
         std::size_t results = 0;
         for (int run = 0; run < 7; ++run) {
             double t = seconds();
-            double cpu = threadCpuSeconds();
+            double cpu = storeThreadCpuSeconds();
             results = searcher.searchLibrary(c.query, 1000, 0).size();
-            cpuTimes.push_back((threadCpuSeconds() - cpu) * 1000);
+            cpuTimes.push_back((storeThreadCpuSeconds() - cpu) * 1000);
             times.push_back((seconds() - t) * 1000);
         }
         nlohmann::ordered_json line = {{"case", c.name},
@@ -413,7 +414,7 @@ int runStore(const std::vector<std::string>& args) {
             line["grep_ms"] = medianOf(grepTimes);
             line["grep_cpu_ms"] = medianOf(grepCpu);
         }
-        print(line);
+        printStoreLine(line);
     }
 
     if (!only.empty())
@@ -426,7 +427,8 @@ int runStore(const std::vector<std::string>& args) {
             results = store.allFiles().size();
             times.push_back((seconds() - t) * 1000);
         }
-        print({{"case", "allFiles"}, {"median_ms", medianOf(times)}, {"results", results}});
+        printStoreLine(
+            {{"case", "allFiles"}, {"median_ms", medianOf(times)}, {"results", results}});
     }
     {
         std::vector<double> times;
@@ -435,22 +437,24 @@ int runStore(const std::vector<std::string>& args) {
             store.changeRevision();
             times.push_back((seconds() - t) * 1000);
         }
-        print({{"case", "changeRevision"}, {"median_ms", medianOf(times)}});
+        printStoreLine({{"case", "changeRevision"}, {"median_ms", medianOf(times)}});
     }
 
     if (!skipReference) {
         double reference = referenceFill(base + "/reference.sqlite", corpus, count);
-        print({{"case", "reference fill: one transaction, prepared INSERT"},
-               {"records", count},
-               {"seconds", reference},
-               {"records_per_s", count / reference}});
-        print({{"case", "fill ratio"}, {"upsert_seconds_over_reference", fill / reference}});
+        printStoreLine({{"case", "reference fill: one transaction, prepared INSERT"},
+                        {"records", count},
+                        {"seconds", reference},
+                        {"records_per_s", count / reference}});
+        printStoreLine(
+            {{"case", "fill ratio"}, {"upsert_seconds_over_reference", fill / reference}});
         double secure = referenceFill(base + "/reference-secure.sqlite", corpus, count, true);
-        print({{"case", "reference fill with the store's settings (freed pages overwritten)"},
-               {"records", count},
-               {"seconds", secure},
-               {"records_per_s", count / secure},
-               {"upsert_seconds_over_reference", fill / secure}});
+        printStoreLine(
+            {{"case", "reference fill with the store's settings (freed pages overwritten)"},
+             {"records", count},
+             {"seconds", secure},
+             {"records_per_s", count / secure},
+             {"upsert_seconds_over_reference", fill / secure}});
         if (batch > 0) {
             // The indexer writes its records in batches through the list form of upsert.
             IndexStore batched(base + "/batched.sqlite");
@@ -464,18 +468,18 @@ int runStore(const std::vector<std::string>& args) {
                 }
             }
             double elapsed = seconds() - start;
-            print({{"case", "fill through batched upsert"},
-                   {"records", count},
-                   {"batch", batch},
-                   {"seconds", elapsed},
-                   {"records_per_s", count / elapsed},
-                   {"upsert_seconds_over_reference", elapsed / reference}});
+            printStoreLine({{"case", "fill through batched upsert"},
+                            {"records", count},
+                            {"batch", batch},
+                            {"seconds", elapsed},
+                            {"records_per_s", count / elapsed},
+                            {"upsert_seconds_over_reference", elapsed / reference}});
         }
     }
     return 0;
 }
 
-const tamrel::bench::BenchRegistration reg{
+const tamrel::bench::BenchRegistration storeRegistration{
     "store",
     {"--records N [--no-reference] [--database PATH [--kept-through-upsert]] [--batch N] "
      "[--plocate] [--case NAME] [--read-only-searches] [--text-heavy]",

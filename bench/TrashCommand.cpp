@@ -63,7 +63,7 @@ int runTrash(const std::vector<std::string>& args) {
     return 0;
 }
 
-const bench::BenchRegistration reg{"trash",
-                                   {"--data-dir DIR --root ROOT [--undo] FILE...", &runTrash}};
+const bench::BenchRegistration trashRegistration{
+    "trash", {"--data-dir DIR --root ROOT [--undo] FILE...", &runTrash}};
 
 } // namespace

@@ -20,7 +20,7 @@ namespace {
 using namespace tamrel;
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
+double vaultSecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -29,7 +29,7 @@ double megabytesPerSecond(std::int64_t bytes, double seconds) {
     return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0;
 }
 
-void print(const nlohmann::json& line) {
+void printVaultLine(const nlohmann::json& line) {
     std::cout << line.dump() << std::endl;
 }
 
@@ -57,10 +57,10 @@ int runVault(const std::vector<std::string>& args) {
     auto start = Clock::now();
     if (store.status() == VaultStatus::notCreated) {
         store.create(password);
-        print({{"step", "create"}, {"seconds", secondsSince(start)}});
+        printVaultLine({{"step", "create"}, {"seconds", vaultSecondsSince(start)}});
     } else {
         store.unlock(password);
-        print({{"step", "unlock"}, {"seconds", secondsSince(start)}});
+        printVaultLine({{"step", "unlock"}, {"seconds", vaultSecondsSince(start)}});
     }
     OPENSSL_cleanse(password.data(), password.size());
 
@@ -68,13 +68,13 @@ int runVault(const std::vector<std::string>& args) {
     for (const std::string& file : files) {
         start = Clock::now();
         VaultItem item = store.importFile(file);
-        const double seconds = secondsSince(start);
-        print({{"step", "import"},
-               {"name", item.name},
-               {"id", item.id},
-               {"bytes", item.size},
-               {"seconds", seconds},
-               {"mb_per_s", megabytesPerSecond(item.size, seconds)}});
+        const double seconds = vaultSecondsSince(start);
+        printVaultLine({{"step", "import"},
+                        {"name", item.name},
+                        {"id", item.id},
+                        {"bytes", item.size},
+                        {"seconds", seconds},
+                        {"mb_per_s", megabytesPerSecond(item.size, seconds)}});
         imported.push_back(std::move(item));
     }
 
@@ -85,20 +85,20 @@ int runVault(const std::vector<std::string>& args) {
         const std::string destination = paths::join(exported, item.id + "-" + item.name);
         start = Clock::now();
         store.exportFile(item.id, destination);
-        const double seconds = secondsSince(start);
-        print({{"step", "export"},
-               {"name", item.name},
-               {"id", item.id},
-               {"bytes", item.size},
-               {"path", destination},
-               {"seconds", seconds},
-               {"mb_per_s", megabytesPerSecond(item.size, seconds)}});
+        const double seconds = vaultSecondsSince(start);
+        printVaultLine({{"step", "export"},
+                        {"name", item.name},
+                        {"id", item.id},
+                        {"bytes", item.size},
+                        {"path", destination},
+                        {"seconds", seconds},
+                        {"mb_per_s", megabytesPerSecond(item.size, seconds)}});
     }
     store.lock();
     return 0;
 }
 
-const tamrel::bench::BenchRegistration registration{
+const tamrel::bench::BenchRegistration vaultRegistration{
     "vault", {"--dir DIR --password-file F FILE...", &runVault}};
 
 } // namespace

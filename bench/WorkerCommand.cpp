@@ -94,7 +94,7 @@ int runWorker(const std::vector<std::string>& args) {
     return 0;
 }
 
-const tamrel::bench::BenchRegistration reg{
+const tamrel::bench::BenchRegistration workerRegistration{
     "worker", {"[--worker PATH] [--runs N] [--pixels N] OPERATION [FILE]", &runWorker}};
 
 } // namespace

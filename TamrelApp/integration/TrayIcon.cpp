@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPixmap>
@@ -15,11 +18,15 @@
 namespace tamrel {
 
 TrayIcon::TrayIcon(QQmlEngine& engine, QUrl menu, Actions actions, QObject* parent)
+    : TrayIcon(engine, std::move(menu), std::move(actions), desktopKind(), parent) {}
+
+TrayIcon::TrayIcon(QQmlEngine& engine, QUrl menu, Actions actions, Kind kind, QObject* parent)
     : QObject(parent), engine_(engine), menu_(std::move(menu)), actions_(std::move(actions)) {
     icon_.setToolTip(QStringLiteral("Tamrel"));
     connect(&icon_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger)
+            [this, kind](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger ||
+                    (kind == Kind::xembed && reason == QSystemTrayIcon::Context))
                     togglePopup();
             });
     // Fixed texts only: nothing from files reaches this menu, so no "&" needs escaping.
@@ -40,13 +47,26 @@ TrayIcon::TrayIcon(QQmlEngine& engine, QUrl menu, Actions actions, QObject* pare
     contextMenu_->addSeparator();
     connect(contextMenu_->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
             &TrayIcon::quit);
-    icon_.setContextMenu(contextMenu_.get());
+    // Under an XEmbed tray the toolkit would draw this menu itself, outside the theme and
+    // without the downloads: there the right button drops the downloads menu instead.
+    if (kind == Kind::statusNotifier)
+        icon_.setContextMenu(contextMenu_.get());
 }
 
 TrayIcon::~TrayIcon() = default;
 
 bool TrayIcon::isAvailable() {
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+TrayIcon::Kind TrayIcon::desktopKind() {
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(watcher))
+        return Kind::xembed;
+    QDBusInterface watcherObject(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, bus);
+    return watcherObject.property("IsStatusNotifierHostRegistered").toBool() ? Kind::statusNotifier
+                                                                             : Kind::xembed;
 }
 
 void TrayIcon::setImage(const QImage& image) {

@@ -18,8 +18,10 @@ namespace tamrel {
 class DownloadsMenu;
 
 // Tamrel's icon in the desktop's tray, present for the whole run. Clicking it drops the downloads
-// menu, a small window 358 wide by the icon; its buttons call back into the application. The
-// icon's context menu offers the main commands too, for trays that never report a click.
+// menu, a small window 358 wide by the icon; its buttons call back into the application. A
+// StatusNotifierItem host draws the icon's context menu itself, which offers the main commands
+// too, for hosts that never report a click. An XEmbed tray (XFCE, LXQt, older panels) leaves every
+// click to Tamrel: both buttons drop the downloads menu, so the menu is the same, in the theme.
 class TrayIcon : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -35,13 +37,20 @@ public:
         std::function<bool()> isPaused;
     };
 
+    // Who draws the icon and its menus.
+    enum class Kind { statusNotifier, xembed };
+
     // The popup is the window `menu` (a QML file taking the icon as `tray` and the downloads as
     // `downloads`), made from `engine` on first use; the engine must outlive the icon.
     TrayIcon(QQmlEngine& engine, QUrl menu, Actions actions, QObject* parent = nullptr);
+    TrayIcon(QQmlEngine& engine, QUrl menu, Actions actions, Kind kind, QObject* parent = nullptr);
     ~TrayIcon() override;
 
     // Whether the desktop offers a tray at all.
     static bool isAvailable();
+    // The kind of tray the desktop offers: a StatusNotifierItem host where one is registered on
+    // the session bus (as the toolkit decides), else an XEmbed tray.
+    static Kind desktopKind();
 
     // Gives the icon its picture; the icon enters the tray with its first picture, so the tray
     // never holds an empty icon.
@@ -70,7 +79,7 @@ private:
     QQmlEngine& engine_;
     QUrl menu_;
     Actions actions_;
-    QSystemTrayIcon icon_;
+    QSystemTrayIcon icon_{this};
     std::unique_ptr<QObject> popup_;
     std::unique_ptr<QMenu> contextMenu_;
     QPointer<DownloadsMenu> downloads_;

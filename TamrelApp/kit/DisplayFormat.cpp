@@ -58,6 +58,24 @@ std::int64_t clampedToInt64(double value) {
     return static_cast<std::int64_t>(std::llround(std::clamp(value, -limit, limit)));
 }
 
+// The abbreviated date in `locale`, with the time in `timeStyle` (kNone for none).
+QString formattedDate(double seconds, icu::DateFormat::EStyle timeStyle, const QLocale& locale,
+                      const QByteArray& timeZone) {
+    const QString name = locale.name();
+    const icu::Locale icuLocale(name == QLatin1String("C") ? "en_US_POSIX"
+                                                           : name.toUtf8().constData());
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, timeStyle, icuLocale));
+    if (!format)
+        return {};
+    if (!timeZone.isEmpty())
+        format->adoptTimeZone(
+            icu::TimeZone::createTimeZone(icutext::fromUtf8(timeZone.toStdString())));
+    icu::UnicodeString text;
+    format->format(static_cast<UDate>(seconds * 1000.0), text);
+    return QString::fromStdString(icutext::toUtf8(text));
+}
+
 } // namespace
 
 QString DisplayFormat::byteCount(std::int64_t bytes, const QLocale& locale) {
@@ -94,19 +112,17 @@ QString DisplayFormat::integer(std::int64_t value, const QLocale& locale) {
 }
 
 QString DisplayFormat::dateTime(double seconds, const QLocale& locale, const QByteArray& timeZone) {
-    const QString name = locale.name();
-    const icu::Locale icuLocale(name == QLatin1String("C") ? "en_US_POSIX"
-                                                           : name.toUtf8().constData());
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
-        icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale));
-    if (!format)
-        return {};
-    if (!timeZone.isEmpty())
-        format->adoptTimeZone(
-            icu::TimeZone::createTimeZone(icutext::fromUtf8(timeZone.toStdString())));
-    icu::UnicodeString text;
-    format->format(static_cast<UDate>(seconds * 1000.0), text);
-    return QString::fromStdString(icutext::toUtf8(text));
+    return formattedDate(seconds, icu::DateFormat::kShort, locale, timeZone);
+}
+
+QString DisplayFormat::abbreviatedDate(double seconds, const QLocale& locale,
+                                       const QByteArray& timeZone) {
+    return formattedDate(seconds, icu::DateFormat::kNone, locale, timeZone);
+}
+
+QString DisplayFormat::countOf(std::int64_t count, const QString& one, const QString& many,
+                               const QLocale& locale) {
+    return integer(count, locale) + QLatin1Char(' ') + (count == 1 ? one : many);
 }
 
 QString DisplayFormat::bytes(double value) const {

@@ -28,6 +28,15 @@ public:
     static QString dateTime(double seconds, const QLocale& locale = QLocale(),
                             const QByteArray& timeZone = {});
 
+    // A date (seconds since 1970 UTC) with the abbreviated date style and no time, "Dec 14,
+    // 2026".
+    static QString abbreviatedDate(double seconds, const QLocale& locale = QLocale(),
+                                   const QByteArray& timeZone = {});
+    // A count with the locale's digit grouping followed by its noun, singular for exactly one:
+    // "1 file", "0 files", "2,048 files".
+    static QString countOf(std::int64_t count, const QString& one, const QString& many,
+                           const QLocale& locale = QLocale());
+
     Q_INVOKABLE QString bytes(double value) const;
     Q_INVOKABLE QString count(double value) const;
     Q_INVOKABLE QString date(double seconds) const;

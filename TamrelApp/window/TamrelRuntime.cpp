@@ -10,6 +10,7 @@
 #include "vault/VaultStore.h"
 #include "window/TamrelApplication.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -146,7 +147,12 @@ TamrelRuntime::TamrelRuntime(Options options)
         model.settings()->themeChoice(), model.settings()->appearance(),
         [&scheme] { return scheme.scheme() == ColorScheme::dark; },
         [this](BrandArtwork, const QImage& image) {
-            QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+            const QIcon icon(QPixmap::fromImage(image));
+            // A window takes the application's icon when it is made and keeps it: the windows
+            // already made (the main window, Quick Search, dialogs) are given the new one too.
+            QGuiApplication::setWindowIcon(icon);
+            for (QWindow* window : QGuiApplication::topLevelWindows())
+                window->setIcon(icon);
             if (tray_)
                 tray_->setImage(image);
         });
@@ -161,6 +167,17 @@ TamrelRuntime::TamrelRuntime(Options options)
     QObject::connect(&settings, &AppSettings::appearanceChanged, &branding, settingsChanged);
     QObject::connect(&scheme, &SystemColorScheme::schemeChanged, &branding,
                      [&branding] { branding.refreshAppearance(); });
+    // Each section's page is made afresh, and the page it replaces leaves its script objects
+    // behind, which the engine would collect only under pressure: over a session of moving
+    // between sections they added up to hundreds of megabytes. They are collected once the old
+    // page is gone.
+    QQmlApplicationEngine* engine = engine_.get();
+    QObject::connect(&model, &AppModel::sectionChanged, engine, [engine] {
+        QTimer::singleShot(0, engine, [engine] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            engine->collectGarbage();
+        });
+    });
     followQuitPolicy();
 }
 

@@ -13,7 +13,8 @@
 
 namespace tamrel::bench {
 
-std::string launchChild(const char* command, const std::string& dataDirectory) {
+std::string launchChild(const char* command, const std::string& dataDirectory,
+                        const std::vector<std::string>& extra) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
         throw std::runtime_error("could not open a pipe");
@@ -22,9 +23,12 @@ std::string launchChild(const char* command, const std::string& dataDirectory) {
         ::dup2(pipeEnds[1], STDOUT_FILENO);
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
-        const char* arguments[] = {"tamrel-bench", command, "--data-dir", dataDirectory.c_str(),
-                                   nullptr};
-        ::execv("/proc/self/exe", const_cast<char* const*>(arguments));
+        std::vector<const char*> arguments = {"tamrel-bench", command, "--data-dir",
+                                              dataDirectory.c_str()};
+        for (const std::string& argument : extra)
+            arguments.push_back(argument.c_str());
+        arguments.push_back(nullptr);
+        ::execv("/proc/self/exe", const_cast<char* const*>(arguments.data()));
         ::_exit(127);
     }
     ::close(pipeEnds[1]);

@@ -13,9 +13,10 @@
 
 namespace tamrel::bench {
 
-// Runs this program again as `tamrel-bench COMMAND --data-dir DIR` and answers what it wrote to
-// its standard output: each launch of the window starts in a fresh process.
-std::string launchChild(const char* command, const std::string& dataDirectory);
+// Runs this program again as `tamrel-bench COMMAND --data-dir DIR [EXTRA...]` and answers what it
+// wrote to its standard output: each launch of the window starts in a fresh process.
+std::string launchChild(const char* command, const std::string& dataDirectory,
+                        const std::vector<std::string>& extra = {});
 
 // The launched side: an offscreen application over the data directory given as
 // `--data-dir DIR`, started as the real launch starts it (light colours, no scan), with the

@@ -220,8 +220,8 @@ int runCleanupHome(const std::vector<std::string>& args) {
     return 0;
 }
 
-const BenchRegistration registration{"cleanup-workspace",
-                                     {"--home DIR [ROOT …]", &runCleanupWorkspace}};
+const BenchRegistration cleanupWorkspaceRegistration{"cleanup-workspace",
+                                                     {"--home DIR [ROOT …]", &runCleanupWorkspace}};
 const BenchRegistration homeRegistration{"cleanup-home",
                                          {"--out DIR [--entries N]", &runCleanupHome}};
 

@@ -569,7 +569,7 @@ int runDuplicatesScreen(const std::vector<std::string>& args) {
     return 0;
 }
 
-const BenchRegistration registration{
+const BenchRegistration duplicatesScreenRegistration{
     "duplicates-screen",
     {"[--files N] [--groups G] [--photos P] [--runs R] [--root DIR]", &runDuplicatesScreen}};
 const BenchRegistration screenLaunch{

@@ -121,7 +121,7 @@ int runFirstFrame(const std::vector<std::string>& args) {
     return 0;
 }
 
-const BenchRegistration registration{
+const BenchRegistration firstFrameRegistration{
     "first-frame", {"[--files N] [--runs R] [--folders F] [--rescan]", &runFirstFrame}};
 const BenchRegistration launchRegistration{
     "first-frame-launch", {"--data-dir DIR (one launch, used by first-frame)", &runOnce}};

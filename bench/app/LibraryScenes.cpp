@@ -51,7 +51,7 @@ void searchFor(SceneContext& context, const QString& query) {
     settle(context, screen);
 }
 
-void leave(SceneContext& context) {
+void leaveLibrary(SceneContext& context) {
     // Sheets close first: the old page is deleted only once the event loop runs freely, and an
     // open sheet would stay over the next scenes until then.
     if (QObject* screen = libraryScreen(context)) {
@@ -71,11 +71,11 @@ const SceneRegistration libraryScenes{{
          // The tiles ask the parser worker for pictures: the picture is taken once they came.
          inLayout(context, LibraryController::Grid);
      },
-     leave},
+     leaveLibrary},
     {"library-table", [](SceneContext& context) { inLayout(context, LibraryController::List); },
-     leave},
+     leaveLibrary},
     {"library-columns",
-     [](SceneContext& context) { inLayout(context, LibraryController::Columns); }, leave},
+     [](SceneContext& context) { inLayout(context, LibraryController::Columns); }, leaveLibrary},
     {"library-select",
      [](SceneContext& context) {
          inLayout(context, LibraryController::Grid);
@@ -92,10 +92,10 @@ const SceneRegistration libraryScenes{{
          context.model.setSelectedIDs(chosen);
          context.waitFor([] { return false; }, 0.3);
      },
-     leave},
+     leaveLibrary},
     {"library-search",
      [](SceneContext& context) { searchFor(context, QStringLiteral("notes type:document")); },
-     leave},
+     leaveLibrary},
     {"library-filter-editor",
      [](SceneContext& context) {
          searchFor(context, QStringLiteral("budget at least 1 KB after 2020-01-01"));
@@ -103,7 +103,7 @@ const SceneRegistration libraryScenes{{
              screen->setProperty("editingFilters", true);
          context.waitFor([] { return false; }, 0.4);
      },
-     leave},
+     leaveLibrary},
     {"library-save-search",
      [](SceneContext& context) {
          searchFor(context, QStringLiteral("notes"));
@@ -111,9 +111,9 @@ const SceneRegistration libraryScenes{{
              QMetaObject::invokeMethod(screen, "beginSaveSearch");
          context.waitFor([] { return false; }, 0.4);
      },
-     leave},
+     leaveLibrary},
     {"library-no-matches",
-     [](SceneContext& context) { searchFor(context, QStringLiteral("qqqzzzxxy")); }, leave},
+     [](SceneContext& context) { searchFor(context, QStringLiteral("qqqzzzxxy")); }, leaveLibrary},
 }};
 
 } // namespace

@@ -24,7 +24,7 @@ void expandSidebar(SceneContext& context, bool expanded) {
         rows->setAdvancedExpanded(expanded);
 }
 
-void leave(SceneContext& context) {
+void leaveNavigation(SceneContext& context) {
     expandSidebar(context, false);
     context.model.setQuery({});
     context.model.setSection(AppSection::overview);
@@ -36,7 +36,7 @@ const SceneRegistration navigationScenes{[] {
         const std::string suffix = "-" + std::to_string(width);
         scenes.push_back({.name = "navigation-home" + suffix,
                           .prepare = [](SceneContext& context) { expandSidebar(context, true); },
-                          .finish = leave,
+                          .finish = leaveNavigation,
                           .width = width,
                           .height = kHeight});
         // A search typed anywhere moves to the library; the header then offers the way back.
@@ -49,7 +49,7 @@ const SceneRegistration navigationScenes{[] {
                                   context.waitFor(
                                       [&] { return context.model.resultsRevision() != shown; });
                               },
-                          .finish = leave,
+                          .finish = leaveNavigation,
                           .width = width,
                           .height = kHeight});
     }

@@ -92,7 +92,7 @@ QImage settledPicture(const SceneContext& context, QQuickWindow& window, double 
     return window.grabWindow();
 }
 
-void settle(const SceneContext& context) {
+void settleScreen(const SceneContext& context) {
     settledPicture(context, context.window);
 }
 
@@ -244,9 +244,9 @@ int runScreens(const std::vector<std::string>& args) {
         model.dismissError();
         window.resize(scene.width > 0 ? scene.width : defaultWidth,
                       scene.height > 0 ? scene.height : kDefaultHeight);
-        settle(context);
+        settleScreen(context);
         scene.prepare(context);
-        settle(context);
+        settleScreen(context);
         QQuickWindow* drawn = scene.capture ? scene.capture(context) : &window;
         const QImage picture = drawn ? settledPicture(context, *drawn) : QImage();
         const std::string file = out + "/" + scene.name + ".png";
@@ -265,7 +265,7 @@ int runScreens(const std::vector<std::string>& args) {
     return status;
 }
 
-const BenchRegistration registration{
+const BenchRegistration screensRegistration{
     "screens",
     {"--out DIR [--theme minimal|lilac|midnight] [--dark] [--scene NAME]... [--width W]",
      &runScreens}};

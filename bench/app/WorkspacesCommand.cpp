@@ -48,7 +48,8 @@ QObject* waitForController(TamrelRuntime& runtime, const char* name) {
     return found;
 }
 
-void waitForState(QObject* controller, std::initializer_list<int> states, const char* what) {
+void waitForWorkspaceState(QObject* controller, std::initializer_list<int> states,
+                           const char* what) {
     const bool reached = waitForEvents(
         [&] {
             const int state = controller->property("state").toInt();
@@ -84,11 +85,11 @@ int runWorkspaces(const std::vector<std::string>& args) {
     timer.start();
     model.setSection(AppSection::timeline);
     QObject* timeline = waitForController(runtime, "timeline-controller");
-    waitForState(timeline, {2}, "timeline");
+    waitForWorkspaceState(timeline, {2}, "timeline");
     result["timeline_cold_ms"] = elapsedMilliseconds(timer);
     timer.restart();
     timeline->setProperty("event", 1);
-    waitForState(timeline, {2}, "timeline");
+    waitForWorkspaceState(timeline, {2}, "timeline");
     result["timeline_ms"] = elapsedMilliseconds(timer);
     timer.restart();
     const std::vector<std::uint32_t> order = orderTimeline(*files, TimelineEvent::indexed, {});
@@ -119,14 +120,14 @@ int runWorkspaces(const std::vector<std::string>& args) {
     evidence->setProperty("question", QStringLiteral("4242"));
     timer.restart();
     QMetaObject::invokeMethod(evidence, "findEvidence");
-    waitForState(evidence, {2, 3}, "evidence search");
+    waitForWorkspaceState(evidence, {2, 3}, "evidence search");
     result["evidence_ms"] = elapsedMilliseconds(timer);
 
     std::cout << result.dump() << std::endl;
     return 0;
 }
 
-const BenchRegistration registration{"workspaces", {"[--records N]", &runWorkspaces}};
+const BenchRegistration workspacesRegistration{"workspaces", {"[--records N]", &runWorkspaces}};
 
 } // namespace
 

@@ -3,12 +3,14 @@
 #include "cleanup/CleanupApplicationBundle.h"
 #include "cleanup/CleanupPolicy.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace tamrel {
 namespace {
@@ -126,6 +128,21 @@ TEST_F(CleanupApplications, OversizedDescriptorIsIgnored) {
     EXPECT_FALSE(eligible(makeFolderApp("Huge", desktop)));
 }
 
+// Waits until process `pid` runs `program` (it has left the spawning copy of this one); false
+// after five seconds.
+bool runsProgram(pid_t pid, const std::string& program) {
+    const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(program);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(exe, error) == wanted)
+            return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
 TEST_F(CleanupApplications, RunningApplicationIsNotEligible) {
     const std::string folder = makeFolderApp("Sleeper");
     const std::string program = folder + "/bin/sleeper";
@@ -137,10 +154,7 @@ TEST_F(CleanupApplications, RunningApplicationIsNotEligible) {
     pid_t pid = 0;
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("30"), nullptr};
     ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    struct timespec pause {
-        0, 100'000'000
-    };
-    nanosleep(&pause, nullptr);
+    EXPECT_TRUE(runsProgram(pid, program)) << "the copy never started";
     EXPECT_TRUE(app::isRunning(folder));
     EXPECT_FALSE(eligible(folder));
     ::kill(pid, SIGKILL);

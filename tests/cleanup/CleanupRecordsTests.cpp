@@ -8,8 +8,12 @@
 #include "support/TempDir.h"
 
 #include <array>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
+#include <utility>
 
 namespace tamrel {
 namespace {
@@ -22,6 +26,24 @@ CleanupFileIdentity sampleIdentity() {
             .modifiedNanoseconds = 500'000'000,
             .changedSeconds = 1'700'000'001,
             .changedNanoseconds = 7};
+}
+
+// Touches `probe` until the change time the file system gives it is later than `identity`'s;
+// false if that does not happen within five seconds.
+bool changeClockPasses(const std::string& probe, const CleanupFileIdentity& identity) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        struct stat status {};
+        if (::utimensat(AT_FDCWD, probe.c_str(), nullptr, 0) != 0 ||
+            ::stat(probe.c_str(), &status) != 0)
+            return false;
+        const std::pair<std::int64_t, std::int64_t> changed(status.st_ctim.tv_sec,
+                                                            status.st_ctim.tv_nsec);
+        if (changed > std::pair(identity.changedSeconds, identity.changedNanoseconds))
+            return true;
+        std::this_thread::yield();
+    }
+    return false;
 }
 
 TEST(CleanupCategory, RawValuesRoundTripAndAreCaseSensitive) {
@@ -75,10 +97,8 @@ TEST(CleanupFileIdentity, PermissionChangeMovesTheIdentity) {
     test::TempDir dir;
     auto file = dir.createFile("a.txt", "x");
     auto before = CleanupFileIdentity::read(file);
-    struct timespec pause {
-        0, 20'000'000
-    };
-    nanosleep(&pause, nullptr);
+    // The change time cannot be set, so wait until the file system's clock has moved past it.
+    ASSERT_TRUE(changeClockPasses(dir.createFile("probe", ""), before));
     ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
     EXPECT_NE(CleanupFileIdentity::read(file), before);
 }

@@ -254,7 +254,7 @@ TEST_F(CleanupScannerTest, UnreadableFoldersBecomeCappedIssuesWithoutCountingAsS
     }
     test::AsNobody nobody;
     if (!nobody.possible())
-        GTEST_SKIP() << "cannot drop privileges";
+        GTEST_SKIP() << test::AsNobody::kUnavailable;
     auto report = scan(home);
     nobody.restore();
     EXPECT_EQ(report.issues.size(), 100u);

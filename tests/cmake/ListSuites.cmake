@@ -11,7 +11,9 @@ endif()
 
 string(REPLACE "|" ";" labels "${labels}")
 string(REPLACE "|" ";" environment "${environment}")
-set(properties "TIMEOUT ${timeout}")
+# A suite whose cases were skipped (and none failed) prints the ReportSkips marker
+# (tests/support/ReportSkips.h): CTest then counts it as not run instead of passed.
+set(properties "TIMEOUT ${timeout} SKIP_REGULAR_EXPRESSION [==[TAMREL-SKIPPED ]==]")
 if(labels)
     string(APPEND properties " LABELS [==[${labels}]==]")
 endif()

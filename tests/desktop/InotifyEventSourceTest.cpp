@@ -115,13 +115,13 @@ TEST(InotifyEventSourceTest, WatchesEveryFolderBelowTheRootButNotIgnoredOrLinked
     Collector collector;
     ASSERT_TRUE(source.start(collector.watch({dir / "root"})));
     waitForWatches(source, 3);
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(source.watchCount(), 3u) << "root, a and a/b only";
 
     touch(dir / "outside/deep/x");
     touch(dir / "root/data/inner/x");
     touch(dir / "root/a/b/seen");
     ASSERT_TRUE(collector.waitFor(dir / "root/a/b/seen"));
+    // The reader walks the whole tree before it reads its first event, so the walk is over.
+    EXPECT_EQ(source.watchCount(), 3u) << "root, a and a/b only";
     for (const auto& event : collector.events())
         EXPECT_TRUE(event.path.starts_with(dir / "root/a")) << event.path;
 }
@@ -329,9 +329,11 @@ public:
         return changes_;
     }
     // Waits until the monitor reported a change; false after ten seconds.
-    bool waitForChange() {
+    bool waitForChange() { return waitForChanges(1); }
+    // Waits until the monitor reported `count` changes; false after `limit`.
+    bool waitForChanges(int count, std::chrono::duration<double> limit = 10s) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 10s, [&] { return changes_ > 0; });
+        return changed_.wait_for(lock, limit, [&] { return changes_ >= count; });
     }
     std::chrono::steady_clock::time_point lastChangeAt() {
         std::lock_guard lock(mutex_);
@@ -368,11 +370,17 @@ TEST(LiveFolderMonitorTest, ABurstOfTouchesGivesExactlyOneChange) {
               std::chrono::duration<double>(FolderChangeMonitor::kQuietSeconds) - 100ms)
         << "reported within the quiet time, after "
         << std::chrono::duration<double>(reportedAfter).count() << " s";
-    // Every batch reached the monitor before its report, so no second quiet time can be running;
-    // a report made twice would show at once.
+    // Every batch reached the monitor before its report, so no second quiet time can be running.
     EXPECT_LT(monitor.source().lastBatchAt(), monitor.lastChangeAt());
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(monitor.changes(), 1);
+    // A later touch gives the next report a quiet time after it; a second report of the burst
+    // would come before that one.
+    const auto fenceAt = std::chrono::steady_clock::now();
+    touch(dir / "watched/sub/fence");
+    ASSERT_TRUE(monitor.waitForChanges(2));
+    EXPECT_GE(monitor.lastChangeAt() - fenceAt,
+              std::chrono::duration<double>(FolderChangeMonitor::kQuietSeconds) - 100ms)
+        << "a second report came for the burst";
+    EXPECT_EQ(monitor.changes(), 2);
 }
 
 TEST(LiveFolderMonitorTest, ChangesInsideTheDataDirectoryGiveNone) {
@@ -389,7 +397,8 @@ TEST(LiveFolderMonitorTest, ChangesInsideTheDataDirectoryGiveNone) {
     ASSERT_TRUE(monitor.source().waitForPassed(dir / "watched/.fence"));
     for (const auto& path : monitor.source().passed())
         EXPECT_FALSE(path.starts_with(dir / "watched/data")) << path;
-    std::this_thread::sleep_for(kNoReportWait);
+    // Nothing can cause a report now: wait out a quiet time for one that should not come.
+    EXPECT_FALSE(monitor.waitForChanges(1, kNoReportWait));
     EXPECT_EQ(monitor.changes(), 0);
 }
 

@@ -15,7 +15,7 @@ class DownloadMetadataTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!xattr::supported(dir.path()))
-            GTEST_SKIP() << "the temporary file system has no user extended attributes";
+            GTEST_SKIP() << "this machine lacks user extended attributes in its temporary folder";
     }
 
     std::string fileWith(const std::string& name, std::optional<std::string> origin,

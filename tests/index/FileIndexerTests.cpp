@@ -298,7 +298,7 @@ TEST_F(FileIndexerTest, LinkReplacingAFileLosesItsRow) {
 
 TEST_F(FileIndexerTest, ProvenanceChangeOnlyRefreshesTheDownloadColumns) {
     if (!xattr::supported(tree.path()))
-        GTEST_SKIP() << "no user extended attributes here";
+        GTEST_SKIP() << "this machine lacks user extended attributes in its temporary folder";
     const std::string path = tree.createFile("a.zip", "zip");
     scan();
     xattr::write(path, xattr::kOriginUrl, "https://github.com/o/r/a.zip");
@@ -947,7 +947,7 @@ TEST_F(FileIndexerTest, UnreadableSubfolderKeepsOnlyTheRowsBeneathIt) {
     {
         AsNobody nobody;
         if (!nobody.possible())
-            GTEST_SKIP() << "cannot drop privileges";
+            GTEST_SKIP() << AsNobody::kUnavailable;
         IndexStore nobodyStore(nobodyData / "index.sqlite");
         FileIndexer nobodyIndexer(options());
         auto run = [&] {

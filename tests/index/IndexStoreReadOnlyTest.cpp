@@ -153,7 +153,7 @@ TEST_P(ReadOnlyPlaceTest, AnIndexThatCannotBeWrittenIsStillSearched) {
     {
         test::AsNobody nobody;
         if (!nobody.possible())
-            GTEST_SKIP() << "permissions do not bind this process";
+            GTEST_SKIP() << test::AsNobody::kUnavailable;
         IndexStore store(path);
         auto found = store.search({.text = "tomatoes"}, 10, 0);
         ASSERT_EQ(found.size(), 1u);
@@ -190,7 +190,7 @@ TEST(ReadOnlyStaleStoreTest, AnIndexThatNeedsUpdatingInAReadOnlyFolderIsRefusedC
     const std::string before = bytesOf(path);
     test::AsNobody nobody;
     if (!nobody.possible())
-        GTEST_SKIP() << "permissions do not bind this process";
+        GTEST_SKIP() << test::AsNobody::kUnavailable;
     try {
         IndexStore store(path);
         FAIL() << "opened an index that needs updating without updating it";

@@ -10,9 +10,14 @@
 #include "support/AsNobody.h"
 #include "support/TempDir.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace tamrel {
 namespace {
@@ -86,7 +91,7 @@ TEST(TextExtractorTest, UnreadableTextFileThrows) {
     ::chmod(path.c_str(), 0);
     test::AsNobody nobody;
     if (!nobody.possible())
-        GTEST_SKIP() << "cannot drop privileges";
+        GTEST_SKIP() << test::AsNobody::kUnavailable;
     TextExtractor extractor(test::testParserWorker());
     EXPECT_THROW(extractor.extract(path, FileKind::document, 11), std::system_error);
 }
@@ -304,13 +309,46 @@ TEST(ParserWorkerRecoveryTest, ProcessorTimeLimitStopsASpinningParser) {
     }
 }
 
+// Waits until a child process of this one has `path` open; false after ten seconds.
+bool aChildHolds(const std::string& path) {
+    namespace fs = std::filesystem;
+    const std::string self = std::to_string(::getpid());
+    const fs::path wanted = fs::weakly_canonical(path);
+    const auto held = [&] {
+        std::error_code error;
+        for (const auto& process : fs::directory_iterator("/proc", error)) {
+            std::ifstream stat(process.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+                continue;
+            // After the name in parentheses come the state and the parent's id.
+            std::istringstream rest(line.substr(line.rfind(')') + 1));
+            std::string state, parent;
+            if (!(rest >> state >> parent) || parent != self)
+                continue;
+            for (const auto& descriptor : fs::directory_iterator(process.path() / "fd", error))
+                if (fs::read_symlink(descriptor.path(), error) == wanted)
+                    return true;
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (held())
+            return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
 TEST(ParserWorkerRecoveryTest, StopRequestEndsAWaitWithCancelled) {
     TempDir dir;
     TextExtractor extractor(test::testParserWorker());
     const std::string hang = dir.createFile("hang.pdf", "TAMREL-WORKER-TEST:hang");
     std::stop_source source;
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The stop comes while the extractor waits: once the worker holds the file.
+        EXPECT_TRUE(aChildHolds(hang)) << "the worker never got the file";
         source.request_stop();
     });
     EXPECT_THROW(extractor.extract(hang, FileKind::pdf, 10, source.get_token()), Cancelled);

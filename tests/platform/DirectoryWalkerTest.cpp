@@ -68,7 +68,7 @@ TEST(DirectoryWalker, ReportsAnUnreadableFolderAndGoesOn) {
     ::chmod((dir / "locked").c_str(), 0);
     test::AsNobody nobody;
     if (!nobody.possible())
-        GTEST_SKIP() << "cannot drop privileges";
+        GTEST_SKIP() << test::AsNobody::kUnavailable;
     auto result = walk(dir.path());
     nobody.restore();
     EXPECT_EQ(result.entries, (std::vector<std::string>{"locked", "open", "open/file.txt"}));

@@ -12,7 +12,7 @@ TEST(ExtendedAttributes, ReadsWrittenValuesAndAbsenceIsNoError) {
     EXPECT_FALSE(xattr::read(file, xattr::kOriginUrl));
     EXPECT_FALSE(xattr::read(dir / "missing", xattr::kOriginUrl));
     if (!xattr::supported(file))
-        GTEST_SKIP() << "no user attributes on this file system";
+        GTEST_SKIP() << "this machine lacks user extended attributes in its temporary folder";
     xattr::write(file, xattr::kOriginUrl, "https://example.com/f.pdf");
     EXPECT_EQ(xattr::read(file, xattr::kOriginUrl), "https://example.com/f.pdf");
     auto names = xattr::list(file);

@@ -74,7 +74,7 @@ TEST(FileTypes, builtInTableServesWithoutDatabase) {
 
 TEST(FileTypes, systemDatabaseKnowsCommonTypes) {
     if (!std::filesystem::exists("/usr/share/mime/globs2"))
-        GTEST_SKIP() << "shared-mime-info is not installed";
+        GTEST_SKIP() << "this machine lacks shared-mime-info";
     EXPECT_EQ(categoryForExtension("jpg"), MediaCategory::image);
     EXPECT_EQ(categoryForExtension("heic"), MediaCategory::image);
     EXPECT_EQ(categoryForExtension("mp4"), MediaCategory::video);

@@ -223,7 +223,7 @@ TEST(TrashInfoPathTest, EncodesEverythingButUnreservedCharactersAndSlashes) {
 TEST_F(TrashTest, GioListsTheTrashedItem) {
     if (::system("command -v gio dbus-run-session >/dev/null 2>&1 && test -x /usr/libexec/gvfsd") !=
         0)
-        GTEST_SKIP() << "gio, gvfs or dbus-run-session is not installed";
+        GTEST_SKIP() << "this machine lacks gio, gvfs or dbus-run-session";
     std::string path = dir.createFile("listed by gio.txt", "x");
     trash::moveToTrash(path);
     FILE* pipe = ::popen("dbus-run-session -- sh -c '/usr/libexec/gvfsd >/dev/null 2>&1 & "

@@ -19,6 +19,11 @@ public:
     AsNobody(const AsNobody&) = delete;
     AsNobody& operator=(const AsNobody&) = delete;
 
+    // Why a test that needs permissions to bind is skipped when they cannot.
+    static constexpr const char* kUnavailable =
+        "this machine lacks a user the tests can switch to: running as the superuser, they "
+        "could not become \"nobody\"";
+
     // True when permissions now bind the process.
     bool possible() const { return switched_ || ::geteuid() != 0; }
 

@@ -2,9 +2,6 @@
 
 #include "kit/DisplayFormat.h"
 
-#include <QDateTime>
-#include <QLocale>
-
 namespace tamrel {
 
 namespace {
@@ -36,12 +33,9 @@ bool agentCanCreatePlan(const QString& instruction, std::size_t selectedCount) {
 }
 
 QString receiptDetail(const ActionReceipt& receipt) {
-    const QLocale locale;
-    const QDateTime date =
-        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(receipt.date * 1000.0));
-    return DisplayFormat::integer(static_cast<std::int64_t>(receipt.entries.size())) +
-           QStringLiteral(" files · ") + locale.toString(date.date(), QLocale::ShortFormat) +
-           QStringLiteral(", ") + locale.toString(date.time(), QLocale::ShortFormat);
+    return DisplayFormat::countOf(static_cast<std::int64_t>(receipt.entries.size()),
+                                  QStringLiteral("file"), QStringLiteral("files")) +
+           QStringLiteral(" · ") + DisplayFormat::dateTime(receipt.date);
 }
 
 QString receiptRecovery(const ActionReceipt& receipt) {

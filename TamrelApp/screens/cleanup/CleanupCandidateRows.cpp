@@ -39,8 +39,7 @@ QString cleanupRowSymbol(CleanupCategory category) {
 }
 
 QString cleanupShortDate(Date seconds) {
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000));
-    return QLocale().toString(when.date(), QLocale::ShortFormat);
+    return DisplayFormat::abbreviatedDate(seconds);
 }
 
 } // namespace

@@ -50,8 +50,10 @@ CleanupProgressState cleanupProgressState(const CleanupModel* cleanup) {
         return {};
     const std::string& path = cleanup->progressPath();
     return {
-        DisplayFormat::integer(cleanup->progressCount()) + QStringLiteral(" items \u00b7 ") +
-            DisplayFormat::byteCount(cleanup->progressBytes()) + QStringLiteral(" checked so far"),
+        DisplayFormat::countOf(cleanup->progressCount(), QStringLiteral("item"),
+                               QStringLiteral("items")) +
+            QStringLiteral(" \u00b7 ") + DisplayFormat::byteCount(cleanup->progressBytes()) +
+            QStringLiteral(" checked so far"),
         path.empty() ? QString() : cleanupLastComponent(path),
         QString::fromStdString(path),
     };
@@ -70,10 +72,12 @@ CleanupSummaryState cleanupSummaryState(const CleanupModel* cleanup) {
     const QDateTime when =
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(report.finishedAt * 1000));
     state.summaryTime = QLocale().toString(when.time(), QLocale::ShortFormat);
-    state.summaryFigures =
-        DisplayFormat::integer(report.scannedFiles) + QStringLiteral(" items checked \u00b7 ") +
-        DisplayFormat::byteCount(report.scannedBytes) + QStringLiteral(" \u00b7 ") +
-        DisplayFormat::integer(report.skippedCount) + QStringLiteral(" skipped");
+    state.summaryFigures = DisplayFormat::countOf(report.scannedFiles, QStringLiteral("item"),
+                                                  QStringLiteral("items")) +
+                           QStringLiteral(" checked \u00b7 ") +
+                           DisplayFormat::byteCount(report.scannedBytes) +
+                           QStringLiteral(" \u00b7 ") +
+                           DisplayFormat::integer(report.skippedCount) + QStringLiteral(" skipped");
     for (const std::string& issue : report.issues)
         state.issues << QString::fromStdString(issue);
     return state;
@@ -107,7 +111,8 @@ CleanupListState cleanupListState(const CleanupModel* cleanup) {
     if (cleanup)
         state.pagingText =
             QStringLiteral("Showing ") + DisplayFormat::integer(cleanup->visibleLimit()) +
-            QStringLiteral(" of ") + DisplayFormat::integer(filtered) + QStringLiteral(" items");
+            QStringLiteral(" of ") +
+            DisplayFormat::countOf(filtered, QStringLiteral("item"), QStringLiteral("items"));
     return state;
 }
 

@@ -8,12 +8,13 @@ namespace tamrel {
 
 const std::array<CleanupCategoryFace, 6>& cleanupCategoryFaces() {
     static const std::array<CleanupCategoryFace, 6> faces = {{
-        {CleanupCategory::largeFiles, "externaldrive", "At least 100 MB", "files"},
-        {CleanupCategory::oldDownloads, "arrow.down.circle", "Older than 90 days", "files"},
-        {CleanupCategory::oldScreenshots, "camera.viewfinder", "Older than 30 days", "files"},
-        {CleanupCategory::installers, "shippingbox", "Older than 30 days", "files"},
-        {CleanupCategory::unusedApps, "app.dashed", "Not opened in 90 days", "apps"},
-        {CleanupCategory::cachesAndLogs, "sparkles", "Older than 7 days", "files"},
+        {CleanupCategory::largeFiles, "externaldrive", "At least 100 MB", "files", "file"},
+        {CleanupCategory::oldDownloads, "arrow.down.circle", "Older than 90 days", "files", "file"},
+        {CleanupCategory::oldScreenshots, "camera.viewfinder", "Older than 30 days", "files",
+         "file"},
+        {CleanupCategory::installers, "shippingbox", "Older than 30 days", "files", "file"},
+        {CleanupCategory::unusedApps, "app.dashed", "Not opened in 90 days", "apps", "app"},
+        {CleanupCategory::cachesAndLogs, "sparkles", "Older than 7 days", "files", "file"},
     }};
     return faces;
 }
@@ -26,8 +27,9 @@ CleanupCardFigures cleanupCardFigures(const CleanupCategoryFace& face,
         return {QStringLiteral("\u2014"), rule};
     const CleanupCategorySummary figures = summary.value_or(CleanupCategorySummary{});
     return {DisplayFormat::byteCount(figures.bytes, locale),
-            DisplayFormat::integer(figures.count, locale) + QLatin1Char(' ') +
-                QString::fromUtf8(face.noun) + QStringLiteral(" \u00b7 ") + rule};
+            DisplayFormat::countOf(figures.count, QString::fromUtf8(face.nounForOne),
+                                   QString::fromUtf8(face.noun), locale) +
+                QStringLiteral(" \u00b7 ") + rule};
 }
 
 CleanupStorageUse cleanupStorageUse(const CleanupVolume& volume) {

@@ -75,6 +75,7 @@ struct CleanupCategoryFace {
     const char* symbol;
     const char* rule;
     const char* noun;
+    const char* nounForOne; // the noun after a count of one
 };
 const std::array<CleanupCategoryFace, 6>& cleanupCategoryFaces();
 

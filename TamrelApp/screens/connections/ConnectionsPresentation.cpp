@@ -80,7 +80,8 @@ QString choiceLimitNote(std::int64_t matchingChoiceCount) {
 }
 
 QString visibleLinksText(std::int64_t count) {
-    return QString::number(count) + QStringLiteral(" visible links");
+    return DisplayFormat::countOf(count, QStringLiteral("visible link"),
+                                  QStringLiteral("visible links"));
 }
 
 } // namespace tamrel

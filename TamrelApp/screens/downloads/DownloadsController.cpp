@@ -191,7 +191,9 @@ QString DownloadsController::sourcesText() const {
     if (grouping_)
         for (const DownloadGroup& group : grouping_->groups)
             sources += group.id != downloads::kUnknownId ? 1 : 0;
-    return QStringLiteral("downloads · %1 sources").arg(sources);
+    const bool one = grouping_ && grouping_->all.size() == 1;
+    return (one ? QStringLiteral("download · ") : QStringLiteral("downloads · ")) +
+           DisplayFormat::countOf(sources, QStringLiteral("source"), QStringLiteral("sources"));
 }
 
 QString DownloadsController::title() const {

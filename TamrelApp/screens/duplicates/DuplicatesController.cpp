@@ -6,6 +6,7 @@
 #include "screens/duplicates/DuplicatesRules.h"
 
 #include <algorithm>
+#include <set>
 
 namespace tamrel {
 
@@ -81,6 +82,21 @@ DuplicateFileRows* rowsOf(std::map<std::string, std::unique_ptr<DuplicateFileRow
     if (!rows)
         rows = std::make_unique<DuplicateFileRows>(parent);
     return rows.get();
+}
+
+// Drops the entries of groups that are no longer listed. A delegate may still hold one until the
+// list's change reaches it, so each goes later, from the event loop.
+template <typename Item>
+void dropUnlisted(std::map<std::string, std::unique_ptr<Item>>& all,
+                  const std::set<std::string>& listed) {
+    for (auto entry = all.begin(); entry != all.end();) {
+        if (listed.contains(entry->first)) {
+            ++entry;
+            continue;
+        }
+        entry->second.release()->deleteLater();
+        entry = all.erase(entry);
+    }
 }
 
 } // namespace
@@ -195,10 +211,12 @@ void DuplicatesController::readDuplicates() {
     const auto shown = static_cast<std::size_t>(exactPage_.visibleCount());
     std::vector<DuplicateGroupRow> rows;
     rows.reserve(shown);
+    std::set<std::string> listed;
     for (std::size_t index = 0; index < shown && index < all.size(); ++index) {
         const auto& group = all[index];
         if (group.empty())
             continue;
+        listed.insert(group.front().path);
         DuplicateGroupRow row;
         row.id = QString::fromStdString(group.front().path);
         const std::string keeper = duplicateKeeper(keep_, group.front().path);
@@ -224,7 +242,18 @@ void DuplicatesController::readDuplicates() {
         rows.push_back(std::move(row));
     }
     groups_.update(std::move(rows));
+    dropUnlisted(copies_, listed);
+    dropUnlistedPages();
     emit stateChanged();
+}
+
+void DuplicatesController::dropUnlistedPages() {
+    std::set<std::string> listed;
+    for (const auto& [id, rows] : copies_)
+        listed.insert(id);
+    for (const auto& [id, rows] : photos_)
+        listed.insert(id);
+    dropUnlisted(filePages_, listed);
 }
 
 void DuplicatesController::chooseKeeper(const QString& groupID, const QString& path) {
@@ -383,6 +412,7 @@ void DuplicatesController::readReport() {
     const auto* report = similar_ && similar_->report() ? &*similar_->report() : nullptr;
     similarPage_.setTotal(report ? static_cast<qint64>(report->groups.size()) : 0);
     std::vector<DuplicateGroupRow> rows;
+    std::set<std::string> listed;
     if (report) {
         const auto shown = std::min<std::size_t>(
             report->groups.size(), static_cast<std::size_t>(similarPage_.visibleCount()));
@@ -391,6 +421,7 @@ void DuplicatesController::readReport() {
             const SimilarPhotoGroup& group = report->groups[index];
             if (group.files.empty())
                 continue;
+            listed.insert(group.id());
             const std::vector<FileRecord> selected = similar_->selected(group);
             std::int64_t selectedBytes = 0;
             for (const auto& file : selected)
@@ -423,6 +454,8 @@ void DuplicatesController::readReport() {
         }
     }
     similarGroups_.update(std::move(rows));
+    dropUnlisted(photos_, listed);
+    dropUnlistedPages();
     emit similarChanged();
 }
 

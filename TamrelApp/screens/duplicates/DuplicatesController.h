@@ -162,6 +162,8 @@ private:
     void readLibrary();
     void readFolders();
     void readReport();
+    // Forgets the file pages of groups that neither list shows any more.
+    void dropUnlistedPages();
     void readSelection();
     void resetComparison(const QString& status);
     void followSimilar();

@@ -20,8 +20,9 @@ std::int64_t reclaimableBytes(const std::vector<LibraryRecord>& group) {
 
 QString reviewCopiesLabel(std::size_t fileCount) {
     const auto extra = static_cast<std::int64_t>(fileCount) - 1;
-    return QStringLiteral("Review %1 copies…")
-        .arg(DisplayFormat::integer(std::max<std::int64_t>(extra, 0)));
+    return QStringLiteral("Review %1…")
+        .arg(DisplayFormat::countOf(std::max<std::int64_t>(extra, 0), QStringLiteral("copy"),
+                                    QStringLiteral("copies")));
 }
 
 bool showsGroupFooter(std::size_t fileCount, std::int64_t pageSize) {
@@ -42,9 +43,9 @@ std::vector<std::string> photoComparisonRoots(const std::vector<std::string>& au
 QString skippedPhotosNote(int skipped) {
     if (skipped < 1)
         return {};
-    return QStringLiteral("%1 photos couldn't be checked here. Photos must be local, readable and "
-                          "no larger than 30 MB.")
-        .arg(DisplayFormat::integer(skipped));
+    return QStringLiteral("%1 couldn't be checked here. Photos must be local, readable and no "
+                          "larger than 30 MB.")
+        .arg(DisplayFormat::countOf(skipped, QStringLiteral("photo"), QStringLiteral("photos")));
 }
 
 QString selectedPhotosText(std::size_t selectedCount, std::int64_t selectedBytes) {

@@ -1,5 +1,7 @@
 #include "screens/evidence/EvidenceRequest.h"
 
+#include "kit/DisplayFormat.h"
+
 namespace tamrel {
 
 QString submittedQuestion(const QString& typed) {
@@ -7,7 +9,8 @@ QString submittedQuestion(const QString& typed) {
 }
 
 QString indexedTextCountText(std::int64_t count) {
-    return QString::number(count) + QStringLiteral(" files with indexed text");
+    return DisplayFormat::countOf(count, QStringLiteral("file"), QStringLiteral("files")) +
+           QStringLiteral(" with indexed text");
 }
 
 QString evidenceHeader(const QString& submitted) {
@@ -15,7 +18,7 @@ QString evidenceHeader(const QString& submitted) {
 }
 
 QString evidenceSourceCountText(std::int64_t count) {
-    return QString::number(count) + QStringLiteral(" sources");
+    return DisplayFormat::countOf(count, QStringLiteral("source"), QStringLiteral("sources"));
 }
 
 } // namespace tamrel

@@ -46,10 +46,13 @@ std::vector<HomeCardFace> homeCategoryFaces(const LibrarySummary* summary) {
             .decorativeIndex = HomeCategory::decorativeIndex(category.title),
             .value =
                 figures.count == 0 ? QStringLiteral("—") : DisplayFormat::byteCount(figures.bytes),
-            .detail = DisplayFormat::integer(figures.count) + QStringLiteral(" files"),
-            .accessibleLabel = category.title + QStringLiteral(", ") +
-                               QString::number(figures.count) + QStringLiteral(" files, ") +
-                               DisplayFormat::byteCount(figures.bytes),
+            .detail = DisplayFormat::countOf(figures.count, QStringLiteral("file"),
+                                             QStringLiteral("files")),
+            // Spoken, so the count goes without digit grouping.
+            .accessibleLabel =
+                category.title + QStringLiteral(", ") + QString::number(figures.count) +
+                (figures.count == 1 ? QStringLiteral(" file, ") : QStringLiteral(" files, ")) +
+                DisplayFormat::byteCount(figures.bytes),
         });
     }
     return faces;

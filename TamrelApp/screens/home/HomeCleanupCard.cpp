@@ -34,7 +34,8 @@ CleanupCardText cleanupCardText(std::optional<CleanupCategorySummary> summary, b
     if (found.count == 0)
         return {QStringLiteral("All clear"), QStringLiteral("Nothing to review")};
     return {DisplayFormat::byteCount(found.bytes),
-            DisplayFormat::integer(found.count) + QStringLiteral(" items to review")};
+            DisplayFormat::countOf(found.count, QStringLiteral("item"), QStringLiteral("items")) +
+                QStringLiteral(" to review")};
 }
 
 std::vector<HomeCardFace> homeCleanupFaces(const CleanupOverview* overview, FolderReach folders) {

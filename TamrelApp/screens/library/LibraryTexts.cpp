@@ -51,11 +51,12 @@ QString title(bool searching, const QString& preset, std::optional<FileKind> kin
 }
 
 QString totalItems(qsizetype count, bool searching, bool hasMoreResults, const QLocale& locale) {
-    const QString number = DisplayFormat::integer(count, locale);
+    if (searching && hasMoreResults)
+        return DisplayFormat::integer(count, locale) + QStringLiteral("+ matches");
     if (searching)
-        return number + (hasMoreResults ? QStringLiteral("+") : QString()) +
-               QStringLiteral(" matches");
-    return number + QStringLiteral(" items");
+        return DisplayFormat::countOf(count, QStringLiteral("match"), QStringLiteral("matches"),
+                                      locale);
+    return DisplayFormat::countOf(count, QStringLiteral("item"), QStringLiteral("items"), locale);
 }
 
 QString countSummary(const QString& totalItems, bool searching, bool hasMoreResults,

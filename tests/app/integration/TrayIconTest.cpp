@@ -4,6 +4,7 @@
 #include "view_support/ViewHost.h"
 
 #include <QQuickItem>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -49,6 +50,41 @@ TEST(TrayIconTest, ClickingTheIconAgainClosesThePopup) {
     EXPECT_TRUE(tray.isPopupVisible());
     tray.togglePopup();
     EXPECT_FALSE(tray.isPopupVisible());
+}
+
+// Under an XEmbed tray the toolkit would draw the context menu itself, unthemed and without the
+// downloads: there both buttons drop the downloads menu. A StatusNotifierItem host keeps the
+// context menu it draws, and its click drops the downloads menu.
+TEST(TrayIconTest, EveryTrayGivesTheDownloadsMenuWithItsSettings) {
+    struct Case {
+        const char* name;
+        TrayIcon::Kind kind;
+        bool contextMenu;
+        bool rightButtonDropsTheMenu;
+    };
+    ModelHarness h;
+    h.open();
+    h.settle();
+    ViewHost host(h.model.get());
+    for (const Case& c : {Case{"xembed", TrayIcon::Kind::xembed, false, true},
+                          Case{"statusNotifier", TrayIcon::Kind::statusNotifier, true, false}}) {
+        TrayIcon tray(host.harness.engine(), trayIconMenu, {}, c.kind);
+        auto* icon = tray.findChild<QSystemTrayIcon*>();
+        ASSERT_NE(icon, nullptr) << c.name;
+        EXPECT_EQ(icon->contextMenu() != nullptr, c.contextMenu) << c.name;
+
+        emit icon->activated(QSystemTrayIcon::Context);
+        EXPECT_EQ(tray.isPopupVisible(), c.rightButtonDropsTheMenu) << c.name;
+        tray.hidePopup();
+        emit icon->activated(QSystemTrayIcon::Trigger);
+        ASSERT_TRUE(tray.isPopupVisible()) << c.name;
+        EXPECT_NE(QmlHarness::find(tray.popupWindow(), QStringLiteral("tray-settings")), nullptr)
+            << c.name;
+        EXPECT_NE(QmlHarness::find(tray.popupWindow(), QStringLiteral("tray-downloads-empty")),
+                  nullptr)
+            << c.name;
+        tray.hidePopup();
+    }
 }
 
 // The icon enters the tray with its picture, never empty before it.

@@ -64,7 +64,7 @@ class XcbHotKeyTest : public testing::Test {
 protected:
     void SetUp() override {
         if (display_.name().empty())
-            GTEST_SKIP() << "Xvfb could not start";
+            GTEST_SKIP() << "this machine lacks Xvfb, or it could not start";
     }
     std::unique_ptr<QuickSearchShortcut> makeShortcut() {
         return std::make_unique<QuickSearchShortcut>(

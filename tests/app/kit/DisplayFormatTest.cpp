@@ -64,6 +64,61 @@ TEST(DisplayFormatTest, FormatsDatesWithAbbreviatedDateAndShortTimeInTheGivenZon
     EXPECT_TRUE(berlin.contains(QStringLiteral("15:04"))) << berlin.toStdString();
 }
 
+// 2026-12-15 16:34:49 UTC: no seconds shown, the abbreviated month, the short time.
+constexpr double kDecemberAfternoon = 1'797'352'489;
+
+struct LocaleDateCase {
+    const char* name;
+    QLocale locale;
+    const char* dateTime;
+    const char* date;
+};
+
+class LocaleDateTest : public ::testing::TestWithParam<LocaleDateCase> {};
+
+TEST_P(LocaleDateTest, AbbreviatedDateWithAndWithoutTheShortTime) {
+    const LocaleDateCase& c = GetParam();
+    EXPECT_EQ(DisplayFormat::dateTime(kDecemberAfternoon, c.locale, "UTC").toStdString(),
+              c.dateTime);
+    EXPECT_EQ(DisplayFormat::abbreviatedDate(kDecemberAfternoon, c.locale, "UTC").toStdString(),
+              c.date);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, LocaleDateTest,
+    ::testing::Values(LocaleDateCase{"american", english, "Dec 15, 2026, 4:34\u202fPM",
+                                     "Dec 15, 2026"},
+                      LocaleDateCase{"c_utf8", QLocale(QStringLiteral("C.UTF-8")),
+                                     "Dec 15, 2026, 4:34\u202fPM", "Dec 15, 2026"},
+                      LocaleDateCase{"german", german, "15.12.2026, 16:34", "15.12.2026"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct CountCase {
+    std::int64_t count;
+    const char* english;
+    const char* german;
+};
+
+TEST(DisplayFormatTest, ACountOfOneTakesTheSingularNoun) {
+    for (const CountCase& c :
+         {CountCase{0, "0 files", "0 files"}, CountCase{1, "1 file", "1 file"},
+          CountCase{2, "2 files", "2 files"}, CountCase{-1, "-1 files", "-1 files"},
+          CountCase{1001, "1,001 files", "1.001 files"}}) {
+        EXPECT_EQ(DisplayFormat::countOf(c.count, QStringLiteral("file"), QStringLiteral("files"),
+                                         english)
+                      .toStdString(),
+                  c.english);
+        EXPECT_EQ(DisplayFormat::countOf(c.count, QStringLiteral("file"), QStringLiteral("files"),
+                                         QLocale(QStringLiteral("C.UTF-8")))
+                      .toStdString(),
+                  c.english);
+        EXPECT_EQ(
+            DisplayFormat::countOf(c.count, QStringLiteral("file"), QStringLiteral("files"), german)
+                .toStdString(),
+            c.german);
+    }
+}
+
 TEST(DisplayFormatTest, QmlFunctionsClampNumbersTheyCannotHold) {
     DisplayFormat format;
     EXPECT_EQ(format.bytes(0), QStringLiteral("Zero KB"));

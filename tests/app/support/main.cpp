@@ -1,3 +1,5 @@
+#include "support/ReportSkips.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -5,5 +7,6 @@
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    tamrel::test::ReportSkips::install();
     return RUN_ALL_TESTS();
 }

@@ -1,3 +1,5 @@
+#include "support/ReportSkips.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,5 +10,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QUICK_BACKEND", "software");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    tamrel::test::ReportSkips::install();
     return RUN_ALL_TESTS();
 }

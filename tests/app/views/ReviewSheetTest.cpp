@@ -184,9 +184,8 @@ TEST(ReviewSheetTest, ShowsMarkupInAFileNameAsTextAndFetchesNothing) {
     EXPECT_EQ(text(fixture.find("review-plan-title")), QStringLiteral("Plan <b>A</b>"));
     const QImage frame = fixture.window->grabWindow();
     EXPECT_FALSE(frame.isNull());
-    QTest::qWait(200);
-    EXPECT_FALSE(server.hasPendingConnections());
-    EXPECT_FALSE(server.waitForNewConnection(100));
+    // A fetch would be a connection: wait for one while the window goes on running.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 300));
 }
 
 } // namespace

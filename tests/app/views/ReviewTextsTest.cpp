@@ -57,11 +57,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ReviewTextsTest, NameTamrelAndFilesRatherThanAnotherPlatform) {
-    for (ReviewKind kind : {ReviewKind::trash, ReviewKind::rename, ReviewKind::general}) {
-        const ReviewTexts texts = reviewTexts(kind);
-        EXPECT_TRUE(texts.note.startsWith(QStringLiteral("Tamrel checks")))
-            << texts.note.toStdString();
-        EXPECT_FALSE(texts.note.contains(QStringLiteral("Finder")));
+    // Who checks the files again is Tamrel; where trashed files come back from is Files, the
+    // desktop's file manager, reached through the Trash (a rename has nothing in the Trash).
+    struct NoteCase {
+        ReviewKind kind;
+        const char* checker;
+        const char* restoredFrom;
+    };
+    for (const NoteCase& c : {NoteCase{ReviewKind::trash, "Tamrel checks each file",
+                                       "restore files from Files until you empty Trash"},
+                              NoteCase{ReviewKind::rename, "Tamrel checks the file", nullptr},
+                              NoteCase{ReviewKind::general, "Tamrel checks each file",
+                                       "restore files from Files until you empty Trash"}}) {
+        const QString note = reviewTexts(c.kind).note;
+        const std::string name = reviewKindName(c.kind).toStdString();
+        EXPECT_TRUE(note.startsWith(QString::fromUtf8(c.checker)))
+            << name << ": " << note.toStdString();
+        if (c.restoredFrom)
+            EXPECT_TRUE(note.contains(QString::fromUtf8(c.restoredFrom)))
+                << name << ": " << note.toStdString();
+        else
+            EXPECT_FALSE(note.contains(QStringLiteral("Trash")))
+                << name << ": " << note.toStdString();
     }
 }
 

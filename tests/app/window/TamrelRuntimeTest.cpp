@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
@@ -166,6 +167,39 @@ TEST(TamrelRuntimeOpenerTest, OpeningAGoneFileFromAPageIsSaidInTheWindow) {
     ASSERT_TRUE(runtime.model().errorMessage());
     EXPECT_EQ(*runtime.model().errorMessage(),
               QStringLiteral("This file no longer exists: its folder was moved or deleted."));
+    h.settle();
+}
+
+// Every change of section makes a fresh page; what the old one left to the script engine is
+// collected once it is gone, not only when the engine runs short (a long session grew by hundreds
+// of megabytes).
+TEST(TamrelRuntimeMemoryTest, LeavingASectionCollectsWhatItsPageLeftBehind) {
+    ModelHarness h;
+    TamrelRuntime::Options options;
+    options.model.dataDirectory = h.dataDirectory;
+    options.model.automaticallyScan = false;
+    options.platform = h.platform();
+    options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
+    options.hotKeyBackend = std::make_unique<ScriptedHotKeyBackend>(false, false);
+    options.trayAvailable = [] { return false; };
+    TamrelRuntime runtime(std::move(options));
+    ASSERT_TRUE(runtime.openMainWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(runtime.mainWindow()));
+
+    // An object only the script engine holds, and nothing refers to: garbage.
+    auto* left = new QObject;
+    QQmlEngine::setObjectOwnership(left, QQmlEngine::JavaScriptOwnership);
+    runtime.engine().newQObject(left);
+    QPointer<QObject> watched(left);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(watched.isNull());
+
+    runtime.model().setSection(AppSection::settings);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 2000))
+        << "the engine kept its garbage after the page changed";
+    runtime.mainWindow()->close();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    QGuiApplication::setWindowIcon(QIcon());
     h.settle();
 }
 

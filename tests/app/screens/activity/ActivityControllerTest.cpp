@@ -1,14 +1,17 @@
 #include "screens/activity/ActivityController.h"
 
 #include "common/Paths.h"
+#include "kit/DisplayFormat.h"
 #include "screens/activity/ActivityRules.h"
 #include "screens/duplicates/DuplicatesController.h"
+#include "support/DefaultLocale.h"
 #include "support/ModelHarness.h"
 #include "support/TaskProbe.h"
 #include "support/TrashHome.h"
 
 #include <QAbstractItemModelTester>
 #include <QLocale>
+#include <QRegularExpression>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -61,12 +64,39 @@ TEST(ActivityRulesTest, APlanCoversTheSelectedLibraryFilesInLibraryOrderElseTheF
 
     ActionReceipt receipt;
     receipt.entries = {{.originalPath = "/d/a", .currentPath = "/t/a"}};
-    EXPECT_TRUE(receiptDetail(receipt).startsWith(QStringLiteral("1 files · ")));
+    EXPECT_TRUE(receiptDetail(receipt).startsWith(QStringLiteral("1 file · ")));
     EXPECT_EQ(receiptAffectedPaths(receipt), QStringList{QStringLiteral("/d/a → /t/a")});
     EXPECT_EQ(receiptRecovery(receipt),
               QStringLiteral("Recovery checks original paths and refuses collisions."));
     receipt.undone = true;
     EXPECT_EQ(receiptRecovery(receipt), QStringLiteral("Recovery completed"));
+}
+
+// A receipt reads "<count> file(s) · <abbreviated date>, <short time>" in the user's locale, as the
+// inspector shows dates.
+TEST(ActivityReceiptText, CountsItsFilesAndDatesItLikeTheInspector) {
+    struct Case {
+        std::size_t entries;
+        const char* expected;
+    };
+    const double decemberAfternoon = 1'797'336'000; // 2026-12-15 12:00 UTC
+    for (const QLocale& locale : {test::americanEnglish(), test::cUtf8()}) {
+        test::DefaultLocale chosen(locale);
+        for (const Case& c :
+             {Case{1, "1 file · "}, Case{2, "2 files · "}, Case{1500, "1,500 files · "}}) {
+            ActionReceipt receipt;
+            receipt.date = decemberAfternoon;
+            receipt.entries.resize(c.entries);
+            const QString text = receiptDetail(receipt);
+            EXPECT_EQ(text, QString::fromUtf8(c.expected) +
+                                DisplayFormat::dateTime(decemberAfternoon, locale))
+                << locale.name().toStdString();
+            // Not the numeric short date, and no seconds, whatever the time zone.
+            EXPECT_TRUE(text.contains(QRegularExpression(
+                QStringLiteral("· Dec 1[456], 2026, \\d{1,2}:\\d{2}\\x{202f}[AP]M$"))))
+                << text.toStdString();
+        }
+    }
 }
 
 // A connected folder "Docs" with three identical files and a Trash of the test's own.

@@ -5,6 +5,7 @@
 #include "scaffold/AppContext.h"
 #include "screens/cleanup/CleanupController.h"
 #include "screens/cleanup/CleanupScreenTexts.h"
+#include "support/DefaultLocale.h"
 #include "support/ModelHarness.h"
 #include "support/TrashHome.h"
 #include "view_support/ScreenHost.h"
@@ -14,9 +15,12 @@
 #include <QLocale>
 #include <QPointer>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tamrel::test {
@@ -40,6 +44,26 @@ TEST(CleanupScreenTexts, CardsShowTheRuleUntilAReportThenSizeAndCount) {
     EXPECT_EQ(
         cleanupCardFigures(faces[0], CleanupCategorySummary{20'000, 1}, true, english).caption,
         "20,000 files \u00b7 At least 100 MB");
+}
+
+TEST(CleanupScreenTexts, ACountOfOneIsSingularInEveryLocale) {
+    struct Case {
+        std::size_t face;
+        std::int64_t count;
+        const char* caption;
+    };
+    const auto& faces = cleanupCategoryFaces();
+    for (const QLocale& locale : {americanEnglish(), cUtf8()})
+        for (const Case& c : {Case{0, 1, "1 file \u00b7 At least 100 MB"},
+                              Case{0, 2, "2 files \u00b7 At least 100 MB"},
+                              Case{4, 1, "1 app \u00b7 Not opened in 90 days"},
+                              Case{4, 0, "0 apps \u00b7 Not opened in 90 days"},
+                              Case{5, 1001, "1,001 files \u00b7 Older than 7 days"}})
+            EXPECT_EQ(
+                cleanupCardFigures(faces[c.face], CleanupCategorySummary{c.count, 1}, true, locale)
+                    .caption.toStdString(),
+                c.caption)
+                << locale.name().toStdString();
 }
 
 TEST(CleanupScreenTexts, StorageBarNeverOverflows) {
@@ -252,6 +276,30 @@ TEST(CleanupPage, AFirstScanShowsWhatItFoundWhileItRuns) {
     EXPECT_EQ(view.host.text("cleanup-filtered-count"), "3");
     EXPECT_EQ(view.textIn("cleanup-category-value", "cleanup-category-largeFiles"),
               DisplayFormat::byteCount(3 * kPageLarge + 3));
+}
+
+// A candidate's date is its abbreviated date without the time, in the user's locale.
+TEST(CleanupPage, CandidateRowsShowTheAbbreviatedDate) {
+    for (const QLocale& locale : {americanEnglish(), cUtf8()}) {
+        DefaultLocale chosen(locale);
+        CleanupPageView view;
+        const timespec times[2] = {{1'741'953'600, 0}, {1'741'953'600, 0}}; // 2025-03-14 12:00 UTC
+        for (int index = 0; index < 3; ++index) {
+            const std::string path = view.folder + "/movie" + std::to_string(index) + ".mov";
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+        ASSERT_TRUE(view.open());
+        view.scan();
+        QAbstractItemModel* rows = view.controller->candidates();
+        ASSERT_EQ(rows->rowCount(), 3);
+        const int dateRole = rows->roleNames().key("dateText");
+        for (int row = 0; row < 3; ++row)
+            EXPECT_TRUE(rows->data(rows->index(row, 0), dateRole)
+                            .toString()
+                            .contains(QRegularExpression(QStringLiteral("^Mar 1[345], 2025$"))))
+                << locale.name().toStdString() << ": "
+                << rows->data(rows->index(row, 0), dateRole).toString().toStdString();
+    }
 }
 
 TEST(CleanupPage, ReviewMovesTheSelectionToTheTrashAndShowsTheReceipt) {

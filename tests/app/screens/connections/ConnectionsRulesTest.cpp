@@ -167,7 +167,7 @@ TEST(ConnectionsTexts, LimitNoteAndLinkCount) {
               QStringLiteral("Showing the first 100 of 1,234 matches. Search a name or full path "
                              "to find another file."));
     EXPECT_EQ(visibleLinksText(0), QStringLiteral("0 visible links"));
-    EXPECT_EQ(visibleLinksText(1), QStringLiteral("1 visible links"));
+    EXPECT_EQ(visibleLinksText(1), QStringLiteral("1 visible link"));
 }
 
 } // namespace

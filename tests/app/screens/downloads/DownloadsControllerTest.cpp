@@ -255,7 +255,7 @@ TEST(DownloadsController, GroupsARealFolderIndexedByTheRealIndexer) {
     ModelHarness h;
     const std::string folder = h.home.createFolder("Downloads");
     if (!xattr::supported(folder))
-        GTEST_SKIP() << "no user extended attributes here";
+        GTEST_SKIP() << "this machine lacks user extended attributes in its temporary folder";
     const struct {
         const char* name;
         const char* url;

@@ -3,10 +3,12 @@
 #include "common/Cancelled.h"
 #include "kit/DisplayFormat.h"
 #include "screens/duplicates/DuplicatesRules.h"
+#include "support/DefaultLocale.h"
 #include "support/ModelHarness.h"
 #include "support/TrashHome.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,28 @@ LibraryRecord sizedRecord(const std::string& path, std::int64_t size) {
     return LibraryRecord::from(record);
 }
 
+TEST(DuplicatesRulesTest, ACountOfOneIsSingularInEveryLocale) {
+    struct Case {
+        std::size_t files;
+        int skipped;
+        const char* label;
+        const char* note;
+    };
+    for (const QLocale& locale : {test::americanEnglish(), test::cUtf8()}) {
+        test::DefaultLocale chosen(locale);
+        for (const Case& c :
+             {Case{2, 1, "Review 1 copy…", "1 photo couldn't be checked here."},
+              Case{3, 2, "Review 2 copies…", "2 photos couldn't be checked here."},
+              Case{1002, 1001, "Review 1,001 copies…", "1,001 photos couldn't be checked here."}}) {
+            EXPECT_EQ(reviewCopiesLabel(c.files).toStdString(), c.label)
+                << locale.name().toStdString();
+            EXPECT_TRUE(skippedPhotosNote(c.skipped).startsWith(QString::fromUtf8(c.note)))
+                << locale.name().toStdString() << ": "
+                << skippedPhotosNote(c.skipped).toStdString();
+        }
+    }
+}
+
 TEST(DuplicatesRulesTest, SizesLabelsAndFootersOfAGroup) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     struct Case {
@@ -32,7 +56,7 @@ TEST(DuplicatesRulesTest, SizesLabelsAndFootersOfAGroup) {
         const char* label;
     };
     for (const Case& c :
-         {Case{0, 10, 0, "Review 0 copies…"}, Case{2, 10, 10, "Review 1 copies…"},
+         {Case{0, 10, 0, "Review 0 copies…"}, Case{2, 10, 10, "Review 1 copy…"},
           Case{3, 4096, 8192, "Review 2 copies…"}, Case{1201, 1, 1200, "Review 1,200 copies…"}}) {
         std::vector<LibraryRecord> group;
         for (std::size_t index = 0; index < c.files; ++index)
@@ -171,6 +195,31 @@ TEST(DuplicatesControllerTest, AGroupKeepsItsFirstFileUntilTheUserChoosesAnother
     EXPECT_EQ(h.controller->keeper(group.id), group.id);
     h.settle();
     EXPECT_EQ(keepers(), (std::vector<bool>{true, false, false}));
+}
+
+// A session finds copies again and again: the rows and pages of groups no longer listed go, so
+// the screen holds what it shows and no more.
+TEST(DuplicatesControllerTest, RowsAndPagesOfGroupsNoLongerListedAreFreed) {
+    DuplicatesHarness h;
+    const auto alive = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return std::pair(h.controller->findChildren<DuplicateFileRows*>().size(),
+                         h.controller->findChildren<PageWindow*>().size());
+    };
+    for (int round = 0; round < 4; ++round) {
+        // A copy whose name sorts first gives the group a new name in each round.
+        h.home.createFile("Docs/0" + std::to_string(9 - round) + ".txt", "the same words");
+        h.model->folders()->rescan();
+        h.settle();
+        h.controller->findCopies();
+        h.settle();
+        ASSERT_EQ(h.controller->groups()->count(), 1) << round;
+        // What the page asks of a shown group.
+        h.controller->copiesOf(h.group(0).id);
+        h.controller->filesPage(h.group(0).id);
+        // One group's rows; its page beside the two lists' own pages.
+        EXPECT_EQ(alive(), std::pair(qsizetype(1), qsizetype(3))) << "round " << round;
+    }
 }
 
 TEST(DuplicatesControllerTest, OnlyAGroupLargerThanAPageHasItsOwnFooter) {

@@ -44,7 +44,7 @@ TEST(EvidencePage, AsksByKeyboardAndCitesThePassageAsPlainText) {
     EvidenceView view;
     EXPECT_EQ(view.host.text("brain-indexed-count"), QStringLiteral("0 files with indexed text"));
     view.models.settle();
-    EXPECT_EQ(view.host.text("brain-indexed-count"), QStringLiteral("1 files with indexed text"));
+    EXPECT_EQ(view.host.text("brain-indexed-count"), QStringLiteral("1 file with indexed text"));
     EXPECT_TRUE(view.host.shows("brain-suggestion"));
     EXPECT_FALSE(view.host.item("brain-find")->isEnabled());
 
@@ -56,7 +56,7 @@ TEST(EvidencePage, AsksByKeyboardAndCitesThePassageAsPlainText) {
     ASSERT_TRUE(view.host.shows("brain-results"));
     EXPECT_EQ(view.host.text("brain-results-header"),
               QStringLiteral("Evidence for \u201Cbudget\u201D"));
-    EXPECT_EQ(view.host.text("brain-source-count"), QStringLiteral("1 sources"));
+    EXPECT_EQ(view.host.text("brain-source-count"), QStringLiteral("1 source"));
     QQuickItem* excerpt = view.host.item("brain-excerpt");
     ASSERT_NE(excerpt, nullptr);
     EXPECT_EQ(excerpt->property("text").toString(),

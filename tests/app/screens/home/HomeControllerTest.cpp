@@ -250,7 +250,7 @@ TEST(HomeController, FolderCardsShowEachCategorysFigures) {
     EXPECT_EQ(cell(0, "detail"), "1,204 files");
     EXPECT_EQ(cell(0, "value"), "1.2 GB");
     EXPECT_EQ(cell(0, "accessibleLabel"), "Images, 1204 files, 1.2 GB");
-    EXPECT_EQ(cell(3, "detail"), "1 files"); // the PDF counts as a document
+    EXPECT_EQ(cell(3, "detail"), "1 file"); // the PDF counts as a document
     EXPECT_EQ(cell(1, "value"), "—");
     EXPECT_EQ(cell(1, "detail"), "0 files");
     EXPECT_EQ(cell(1, "accessibleLabel"), "Videos, 0 files, Zero KB");

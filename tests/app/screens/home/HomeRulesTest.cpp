@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                  CleanupCategorySummary{1, 2'500'000},
                  true,
                  false,
-                 {"2.5 MB", "1 items to review"}},
+                 {"2.5 MB", "1 item to review"}},
         CardCase{"GroupedCount",
                  CleanupCategorySummary{1204, 3'000'000'000},
                  true,

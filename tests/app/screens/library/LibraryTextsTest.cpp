@@ -1,5 +1,7 @@
 #include "screens/library/LibraryTexts.h"
 
+#include "support/DefaultLocale.h"
+
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -43,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LibraryTextsTest, CountsMatchesAndItems) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(totalItems(1000, true, true, english), u"1,000+ matches");
-    EXPECT_EQ(totalItems(1, true, false, english), u"1 matches");
+    EXPECT_EQ(totalItems(1, true, false, english), u"1 match");
     EXPECT_EQ(totalItems(250, false, true, english), u"250 items");
     EXPECT_EQ(countSummary(QStringLiteral("1,000+ matches"), true, true, QStringLiteral("2 GB")),
               u"1,000+ matches");
@@ -53,6 +55,22 @@ TEST(LibraryTextsTest, CountsMatchesAndItems) {
     EXPECT_EQ(showing(200, 0, QStringLiteral("0 items"), english), u"Showing 0 of 0 items");
     EXPECT_EQ(folderFooter(200, 200, false, english), u"Showing 200 of 200");
     EXPECT_EQ(folderFooter(200, 1500, true, english), u"Showing 200 of 1,500 loaded");
+}
+
+TEST(LibraryTextsTest, ACountOfOneIsSingularInEveryLocale) {
+    struct Case {
+        qsizetype count;
+        bool searching;
+        bool hasMore;
+        const char* expected;
+    };
+    for (const QLocale& locale : {americanEnglish(), cUtf8()})
+        for (const Case& c : {Case{1, false, false, "1 item"}, Case{0, false, false, "0 items"},
+                              Case{2, false, true, "2 items"}, Case{1, true, false, "1 match"},
+                              Case{0, true, false, "0 matches"}, Case{1, true, true, "1+ matches"},
+                              Case{2048, true, false, "2,048 matches"}})
+            EXPECT_EQ(totalItems(c.count, c.searching, c.hasMore, locale).toStdString(), c.expected)
+                << locale.name().toStdString() << " " << c.count;
 }
 
 TEST(LibraryTextsTest, KindMenuUsesTheRawValue) {

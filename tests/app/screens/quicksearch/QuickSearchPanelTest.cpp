@@ -1,7 +1,7 @@
 #include "index/IndexStore.h"
+#include "kit/KitAccessibility.h"
 #include "scaffold/AppContext.h"
 #include "screens/quicksearch/QuickSearchPanelController.h"
-#include "kit/KitAccessibility.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
 #include "view_support/QmlHarness.h"
@@ -237,7 +237,7 @@ TEST(QuickSearchPanel, ClosesOnFocusLossOnlyAfterItHadTheFocus) {
     elsewhere.resize(100, 100);
     elsewhere.show();
     if (!QTest::qWaitForWindowActive(panel, 2000))
-        GTEST_SKIP() << "this platform does not activate windows";
+        GTEST_SKIP() << "the window system in use does not activate windows";
     elsewhere.requestActivate();
     EXPECT_TRUE(QTest::qWaitFor([&] { return h.controller->panel() == nullptr; }, 2000));
 }

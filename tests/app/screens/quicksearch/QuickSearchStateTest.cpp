@@ -6,8 +6,10 @@
 #include "support/ManualExecutor.h"
 
 #include <QAbstractItemModelTester>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <utility>
 
 namespace tamrel {
 namespace {
@@ -293,14 +295,25 @@ TEST(QuickSearchState, AFailureAfterCancellationIsDropped) {
 }
 
 TEST(QuickSearchState, ALoadOutlivingItsStateEndsQuietly) {
-    auto clock = std::make_shared<ManualClock>();
-    FakeSearch search;
-    auto state = std::make_unique<QuickSearchState>(clock);
-    state->load(false, search.operation(), {});
-    deliver();
-    state.reset();
-    search.answer(0, {match("a")});
-    SUCCEED();
+    // However the search ends after its state is gone, the load runs to its end without touching
+    // the state (the sanitizers see any touch).
+    const std::vector<std::pair<const char*, std::function<void(FakeSearch&)>>> endings = {
+        {"answer", [](FakeSearch& search) { search.answer(0, {match("a")}); }},
+        {"failure", [](FakeSearch& search) { search.fail(0, "gone"); }},
+        {"cancel", [](FakeSearch& search) { search.cancel(0); }},
+    };
+    for (const auto& [name, end] : endings) {
+        auto clock = std::make_shared<ManualClock>();
+        FakeSearch search;
+        auto state = std::make_unique<QuickSearchState>(clock);
+        QCoro::Task<> loading = state->load(false, search.operation(), {});
+        deliver();
+        ASSERT_EQ(search.calls.size(), 1u) << name;
+        EXPECT_FALSE(loading.isReady()) << name << ": the search had not answered yet";
+        state.reset();
+        end(search);
+        EXPECT_TRUE(loading.isReady()) << name << ": the load never ended";
+    }
 }
 
 } // namespace
