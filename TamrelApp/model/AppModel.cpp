@@ -9,8 +9,10 @@
 #include "model/MainThread.h"
 #include "model/ModelTexts.h"
 #include "model/Preferences.h"
+#include "platform/DamagedFile.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <sys/stat.h>
@@ -78,14 +80,32 @@ AppModel::~AppModel() {
         duplicateTask_->cancel();
 }
 
-// The start-up sequence: settings, index, action journal, then the connected folders. The first
-// failure ends it with a message, and the model then stays unloaded (a damaged index may still be
-// rebuilt).
+// The start-up sequence: settings, index, action journal, then the connected folders. A failure
+// to make the data directory, to read the settings or to open the index ends it with a message,
+// and the model then stays unloaded (a damaged index may still be rebuilt). Damaged settings are
+// kept aside and said in the alert; the library opens with the default settings and the folders
+// the index holds.
 void AppModel::start() {
     try {
         createDirectories(dataDirectory_, 0700, /*enforceMode=*/true);
         preferencesPath_ = paths::join(dataDirectory_, "preferences.json");
+    } catch (const std::exception& error) {
+        setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
+        return;
+    }
+    try {
         applyPreferences(readPreferences(*preferencesPath_));
+    } catch (const SettingsFormatError& error) {
+        try {
+            const std::string keptAs = keepDamagedFileAside(*preferencesPath_);
+            recoveringFolders_ = true;
+            homeAccessOffered_ = true; // not a first launch: the folders come from the index
+            setErrorMessage(QString::fromUtf8(error.what()) + qstr(texts::kSettingsKeptLead) +
+                            QString::fromStdString(keptAs) + qstr(texts::kSettingsKeptEnd));
+        } catch (const std::exception&) {
+            setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
+            return;
+        }
     } catch (const std::exception& error) {
         setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
         return;
@@ -106,8 +126,6 @@ void AppModel::openLibrary() {
         } catch (const std::exception&) {
             reader_ = store_;
         }
-        actionService_ =
-            std::make_shared<FileActionService>(paths::join(dataDirectory_, "actions.json"));
     } catch (const IntelligenceError& error) {
         store_.reset();
         reader_.reset();
@@ -122,10 +140,64 @@ void AppModel::openLibrary() {
         setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
         return;
     }
+    openActionJournal();
     finishOpening();
 }
 
+// The action journal serves only the activity history, so it never keeps the library closed: a
+// damaged journal is kept aside and a new one started, and one that cannot be opened leaves
+// plans without undo. Either way the activity page says so.
+void AppModel::openActionJournal() {
+    const std::string path = paths::join(dataDirectory_, "actions.json");
+    try {
+        try {
+            actionService_ = std::make_shared<FileActionService>(path);
+        } catch (const DamagedFileError&) {
+            const std::string keptAs = keepDamagedFileAside(path);
+            actionService_ = std::make_shared<FileActionService>(path);
+            plans_->setJournalNotice(qstr(texts::kJournalKeptLead) +
+                                     QString::fromStdString(keptAs) + qstr(texts::kJournalKeptEnd));
+        }
+    } catch (const std::exception& error) {
+        actionService_.reset();
+        plans_->setJournalNotice(qstr(texts::kJournalUnavailable) +
+                                 QString::fromUtf8(error.what()));
+    }
+}
+
+// Damaged settings lost the list of connected folders: the folders the index holds files of are
+// connected again, so their files stay in the library and they go on being indexed.
+void AppModel::recoverFoldersFromIndex() {
+    std::vector<std::string> stored;
+    try {
+        stored = store_->storedRoots();
+    } catch (const std::exception&) {
+        return;
+    }
+    std::sort(stored.begin(), stored.end());
+    std::vector<FolderGrant> grants;
+    for (const std::string& path : stored) {
+        if (path.empty() || path.front() != '/')
+            continue;
+        FolderGrant grant;
+        grant.path = paths::standardize(path);
+        if (isRefusedFolder(grant.path))
+            continue;
+        try {
+            grant.bookmark = platform_.folderAccess->makeBookmark(grant.path);
+        } catch (const std::exception&) {
+            grant.bookmark.reset(); // a folder that is gone stays listed, unavailable
+        }
+        grants.push_back(std::move(grant));
+    }
+    setRoots(std::move(grants));
+}
+
 void AppModel::finishOpening() {
+    if (recoveringFolders_) {
+        recoveringFolders_ = false;
+        recoverFoldersFromIndex();
+    }
     resolveConnectedFolders();
     loaded_ = true;
     persistPreferences();

@@ -305,6 +305,9 @@ private:
     // The connected folders resolved, the model loaded, its settings saved and the folders
     // watched.
     void finishOpening();
+    // Opens the file-action service on actions.json; never fails the start.
+    void openActionJournal();
+    void recoverFoldersFromIndex();
     // Shows an operation's failure in errorMessage; a damaged index also offers its rebuild.
     void showIndexError(const std::exception& error);
     void setIndexDamaged(bool damaged);
@@ -456,6 +459,7 @@ private:
     std::unique_ptr<FolderMonitor> monitor_;
     std::optional<std::string> preferencesPath_;
     bool loaded_ = false;
+    bool recoveringFolders_ = false; // the settings were damaged: folders come from the index
     bool rebuildingIndex_ = false;
     std::string dataDirectory_;
     bool automaticallyScan_ = true;
