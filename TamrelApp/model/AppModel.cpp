@@ -21,6 +21,46 @@ namespace tamrel {
 
 namespace {
 
+// The connected folders as resolved, and the folders whose access was started.
+struct ResolvedFolders {
+    std::vector<FolderGrant> grants;
+    std::vector<std::optional<std::string>> scopedPaths; // per grant
+};
+
+// Resolves each grant's bookmark, holds access to its folder, renews stale bookmarks and tests
+// readability. A folder that cannot be resolved stays listed, unavailable. Runs off the main
+// thread: thousands of folders, or one on a mount that does not answer, hold only this work.
+ResolvedFolders resolveGrants(FolderAccess& access, std::vector<FolderGrant> grants) {
+    ResolvedFolders resolved;
+    resolved.scopedPaths.resize(grants.size());
+    for (std::size_t index = 0; index < grants.size(); ++index) {
+        FolderGrant& grant = grants[index];
+        if (!grant.bookmark) {
+            grant.available = false;
+            continue;
+        }
+        auto folder = access.resolveBookmark(*grant.bookmark);
+        if (!folder) {
+            grant.available = false;
+            continue;
+        }
+        if (access.startAccessing(folder->path))
+            resolved.scopedPaths[index] = folder->path;
+        grant.path = paths::standardize(folder->path);
+        if (folder->stale) {
+            try {
+                grant.bookmark = access.makeBookmark(folder->path);
+            } catch (const std::exception&) {
+                grant.available = false;
+                continue;
+            }
+        }
+        grant.available = access.isReadable(folder->path);
+    }
+    resolved.grants = std::move(grants);
+    return resolved;
+}
+
 // Reads preferences.json: the defaults when there is no file, else the whole file decoded.
 Preferences readPreferences(const std::string& path) {
     struct stat status {};
@@ -111,8 +151,6 @@ void AppModel::start() {
         return;
     }
     openLibrary();
-    if (loaded_ && automaticallyScan_)
-        startUpTask();
 }
 
 void AppModel::openLibrary() {
@@ -141,7 +179,7 @@ void AppModel::openLibrary() {
         return;
     }
     openActionJournal();
-    finishOpening();
+    finishOpening(automaticallyScan_ ? AfterResolving::readAndScan : AfterResolving::nothing);
 }
 
 // The action journal serves only the activity history, so it never keeps the library closed: a
@@ -193,12 +231,11 @@ void AppModel::recoverFoldersFromIndex() {
     setRoots(std::move(grants));
 }
 
-void AppModel::finishOpening() {
+void AppModel::finishOpening(AfterResolving then) {
     if (recoveringFolders_) {
         recoveringFolders_ = false;
         recoverFoldersFromIndex();
     }
-    resolveConnectedFolders();
     loaded_ = true;
     persistPreferences();
 
@@ -213,7 +250,7 @@ void AppModel::finishOpening() {
             });
         });
     }
-    updateMonitor();
+    startUpTask(then);
 }
 
 void AppModel::applyPreferences(const Preferences& preferences) {
@@ -237,39 +274,6 @@ void AppModel::applyPreferences(const Preferences& preferences) {
     settings_->setShortcutChoice(QString::fromStdString(preferences.shortcutChoice));
     homeAccessOffered_ = preferences.homeAccessOffered.value_or(false);
     settings_->setThemeChoice(QString::fromStdString(preferences.themeChoice.value_or("minimal")));
-}
-
-// Resolves each grant's bookmark, holds access to its folder, renews stale bookmarks and tests
-// readability. A folder that cannot be resolved stays listed, unavailable.
-void AppModel::resolveConnectedFolders() {
-    FolderAccess& access = *platform_.folderAccess;
-    // The list is resolved in one copy and published once: with thousands of folders, a copy and
-    // a published list per folder froze the start.
-    std::vector<FolderGrant> grants = folders_->roots();
-    for (FolderGrant& grant : grants) {
-        if (!grant.bookmark) {
-            grant.available = false;
-            continue;
-        }
-        auto resolved = access.resolveBookmark(*grant.bookmark);
-        if (!resolved) {
-            grant.available = false;
-            continue;
-        }
-        if (access.startAccessing(resolved->path))
-            scopedPaths_.push_back(resolved->path);
-        grant.path = paths::standardize(resolved->path);
-        if (resolved->stale) {
-            try {
-                grant.bookmark = access.makeBookmark(resolved->path);
-            } catch (const std::exception&) {
-                grant.available = false;
-                continue;
-            }
-        }
-        grant.available = access.isReadable(resolved->path);
-    }
-    setRoots(std::move(grants));
 }
 
 // Writes preferences.json whole and atomically with mode 0600. Never writes before a successful
@@ -318,14 +322,55 @@ void AppModel::updateMonitor() {
     monitor_->start(paths);
 }
 
-// Reads the library once, then indexes the connected folders unless paused.
-QCoro::Task<> AppModel::startUpTask() {
+// Resolves the connected folders and checks their availability off the main thread, so the
+// window shows at once whatever their number; publishes them, saves the settings and watches the
+// folders; then, as asked, reads the library once and indexes the folders unless paused.
+QCoro::Task<> AppModel::startUpTask(AfterResolving then) {
     QPointer<AppModel> self(this);
-    auto reading = refresh();
-    co_await reading;
+    const std::vector<FolderGrant> stored = folders_->roots();
+    std::optional<ResolvedFolders> resolved;
+    try {
+        auto resolving =
+            onBackground(*platform_.executor, BackgroundExecutor::Priority::userInitiated,
+                         [access = platform_.folderAccess, grants = stored]() mutable {
+                             return resolveGrants(*access, std::move(grants));
+                         });
+        resolved = co_await resolving;
+    } catch (const std::exception&) {
+        // The folders keep their stored availability.
+    }
     if (!self)
         co_return;
-    if (!folders_->isPaused() && !folders_->roots().empty())
+    if (resolved) {
+        // A folder connected or removed meanwhile keeps what it has; the others take what was
+        // learned about them.
+        std::vector<FolderGrant> grants = folders_->roots();
+        for (FolderGrant& grant : grants)
+            for (std::size_t index = 0; index < stored.size(); ++index)
+                if (stored[index] == grant) {
+                    grant = resolved->grants[index];
+                    if (resolved->scopedPaths[index])
+                        scopedPaths_.push_back(*resolved->scopedPaths[index]);
+                    break;
+                }
+        // What was learned (renewed bookmarks, availability) is saved.
+        if (grants != folders_->roots()) {
+            setRoots(std::move(grants));
+            persistPreferences();
+        }
+    }
+    updateMonitor();
+    if (then == AfterResolving::nothing)
+        co_return;
+    if (then == AfterResolving::readAndScan) {
+        auto reading = refresh();
+        co_await reading;
+        if (!self)
+            co_return;
+        if (folders_->isPaused() || folders_->roots().empty())
+            co_return;
+    }
+    if (maintenanceCount_ == 0)
         rescan();
 }
 

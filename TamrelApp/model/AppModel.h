@@ -302,9 +302,11 @@ private:
     // Opens the index, its reader and the action journal, then finishes the start; the first
     // failure is shown and leaves the model unloaded.
     void openLibrary();
-    // The connected folders resolved, the model loaded, its settings saved and the folders
-    // watched.
-    void finishOpening();
+    // What the start-up does once the connected folders are resolved.
+    enum class AfterResolving { nothing, readAndScan, scan };
+    // The model loaded; the connected folders are then resolved in the background, the settings
+    // saved and the folders watched, and `then` follows.
+    void finishOpening(AfterResolving then);
     // Opens the file-action service on actions.json; never fails the start.
     void openActionJournal();
     void recoverFoldersFromIndex();
@@ -316,10 +318,9 @@ private:
     // place. Returns the name the damaged index was given.
     std::string replaceDamagedIndex();
     void applyPreferences(const struct Preferences& preferences);
-    void resolveConnectedFolders();
     void persistPreferences();
     void updateMonitor();
-    QCoro::Task<> startUpTask();
+    QCoro::Task<> startUpTask(AfterResolving then);
     void invalidateLibraryReads();
     // Reads the library on a utility worker: only the rows changed since `previous` when it was
     // made for the same folders, else every row.

@@ -106,13 +106,15 @@ QCoro::Task<> AppModel::rebuildIndexTask() {
     setIndexDamaged(false);
     if (wasLoaded) {
         closeMaintenanceWindow(true);
+        setStatusMessage(qstr(texts::kDamagedIndexKeptLead) + QString::fromStdString(keptAs));
+        if (maintenanceCount_ == 0)
+            rescan();
     } else {
+        // The new index is filled once the connected folders are resolved.
         openActionJournal();
-        finishOpening();
+        finishOpening(AfterResolving::scan);
+        setStatusMessage(qstr(texts::kDamagedIndexKeptLead) + QString::fromStdString(keptAs));
     }
-    setStatusMessage(qstr(texts::kDamagedIndexKeptLead) + QString::fromStdString(keptAs));
-    if (maintenanceCount_ == 0)
-        rescan();
 }
 
 } // namespace tamrel

@@ -156,6 +156,7 @@ TEST(AppModelStartUp, AnActionJournalThatCannotBeReadLeavesTheLibraryOpen) {
     h.writePreferences(grantJson(docs, PosixFolderAccess().makeBookmark(docs)));
     h.home.createFolder("data/actions.json");
     auto& model = h.open();
+    h.settle();
     EXPECT_FALSE(model.errorMessage());
     EXPECT_TRUE(model.isLoaded());
     EXPECT_EQ(model.settings()->appearance(), "dark");
