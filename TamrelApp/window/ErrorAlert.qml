@@ -62,20 +62,18 @@ Dialog {
         // The text's height is bound, not measured once: an alert opened while the window is
         // built meets its width only later, and must then grow to show or scroll every line.
         ScrollView {
-            id: scroll
             objectName: "error-alert-scroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.preferredHeight: message.implicitHeight
-            Layout.minimumHeight: Math.min(message.implicitHeight, 40)
+            Layout.preferredHeight: contentHeight
+            Layout.minimumHeight: Math.min(contentHeight, 40)
             contentWidth: availableWidth
-            contentHeight: message.implicitHeight
+            contentHeight: contentChildren.length > 0 ? contentChildren[0].implicitHeight : 0
             clip: true
 
             KitText {
-                id: message
                 objectName: "error-alert-message"
-                width: scroll.availableWidth
+                width: parent.width
                 text: alert.alertState.message
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
