@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cmath>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace tamrel {
 
@@ -344,15 +345,20 @@ QCoro::Task<> AppModel::startUpTask(AfterResolving then) {
     if (resolved) {
         // A folder connected or removed meanwhile keeps what it has; the others take what was
         // learned about them.
+        // Matched by path, in one pass: thousands of folders must not be compared pairwise.
+        std::unordered_map<std::string_view, std::size_t> storedAt;
+        for (std::size_t index = 0; index < stored.size(); ++index)
+            storedAt.emplace(stored[index].path, index);
         std::vector<FolderGrant> grants = folders_->roots();
-        for (FolderGrant& grant : grants)
-            for (std::size_t index = 0; index < stored.size(); ++index)
-                if (stored[index] == grant) {
-                    grant = resolved->grants[index];
-                    if (resolved->scopedPaths[index])
-                        scopedPaths_.push_back(*resolved->scopedPaths[index]);
-                    break;
-                }
+        for (FolderGrant& grant : grants) {
+            const auto found = storedAt.find(grant.path);
+            if (found == storedAt.end() || !(stored[found->second] == grant))
+                continue;
+            const std::size_t index = found->second;
+            grant = resolved->grants[index];
+            if (resolved->scopedPaths[index])
+                scopedPaths_.push_back(*resolved->scopedPaths[index]);
+        }
         // What was learned (renewed bookmarks, availability) is saved.
         if (grants != folders_->roots()) {
             setRoots(std::move(grants));
