@@ -6,6 +6,7 @@
 #include "common/Json.h"
 #include "common/Paths.h"
 #include "common/SystemError.h"
+#include "platform/DamagedFile.h"
 #include "platform/NoReplaceRename.h"
 #include "platform/Trash.h"
 
@@ -29,9 +30,9 @@ bool anythingExistsAt(const std::string& path) {
 }
 
 // A decode failure as one sentence about the journal, without the JSON library's error code.
-std::runtime_error journalUnreadable(const std::string& path, const Json::exception& error) {
-    return std::runtime_error(path + ": " + msg::kJournalUnreadable + " (" + jsonErrorText(error) +
-                              ")");
+DamagedFileError journalUnreadable(const std::string& path, const Json::exception& error) {
+    return DamagedFileError(path + ": " + msg::kJournalUnreadable + " (" + jsonErrorText(error) +
+                            ")");
 }
 
 std::string stoppedText(std::size_t completed, const std::string& reason) {

@@ -45,8 +45,8 @@ public:
     static constexpr double kPlanLifetimeSeconds = 900;
 
     // Creates the journal's folder (0700) when missing and loads the journal when it exists.
-    // Throws when the folder cannot be made or the journal cannot be read or decoded; the
-    // journal is then left as it was.
+    // Throws when the folder cannot be made or the journal cannot be read, and DamagedFileError
+    // when its contents cannot be decoded; the journal is then left as it was.
     explicit FileActionService(std::string journalPath, FileActionClock clock = {});
 
     const std::string& journalPath() const { return journalPath_; }

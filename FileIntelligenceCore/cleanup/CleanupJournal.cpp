@@ -6,6 +6,7 @@
 #include "common/OpenedFile.h"
 #include "common/Paths.h"
 #include "common/SystemError.h"
+#include "platform/DamagedFile.h"
 #include "platform/NoReplaceRename.h"
 
 #include <cerrno>
@@ -68,8 +69,8 @@ std::vector<CleanupReceipt> CleanupJournal::load() const {
     try {
         return Json::parse(text).get<std::vector<CleanupReceipt>>();
     } catch (const Json::exception& error) {
-        throw std::runtime_error(path_ + ": the cleanup history could not be read (" +
-                                 jsonErrorText(error) + ").");
+        throw DamagedFileError(path_ + ": the cleanup history could not be read (" +
+                               jsonErrorText(error) + ").");
     }
 }
 

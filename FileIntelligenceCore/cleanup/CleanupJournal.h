@@ -35,7 +35,8 @@ public:
 
     // Every receipt on disk, in file order; empty when no file exists. A symbolic link, anything
     // but a regular file, or a file over the limit throws CleanupActionError; a read error throws
-    // std::system_error; an invalid list throws std::runtime_error. Nothing is repaired.
+    // std::system_error; contents that do not decode as a list of receipts throw
+    // DamagedFileError. Nothing is repaired.
     std::vector<CleanupReceipt> load() const;
 
     // The text `save` would write. Throws CleanupActionError when it exceeds the limit.

@@ -9,15 +9,58 @@
 #include "model/MainThread.h"
 #include "model/ModelTexts.h"
 #include "model/Preferences.h"
+#include "platform/DamagedFile.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace tamrel {
 
 namespace {
+
+// The connected folders as resolved, and the folders whose access was started.
+struct ResolvedFolders {
+    std::vector<FolderGrant> grants;
+    std::vector<std::optional<std::string>> scopedPaths; // per grant
+};
+
+// Resolves each grant's bookmark, holds access to its folder, renews stale bookmarks and tests
+// readability. A folder that cannot be resolved stays listed, unavailable. Runs off the main
+// thread: thousands of folders, or one on a mount that does not answer, hold only this work.
+ResolvedFolders resolveGrants(FolderAccess& access, std::vector<FolderGrant> grants) {
+    ResolvedFolders resolved;
+    resolved.scopedPaths.resize(grants.size());
+    for (std::size_t index = 0; index < grants.size(); ++index) {
+        FolderGrant& grant = grants[index];
+        if (!grant.bookmark) {
+            grant.available = false;
+            continue;
+        }
+        auto folder = access.resolveBookmark(*grant.bookmark);
+        if (!folder) {
+            grant.available = false;
+            continue;
+        }
+        if (access.startAccessing(folder->path))
+            resolved.scopedPaths[index] = folder->path;
+        grant.path = paths::standardize(folder->path);
+        if (folder->stale) {
+            try {
+                grant.bookmark = access.makeBookmark(folder->path);
+            } catch (const std::exception&) {
+                grant.available = false;
+                continue;
+            }
+        }
+        grant.available = access.isReadable(folder->path);
+    }
+    resolved.grants = std::move(grants);
+    return resolved;
+}
 
 // Reads preferences.json: the defaults when there is no file, else the whole file decoded.
 Preferences readPreferences(const std::string& path) {
@@ -78,21 +121,37 @@ AppModel::~AppModel() {
         duplicateTask_->cancel();
 }
 
-// The start-up sequence: settings, index, action journal, then the connected folders. The first
-// failure ends it with a message, and the model then stays unloaded (a damaged index may still be
-// rebuilt).
+// The start-up sequence: settings, index, action journal, then the connected folders. A failure
+// to make the data directory, to read the settings or to open the index ends it with a message,
+// and the model then stays unloaded (a damaged index may still be rebuilt). Damaged settings are
+// kept aside and said in the alert; the library opens with the default settings and the folders
+// the index holds.
 void AppModel::start() {
     try {
         createDirectories(dataDirectory_, 0700, /*enforceMode=*/true);
         preferencesPath_ = paths::join(dataDirectory_, "preferences.json");
+    } catch (const std::exception& error) {
+        setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
+        return;
+    }
+    try {
         applyPreferences(readPreferences(*preferencesPath_));
+    } catch (const SettingsFormatError& error) {
+        try {
+            const std::string keptAs = keepDamagedFileAside(*preferencesPath_);
+            recoveringFolders_ = true;
+            homeAccessOffered_ = true; // not a first launch: the folders come from the index
+            setErrorMessage(QString::fromUtf8(error.what()) + qstr(texts::kSettingsKeptLead) +
+                            QString::fromStdString(keptAs) + qstr(texts::kSettingsKeptEnd));
+        } catch (const std::exception&) {
+            setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
+            return;
+        }
     } catch (const std::exception& error) {
         setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
         return;
     }
     openLibrary();
-    if (loaded_ && automaticallyScan_)
-        startUpTask();
 }
 
 void AppModel::openLibrary() {
@@ -106,8 +165,6 @@ void AppModel::openLibrary() {
         } catch (const std::exception&) {
             reader_ = store_;
         }
-        actionService_ =
-            std::make_shared<FileActionService>(paths::join(dataDirectory_, "actions.json"));
     } catch (const IntelligenceError& error) {
         store_.reset();
         reader_.reset();
@@ -122,11 +179,64 @@ void AppModel::openLibrary() {
         setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
         return;
     }
-    finishOpening();
+    openActionJournal();
+    finishOpening(automaticallyScan_ ? AfterResolving::readAndScan : AfterResolving::nothing);
 }
 
-void AppModel::finishOpening() {
-    resolveConnectedFolders();
+// The action journal serves only the activity history, so it never keeps the library closed: a
+// damaged journal is kept aside and a new one started, and one that cannot be opened leaves
+// plans without undo. Either way the activity page says so.
+void AppModel::openActionJournal() {
+    const std::string path = paths::join(dataDirectory_, "actions.json");
+    try {
+        try {
+            actionService_ = std::make_shared<FileActionService>(path);
+        } catch (const DamagedFileError&) {
+            const std::string keptAs = keepDamagedFileAside(path);
+            actionService_ = std::make_shared<FileActionService>(path);
+            plans_->setJournalNotice(qstr(texts::kJournalKeptLead) +
+                                     QString::fromStdString(keptAs) + qstr(texts::kJournalKeptEnd));
+        }
+    } catch (const std::exception& error) {
+        actionService_.reset();
+        plans_->setJournalNotice(qstr(texts::kJournalUnavailable) +
+                                 QString::fromUtf8(error.what()));
+    }
+}
+
+// Damaged settings lost the list of connected folders: the folders the index holds files of are
+// connected again, so their files stay in the library and they go on being indexed.
+void AppModel::recoverFoldersFromIndex() {
+    std::vector<std::string> stored;
+    try {
+        stored = store_->storedRoots();
+    } catch (const std::exception&) {
+        return;
+    }
+    std::sort(stored.begin(), stored.end());
+    std::vector<FolderGrant> grants;
+    for (const std::string& path : stored) {
+        if (path.empty() || path.front() != '/')
+            continue;
+        FolderGrant grant;
+        grant.path = paths::standardize(path);
+        if (isRefusedFolder(grant.path))
+            continue;
+        try {
+            grant.bookmark = platform_.folderAccess->makeBookmark(grant.path);
+        } catch (const std::exception&) {
+            grant.bookmark.reset(); // a folder that is gone stays listed, unavailable
+        }
+        grants.push_back(std::move(grant));
+    }
+    setRoots(std::move(grants));
+}
+
+void AppModel::finishOpening(AfterResolving then) {
+    if (recoveringFolders_) {
+        recoveringFolders_ = false;
+        recoverFoldersFromIndex();
+    }
     loaded_ = true;
     persistPreferences();
 
@@ -141,7 +251,7 @@ void AppModel::finishOpening() {
             });
         });
     }
-    updateMonitor();
+    startUpTask(then);
 }
 
 void AppModel::applyPreferences(const Preferences& preferences) {
@@ -165,39 +275,6 @@ void AppModel::applyPreferences(const Preferences& preferences) {
     settings_->setShortcutChoice(QString::fromStdString(preferences.shortcutChoice));
     homeAccessOffered_ = preferences.homeAccessOffered.value_or(false);
     settings_->setThemeChoice(QString::fromStdString(preferences.themeChoice.value_or("minimal")));
-}
-
-// Resolves each grant's bookmark, holds access to its folder, renews stale bookmarks and tests
-// readability. A folder that cannot be resolved stays listed, unavailable.
-void AppModel::resolveConnectedFolders() {
-    FolderAccess& access = *platform_.folderAccess;
-    // The list is resolved in one copy and published once: with thousands of folders, a copy and
-    // a published list per folder froze the start.
-    std::vector<FolderGrant> grants = folders_->roots();
-    for (FolderGrant& grant : grants) {
-        if (!grant.bookmark) {
-            grant.available = false;
-            continue;
-        }
-        auto resolved = access.resolveBookmark(*grant.bookmark);
-        if (!resolved) {
-            grant.available = false;
-            continue;
-        }
-        if (access.startAccessing(resolved->path))
-            scopedPaths_.push_back(resolved->path);
-        grant.path = paths::standardize(resolved->path);
-        if (resolved->stale) {
-            try {
-                grant.bookmark = access.makeBookmark(resolved->path);
-            } catch (const std::exception&) {
-                grant.available = false;
-                continue;
-            }
-        }
-        grant.available = access.isReadable(resolved->path);
-    }
-    setRoots(std::move(grants));
 }
 
 // Writes preferences.json whole and atomically with mode 0600. Never writes before a successful
@@ -246,14 +323,60 @@ void AppModel::updateMonitor() {
     monitor_->start(paths);
 }
 
-// Reads the library once, then indexes the connected folders unless paused.
-QCoro::Task<> AppModel::startUpTask() {
+// Resolves the connected folders and checks their availability off the main thread, so the
+// window shows at once whatever their number; publishes them, saves the settings and watches the
+// folders; then, as asked, reads the library once and indexes the folders unless paused.
+QCoro::Task<> AppModel::startUpTask(AfterResolving then) {
     QPointer<AppModel> self(this);
-    auto reading = refresh();
-    co_await reading;
+    const std::vector<FolderGrant> stored = folders_->roots();
+    std::optional<ResolvedFolders> resolved;
+    try {
+        auto resolving =
+            onBackground(*platform_.executor, BackgroundExecutor::Priority::userInitiated,
+                         [access = platform_.folderAccess, grants = stored]() mutable {
+                             return resolveGrants(*access, std::move(grants));
+                         });
+        resolved = co_await resolving;
+    } catch (const std::exception&) {
+        // The folders keep their stored availability.
+    }
     if (!self)
         co_return;
-    if (!folders_->isPaused() && !folders_->roots().empty())
+    if (resolved) {
+        // A folder connected or removed meanwhile keeps what it has; the others take what was
+        // learned about them.
+        // Matched by path, in one pass: thousands of folders must not be compared pairwise.
+        std::unordered_map<std::string_view, std::size_t> storedAt;
+        for (std::size_t index = 0; index < stored.size(); ++index)
+            storedAt.emplace(stored[index].path, index);
+        std::vector<FolderGrant> grants = folders_->roots();
+        for (FolderGrant& grant : grants) {
+            const auto found = storedAt.find(grant.path);
+            if (found == storedAt.end() || !(stored[found->second] == grant))
+                continue;
+            const std::size_t index = found->second;
+            grant = resolved->grants[index];
+            if (resolved->scopedPaths[index])
+                scopedPaths_.push_back(*resolved->scopedPaths[index]);
+        }
+        // What was learned (renewed bookmarks, availability) is saved.
+        if (grants != folders_->roots()) {
+            setRoots(std::move(grants));
+            persistPreferences();
+        }
+    }
+    updateMonitor();
+    if (then == AfterResolving::nothing)
+        co_return;
+    if (then == AfterResolving::readAndScan) {
+        auto reading = refresh();
+        co_await reading;
+        if (!self)
+            co_return;
+        if (folders_->isPaused() || folders_->roots().empty())
+            co_return;
+    }
+    if (maintenanceCount_ == 0)
         rescan();
 }
 

@@ -302,9 +302,14 @@ private:
     // Opens the index, its reader and the action journal, then finishes the start; the first
     // failure is shown and leaves the model unloaded.
     void openLibrary();
-    // The connected folders resolved, the model loaded, its settings saved and the folders
-    // watched.
-    void finishOpening();
+    // What the start-up does once the connected folders are resolved.
+    enum class AfterResolving { nothing, readAndScan, scan };
+    // The model loaded; the connected folders are then resolved in the background, the settings
+    // saved and the folders watched, and `then` follows.
+    void finishOpening(AfterResolving then);
+    // Opens the file-action service on actions.json; never fails the start.
+    void openActionJournal();
+    void recoverFoldersFromIndex();
     // Shows an operation's failure in errorMessage; a damaged index also offers its rebuild.
     void showIndexError(const std::exception& error);
     void setIndexDamaged(bool damaged);
@@ -313,10 +318,9 @@ private:
     // place. Returns the name the damaged index was given.
     std::string replaceDamagedIndex();
     void applyPreferences(const struct Preferences& preferences);
-    void resolveConnectedFolders();
     void persistPreferences();
     void updateMonitor();
-    QCoro::Task<> startUpTask();
+    QCoro::Task<> startUpTask(AfterResolving then);
     void invalidateLibraryReads();
     // Reads the library on a utility worker: only the rows changed since `previous` when it was
     // made for the same folders, else every row.
@@ -456,6 +460,7 @@ private:
     std::unique_ptr<FolderMonitor> monitor_;
     std::optional<std::string> preferencesPath_;
     bool loaded_ = false;
+    bool recoveringFolders_ = false; // the settings were damaged: folders come from the index
     bool rebuildingIndex_ = false;
     std::string dataDirectory_;
     bool automaticallyScan_ = true;

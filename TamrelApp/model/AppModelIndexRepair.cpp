@@ -6,6 +6,7 @@
 #include "index/IntelligenceError.h"
 #include "model/AppModelPrivate.h"
 #include "model/ModelTexts.h"
+#include "platform/DamagedFile.h"
 #include "platform/NoReplaceRename.h"
 
 #include <QPointer>
@@ -20,25 +21,11 @@ namespace {
 constexpr const char* kIndexName = "index.sqlite";
 // SQLite keeps these beside the database; the damaged file's journals go aside with it, so the
 // copy kept stays whole.
-constexpr const char* kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
+const std::vector<std::string> kJournalSuffixes = {"-wal", "-shm", "-journal"};
 
 bool exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
-}
-
-// The first free name "index-damaged[-N].sqlite" in `folder` for the file and its journals.
-std::string asideName(const std::string& folder) {
-    for (int attempt = 1;; ++attempt) {
-        const std::string name = attempt == 1
-                                     ? std::string("index-damaged.sqlite")
-                                     : "index-damaged-" + std::to_string(attempt) + ".sqlite";
-        bool free = !exists(paths::join(folder, name));
-        for (const char* suffix : kJournalSuffixes)
-            free = free && !exists(paths::join(folder, name + suffix));
-        if (free)
-            return name;
-    }
 }
 
 } // namespace
@@ -68,10 +55,10 @@ std::string AppModel::replaceDamagedIndex() {
     if (store_)
         store_->close();
     const std::string indexPath = paths::join(dataDirectory_, kIndexName);
-    const std::string name = asideName(dataDirectory_);
+    const std::string name = damagedFileName(dataDirectory_, kIndexName, kJournalSuffixes);
     if (exists(indexPath))
         renameNoReplace(indexPath, paths::join(dataDirectory_, name));
-    for (const char* suffix : kJournalSuffixes)
+    for (const std::string& suffix : kJournalSuffixes)
         if (exists(indexPath + suffix))
             renameNoReplace(indexPath + suffix, paths::join(dataDirectory_, name + suffix));
     auto store = std::make_shared<IndexStore>(indexPath);
@@ -119,19 +106,15 @@ QCoro::Task<> AppModel::rebuildIndexTask() {
     setIndexDamaged(false);
     if (wasLoaded) {
         closeMaintenanceWindow(true);
+        setStatusMessage(qstr(texts::kDamagedIndexKeptLead) + QString::fromStdString(keptAs));
+        if (maintenanceCount_ == 0)
+            rescan();
     } else {
-        try {
-            actionService_ =
-                std::make_shared<FileActionService>(paths::join(dataDirectory_, "actions.json"));
-        } catch (const std::exception& error) {
-            setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
-            co_return;
-        }
-        finishOpening();
+        // The new index is filled once the connected folders are resolved.
+        openActionJournal();
+        finishOpening(AfterResolving::scan);
+        setStatusMessage(qstr(texts::kDamagedIndexKeptLead) + QString::fromStdString(keptAs));
     }
-    setStatusMessage(qstr(texts::kDamagedIndexKeptLead) + QString::fromStdString(keptAs));
-    if (maintenanceCount_ == 0)
-        rescan();
 }
 
 } // namespace tamrel

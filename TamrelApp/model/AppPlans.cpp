@@ -40,6 +40,13 @@ void AppPlans::setProposedPlan(std::optional<ActionPlan> plan) {
     emit proposedPlanChanged();
 }
 
+void AppPlans::setJournalNotice(QString notice) {
+    if (journalNotice_ == notice)
+        return;
+    journalNotice_ = std::move(notice);
+    emit journalNoticeChanged();
+}
+
 void AppPlans::setIsVaultOriginalReview(bool value) {
     if (isVaultOriginalReview_ == value)
         return;

@@ -28,6 +28,7 @@ class AppPlans final : public QObject {
     Q_OBJECT
     Q_PROPERTY(
         bool isVaultOriginalReview READ isVaultOriginalReview NOTIFY isVaultOriginalReviewChanged)
+    Q_PROPERTY(QString journalNotice READ journalNotice NOTIFY journalNoticeChanged)
 
 public:
     explicit AppPlans(AppModel& model);
@@ -36,6 +37,9 @@ public:
     const std::optional<ActionPlan>& proposedPlan() const { return proposedPlan_; }
     // Whether the plan under review trashes originals the vault imported.
     bool isVaultOriginalReview() const { return isVaultOriginalReview_; }
+    // One sentence when the activity history could not be read at start (kept aside, or
+    // unavailable); empty otherwise.
+    QString journalNotice() const { return journalNotice_; }
     // The receipts of executed plans, newest first.
     const std::vector<ActionReceipt>& actions() const { return actions_; }
 
@@ -69,6 +73,7 @@ signals:
     void actionsChanged();
     void proposedPlanChanged();
     void isVaultOriginalReviewChanged();
+    void journalNoticeChanged();
     // A receipt's undo started or returned.
     void undoingChanged();
 
@@ -91,10 +96,12 @@ private:
     void setActions(std::vector<ActionReceipt> actions);
     void setProposedPlan(std::optional<ActionPlan> plan);
     void setIsVaultOriginalReview(bool value);
+    void setJournalNotice(QString notice);
 
     AppModel& model_;
     std::optional<ActionPlan> proposedPlan_;
     bool isVaultOriginalReview_ = false;
+    QString journalNotice_;
     std::vector<ActionReceipt> actions_;
     std::set<std::string> undoing_; // receipts whose undo is running
     std::uint64_t generation_ = 0;  // counts proposals; a stale one is dropped

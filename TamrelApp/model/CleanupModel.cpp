@@ -11,6 +11,7 @@
 #include "model/PosixFolderAccess.h"
 #include "model/SystemClock.h"
 #include "model/ThreadPoolExecutor.h"
+#include "platform/DamagedFile.h"
 #include "platform/RunningPrograms.h"
 
 #include <QPointer>
@@ -37,9 +38,11 @@ private:
 
 // Opens the trash service on the journal; a journal over its size limit is kept aside under a
 // dated name and a new one started, so cleanup is never locked out. Returns the archive's path.
+// A journal whose contents cannot be read is kept aside under its damaged name the same way.
 struct OpenedCleanupService {
     std::shared_ptr<CleanupTrashService> service;
     std::optional<std::string> archived;
+    std::optional<std::string> damagedAs;
 };
 
 OpenedCleanupService cleanupOpenService(const std::string& journal,
@@ -47,6 +50,10 @@ OpenedCleanupService cleanupOpenService(const std::string& journal,
                                         const CleanupTrashService::Options& options) {
     OpenedCleanupService opened;
     try {
+        opened.service = std::make_shared<CleanupTrashService>(journal, metadata, options);
+        return opened;
+    } catch (const DamagedFileError&) {
+        opened.damagedAs = keepDamagedFileAside(journal);
         opened.service = std::make_shared<CleanupTrashService>(journal, metadata, options);
         return opened;
     } catch (const CleanupActionError&) {
@@ -256,12 +263,27 @@ QCoro::Task<> CleanupModel::load() {
             setNotice(QString::fromUtf8(workspaceText::kHistoryArchived) +
                       QString::fromStdString(paths::lastComponent(*opened.archived)) +
                       QString::fromUtf8(workspaceText::kHistoryArchivedEnd));
+        if (opened.damagedAs)
+            setNotice(QString::fromUtf8(workspaceText::kHistoryDamaged) +
+                      QString::fromStdString(*opened.damagedAs) +
+                      QString::fromUtf8(workspaceText::kHistoryArchivedEnd));
         struct stat info {};
+        std::optional<std::string> bookmark;
         if (::lstat(settingsPath().c_str(), &info) == 0) {
             unrestoredSettings_ = true;
-            const std::string bookmark = decodeCleanupSettings(readFile(settingsPath()));
+            try {
+                bookmark = decodeCleanupSettings(readFile(settingsPath()));
+            } catch (const DamagedFileError&) {
+                // Kept aside; cleanup then follows the connected folders.
+                const std::string keptAs = keepDamagedFileAside(settingsPath());
+                unrestoredSettings_ = false;
+                setNotice(QString::fromUtf8(workspaceText::kSettingsDamaged) +
+                          QString::fromStdString(keptAs) + QStringLiteral("."));
+            }
+        }
+        if (bookmark) {
             std::optional<FolderAccess::Resolved> resolved =
-                folderAccess_->resolveBookmark(bookmark);
+                folderAccess_->resolveBookmark(*bookmark);
             if (!resolved)
                 throw std::runtime_error("The saved cleanup location could not be found.");
             const std::string location = paths::standardize(resolved->path);

@@ -4,6 +4,7 @@
 #include "common/Encoding.h"
 #include "common/Json.h"
 #include "common/Paths.h"
+#include "platform/DamagedFile.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -54,13 +55,13 @@ std::string decodeCleanupSettings(const std::string& text) {
     try {
         object = Json::parse(text);
     } catch (const Json::exception&) {
-        throw std::runtime_error("The cleanup settings are not valid JSON.");
+        throw DamagedFileError("The cleanup settings are not valid JSON.");
     }
     if (!object.is_object() || !object.contains("bookmark") || !object["bookmark"].is_string())
-        throw std::runtime_error("The cleanup settings hold no saved location.");
+        throw DamagedFileError("The cleanup settings hold no saved location.");
     std::optional<std::string> bytes = base64Decode(object["bookmark"].get<std::string>());
     if (!bytes)
-        throw std::runtime_error("The saved cleanup location is not valid Base64.");
+        throw DamagedFileError("The saved cleanup location is not valid Base64.");
     return *bytes;
 }
 

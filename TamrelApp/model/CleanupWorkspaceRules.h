@@ -51,6 +51,11 @@ inline constexpr const char* kReviewCancelled = "Review cancelled. No files were
 inline constexpr const char* kHistoryArchived =
     "Cleanup history was full, so it was kept aside as ";
 inline constexpr const char* kHistoryArchivedEnd = " and a new history was started.";
+inline constexpr const char* kHistoryDamaged =
+    "Cleanup history could not be read, so it was kept aside as ";
+inline constexpr const char* kSettingsDamaged =
+    "The saved cleanup location could not be read, so cleanup uses your connected folders; "
+    "the damaged settings were kept as ";
 inline constexpr const char* kNoScope = "Connect your computer once. Library and cleanup update "
                                         "together.";
 // The scope of a scan of "/": the root file system (and the home folder's, when it is another).
@@ -74,7 +79,7 @@ QString cleanupScopeLabel(const std::optional<std::string>& rootPath, std::size_
 
 // The text of the settings file that remembers a custom location: {"bookmark":"<Base64>"}.
 std::string encodeCleanupSettings(const std::string& bookmark);
-// The bookmark bytes of a settings file's text. Throws std::runtime_error with a sentence when
+// The bookmark bytes of a settings file's text. Throws DamagedFileError with a sentence when
 // the text is not such an object.
 std::string decodeCleanupSettings(const std::string& text);
 

@@ -10,6 +10,14 @@ inline constexpr std::string_view kModelStatus =
     "Local extraction and lexical retrieval \u00b7 no generative or embedding model installed";
 inline constexpr std::string_view kLibraryOpenFailed = "Could not open the local library: ";
 inline constexpr std::string_view kSettingsNotSaved = "Settings could not be saved: ";
+inline constexpr std::string_view kSettingsKeptLead = " It was kept as ";
+inline constexpr std::string_view kSettingsKeptEnd =
+    " and Tamrel started with its default settings and the folders it had indexed.";
+inline constexpr std::string_view kJournalKeptLead =
+    "Earlier activity could not be read, so it was kept as ";
+inline constexpr std::string_view kJournalKeptEnd = " and a new history was started.";
+inline constexpr std::string_view kJournalUnavailable =
+    "Activity history is unavailable, so actions cannot be undone: ";
 inline constexpr std::string_view kLibraryNotOpen =
     "Folders can\u2019t be connected because the local library is not open. Fix the problem "
     "above, then reopen Tamrel.";

@@ -2,6 +2,7 @@
 
 #include "model/AppFolders.h"
 #include "model/AppModel.h"
+#include "model/AppPlans.h"
 #include "model/AppSettings.h"
 #include "model/CleanupModel.h"
 #include "model/CleanupOverview.h"
@@ -27,6 +28,13 @@ struct AppFoldersForeign {
     QML_FOREIGN(tamrel::AppFolders)
     QML_NAMED_ELEMENT(AppFolders)
     QML_UNCREATABLE("The folders belong to the application model.")
+};
+
+struct AppPlansForeign {
+    Q_GADGET
+    QML_FOREIGN(tamrel::AppPlans)
+    QML_NAMED_ELEMENT(AppPlans)
+    QML_UNCREATABLE("The plans belong to the application model.")
 };
 
 struct AppSettingsForeign {

@@ -59,6 +59,8 @@ Dialog {
             color: AppPalette.text
         }
 
+        // The text's height is bound, not measured once: an alert opened while the window is
+        // built meets its width only later, and must then grow to show or scroll every line.
         ScrollView {
             objectName: "error-alert-scroll"
             Layout.fillWidth: true
@@ -66,6 +68,7 @@ Dialog {
             Layout.preferredHeight: contentHeight
             Layout.minimumHeight: Math.min(contentHeight, 40)
             contentWidth: availableWidth
+            contentHeight: contentChildren.length > 0 ? contentChildren[0].implicitHeight : 0
             clip: true
 
             KitText {

@@ -5,6 +5,7 @@
 #include "integration/QtPasteboard.h"
 #include "kit/KitAccessibility.h"
 #include "window/LocalOnlyNetworkAccess.h"
+#include "window/SoftwareOpenGl.h"
 #include "window/TamrelRuntime.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ void prepareTamrelApplication() {
 
 int runTamrel(QApplication& application) {
     prepareTamrelApplication();
+    preferSoftwareRendererWithoutGpu();
     // The desktop's facilities: the clipboard, and a folder monitor that never watches Tamrel's
     // own data. The watch-limit notice comes from the monitor's thread.
     TamrelRuntime::Options options;

@@ -159,6 +159,17 @@ Item {
                 font.weight: Font.DemiBold
             }
 
+            // Said once when the history could not be read at start.
+            KitText {
+                objectName: "activity-journal-notice"
+                visible: text !== ""
+                Layout.fillWidth: true
+                text: page.model ? page.model.plans.journalNotice : ""
+                font.pixelSize: Kit.callout
+                secondary: true
+                wrapMode: Text.Wrap
+            }
+
             EmptyLibraryState {
                 objectName: "activity-empty"
                 visible: !activity.hasReceipts

@@ -113,6 +113,7 @@ TEST(AppModelGrants, AuthorizedFoldersAreTheAvailableOnesInOrder) {
     const auto roots = h.connect({"A", "B", "C"});
     std::filesystem::remove(roots[1]);
     h.open();
+    h.settle(); // availability is checked off the main thread
     EXPECT_EQ(h.model->authorizedPaths(), (std::vector<std::string>{roots[0], roots[2]}));
     h.model->folders()->rescan();
     h.settle();

@@ -31,6 +31,7 @@ struct LibraryHarness : ModelHarness {
                          R"(],"spaces":[],"searches":[],"exclusions":"","appearance":"light",)"
                          R"("developerMode":false,"shortcutChoice":"disabled"})");
         open();
+        settle(); // the connected folders resolved
     }
     IndexStore& store() { return *AppModelTestAccess::store(*model); }
     void refresh() {

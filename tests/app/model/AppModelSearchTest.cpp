@@ -21,6 +21,7 @@ struct SearchHarness : ModelHarness {
                          R"("}],"spaces":[],"searches":[],"exclusions":"","appearance":"light",)"
                          R"("developerMode":false,"shortcutChoice":"disabled"})");
         open();
+        settle(); // the connected folders resolved
     }
     IndexStore& store() { return *AppModelTestAccess::store(*model); }
     void fill(int count, const std::string& root) {

@@ -1,10 +1,12 @@
 #include "common/Json.h"
 #include "common/Paths.h"
+#include "model/AppPlans.h"
 #include "model/PosixFolderAccess.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
 
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -94,30 +96,28 @@ TEST(AppModelStartUp, ResolvesGrantsAndSavesWhatItLearned) {
     EXPECT_EQ(h.monitorLog->starts[0], (std::vector<std::string>{docs, renewed}));
 }
 
-TEST(AppModelStartUp, ACorruptSettingsFileIsShownAndNeverOverwritten) {
-    for (const std::string& contents :
-         {std::string("{not json"), std::string(R"({"roots":[],"spaces":[],"searches":[]})"),
-          std::string(R"({"roots":[],"spaces":[],"searches":[],"exclusions":"","appearance":"",)"
-                      R"("developerMode":"yes","shortcutChoice":""})")}) {
-        ModelHarness h;
-        const std::string path = h.writePreferences(contents);
-        auto& model = h.open(/*automaticallyScan=*/true);
-        ASSERT_TRUE(model.errorMessage());
-        EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
-        EXPECT_FALSE(model.isLoaded());
-        EXPECT_TRUE(model.folders()->roots().empty());
-        EXPECT_EQ(model.settings()->exclusions(), "");
-        EXPECT_FALSE(AppModelTestAccess::hasMonitor(model));
-        EXPECT_EQ(AppModelTestAccess::store(model), nullptr);
+// Damaged settings are kept aside and the library opens (AppModelDamagedFilesTest); settings that
+// cannot be read at all end the start, and nothing is written in their place.
+TEST(AppModelStartUp, SettingsThatCannotBeReadAreShownAndNeverReplaced) {
+    ModelHarness h;
+    h.home.createFolder("data/preferences.json");
+    auto& model = h.open(/*automaticallyScan=*/true);
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
+    EXPECT_FALSE(model.isLoaded());
+    EXPECT_TRUE(model.folders()->roots().empty());
+    EXPECT_EQ(model.settings()->exclusions(), "");
+    EXPECT_FALSE(AppModelTestAccess::hasMonitor(model));
+    EXPECT_EQ(AppModelTestAccess::store(model), nullptr);
 
-        model.settings()->setAppearance("dark");
-        model.setQuery("report");
-        model.projects()->saveSearch("mine");
-        model.projects()->createSpace("Trip");
-        h.settle();
-        EXPECT_EQ(h.readPreferences(), contents);
-        EXPECT_EQ(h.executor->pending(), 0u);
-    }
+    model.settings()->setAppearance("dark");
+    model.setQuery("report");
+    model.projects()->saveSearch("mine");
+    model.projects()->createSpace("Trip");
+    h.settle();
+    EXPECT_TRUE(std::filesystem::is_directory(h.dataDirectory + "/preferences.json"));
+    EXPECT_FALSE(h.home.exists("data/preferences-damaged.json"));
+    EXPECT_EQ(h.executor->pending(), 0u);
 }
 
 // A number too large to hold gives the damaged-settings sentence like any other JSON fault, and
@@ -127,10 +127,10 @@ TEST(AppModelStartUp, ANumberOverflowInTheSettingsGivesTheDamagedSentence) {
     h.writePreferences(R"({"roots":[],"spaces":[],"searches":[],"secret":1e999999})");
     auto& model = h.open();
     ASSERT_TRUE(model.errorMessage());
-    EXPECT_EQ(*model.errorMessage(),
-              QStringLiteral("Could not open the local library: The settings "
-                             "file preferences.json is damaged: it is not "
-                             "valid JSON."));
+    EXPECT_TRUE(model.errorMessage()->startsWith(
+        QStringLiteral("The settings file preferences.json is damaged: it is not valid JSON. It "
+                       "was kept as preferences-damaged.json")));
+    EXPECT_FALSE(model.errorMessage()->contains("1e999999"));
 }
 
 // Entries the folder chooser would refuse are left out when the settings are read.
@@ -148,29 +148,30 @@ TEST(AppModelStartUp, SettingsThatNameRefusedFoldersLeaveThemOut) {
     EXPECT_EQ(Json::parse(h.readPreferences())["roots"].size(), 1u);
 }
 
-TEST(AppModelStartUp, AnUnreadableActionJournalKeepsTheSettingsButStopsThere) {
+// The journal serves only the activity history: one that cannot be read leaves the library open,
+// plans without undo, and the activity page says why.
+TEST(AppModelStartUp, AnActionJournalThatCannotBeReadLeavesTheLibraryOpen) {
     ModelHarness h;
     const std::string docs = h.home.createFolder("Docs");
-    const std::string settings = grantJson(docs, PosixFolderAccess().makeBookmark(docs));
-    h.writePreferences(settings);
-    h.home.createFile("data/actions.json", "{broken");
+    h.writePreferences(grantJson(docs, PosixFolderAccess().makeBookmark(docs)));
+    h.home.createFolder("data/actions.json");
     auto& model = h.open();
-    ASSERT_TRUE(model.errorMessage());
-    EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
+    h.settle();
+    EXPECT_FALSE(model.errorMessage());
+    EXPECT_TRUE(model.isLoaded());
     EXPECT_EQ(model.settings()->appearance(), "dark");
     EXPECT_NE(AppModelTestAccess::store(model), nullptr);
     EXPECT_FALSE(AppModelTestAccess::hasActionService(model));
+    EXPECT_TRUE(model.plans()->journalNotice().startsWith(
+        "Activity history is unavailable, so actions cannot be undone: "));
     ASSERT_EQ(model.folders()->roots().size(), 1u);
-    EXPECT_TRUE(model.folders()->roots()[0].available); // as stored: nothing was resolved
-    EXPECT_TRUE(AppModelTestAccess::scopedPaths(model).empty());
-    model.settings()->setAppearance("light");
-    EXPECT_EQ(h.readPreferences(), settings);
+    EXPECT_EQ(AppModelTestAccess::scopedPaths(model), std::vector<std::string>{docs});
+    EXPECT_TRUE(std::filesystem::is_directory(h.dataDirectory + "/actions.json"));
 }
 
 TEST(AppModelStartUp, ConnectingFoldersAfterAFailedStartUpIsRefusedPlainly) {
     ModelHarness h;
-    const std::string contents = "{not json";
-    h.writePreferences(contents);
+    h.home.createFolder("data/preferences.json");
     auto& model = h.open();
     const std::string docs = h.home.createFolder("Docs");
 
@@ -183,7 +184,7 @@ TEST(AppModelStartUp, ConnectingFoldersAfterAFailedStartUpIsRefusedPlainly) {
     model.folders()->addHomeFolder();
     EXPECT_TRUE(h.picker->requests.empty());
     EXPECT_TRUE(model.folders()->roots().empty());
-    EXPECT_EQ(h.readPreferences(), contents);
+    EXPECT_TRUE(std::filesystem::is_directory(h.dataDirectory + "/preferences.json"));
     EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
 }
 

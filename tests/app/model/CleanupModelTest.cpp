@@ -11,6 +11,7 @@
 #include "support/TrashHome.h"
 
 #include <QSignalSpy>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -232,6 +233,52 @@ TEST(CleanupModel, AFullJournalIsKeptAsideAndCleanupGoesOn) {
     for (const auto& entry : std::filesystem::directory_iterator(h.data))
         archives += entry.path().filename().string().starts_with("cleanup-actions-");
     EXPECT_EQ(archives, 1);
+}
+
+// A journal or settings file whose contents cannot be read is kept aside under a name of its own
+// and cleanup goes on with a new one: never an error that locks cleanup out.
+TEST(CleanupModel, DamagedCleanupFilesAreKeptAsideAndCleanupGoesOn) {
+    struct DamagedCleanupCase {
+        const char* file;
+        std::string bytes;
+        std::string notice;
+    };
+    const std::string journalNotice = "Cleanup history could not be read, so it was kept aside as "
+                                      "cleanup-actions-damaged.json and a new history was "
+                                      "started.";
+    const std::string settingsNotice =
+        "The saved cleanup location could not be read, so cleanup uses your connected folders; "
+        "the damaged settings were kept as cleanup-settings-damaged.json.";
+    const std::string receipts = R"([{"id":"A","title":"Clean up","date":1000,"rootPath":"/x",)"
+                                 R"("entries":[],"undone":false}])";
+    const std::vector<DamagedCleanupCase> cases = {
+        {"cleanup-actions.json", receipts.substr(0, 40), journalNotice},
+        {"cleanup-actions.json", "\x7f garbage {[", journalNotice},
+        {"cleanup-actions.json", R"({"receipts":3})", journalNotice},
+        {"cleanup-actions.json", "", journalNotice},
+        {"cleanup-settings.json", R"({"bookmark":"bW)", settingsNotice},
+        {"cleanup-settings.json", "\x7f garbage {[", settingsNotice},
+        {"cleanup-settings.json", R"({"bookmark":7})", settingsNotice},
+        {"cleanup-settings.json", "", settingsNotice},
+    };
+    for (const auto& damaged : cases) {
+        SCOPED_TRACE(std::string(damaged.file) + " holding " + damaged.bytes);
+        CleanupHarness h;
+        std::filesystem::create_directories(h.data);
+        writeFileAtomically(h.data + "/" + damaged.file, damaged.bytes);
+        h.start();
+        EXPECT_FALSE(h.model->errorMessage()) << h.model->errorMessage()->toStdString();
+        EXPECT_TRUE(h.model->hasService());
+        EXPECT_EQ(h.model->notice().value_or("").toStdString(), damaged.notice);
+        const std::string stem = std::string(damaged.file).substr(0, std::strlen(damaged.file) - 5);
+        EXPECT_EQ(h.dir.read("data/" + stem + "-damaged.json"), damaged.bytes);
+        EXPECT_FALSE(std::filesystem::exists(h.data + "/cleanup-settings.json"));
+        // Connected folders become the scope.
+        const std::string docs = h.largeFolder("Docs", 1);
+        h.connect({docs});
+        h.settle();
+        EXPECT_EQ(h.model->rootPath().value_or(""), docs);
+    }
 }
 
 TEST(CleanupModel, ARestoredLocationIsTheScopeUntilConnectedFoldersArrive) {

@@ -8,6 +8,7 @@
 
 #include <QQuickWindow>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -42,6 +43,11 @@ struct MainWindowFixture {
     QQuickWindow* window = nullptr;
 
     MainWindowFixture() { window = showMainWindow(harness, &model, &shell); }
+    // `prepare` runs on the model before the window is built (an error held at start, say).
+    explicit MainWindowFixture(const std::function<void(AppModel&)>& prepare) {
+        prepare(model);
+        window = showMainWindow(harness, &model, &shell);
+    }
 
     QObject* find(const char* name) const {
         return QmlHarness::find(window, QString::fromLatin1(name));

@@ -119,6 +119,7 @@ TEST(ReviewSheetTest, MarksTheHeadingRowsAndVaultNoteWithTheirSymbols) {
 TEST(ReviewSheetTest, EscapeCancelsAndReturnDoesNotConfirm) {
     SheetFixture fixture;
     ASSERT_NE(fixture.window, nullptr);
+    fixture.models.settle(); // the start-up's folder checks, so only a confirmation could wait
     AppModelTestAccess::propose(fixture.model, plan("A", {trash("/h/one.txt")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(fixture); }));
 

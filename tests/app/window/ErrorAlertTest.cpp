@@ -1,6 +1,7 @@
 #include "index/IntelligenceError.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
+#include "view_support/MainWindowFixture.h"
 #include "view_support/ViewHost.h"
 
 #include <QQuickItem>
@@ -134,6 +135,37 @@ TEST(ErrorAlertStartTest, AnErrorHeldBeforeTheAlertExistsShowsAtOnce) {
     }));
     EXPECT_EQ(host.find("error-alert-message")->property("text").toString(),
               QStringLiteral("The index could not be read"));
+}
+
+// An alert raised while the main window is built lays its text out at the alert's width once it
+// has one: every line shows, none is cut at the edge, and what does not fit scrolls.
+TEST(ErrorAlertStartTest, AMessageHeldBeforeTheWindowIsBuiltShowsWhole) {
+    const QString message =
+        QStringLiteral("Could not open the local library: The settings file preferences.json is "
+                       "damaged: \u201croots\u201d is not a list.\nIndex database: "
+                       "/home/someone/.local/share/Tamrel/a/rather/long/path/to/index.sqlite\n"
+                       "Quit Tamrel, repair or remove the file, then open Tamrel again.");
+    MainWindowFixture fixture(
+        [&](AppModel& model) { AppModelTestAccess::setErrorMessage(model, message); });
+    ASSERT_NE(fixture.window, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fixture.find("error-alert")->property("opened").toBool(); }));
+    auto* text = qobject_cast<QQuickItem*>(fixture.find("error-alert-message"));
+    auto* scroll = qobject_cast<QQuickItem*>(fixture.find("error-alert-scroll"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(text->property("text").toString(), message);
+    // Settled layout: the text wraps within the visible width…
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return text->width() > 0 && text->width() <= scroll->property("availableWidth").toReal();
+    }));
+    EXPECT_GE(text->property("lineCount").toInt(), 3);
+    EXPECT_LE(text->property("contentWidth").toReal(), text->width() + 0.5);
+    // …and all its lines are shown, or reachable by scrolling.
+    const qreal lines = text->property("contentHeight").toReal();
+    EXPECT_GE(text->height() + 0.5, lines);
+    const qreal reachable = std::max(scroll->height(), scroll->property("contentHeight").toReal());
+    EXPECT_GE(reachable + 0.5, lines);
 }
 
 } // namespace
