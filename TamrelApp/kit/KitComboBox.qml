@@ -25,6 +25,7 @@ ComboBox {
     leftPadding: !box.mirrored || !box.indicator ? box.padding
                                                   : box.padding + box.indicator.width - 8
     contentItem: Text {
+        id: shown
         leftPadding: box.mirrored ? 1 : 12
         rightPadding: box.mirrored ? 12 : 1
         text: box.displayText
@@ -34,6 +35,12 @@ ComboBox {
         font: box.font
         color: AppPalette.text
         Accessible.ignored: true
+    }
+    // A choice the box cuts short shows whole as a tooltip, to the mouse and the keyboard.
+    PlainToolTip {
+        objectName: "kit-combo-tip"
+        text: box.displayText
+        visible: shown.truncated && (box.hovered || box.visualFocus) && !box.popup.visible
     }
     // The list of options reads as a menu named like the box.
     Connections {
@@ -53,9 +60,14 @@ ComboBox {
         highlighted: box.highlightedIndex === option.index
         hoverEnabled: box.hoverEnabled
         contentItem: Text {
+            id: optionText
             text: option.text
             textFormat: Text.PlainText
             elide: Text.ElideRight
+            PlainToolTip {
+                text: option.text
+                visible: optionText.truncated && option.highlighted
+            }
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: Kit.body
             font.weight: box.currentIndex === option.index ? Font.DemiBold : Font.Normal

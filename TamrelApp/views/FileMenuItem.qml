@@ -18,9 +18,13 @@ MenuItem {
                                           ? Kit.red
                                           : AppPalette.text
 
-    implicitHeight: 28
+    // As tall as its text and symbols at the desktop's font size, never less than the row drawn
+    // at the default size.
+    implicitHeight: Math.max(Kit.scaled(28), implicitContentHeight + topPadding + bottomPadding)
     leftPadding: Kit.spacingRegular
     rightPadding: Kit.spacingRegular
+    topPadding: Kit.spacingTight
+    bottomPadding: Kit.spacingTight
     font.pixelSize: Kit.body
     indicator: null
     arrow: null
@@ -38,12 +42,18 @@ MenuItem {
             color: item.foreground
         }
         Text {
+            id: label
             Layout.fillWidth: true
             text: item.text
             textFormat: Text.PlainText
             font: item.font
             color: item.foreground
             elide: Text.ElideRight
+            // A label the menu's width cuts short shows whole as a tooltip.
+            PlainToolTip {
+                text: item.text
+                visible: label.truncated && item.highlighted
+            }
         }
         SymbolIcon {
             visible: item.subMenu !== null

@@ -69,12 +69,26 @@ Item {
         return true;
     }
 
+    // Up and Down move to the sidebar's row before or after that takes the keyboard, and stop at
+    // the ends of the list.
+    function stepFocus(from: Item, forward: bool) {
+        const view = row.ListView.view;
+        const next = from.nextItemInFocusChain(forward);
+        let inside = next;
+        while (inside && inside !== view)
+            inside = inside.parent;
+        if (next && next !== from && view && inside === view)
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+    }
+
     AbstractButton {
         id: entry
         Accessible.selectable: true
         Accessible.selected: row.active
         Keys.onReturnPressed: entry.clicked()
         Keys.onEnterPressed: entry.clicked()
+        Keys.onUpPressed: row.stepFocus(entry, false)
+        Keys.onDownPressed: row.stepFocus(entry, true)
 
         FocusRing {
             shown: entry.visualFocus
@@ -105,11 +119,18 @@ Item {
                 color: row.active ? AppPalette.accent : AppPalette.secondaryText
             }
             KitText {
+                id: entryTitle
                 objectName: "sidebar-row-title"
                 Layout.fillWidth: true
                 text: row.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
+                // A title the sidebar's width cuts short shows whole as a tooltip.
+                PlainToolTip {
+                    objectName: row.kind === SidebarModel.Entry ? row.identifier + "-tip" : ""
+                    text: row.title
+                    visible: entryTitle.truncated && (entry.hovered || entry.visualFocus)
+                }
                 font.pixelSize: Kit.body
                 font.weight: row.active ? Font.DemiBold : Font.Normal
                 color: AppPalette.text
@@ -330,11 +351,17 @@ Item {
                 color: AppPalette.secondaryText
             }
             KitText {
+                id: searchTitle
                 objectName: "sidebar-row-title"
                 Layout.fillWidth: true
                 text: row.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
+                // A title the sidebar's width cuts short shows whole as a tooltip.
+                PlainToolTip {
+                    text: row.title
+                    visible: searchTitle.truncated && (search.hovered || search.visualFocus)
+                }
                 font.pixelSize: Kit.callout
                 color: AppPalette.text
             }
