@@ -31,6 +31,13 @@ MenuItem {
     Accessible.role: Accessible.MenuItem
     Accessible.name: item.text
 
+    // A label the menu's width cuts short shows whole as a tooltip.
+    property bool labelCut: false
+    PlainToolTip {
+        text: item.text
+        visible: item.labelCut && item.highlighted
+    }
+
     contentItem: RowLayout {
         spacing: Kit.spacingCompact
         opacity: item.enabled ? 1.0 : 0.45
@@ -42,18 +49,13 @@ MenuItem {
             color: item.foreground
         }
         Text {
-            id: label
             Layout.fillWidth: true
             text: item.text
             textFormat: Text.PlainText
             font: item.font
             color: item.foreground
             elide: Text.ElideRight
-            // A label the menu's width cuts short shows whole as a tooltip.
-            PlainToolTip {
-                text: item.text
-                visible: label.truncated && item.highlighted
-            }
+            onTruncatedChanged: item.labelCut = truncated
         }
         SymbolIcon {
             visible: item.subMenu !== null

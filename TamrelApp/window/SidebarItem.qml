@@ -61,6 +61,10 @@ Item {
         }
     }
 
+    // Whether the row's title is cut short: an entry or a saved search then shows it whole as a
+    // tooltip.
+    property bool titleCut: false
+
     // Gives the keyboard to the row when it is the entry of the current section.
     function takeFocus(): bool {
         if (row.kind !== SidebarModel.Entry || !row.active || !entry.visible)
@@ -109,6 +113,11 @@ Item {
         background: SidebarSelection {
             active: row.active
         }
+        PlainToolTip {
+            objectName: row.kind === SidebarModel.Entry ? row.identifier + "-tip" : ""
+            text: row.title
+            visible: row.titleCut && (entry.hovered || entry.visualFocus)
+        }
         contentItem: RowLayout {
             spacing: Kit.spacingMedium
             SymbolIcon {
@@ -119,18 +128,12 @@ Item {
                 color: row.active ? AppPalette.accent : AppPalette.secondaryText
             }
             KitText {
-                id: entryTitle
                 objectName: "sidebar-row-title"
                 Layout.fillWidth: true
                 text: row.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                // A title the sidebar's width cuts short shows whole as a tooltip.
-                PlainToolTip {
-                    objectName: row.kind === SidebarModel.Entry ? row.identifier + "-tip" : ""
-                    text: row.title
-                    visible: entryTitle.truncated && (entry.hovered || entry.visualFocus)
-                }
+                onTruncatedChanged: row.titleCut = truncated
                 font.pixelSize: Kit.body
                 font.weight: row.active ? Font.DemiBold : Font.Normal
                 color: AppPalette.text
@@ -330,6 +333,10 @@ Item {
             shown: search.visualFocus
             cornerRadius: Kit.radiusGlass
         }
+        PlainToolTip {
+            text: row.title
+            visible: row.titleCut && (search.hovered || search.visualFocus)
+        }
         width: row.width
         visible: row.kind === SidebarModel.Search
         objectName: row.kind === SidebarModel.Search ? "sidebar-saved-search-" + row.index : ""
@@ -351,17 +358,12 @@ Item {
                 color: AppPalette.secondaryText
             }
             KitText {
-                id: searchTitle
                 objectName: "sidebar-row-title"
                 Layout.fillWidth: true
                 text: row.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                // A title the sidebar's width cuts short shows whole as a tooltip.
-                PlainToolTip {
-                    text: row.title
-                    visible: searchTitle.truncated && (search.hovered || search.visualFocus)
-                }
+                onTruncatedChanged: row.titleCut = truncated
                 font.pixelSize: Kit.callout
                 color: AppPalette.text
             }
