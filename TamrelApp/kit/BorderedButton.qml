@@ -50,6 +50,32 @@ T.Button {
 
     Keys.onReturnPressed: event => button.pressByKey(event)
     Keys.onEnterPressed: event => button.pressByKey(event)
+    Keys.onLeftPressed: event => event.accepted = button.stepChoice(-1)
+    Keys.onRightPressed: event => event.accepted = button.stepChoice(1)
+
+    // A choice among its neighbours (a segment, a tab) passes the choice and the keyboard to the
+    // one before or after it with the arrow keys, as a group of radio buttons does; the ends
+    // keep the arrow. Other buttons leave the arrows to their view.
+    readonly property bool isChoice: button.accessibleChecked !== undefined
+                                     && (button.accessibleRole === Accessible.RadioButton
+                                         || button.accessibleRole === Accessible.PageTab)
+    function stepChoice(delta: int): bool {
+        if (!button.isChoice || !button.parent)
+            return false;
+        const choices = [];
+        const siblings = button.parent.children;
+        for (let i = 0; i < siblings.length; ++i) {
+            const choice = siblings[i] as T.AbstractButton;
+            if (choice && choice["isChoice"] === true && choice.visible && choice.enabled)
+                choices.push(choice);
+        }
+        const next = choices[choices.indexOf(button) + delta];
+        if (next) {
+            next.forceActiveFocus(Qt.TabFocusReason);
+            next.clicked();
+        }
+        return true;
+    }
 
     function pressByKey(event: KeyEvent) {
         event.accepted = button.enabled;

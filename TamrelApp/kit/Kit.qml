@@ -88,14 +88,17 @@ QtObject {
     // How far the ring reaches outside its control: a clipping view leaves this much room.
     readonly property real focusRingOutset: focusRingWidth + 1
 
-    // Foreground levels: primary is the theme's text, secondary its secondaryText.
-    readonly property color tertiary: Kit.alpha(AppPalette.text, AppPalette.dark ? 0.42 : 0.38)
+    // Foreground levels: primary is the theme's text, secondary its secondaryText. Tertiary is
+    // still text (counts, hints), so it keeps 4.5:1 on every ground of every theme, the sidebar's
+    // selected row included; quaternary only draws lines and shapes.
+    readonly property color tertiary: Kit.alpha(AppPalette.text, AppPalette.dark ? 0.62 : 0.7)
     readonly property color quaternary: Kit.alpha(AppPalette.text, AppPalette.dark ? 0.2 : 0.16)
 
-    // The fixed colours the themes do not name.
-    readonly property color orange: AppPalette.dark ? "#ff9f0a" : "#ff9500"
-    readonly property color red: AppPalette.dark ? "#ff453a" : "#ff3b30"
-    readonly property color warning: "#d9822b"
+    // The fixed colours the themes do not name. Each is also written as text (errors,
+    // destructive entries, notices), so each keeps 4.5:1 on the surfaces and on its own tint.
+    readonly property color orange: AppPalette.dark ? "#ff9f0a" : "#935000"
+    readonly property color red: AppPalette.dark ? "#ff7a70" : "#b8281e"
+    readonly property color warning: AppPalette.dark ? "#e8913a" : "#935000"
     readonly property color white: "#ffffff"
     readonly property color black: "#000000"
     // The dimming behind a modal sheet, and the backdrop of a file preview.

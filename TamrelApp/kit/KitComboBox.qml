@@ -34,6 +34,14 @@ ComboBox {
         font: box.font
         color: AppPalette.text
         Accessible.ignored: true
+        onTruncatedChanged: box.choiceCut = truncated
+    }
+    // A choice the box cuts short shows whole as a tooltip, to the mouse and the keyboard.
+    property bool choiceCut: false
+    PlainToolTip {
+        objectName: "kit-combo-tip"
+        text: box.displayText
+        visible: box.choiceCut && (box.hovered || box.visualFocus) && !box.popup.visible
     }
     // The list of options reads as a menu named like the box.
     Connections {
@@ -52,10 +60,16 @@ ComboBox {
         text: option.modelData
         highlighted: box.highlightedIndex === option.index
         hoverEnabled: box.hoverEnabled
+        property bool textCut: false
+        PlainToolTip {
+            text: option.text
+            visible: option.textCut && option.highlighted
+        }
         contentItem: Text {
             text: option.text
             textFormat: Text.PlainText
             elide: Text.ElideRight
+            onTruncatedChanged: option.textCut = truncated
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: Kit.body
             font.weight: box.currentIndex === option.index ? Font.DemiBold : Font.Normal

@@ -1,7 +1,7 @@
 import QtQuick
 import Tamrel
 
-// A page's title and subtitle, read by accessibility as one text. As wide as its texts unless
+// A page's title and subtitle: the title reads as a heading, the subtitle as the text under it. As wide as its texts unless
 // given a width, in which they wrap. Placed by hand under the title's real height: a layout can
 // keep a stale height for a title that re-wraps when its width settles.
 Item {
@@ -12,8 +12,6 @@ Item {
 
     implicitWidth: Math.max(titleText.implicitWidth, subtitleText.implicitWidth)
     implicitHeight: titleText.height + heading.spacing + subtitleText.height
-    Accessible.role: Accessible.StaticText
-    Accessible.name: heading.title + ", " + heading.subtitle
 
     Text {
         id: titleText
@@ -26,7 +24,8 @@ Item {
         font.weight: Font.DemiBold
         font.letterSpacing: -0.6
         color: AppPalette.text
-        Accessible.ignored: true
+        Accessible.role: Accessible.Heading
+        Accessible.name: heading.title
     }
     Text {
         id: subtitleText
@@ -38,6 +37,8 @@ Item {
         wrapMode: Text.Wrap
         font.pixelSize: Kit.callout
         color: AppPalette.secondaryText
-        Accessible.ignored: true
+        Accessible.role: Accessible.StaticText
+        Accessible.name: heading.subtitle
+        Accessible.ignored: heading.subtitle.length === 0
     }
 }

@@ -18,14 +18,25 @@ MenuItem {
                                           ? Kit.red
                                           : AppPalette.text
 
-    implicitHeight: 28
+    // As tall as its text and symbols at the desktop's font size, never less than the row drawn
+    // at the default size.
+    implicitHeight: Math.max(Kit.scaled(28), implicitContentHeight + topPadding + bottomPadding)
     leftPadding: Kit.spacingRegular
     rightPadding: Kit.spacingRegular
+    topPadding: Kit.spacingTight
+    bottomPadding: Kit.spacingTight
     font.pixelSize: Kit.body
     indicator: null
     arrow: null
     Accessible.role: Accessible.MenuItem
     Accessible.name: item.text
+
+    // A label the menu's width cuts short shows whole as a tooltip.
+    property bool labelCut: false
+    PlainToolTip {
+        text: item.text
+        visible: item.labelCut && item.highlighted
+    }
 
     contentItem: RowLayout {
         spacing: Kit.spacingCompact
@@ -44,6 +55,7 @@ MenuItem {
             font: item.font
             color: item.foreground
             elide: Text.ElideRight
+            onTruncatedChanged: item.labelCut = truncated
         }
         SymbolIcon {
             visible: item.subMenu !== null

@@ -73,6 +73,12 @@ Item {
                 anchors.fill: parent
                 radius: Kit.radiusCard
             }
+            // The field draws no frame of its own: the ring goes round the whole box.
+            FocusRing {
+                objectName: "global-search-ring"
+                shown: field.activeFocus
+                cornerRadius: Kit.radiusCard
+            }
 
             RowLayout {
                 id: searchRow

@@ -310,6 +310,57 @@ ApplicationWindow {
         onActivated: window.openMenu(1)
     }
 
+    // F6 and Shift+F6 move the keyboard through the window's regions, the sidebar, the header
+    // and the page, as desktop file windows do; Ctrl+L goes to the header's search field.
+    function holds(region: Item, item: Item): bool {
+        for (let inside = item; inside; inside = inside.parent) {
+            if (inside === region)
+                return true;
+        }
+        return false;
+    }
+    function enterRegion(region: Item): bool {
+        if (region === sidebar && sidebar.focusCurrentEntry())
+            return true;
+        if (region === header) {
+            header.focusSearch();
+            return true;
+        }
+        // The first control Tab reaches inside the region.
+        const first = region.nextItemInFocusChain(true);
+        if (!first || first === region || !window.holds(region, first))
+            return false;
+        first.forceActiveFocus(Qt.TabFocusReason);
+        return true;
+    }
+    function focusRegion(step: int) {
+        const regions = [sidebar, header, page];
+        const holder = window.activeFocusItem;
+        let at = regions.findIndex(region => holder && window.holds(region, holder));
+        if (at < 0)
+            at = step > 0 ? regions.length - 1 : 0;
+        for (let n = 1; n <= regions.length; ++n) {
+            const next = regions[(at + step * n + regions.length * n) % regions.length];
+            if (window.enterRegion(next))
+                return;
+        }
+    }
+    Shortcut {
+        objectName: "next-region-shortcut"
+        sequence: "F6"
+        onActivated: window.focusRegion(1)
+    }
+    Shortcut {
+        objectName: "previous-region-shortcut"
+        sequence: "Shift+F6"
+        onActivated: window.focusRegion(-1)
+    }
+    Shortcut {
+        objectName: "search-field-shortcut"
+        sequence: "Ctrl+L"
+        onActivated: header.focusSearch()
+    }
+
     Shortcut {
         objectName: "quick-search-shortcut"
         sequences: ["Ctrl+K", "Ctrl+F"]

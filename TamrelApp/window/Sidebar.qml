@@ -58,6 +58,9 @@ Item {
             rightMargin: Kit.spacingRegular
             bottomMargin: Kit.spacingRegular
             boundsBehavior: Flickable.StopAtBounds
+            // The rows move the keyboard themselves; the list's own current row is no place to
+            // leave it.
+            keyNavigationEnabled: false
             // The rows are few: all of them stay made, so Tab reaches the first and the last row
             // whatever part of a short list is in view (a row out of view may not exist otherwise).
             cacheBuffer: 4000

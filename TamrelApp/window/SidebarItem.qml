@@ -61,6 +61,10 @@ Item {
         }
     }
 
+    // Whether the row's title is cut short: an entry or a saved search then shows it whole as a
+    // tooltip.
+    property bool titleCut: false
+
     // Gives the keyboard to the row when it is the entry of the current section.
     function takeFocus(): bool {
         if (row.kind !== SidebarModel.Entry || !row.active || !entry.visible)
@@ -69,12 +73,26 @@ Item {
         return true;
     }
 
+    // Up and Down move to the sidebar's row before or after that takes the keyboard, and stop at
+    // the ends of the list.
+    function stepFocus(from: Item, forward: bool) {
+        const view = row.ListView.view;
+        const next = from.nextItemInFocusChain(forward);
+        let inside = next;
+        while (inside && inside !== view)
+            inside = inside.parent;
+        if (next && next !== from && view && inside === view)
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+    }
+
     AbstractButton {
         id: entry
         Accessible.selectable: true
         Accessible.selected: row.active
         Keys.onReturnPressed: entry.clicked()
         Keys.onEnterPressed: entry.clicked()
+        Keys.onUpPressed: row.stepFocus(entry, false)
+        Keys.onDownPressed: row.stepFocus(entry, true)
 
         FocusRing {
             shown: entry.visualFocus
@@ -95,6 +113,11 @@ Item {
         background: SidebarSelection {
             active: row.active
         }
+        PlainToolTip {
+            objectName: row.kind === SidebarModel.Entry ? row.identifier + "-tip" : ""
+            text: row.title
+            visible: row.titleCut && (entry.hovered || entry.visualFocus)
+        }
         contentItem: RowLayout {
             spacing: Kit.spacingMedium
             SymbolIcon {
@@ -110,6 +133,7 @@ Item {
                 text: row.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
+                onTruncatedChanged: row.titleCut = truncated
                 font.pixelSize: Kit.body
                 font.weight: row.active ? Font.DemiBold : Font.Normal
                 color: AppPalette.text
@@ -309,6 +333,10 @@ Item {
             shown: search.visualFocus
             cornerRadius: Kit.radiusGlass
         }
+        PlainToolTip {
+            text: row.title
+            visible: row.titleCut && (search.hovered || search.visualFocus)
+        }
         width: row.width
         visible: row.kind === SidebarModel.Search
         objectName: row.kind === SidebarModel.Search ? "sidebar-saved-search-" + row.index : ""
@@ -335,6 +363,7 @@ Item {
                 text: row.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
+                onTruncatedChanged: row.titleCut = truncated
                 font.pixelSize: Kit.callout
                 color: AppPalette.text
             }

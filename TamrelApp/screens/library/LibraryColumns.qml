@@ -103,7 +103,14 @@ RowLayout {
             activeFocusOnTab: true
             keyNavigationEnabled: true
             Accessible.role: Accessible.List
-            Accessible.name: "Files in " + columns.library.folder
+            // Named by the folder whose files it lists, or plainly while there is none.
+            Accessible.name: {
+                const folder = columns.library.activeFolder;
+                const parts = folder.split("/").filter(part => part.length > 0);
+                if (folder.length === 0)
+                    return "Files";
+                return "Files in " + (parts.length > 0 ? parts[parts.length - 1] : "/");
+            }
 
             // Set while a key moves the current row: only the keyboard selects by moving it.
             property bool movingByKey: false
@@ -171,6 +178,12 @@ RowLayout {
                 color: fileRow.selected ? Kit.alpha(AppPalette.accent, 0.13) : "transparent"
 
                 readonly property bool current: fileRow.ListView.isCurrentItem
+                // The row the keyboard is on takes the screen reader's focus as the ring reaches it.
+                readonly property bool keyboardOn: fileRow.current && fileList.activeFocus
+                onKeyboardOnChanged: {
+                    if (fileRow.keyboardOn)
+                        KitAccessibility.announceCurrent(compact);
+                }
                 // The keyboard's current row is the selected one.
                 onCurrentChanged: {
                     if (fileRow.current && fileList.movingByKey && fileList.activeFocus && !fileRow.selected)
@@ -185,7 +198,7 @@ RowLayout {
                 }
 
                 FocusRing {
-                    shown: fileRow.current && fileList.activeFocus
+                    shown: fileRow.keyboardOn
                     cornerRadius: 0
                     anchors.margins: Kit.focusRingWidth
                 }
@@ -212,6 +225,7 @@ RowLayout {
                         symbol: fileRow.symbol
                         handlesSelection: true
                         selected: fileRow.selected
+                        Accessible.focused: fileRow.keyboardOn
                         onSelectRequested: {
                             // A clicked row takes the keyboard too, so the arrows go on from it.
                             fileList.forceActiveFocus();

@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QLocale>
+#include <algorithm>
 
 namespace tamrel {
 
@@ -299,12 +300,27 @@ void LibraryController::tableClick(int row, bool control, bool shift) {
     source_->setSelectedIDs(table_.selected);
 }
 
-void LibraryController::tableMove(int delta, bool shift) {
+int LibraryController::shownRowOf(const QString& path) {
+    if (path.isEmpty())
+        return -1;
+    const std::vector<std::string> shown = files_.shownPaths();
+    const auto found = std::find(shown.begin(), shown.end(), path.toStdString());
+    return found == shown.end() ? -1 : static_cast<int>(found - shown.begin());
+}
+
+int LibraryController::tableMove(int delta, bool shift) {
     if (!source_)
-        return;
+        return -1;
     table_.selected = source_->selectedIDs();
-    table_ = libraryselection::tableMove(files_.shownPaths(), table_, delta, shift);
+    const std::vector<std::string> shown = files_.shownPaths();
+    // A file chosen elsewhere (in another layout, by a search) is where the arrows go on from.
+    const bool onSelection = table_.current && *table_.current < shown.size() &&
+                             table_.selected.contains(shown[*table_.current]);
+    if (const int chosen = shownRowOf(selectedFilePath()); !onSelection && chosen >= 0)
+        table_.current = table_.anchor = static_cast<std::size_t>(chosen);
+    table_ = libraryselection::tableMove(shown, table_, delta, shift);
     source_->setSelectedIDs(table_.selected);
+    return table_.current ? static_cast<int>(*table_.current) : -1;
 }
 
 void LibraryController::toggleSelectMode() {

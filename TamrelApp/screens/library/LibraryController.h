@@ -147,7 +147,10 @@ public:
     Q_INVOKABLE void clearSelection();
     // The table's own gestures over its shown rows.
     Q_INVOKABLE void tableClick(int row, bool control, bool shift);
-    Q_INVOKABLE void tableMove(int delta, bool shift);
+    // The row of `path` among the files shown, or -1: a list the keyboard enters starts there.
+    Q_INVOKABLE int shownRowOf(const QString& path);
+    // Answers the row the keyboard is on after the move, or -1 without one.
+    Q_INVOKABLE int tableMove(int delta, bool shift);
     Q_INVOKABLE void loadMoreFiles();
     Q_INVOKABLE void loadMoreMatches();
     Q_INVOKABLE void loadMoreFolders();

@@ -64,6 +64,14 @@ GridView {
     }
     activeFocusOnTab: true
     keyNavigationEnabled: true
+    // The keyboard enters the grid on the selected file, where the inspector already is.
+    onActiveFocusChanged: {
+        if (!grid.activeFocus)
+            return;
+        const selected = grid.library.shownRowOf(grid.library.selectedFilePath);
+        if (selected >= 0)
+            grid.currentIndex = selected;
+    }
     Accessible.role: Accessible.List
     Accessible.name: "Files"
 
@@ -102,6 +110,16 @@ GridView {
         height: grid.cellHeight
 
         readonly property bool current: cell.GridView.isCurrentItem
+        readonly property string folderName: {
+            const parts = cell.path.split("/").filter(part => part.length > 0);
+            return parts.length > 1 ? parts[parts.length - 2] : "/";
+        }
+        // The tile the keyboard is on takes the screen reader's focus as the ring reaches it.
+        readonly property bool keyboardOn: cell.current && grid.activeFocus
+        onKeyboardOnChanged: {
+            if (cell.keyboardOn)
+                KitAccessibility.announceCurrent(tile);
+        }
         // The keyboard's current tile is the selected one.
         onCurrentChanged: {
             if (cell.current && grid.movingByKey && grid.activeFocus && !cell.selected)
@@ -125,14 +143,16 @@ GridView {
             radius: Kit.radiusSheet
             color: cell.selected ? Kit.alpha(AppPalette.accent, 0.13) : "transparent"
             Accessible.role: Accessible.ListItem
-            Accessible.name: cell.name + ", " + cell.kindTitle
+            // The name, the folder that holds the file and its kind: two files of one name in
+            // two folders sound different.
+            Accessible.name: cell.name + ", " + cell.folderName + ", " + cell.kindTitle
             Accessible.selectable: true
             Accessible.selected: cell.selected
-            Accessible.focused: cell.current && grid.activeFocus
+            Accessible.focused: cell.keyboardOn
             Accessible.onPressAction: FileOpener.open(cell.path)
 
             FocusRing {
-                shown: cell.current && grid.activeFocus
+                shown: cell.keyboardOn
                 cornerRadius: tile.radius
             }
 

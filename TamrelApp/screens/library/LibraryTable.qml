@@ -71,13 +71,27 @@ ColumnLayout {
         focus: true
         activeFocusOnTab: true
         model: frame.visible ? frame.library.files : null
+        // No row is the keyboard's until an arrow or a click reaches one, or the keyboard enters
+        // on the selected file.
+        currentIndex: -1
+        onActiveFocusChanged: {
+            if (!table.activeFocus)
+                return;
+            table.currentIndex = frame.library.shownRowOf(frame.library.selectedFilePath);
+        }
         ScrollBar.vertical: KitScrollBar { label: "Files" }
 
         Accessible.role: Accessible.Table
         Accessible.name: "Files"
 
-        Keys.onUpPressed: event => frame.library.tableMove(-1, (event.modifiers & Qt.ShiftModifier) !== 0)
-        Keys.onDownPressed: event => frame.library.tableMove(1, (event.modifiers & Qt.ShiftModifier) !== 0)
+        // The row the keyboard is on is the list's current row, which holds the focus.
+        function move(delta: int, shift: bool) {
+            const current = frame.library.tableMove(delta, shift);
+            if (current >= 0)
+                table.currentIndex = current;
+        }
+        Keys.onUpPressed: event => table.move(-1, (event.modifiers & Qt.ShiftModifier) !== 0)
+        Keys.onDownPressed: event => table.move(1, (event.modifiers & Qt.ShiftModifier) !== 0)
         Keys.onReturnPressed: frame.openSelected()
         Keys.onEnterPressed: frame.openSelected()
         // Escape lets go of the selection, which closes the inspector.
@@ -119,7 +133,14 @@ ColumnLayout {
             Accessible.name: row.name + ", " + row.kindTitle + ", " + row.sizeText + ", " + row.modifiedText
             Accessible.selectable: true
             Accessible.selected: row.selected
+            Accessible.focused: row.keyboardOn
             Accessible.onPressAction: FileOpener.open(row.path)
+            // The row the keyboard is on takes the screen reader's focus as it reaches it.
+            readonly property bool keyboardOn: row.ListView.isCurrentItem && table.activeFocus
+            onKeyboardOnChanged: {
+                if (row.keyboardOn)
+                    KitAccessibility.announceCurrent(row);
+            }
 
             // The keyboard sits on the selected rows.
             FocusRing {
@@ -192,6 +213,7 @@ ColumnLayout {
                     }
                     frame.library.tableClick(row.index, (mouse.modifiers & Qt.ControlModifier) !== 0,
                                              (mouse.modifiers & Qt.ShiftModifier) !== 0);
+                    table.currentIndex = row.index;
                 }
             }
         }

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 
@@ -173,6 +174,11 @@ bool QuickSearchPanelController::eventFilter(QObject* watched, QEvent* event) {
 
 bool QuickSearchPanelController::handleKey(const QKeyEvent& event) {
     if (!state_)
+        return false;
+    // Tab reaches the panel's buttons: Return and Space there press the button, not the file.
+    const QQuickItem* focused = panel_ ? panel_->activeFocusItem() : nullptr;
+    if (focused && focused->inherits("QQuickAbstractButton") &&
+        (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter))
         return false;
     const std::optional<LibraryRecord> selected = state_->selectedFile();
     switch (quickSearchKeyAction(event.key(), event.modifiers(), selected.has_value())) {

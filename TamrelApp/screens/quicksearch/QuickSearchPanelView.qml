@@ -76,7 +76,6 @@ Rectangle {
             }
             PressButton {
                 objectName: "quick-search-close"
-                focusPolicy: Qt.NoFocus
                 text: "Close Quick Search"
                 contentItem: Text {
                     text: "esc"
@@ -254,7 +253,6 @@ Rectangle {
             PressButton {
                 id: allResults
                 objectName: "quick-search-all-results"
-                focusPolicy: Qt.NoFocus
                 text: view.emptyQuery ? "Open Tamrel" : "All results"
                 contentItem: Text {
                     text: allResults.text

@@ -17,6 +17,11 @@ Item {
     required property string dayText
     required property string timeText
     property bool focused: false
+    // The row the keyboard is on takes the screen reader's focus as the ring reaches it.
+    onFocusedChanged: {
+        if (entry.focused)
+            KitAccessibility.announceCurrent(fileRow);
+    }
 
     objectName: "timeline-row"
     implicitHeight: Math.max(layout.implicitHeight, 56)
@@ -83,7 +88,9 @@ Item {
         }
 
         CompactFileRow {
+            id: fileRow
             Layout.fillWidth: true
+            Accessible.focused: entry.focused
             Layout.alignment: Qt.AlignTop
             path: entry.path
             name: entry.name

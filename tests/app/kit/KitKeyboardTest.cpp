@@ -82,5 +82,66 @@ TEST(KitFocusInViewTest, TabScrollsThePageToTheControlItReaches) {
     EXPECT_DOUBLE_EQ(scroller->property("contentY").toDouble(), 100.0);
 }
 
+// Three bordered buttons standing for one choice, as a segmented control, and a plain button.
+const QByteArray kSegments = R"(
+import QtQuick
+import Tamrel
+import Tamrel.kit
+Window {
+    id: root
+    width: 400; height: 100
+    property int chosen: 0
+    property int plainPresses: 0
+    Row {
+        Repeater {
+            model: 3
+            BorderedButton {
+                required property int index
+                objectName: "segment-" + index
+                text: "Segment " + index
+                accessibleRole: Accessible.RadioButton
+                accessibleChecked: root.chosen === index
+                onClicked: root.chosen = index
+            }
+        }
+        BorderedButton {
+            objectName: "plain"
+            text: "Plain"
+            onClicked: root.plainPresses += 1
+        }
+    }
+}
+)";
+
+// Left and Right pass the choice and the keyboard along a segmented control and stop at its
+// ends; a plain button beside it is never reached nor pressed by them.
+TEST(KitSegmentsTest, ArrowsMoveTheChoiceAlongTheSegments) {
+    ModelHarness h;
+    h.open();
+    ViewHost host(h.model.get());
+    QQuickWindow* window = host.show(kSegments);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(host.tabTo(QStringLiteral("segment-0")));
+    const struct {
+        int key;
+        int chosen;
+        const char* focused;
+    } steps[] = {{Qt::Key_Right, 1, "segment-1"}, {Qt::Key_Right, 2, "segment-2"},
+                 {Qt::Key_Right, 2, "segment-2"}, {Qt::Key_Left, 1, "segment-1"},
+                 {Qt::Key_Left, 0, "segment-0"},  {Qt::Key_Left, 0, "segment-0"}};
+    int step = 0;
+    for (const auto& c : steps) {
+        host.key(c.key);
+        EXPECT_EQ(window->property("chosen").toInt(), c.chosen) << "step " << step;
+        EXPECT_EQ(host.focusName(), QLatin1String(c.focused)) << "step " << step;
+        ++step;
+    }
+    ASSERT_TRUE(host.tabTo(QStringLiteral("plain")));
+    host.key(Qt::Key_Left);
+    EXPECT_EQ(host.focusName(), QStringLiteral("plain"));
+    EXPECT_EQ(window->property("chosen").toInt(), 0);
+    EXPECT_EQ(window->property("plainPresses").toInt(), 0);
+}
+
 } // namespace
 } // namespace tamrel::test

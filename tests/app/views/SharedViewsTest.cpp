@@ -1,4 +1,5 @@
 #include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
 #include "view_support/ViewHost.h"
 
 #include <QQuickItem>
@@ -62,6 +63,22 @@ TEST(SharedViewsTest, SectionHeadingStacksItsTextsAndTakesTheirRoomInALayout) {
     EXPECT_LE(wrapped.width(), 160);
     EXPECT_GT(wrapped.height(), title.height() * 1.5); // more than one line
     EXPECT_GE(frame(host, "narrow", "section-heading-subtitle").top(), wrapped.bottom());
+}
+
+// A screen reader finds the page's title as a heading of its own, with the subtitle under it.
+TEST(SharedViewsTest, SectionHeadingReadsAsAHeadingAndItsText) {
+    ModelHarness h;
+    h.open();
+    h.settle();
+    ViewHost host(h.model.get());
+    AccessibilityRecorder accessibility;
+    ASSERT_NE(host.show(kHeadings), nullptr);
+    const auto tree = accessibleTree(host.window.get());
+    EXPECT_NE(nodeNamed(tree, QAccessible::Heading, QStringLiteral("Design kit")), nullptr)
+        << "the title is no heading";
+    EXPECT_NE(nodeNamed(tree, QAccessible::StaticText, QStringLiteral("Cards and controls.")),
+              nullptr)
+        << "the subtitle is not read";
 }
 
 } // namespace

@@ -72,6 +72,19 @@ struct WidthCase {
     bool librarySize;
 };
 
+// The search field draws no frame of its own, so its box shows a ring while the keyboard is in it.
+TEST_F(HeaderBarViewTest, TheSearchFieldShowsARingWhileItHasTheKeyboard) {
+    auto* field = qobject_cast<QQuickItem*>(host->find("global-search"));
+    ASSERT_NE(field, nullptr);
+    auto* ring = qobject_cast<QQuickItem*>(host->find("global-search-ring"));
+    ASSERT_NE(ring, nullptr) << "the search box has no focus ring";
+    EXPECT_FALSE(ring->isVisible());
+    field->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ring->isVisible(); }));
+    field->setFocus(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ring->isVisible(); }));
+}
+
 TEST_F(HeaderBarViewTest, WidthThresholdsFollowTheWindow) {
     h.model->setSection(AppSection::files);
     QObject* back = host->find("back-to-home");

@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -174,6 +175,46 @@ TEST(MainWindowTest, TheKeyboardStartsAndLandsOnTheCurrentSectionsEntry) {
     EXPECT_TRUE(focusedOn("folder-chooser-list")) << focusedName(window);
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(focusedOn("navigation-overview")) << focusedName(window);
+}
+
+// F6 and Shift+F6 move the keyboard from region to region (the sidebar, the header's search
+// field, the page) and round again; Ctrl+L goes to the search field from anywhere.
+TEST(MainWindowTest, F6MovesThroughTheRegionsAndCtrlLGoesToTheSearchField) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    QQuickWindow* window = fixture.window;
+    fixture.model.setSection(AppSection::files);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName(window) == "navigation-files"; }))
+        << focusedName(window);
+    auto* sidebar = qobject_cast<QQuickItem*>(fixture.find("sidebar"));
+    auto* page = qobject_cast<QQuickItem*>(fixture.find("section-page"));
+    ASSERT_NE(sidebar, nullptr);
+    ASSERT_NE(page, nullptr);
+    const auto inPage = [&] {
+        QQuickItem* focused = window->activeFocusItem();
+        return focused && page->isAncestorOf(focused);
+    };
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        std::function<bool()> reached;
+        const char* where;
+    } steps[] = {
+        {Qt::NoModifier, [&] { return focusedName(window) == "global-search"; }, "search field"},
+        {Qt::NoModifier, inPage, "page"},
+        {Qt::NoModifier, [&] { return focusedName(window) == "navigation-files"; }, "sidebar"},
+        {Qt::ShiftModifier, inPage, "page, backwards"},
+        {Qt::ShiftModifier, [&] { return focusedName(window) == "global-search"; },
+         "search field, backwards"},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(window, Qt::Key_F6, step.modifiers);
+        EXPECT_TRUE(QTest::qWaitFor(step.reached)) << step.where << ": " << focusedName(window);
+    }
+    QTest::keyClick(window, Qt::Key_F6); // into the page
+    ASSERT_TRUE(QTest::qWaitFor(inPage));
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusedName(window) == "global-search"; }))
+        << focusedName(window);
 }
 
 TEST(SectionPagesTest, RawValuesRoundTripAndNearMissesNameNoSection) {

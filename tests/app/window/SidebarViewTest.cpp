@@ -95,6 +95,42 @@ Window {
     EXPECT_TRUE(unseen.isEmpty()) << unseen.join(QStringLiteral(", ")).toStdString();
 }
 
+// Up and Down on an entry move the keyboard to the entry above or below, never out of the
+// sidebar nor onto nothing.
+TEST(SidebarKeyboardTest, ArrowsMoveBetweenTheEntries) {
+    ModelHarness h;
+    h.open();
+    h.settle();
+    ViewHost host(h.model.get());
+    ASSERT_NE(host.show(R"(
+import QtQuick
+import Tamrel
+import Tamrel.window
+Window {
+    width: 240; height: 900
+    Sidebar { anchors.fill: parent }
+}
+)"),
+              nullptr);
+    auto* list = qobject_cast<QQuickItem*>(host.find("sidebar-list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(host.tabTo(QStringLiteral("navigation-overview")));
+    const struct {
+        int key;
+        const char* reached;
+    } steps[] = {{Qt::Key_Down, "sidebar-recents"},
+                 {Qt::Key_Down, "navigation-storage"},
+                 {Qt::Key_Up, "sidebar-recents"},
+                 {Qt::Key_Up, "navigation-overview"}};
+    for (const auto& step : steps) {
+        host.key(step.key);
+        QQuickItem* focused = host.window->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(host.focusName(), QLatin1String(step.reached));
+        EXPECT_TRUE(list->isAncestorOf(focused)) << "the keyboard left the sidebar";
+    }
+}
+
 // A window as short as a 1366 by 768 screen gives the sidebar: the rows below the fold are
 // shown to exist (the scroll bar stays drawn, the last rows fade), and opening More with the
 // mouse brings its last entry into view.

@@ -2,6 +2,7 @@
 // files, the arrow keys select one, Return opens it, the Menu key and Shift+F10 open its menu;
 // the sheets take the focus when they open and give it back; every control has a name.
 
+#include "kit/KitAccessibility.h"
 #include "screens/library/FakeLibrarySource.h"
 #include "screens/library/LibraryController.h"
 #include "support/ManualClock.h"
@@ -10,11 +11,14 @@
 #include "view_support/AccessibleTree.h"
 #include "view_support/ScreenHost.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QMetaEnum>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -269,12 +273,87 @@ TEST_P(LibraryLayoutKeys, TheNeighbourOfAFileThatLeftIsNotSelected) {
         EXPECT_FALSE(source.ids.contains(record.path)) << record.path << " became selected";
 }
 
+// Each file the arrows reach takes the screen reader's focus: it is announced as it is reached
+// and is the one file that reads as focused.
+TEST_P(LibraryLayoutKeys, EveryFileTheArrowsReachIsAnnouncedAndFocused) {
+    const KeyboardLayoutCase& layout = GetParam();
+    open();
+    controller->setLayout(layout.layout);
+    settle(*executor);
+    ASSERT_TRUE(tabTo(QString::fromLatin1(layout.list)));
+    // The names of the elements the view announces as the one the user is on.
+    auto* kit = host.qml.engine().singletonInstance<KitAccessibility*>(
+        qmlTypeId("Tamrel", 1, 0, "KitAccessibility"));
+    ASSERT_NE(kit, nullptr);
+    QStringList announced;
+    QObject::connect(kit, &KitAccessibility::announced, [&](QQuickItem* item) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
+        announced << (element && element->isValid() ? element->text(QAccessible::Name)
+                                                    : QStringLiteral("<no element>"));
+    });
+    for (int step = 0; step < 2; ++step) {
+        announced.clear();
+        key(layout.move);
+        const QString file = QString::fromStdString(
+            std::filesystem::path(controller->selectedFilePath().toStdString())
+                .filename()
+                .string());
+        ASSERT_FALSE(file.isEmpty()) << "step " << step << ": the arrows selected nothing";
+        EXPECT_TRUE(std::any_of(announced.begin(), announced.end(),
+                                [&](const QString& name) { return name.startsWith(file); }))
+            << "step " << step << ": " << file.toStdString() << " was not announced; focus went to "
+            << ::testing::PrintToString(announced.join(QStringLiteral(" | ")).toStdString());
+        QStringList focused;
+        for (const AccessibleNode& node : accessibleTree(window.get()))
+            if ((node.role == QAccessible::ListItem || node.role == QAccessible::Row) &&
+                node.state.focused)
+                focused << node.name;
+        ASSERT_EQ(focused.size(), 1)
+            << "step " << step << ": " << focused.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(focused.front().startsWith(file))
+            << "step " << step << ": " << focused.front().toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LibraryLayoutKeys,
     ::testing::Values(
         KeyboardLayoutCase{LibraryController::Grid, "library-grid", Qt::Key_Right},
         KeyboardLayoutCase{LibraryController::List, "library-table-rows", Qt::Key_Down},
         KeyboardLayoutCase{LibraryController::Columns, "library-folder-files", Qt::Key_Down}),
+    [](const auto& test) {
+        return std::string(
+            QMetaEnum::fromType<LibraryController::Layout>().valueToKey(test.param.layout));
+    });
+
+// Tab enters the files on the selected one, where the inspector already is, and the arrows go on
+// from it.
+class LibraryEntryKeys : public LibraryKeyboardTest,
+                         public ::testing::WithParamInterface<KeyboardLayoutCase> {};
+
+TEST_P(LibraryEntryKeys, TheKeyboardEntersTheFilesOnTheSelectedOne) {
+    const KeyboardLayoutCase& layout = GetParam();
+    open();
+    controller->setLayout(layout.layout);
+    settle(*executor);
+    controller->select(QStringLiteral("/home/me/notes/beta.txt"), false);
+    settle(*executor);
+    ASSERT_EQ(controller->selectedFilePath(), QStringLiteral("/home/me/notes/beta.txt"));
+    ASSERT_TRUE(tabTo(QString::fromLatin1(layout.list)));
+    auto* list = qobject_cast<QQuickItem*>(find(layout.list));
+    ASSERT_NE(list, nullptr);
+    auto* current = list->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(current, nullptr) << "the keyboard is on no file";
+    EXPECT_EQ(current->property("path").toString(), QStringLiteral("/home/me/notes/beta.txt"));
+    key(layout.move);
+    EXPECT_EQ(controller->selectedFilePath(), QStringLiteral("/home/me/notes/gamma.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LibraryEntryKeys,
+    ::testing::Values(KeyboardLayoutCase{LibraryController::Grid, "library-grid", Qt::Key_Right},
+                      KeyboardLayoutCase{LibraryController::List, "library-table-rows",
+                                         Qt::Key_Down}),
     [](const auto& test) {
         return std::string(
             QMetaEnum::fromType<LibraryController::Layout>().valueToKey(test.param.layout));
@@ -358,6 +437,37 @@ TEST_F(LibraryKeyboardTest, EveryControlOfTheLibraryHasARoleAndAName) {
                 << node.name.toStdString();
         }
     EXPECT_EQ(rows, 3);
+}
+
+// Two files of one name in two folders read differently in the grid, and the columns' list of
+// files is named by the folder it lists.
+TEST_F(LibraryKeyboardTest, FilesAndListsAreNamedByTheirFolders) {
+    std::vector<LibraryRecord> records = notesNamed({"report.txt"});
+    LibraryRecord other = records.front();
+    other.path = "/home/me/work/report.txt";
+    records.push_back(other);
+    open(records);
+    auto tree = accessibleTree(window.get());
+    QStringList tiles;
+    for (const AccessibleNode& node : tree)
+        if (node.role == QAccessible::ListItem &&
+            node.name.startsWith(QStringLiteral("report.txt")))
+            tiles << node.name;
+    ASSERT_EQ(tiles.size(), 2) << tiles.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_NE(tiles[0], tiles[1]) << "two files of one name sound alike";
+    const QString both = tiles.join(QStringLiteral(" | "));
+    EXPECT_TRUE(both.contains(QStringLiteral("report.txt, notes, ")) &&
+                both.contains(QStringLiteral("report.txt, work, ")))
+        << both.toStdString();
+
+    controller->setLayout(LibraryController::Columns);
+    settle(*executor);
+    tree = accessibleTree(window.get());
+    const AccessibleNode* files = nodeOf(tree, find("library-folder-files"));
+    ASSERT_NE(files, nullptr);
+    EXPECT_TRUE(files->name == QStringLiteral("Files in notes") ||
+                files->name == QStringLiteral("Files in work"))
+        << files->name.toStdString();
 }
 
 // Every popup of the page reads as a named menu or dialog with named entries, as it opens: the

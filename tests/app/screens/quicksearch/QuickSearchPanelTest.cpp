@@ -230,6 +230,35 @@ TEST(QuickSearchPanel, AllResultsShowsTheTextInTheLibrary) {
     EXPECT_EQ(h.log.shown[0].second, "report");
 }
 
+// Tab leaves the field for the panel's buttons, and Return on one presses it rather than opening
+// the selected file.
+TEST(QuickSearchPanel, TabReachesTheButtonsAndReturnPressesThem) {
+    PanelHarness h;
+    h.index({"a.txt"});
+    QQuickWindow* panel = h.present();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(h.controller->state()->selectedFile().has_value());
+    const auto focusName = [&] {
+        QQuickItem* focused = panel->activeFocusItem();
+        return focused ? focused->objectName() : QString();
+    };
+    QStringList reached;
+    for (int i = 0; i < 6; ++i) {
+        h.key(Qt::Key_Tab);
+        reached << focusName();
+    }
+    const std::string stops = reached.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(reached.contains(QStringLiteral("quick-search-close"))) << stops;
+    EXPECT_TRUE(reached.contains(QStringLiteral("quick-search-all-results"))) << stops;
+    EXPECT_TRUE(reached.contains(QStringLiteral("quick-search-field"))) << "Tab comes round";
+    for (int i = 0; i < 6 && focusName() != QLatin1String("quick-search-all-results"); ++i)
+        h.key(Qt::Key_Tab);
+    ASSERT_EQ(focusName(), QStringLiteral("quick-search-all-results"));
+    h.key(Qt::Key_Return);
+    EXPECT_TRUE(h.log.opened.empty()) << "Return on the button opened the selected file";
+    EXPECT_EQ(h.log.shown.size(), 1u) << "Return did not press All results";
+}
+
 TEST(QuickSearchPanel, ClosesOnFocusLossOnlyAfterItHadTheFocus) {
     PanelHarness h;
     QQuickWindow* panel = h.present();

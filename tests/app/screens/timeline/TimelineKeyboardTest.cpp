@@ -1,0 +1,73 @@
+// The timeline with a screen reader: each row the arrow keys reach takes the reader's focus.
+
+#include "kit/KitAccessibility.h"
+#include "scaffold/TaskServices.h"
+#include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
+#include "view_support/ScreenHost.h"
+
+#include <QAccessible>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTest>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace tamrel::test {
+namespace {
+
+TEST(TimelineKeyboard, EveryRowTheArrowsReachIsAnnouncedAndFocused) {
+    AccessibilityRecorder accessibility;
+    ModelHarness models;
+    ScreenHost host;
+    const std::string docs = models.connect({"Docs"}).front();
+    models.open();
+    models.settle();
+    for (int i = 0; i < 3; ++i)
+        models.store().upsert(record(docs, "t" + std::to_string(i) + ".txt", 1000 + i));
+    models.model->refresh();
+    models.settle();
+    host.attach(*models.model);
+    TaskServices::attach(host.qml.engine(), {models.clock, models.executor});
+    ASSERT_NE(
+        host.load(QStringLiteral("screens/timeline/TimelinePage.qml"), QSizeF(1000, 800), true),
+        nullptr);
+    ASSERT_TRUE(host.show(true));
+    models.settle();
+    QQuickItem* list = host.item("timeline-list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 3; }));
+    list->forceActiveFocus(Qt::TabFocusReason);
+
+    // The names of the elements the view announces as the one the user is on.
+    auto* kit = host.qml.engine().singletonInstance<KitAccessibility*>(
+        qmlTypeId("Tamrel", 1, 0, "KitAccessibility"));
+    ASSERT_NE(kit, nullptr);
+    QStringList announced;
+    QObject::connect(kit, &KitAccessibility::announced, [&](QQuickItem* item) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
+        announced << (element && element->isValid() ? element->text(QAccessible::Name)
+                                                    : QStringLiteral("<no element>"));
+    });
+    for (int step = 0; step < 2; ++step) {
+        announced.clear();
+        QTest::keyClick(host.window.get(), Qt::Key_Down);
+        auto* current = list->property("currentItem").value<QQuickItem*>();
+        ASSERT_NE(current, nullptr);
+        const QString file = current->property("name").toString();
+        EXPECT_TRUE(std::any_of(announced.begin(), announced.end(),
+                                [&](const QString& name) { return name.startsWith(file); }))
+            << "step " << step << ": " << file.toStdString() << " was not announced; focus went to "
+            << announced.join(QStringLiteral(" | ")).toStdString();
+        QStringList focused;
+        for (const AccessibleNode& node : accessibleTree(host.window.get()))
+            if (node.role == QAccessible::ListItem && node.state.focused)
+                focused << node.name;
+        ASSERT_EQ(focused.size(), 1)
+            << "step " << step << ": " << focused.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(focused.front().startsWith(file)) << focused.front().toStdString();
+    }
+}
+
+} // namespace
+} // namespace tamrel::test
