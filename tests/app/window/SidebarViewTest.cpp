@@ -49,7 +49,9 @@ TEST_F(SidebarViewTest, EveryEntryIsThereUnderItsIdentifierOnceMoreIsOpen) {
     EXPECT_EQ(host->find("connection-status"), nullptr) << "no message, no line";
 
     host->click("toggle-more");
-    EXPECT_EQ(host->find("sidebar-large-files"), nullptr) << "More closes again";
+    // The rows that left are deleted once the event loop comes round.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host->find("sidebar-large-files") == nullptr; }))
+        << "More closes again";
 }
 
 // In a window too short for every row, Tab scrolls the list to each row it reaches, down to the
