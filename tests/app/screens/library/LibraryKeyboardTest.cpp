@@ -442,9 +442,10 @@ TEST_F(LibraryKeyboardTest, EveryControlOfTheLibraryHasARoleAndAName) {
 // Two files of one name in two folders read differently in the grid, and the columns' list of
 // files is named by the folder it lists.
 TEST_F(LibraryKeyboardTest, FilesAndListsAreNamedByTheirFolders) {
-    std::vector<LibraryRecord> records = notesNamed({"report.txt"});
+    std::vector<LibraryRecord> records = notesNamed(notes, {"notes/report.txt"});
+    records.front().name = "report.txt";
     LibraryRecord other = records.front();
-    other.path = "/home/me/work/report.txt";
+    other.path = notes.createFile("work/report.txt", "notes");
     records.push_back(other);
     open(records);
     auto tree = accessibleTree(window.get());
