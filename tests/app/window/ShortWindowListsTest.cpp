@@ -194,9 +194,14 @@ TEST(ShortWindowLists, EveryScreenShowsAWholeRowOfItsList) {
         {AppSection::spaces, "projects-page", "project-list", nullptr},
         {AppSection::timeline, "timeline-page", "timeline-list", nullptr},
         {AppSection::graph, "connections-page", "connections-page", "connections-link"},
+        {AppSection::files, "library-page", "library-folder-files", nullptr,
+         [](ShortWindowDesk& d) { pressIn(d, "library-view-columns"); }},
         {AppSection::downloads, "downloads-page", "downloads-grid", nullptr},
+        {AppSection::downloads, "downloads-page", "downloads-list", nullptr,
+         [](ShortWindowDesk& d) { pressIn(d, "downloads-layout-list"); }},
         {AppSection::duplicates, "duplicates-page", "duplicates-scroller", "duplicate-group",
          [](ShortWindowDesk& d) { pressIn(d, "duplicates-find"); }},
+        {AppSection::privacy, "privacy-page", "privacy-page", "privacy-folder-0"},
     };
     for (const ShortWindowCase& c : cases) {
         SCOPED_TRACE(std::string(c.page) + " " + c.list);
