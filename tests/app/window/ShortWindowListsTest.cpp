@@ -1,5 +1,7 @@
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
+#include "support/TaskProbe.h"
+#include "support/TrashHome.h"
 #include "view_support/QmlHarness.h"
 #include "window/SectionPages.h"
 #include "window/TamrelRuntime.h"
@@ -29,12 +31,14 @@ public:
 // copies and downloads that every screen lists something.
 struct ShortWindowDesk {
     ModelHarness h;
+    TrashHome trashHome{h.home / "xdg"};
     std::string docs;
     std::unique_ptr<TamrelRuntime> runtime;
     QQuickWindow* window = nullptr;
 
     ShortWindowDesk() {
         QGuiApplication::setWindowIcon(QIcon());
+        h.home.createFolder("xdg");
         docs = h.connect({"Docs"}).front();
         for (const char* name : {"Report.txt", "Report copy.txt", "Report (2).txt"})
             h.home.createFile(std::string("Docs/") + name, "quarterly report, the same words");
@@ -52,6 +56,16 @@ struct ShortWindowDesk {
         runtime = std::make_unique<TamrelRuntime>(std::move(options));
         AppModel& model = runtime->model();
         model.folders()->rescan();
+        h.settle();
+        // One file to the Trash, for a receipt in the activity.
+        model.setSelectedIDs({docs + "/Notes 0.md"});
+        model.plans()->planAgent(QStringLiteral("trash selected"));
+        h.settle();
+        EXPECT_TRUE(model.plans()->proposedPlan());
+        if (model.plans()->proposedPlan())
+            probe(model.plans()->confirmPlan(model.plans()->proposedPlan()->id));
+        h.settle();
+        model.setSelectedIDs({});
         h.settle();
         IndexStore& store = *AppModelTestAccess::store(model);
         FileRecord download = record(docs, "Statement.pdf", 2000);
@@ -201,6 +215,7 @@ TEST(ShortWindowLists, EveryScreenShowsAWholeRowOfItsList) {
          [](ShortWindowDesk& d) { pressIn(d, "downloads-layout-list"); }},
         {AppSection::duplicates, "duplicates-page", "duplicates-scroller", "duplicate-group",
          [](ShortWindowDesk& d) { pressIn(d, "duplicates-find"); }},
+        {AppSection::activity, "activity-page", "activity-page", "activity-receipt"},
         {AppSection::privacy, "privacy-page", "privacy-page", "privacy-folder-0"},
     };
     for (const ShortWindowCase& c : cases) {
