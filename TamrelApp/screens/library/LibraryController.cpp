@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QLocale>
+#include <QStyleHints>
 #include <algorithm>
 
 namespace tamrel {
@@ -282,6 +283,10 @@ void LibraryController::select(const QString& path, bool control) {
 
 void LibraryController::selectClicked(const QString& path) {
     select(path, QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+}
+
+int LibraryController::doubleClickInterval() const {
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
 void LibraryController::clearSelection() {

@@ -66,6 +66,8 @@ class LibraryController : public tamrel::ScreenController, public QQmlParserStat
     Q_PROPERTY(bool showsLoadMoreFolderFiles READ showsLoadMoreFolderFiles NOTIFY derivedChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY derivedChanged)
     Q_PROPERTY(QString selectedFilePath READ selectedFilePath NOTIFY derivedChanged)
+    // The desktop's double-click interval, in milliseconds.
+    Q_PROPERTY(int doubleClickInterval READ doubleClickInterval CONSTANT)
 
 public:
     // What the content area shows: a spinner until the first presentation, the empty library's
@@ -145,6 +147,7 @@ public:
     Q_INVOKABLE void selectClicked(const QString& path);
     // Escape in a list of files: nothing stays selected, so the inspector closes.
     Q_INVOKABLE void clearSelection();
+    int doubleClickInterval() const;
     // The table's own gestures over its shown rows.
     Q_INVOKABLE void tableClick(int row, bool control, bool shift);
     // The row of `path` among the files shown, or -1: a list the keyboard enters starts there.

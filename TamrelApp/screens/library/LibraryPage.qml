@@ -30,7 +30,7 @@ Pane {
     }
     Timer {
         id: detailsDelay
-        interval: Qt.styleHints.mouseDoubleClickInterval
+        interval: screen.doubleClickInterval
         onTriggered: page.detailsShown = page.hasSelectedFile
     }
 
@@ -59,7 +59,7 @@ Pane {
 
             LibraryDetailsPane {
                 library: screen
-                visible: detailsShown
+                visible: page.detailsShown
                 Layout.preferredWidth: 320
                 Layout.fillHeight: true
             }
