@@ -27,12 +27,14 @@ Dialog {
         radius: Kit.radiusSheet
     }
 
-    onAboutToShow: KitAccessibility.namePopup(alert, alert.alertState.title)
+    // Named by its title; the message is what it says of itself, and follows a newer error.
+    onAboutToShow: KitAccessibility.namePopup(alert, alert.alertState.title, alert.alertState.message)
     onClosed: alert.alertState.dismiss()
 
     Connections {
         target: alert.alertState
         function onErrorChanged() {
+            KitAccessibility.namePopup(alert, alert.alertState.title, alert.alertState.message);
             if (alert.alertState.presented)
                 alert.open();
             else
@@ -62,6 +64,7 @@ Dialog {
         // The text's height is bound, not measured once: an alert opened while the window is
         // built meets its width only later, and must then grow to show or scroll every line.
         ScrollView {
+            id: messageScroll
             objectName: "error-alert-scroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -70,6 +73,15 @@ Dialog {
             contentWidth: availableWidth
             contentHeight: contentChildren.length > 0 ? contentChildren[0].implicitHeight : 0
             clip: true
+            ScrollBar.vertical: KitScrollBar {
+                parent: messageScroll
+                x: messageScroll.mirrored ? 0 : messageScroll.width - width
+                y: messageScroll.topPadding
+                height: messageScroll.availableHeight
+                label: "Error message"
+            }
+            // The message wraps: there is nothing to scroll sideways.
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
             KitText {
                 objectName: "error-alert-message"
