@@ -64,7 +64,6 @@ Dialog {
         // The text's height is bound, not measured once: an alert opened while the window is
         // built meets its width only later, and must then grow to show or scroll every line.
         ScrollView {
-            id: messageScroll
             objectName: "error-alert-scroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -74,10 +73,6 @@ Dialog {
             contentHeight: contentChildren.length > 0 ? contentChildren[0].implicitHeight : 0
             clip: true
             ScrollBar.vertical: KitScrollBar {
-                parent: messageScroll
-                x: messageScroll.mirrored ? 0 : messageScroll.width - width
-                y: messageScroll.topPadding
-                height: messageScroll.availableHeight
                 label: "Error message"
             }
             // The message wraps: there is nothing to scroll sideways.
