@@ -444,6 +444,9 @@ private:
     std::int64_t cleanupWindows_ = 0;
     std::optional<TaskHandle> duplicateTask_;
     std::uint64_t scanGeneration_ = 0;
+    // The run that checks the home folder after an offer to connect it again, which ends by
+    // saying so: a small home folder is checked before the scan's own lines can be read.
+    std::optional<std::uint64_t> homeCheckGeneration_;
     bool pendingRescan_ = false;
     std::optional<TaskHandle> automaticRescanTask_;
     bool pendingAutomaticRescan_ = false;

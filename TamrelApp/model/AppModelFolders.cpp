@@ -73,8 +73,20 @@ void AppModel::addHomeFolder() {
         return;
     }
     announceLibraryAccessChanged();
+    if (folders_->isIndexing()) {
+        if (folders_->isPaused()) {
+            setConnectionMessage(qstr(texts::kHomePaused));
+            return;
+        }
+        homeCheckGeneration_ = scanGeneration_;
+        setConnectionMessage(qstr(texts::kHomeScanning));
+        return;
+    }
+    rescan();
     if (!folders_->isIndexing())
-        rescan();
+        return;
+    homeCheckGeneration_ = scanGeneration_;
+    setConnectionMessage(qstr(texts::kHomeChecking));
 }
 
 void AppModel::requestInitialHomeAccess() {

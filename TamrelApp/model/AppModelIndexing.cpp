@@ -283,9 +283,12 @@ void AppModel::finishRun() {
             status += qstr(texts::kSeparator) + QString::number(folders_->scanIssues().size()) +
                       qstr(texts::kScanIssues);
         setStatusMessage(status);
-        setConnectionMessage(issues ? connectionIssueLine(folders_->scanIssues())
-                                    : qstr(texts::kConnectedUpToDate));
+        const bool homeChecked = homeCheckGeneration_ == scanGeneration_;
+        setConnectionMessage(issues        ? connectionIssueLine(folders_->scanIssues())
+                             : homeChecked ? qstr(texts::kHomeUpToDate)
+                                           : qstr(texts::kConnectedUpToDate));
     }
+    homeCheckGeneration_.reset();
     persistPreferences();
     announceLibraryAccessChanged();
     announceLibraryFilesChanged();

@@ -57,6 +57,15 @@ inline constexpr std::string_view kSeparator = " \u00b7 ";
 inline constexpr std::string_view kScanIssues = " scan issues";
 inline constexpr std::string_view kConnectedPaused = "Connected. Indexing is paused.";
 inline constexpr std::string_view kConnectedUpToDate = "Connected folders are up to date.";
+// Connecting the home folder again, when it is already connected.
+inline constexpr std::string_view kHomeChecking =
+    "Your Home folder is already connected. Checking it for changes\u2026";
+inline constexpr std::string_view kHomeScanning =
+    "Your Home folder is already connected. A scan is under way.";
+inline constexpr std::string_view kHomePaused =
+    "Your Home folder is already connected. Indexing is paused.";
+inline constexpr std::string_view kHomeUpToDate =
+    "Your Home folder is already connected and up to date.";
 inline constexpr std::string_view kConnectedWithIssues =
     "Connected \u00b7 some files could not be read.";
 inline constexpr std::string_view kMoreUnavailableLead = " ";

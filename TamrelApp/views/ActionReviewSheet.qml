@@ -19,8 +19,11 @@ Sheet {
     modal: true
     focus: true
     anchors.centerIn: Overlay.overlay
-    width: 620
+    // Never larger than the window, so that the buttons stay in view at any size or scale.
+    width: Math.min(620, sheet.roomWidth)
     padding: Kit.spacingPage
+    readonly property real roomWidth: Overlay.overlay ? Overlay.overlay.width - 2 * Kit.spacingLarge : 620
+    readonly property real roomHeight: Overlay.overlay ? Overlay.overlay.height - 2 * Kit.spacingLarge : 600
     // Escape cancels, except while a confirmation runs: that cannot be taken back.
     closePolicy: sheet.review.confirming ? Popup.NoAutoClose : Popup.CloseOnEscape
 
@@ -64,92 +67,105 @@ Sheet {
                 width: holder.width
                 spacing: Kit.spacingLarge
 
-                RowLayout {
-                    spacing: Kit.spacingCompact
-                    SymbolIcon {
-                        objectName: "review-heading-symbol"
-                        symbol: "checkmark.shield"
-                        size: Kit.title2
-                        color: AppPalette.accent
+                // The texts above the list and the buttons below it keep their size; the list
+                // takes what the window leaves and scrolls the rest.
+                ColumnLayout {
+                    id: intro
+                    Layout.fillWidth: true
+                    spacing: Kit.spacingLarge
+
+                    RowLayout {
+                        spacing: Kit.spacingCompact
+                        SymbolIcon {
+                            objectName: "review-heading-symbol"
+                            symbol: "checkmark.shield"
+                            size: Kit.title2
+                            color: AppPalette.accent
+                        }
+                        TitleText {
+                            objectName: "review-heading"
+                            text: sheet.review.heading
+                            textFormat: Text.PlainText
+                            font.pixelSize: Kit.title2
+                            font.weight: Font.DemiBold
+                            color: AppPalette.text
+                        }
                     }
-                    TitleText {
-                        objectName: "review-heading"
-                        text: sheet.review.heading
+
+                    KitText {
+                        objectName: "review-plan-title"
+                        Layout.fillWidth: true
+                        text: sheet.review.title
                         textFormat: Text.PlainText
-                        font.pixelSize: Kit.title2
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Kit.subtitle
                         font.weight: Font.DemiBold
                         color: AppPalette.text
                     }
-                }
 
-                KitText {
-                    objectName: "review-plan-title"
-                    Layout.fillWidth: true
-                    text: sheet.review.title
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: Kit.subtitle
-                    font.weight: Font.DemiBold
-                    color: AppPalette.text
-                }
-
-                KitText {
-                    objectName: "review-explanation"
-                    Layout.fillWidth: true
-                    text: sheet.review.explanation
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: Kit.body
-                    color: AppPalette.secondaryText
-                }
-
-                KitText {
-                    objectName: "review-warnings"
-                    Layout.fillWidth: true
-                    visible: sheet.review.warnings !== ""
-                    text: sheet.review.warnings
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: Kit.callout
-                    color: AppPalette.secondaryText
-                }
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    visible: sheet.review.vaultOriginalReview
-                    spacing: Kit.spacingSmall
-                    SymbolIcon {
-                        objectName: "review-vault-note-symbol"
-                        Layout.alignment: Qt.AlignTop
-                        symbol: "info.circle"
-                        size: Kit.callout
+                    KitText {
+                        objectName: "review-explanation"
+                        Layout.fillWidth: true
+                        text: sheet.review.explanation
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Kit.body
                         color: AppPalette.secondaryText
                     }
+
                     KitText {
-                        objectName: "review-vault-note"
+                        objectName: "review-warnings"
                         Layout.fillWidth: true
-                        text: sheet.review.vaultNote
+                        visible: sheet.review.warnings !== ""
+                        text: sheet.review.warnings
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.pixelSize: Kit.callout
                         color: AppPalette.secondaryText
                     }
-                }
 
-                KitText {
-                    objectName: "review-count"
-                    text: sheet.review.countText
-                    textFormat: Text.PlainText
-                    font.pixelSize: Kit.callout
-                    font.weight: Font.Medium
-                    color: AppPalette.text
+                    RowLayout {
+                        Layout.fillWidth: true
+                        visible: sheet.review.vaultOriginalReview
+                        spacing: Kit.spacingSmall
+                        SymbolIcon {
+                            objectName: "review-vault-note-symbol"
+                            Layout.alignment: Qt.AlignTop
+                            symbol: "info.circle"
+                            size: Kit.callout
+                            color: AppPalette.secondaryText
+                        }
+                        KitText {
+                            objectName: "review-vault-note"
+                            Layout.fillWidth: true
+                            text: sheet.review.vaultNote
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.pixelSize: Kit.callout
+                            color: AppPalette.secondaryText
+                        }
+                    }
+
+                    KitText {
+                        objectName: "review-count"
+                        text: sheet.review.countText
+                        textFormat: Text.PlainText
+                        font.pixelSize: Kit.callout
+                        font.weight: Font.Medium
+                        color: AppPalette.text
+                    }
                 }
 
                 ListView {
                     id: rows
                     objectName: "review-rows"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: Math.min(rows.contentHeight, 300)
+                    // The height left once the texts and buttons have theirs, yet room for a row or two.
+                    readonly property real room: sheet.roomHeight - sheet.topPadding - sheet.bottomPadding
+                                                 - intro.implicitHeight - note.implicitHeight
+                                                 - actions.implicitHeight - 3 * Kit.spacingLarge
+                    Layout.preferredHeight: Math.max(Math.min(rows.contentHeight, rows.room, 300),
+                                                     Math.min(rows.contentHeight, 48))
                     clip: true
                     spacing: Kit.spacingForm
                     model: sheet.review.rows
@@ -236,6 +252,7 @@ Sheet {
                 }
 
                 KitText {
+                    id: note
                     objectName: "review-note"
                     Layout.fillWidth: true
                     text: sheet.review.note
@@ -246,6 +263,7 @@ Sheet {
                 }
 
                 RowLayout {
+                    id: actions
                     Layout.fillWidth: true
 
                     Button {

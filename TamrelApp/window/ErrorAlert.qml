@@ -27,12 +27,14 @@ Dialog {
         radius: Kit.radiusSheet
     }
 
-    onAboutToShow: KitAccessibility.namePopup(alert, alert.alertState.title)
+    // Named by its title; the message is what it says of itself, and follows a newer error.
+    onAboutToShow: KitAccessibility.namePopup(alert, alert.alertState.title, alert.alertState.message)
     onClosed: alert.alertState.dismiss()
 
     Connections {
         target: alert.alertState
         function onErrorChanged() {
+            KitAccessibility.namePopup(alert, alert.alertState.title, alert.alertState.message);
             if (alert.alertState.presented)
                 alert.open();
             else
@@ -70,6 +72,11 @@ Dialog {
             contentWidth: availableWidth
             contentHeight: contentChildren.length > 0 ? contentChildren[0].implicitHeight : 0
             clip: true
+            ScrollBar.vertical: KitScrollBar {
+                label: "Error message"
+            }
+            // The message wraps: there is nothing to scroll sideways.
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
             KitText {
                 objectName: "error-alert-message"

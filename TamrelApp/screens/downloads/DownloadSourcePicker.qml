@@ -16,6 +16,8 @@ Sheet {
     required property DownloadsController downloads
     signal chosen(string sourceId)
 
+    title: "All sources"
+    description: "Choose where to look."
     width: 460
     height: 500
     padding: Kit.spacingWide
@@ -37,13 +39,13 @@ Sheet {
                 Layout.fillWidth: true
                 spacing: Kit.spacingNarrow
                 KitText {
-                    text: "All sources"
+                    text: picker.title
                     font.pixelSize: Kit.title1
                     font.weight: Font.DemiBold
                     Accessible.role: Accessible.Heading
                 }
                 KitText {
-                    text: "Choose where to look."
+                    text: picker.description
                     font.pixelSize: Kit.callout
                     secondary: true
                 }

@@ -13,6 +13,8 @@ Sheet {
 
     required property ProjectsController projects
 
+    title: sheet.projects.sheets.title
+    description: sheet.projects.sheets.subtitle
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: 440

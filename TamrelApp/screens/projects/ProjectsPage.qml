@@ -248,6 +248,8 @@ Item {
     Sheet {
         id: confirmDelete
         objectName: "project-delete-alert"
+        title: "Delete project?"
+        description: screen.deletion.message
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: 380
@@ -265,7 +267,7 @@ Item {
             width: confirmDelete.availableWidth
             spacing: Kit.spacingMedium
             KitText {
-                text: "Delete project?"
+                text: confirmDelete.title
                 font.pixelSize: Kit.title3
                 font.weight: Font.DemiBold
             }

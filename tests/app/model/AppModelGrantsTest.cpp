@@ -5,6 +5,7 @@
 #include "support/ScriptedScan.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tamrel {
@@ -92,6 +93,63 @@ TEST(AppModelGrants, ACoveredHomeFolderIsReindexedWithoutAChooser) {
     EXPECT_TRUE(h.model->homeAccessOffered());
     h.settle();
     EXPECT_EQ(h.script->roots(), roots);
+}
+
+// Offering to connect a home folder that is already connected says so in a line that stays, and
+// tells a scan under way or a pause apart from a fresh check.
+TEST(AppModelGrants, ConnectingAConnectedHomeFolderAgainSaysSo) {
+    struct Case {
+        const char* name;
+        std::function<void(GrantsHarness&)> before;
+        QString now;
+        QString after;
+    };
+    const QString checking = "Your Home folder is already connected. Checking it for changes\u2026";
+    const QString upToDate = "Your Home folder is already connected and up to date.";
+    const std::vector<Case> cases = {
+        {"idle", [](GrantsHarness&) {}, checking, upToDate},
+        {"scanning", [](GrantsHarness& h) { h.model->folders()->rescan(); },
+         "Your Home folder is already connected. A scan is under way.", upToDate},
+        {"pausing",
+         [](GrantsHarness& h) {
+             h.model->folders()->rescan();
+             h.model->folders()->pauseIndexing();
+         },
+         "Your Home folder is already connected. Indexing is paused.",
+         "Connected. Indexing is paused."},
+        {"paused",
+         [](GrantsHarness& h) {
+             h.model->folders()->rescan();
+             h.model->folders()->pauseIndexing();
+             h.settle();
+         },
+         checking, upToDate},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        GrantsHarness h;
+        const auto roots = h.connect({"me"});
+        AppPlatform platform = h.platform();
+        platform.folderAccess = std::make_shared<HomeFolderAccess>(roots[0]);
+        AppModel::Options options;
+        options.dataDirectory = h.dataDirectory;
+        options.automaticallyScan = false;
+        h.model = std::make_unique<AppModel>(platform, options);
+        h.settle();
+        test.before(h);
+
+        h.model->folders()->addHomeFolder();
+        EXPECT_TRUE(h.picker->requests.empty());
+        EXPECT_EQ(h.model->folders()->connectionMessage(), test.now);
+        h.settle();
+        EXPECT_FALSE(h.model->folders()->isIndexing());
+        EXPECT_EQ(h.model->folders()->connectionMessage(), test.after);
+
+        // A later scan of its own speaks as before.
+        h.model->folders()->rescan();
+        h.settle();
+        EXPECT_EQ(h.model->folders()->connectionMessage(), "Connected folders are up to date.");
+    }
 }
 
 TEST(AppModelGrants, WithoutAHomeFolderTheOfferSaysSo) {

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QHostAddress>
+#include <QQuickItem>
 #include <QTcpServer>
 
 namespace tamrel::test {
@@ -23,13 +24,17 @@ Window {
 }
 )";
 
+// The main window's smallest size as a 1366 by 768 screen shows it at 150 per cent.
+const QByteArray kScaledSheet =
+    QByteArray(kSheet).replace("width: 900; height: 620", "width: 910; height: 512");
+
 struct SheetFixture {
     ModelHarness models;
     AppModel& model = models.open();
     ViewHost host{&model};
-    QQuickWindow* window = host.show(kSheet);
+    QQuickWindow* window;
 
-    SheetFixture() {
+    explicit SheetFixture(const QByteArray& source = kSheet) : window(host.show(source)) {
         if (!window)
             return;
         window->requestActivate();
@@ -165,6 +170,45 @@ TEST(ReviewSheetTest, ANewPlanReplacesTheReviewAndALateConfirmationLeavesItAlone
     ASSERT_TRUE(fixture.model.plans()->proposedPlan().has_value());
     EXPECT_EQ(fixture.model.plans()->proposedPlan()->id, "B");
     EXPECT_TRUE(sheetOpen(fixture));
+}
+
+// However many files a plan holds, its buttons stay inside a short window and the list scrolls.
+TEST(ReviewSheetTest, KeepsTheButtonsInsideAShortWindow) {
+    struct Case {
+        int files;
+        bool vaultNote;
+    };
+    for (const Case& test : {Case{6, false}, Case{6, true}, Case{40, true}}) {
+        SCOPED_TRACE(test.files);
+        SheetFixture fixture(kScaledSheet);
+        ASSERT_NE(fixture.window, nullptr);
+        ASSERT_EQ(fixture.window->height(), 512);
+        std::vector<PlannedFileAction> items;
+        for (int index = 0; index < test.files; ++index)
+            items.push_back(trash("/home/someone/Downloads/a-rather-long-file-name-" +
+                                  std::to_string(index) + ".pdf"));
+        AppModelTestAccess::propose(fixture.model, plan("A", std::move(items)));
+        AppModelTestAccess::setIsVaultOriginalReview(fixture.model, test.vaultNote);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(fixture); }));
+        SheetFixture::settleEvents();
+
+        const QRectF inside(QPointF(0, 0), QSizeF(fixture.window->size()));
+        for (const char* name : {"confirm-file-action", "cancel-file-action"}) {
+            auto* button = qobject_cast<QQuickItem*>(fixture.find(name));
+            ASSERT_NE(button, nullptr) << name;
+            const QRectF place =
+                button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            EXPECT_TRUE(inside.contains(place))
+                << name << " lies at " << place.y() << " to " << place.bottom();
+        }
+        auto* rows = fixture.find("review-rows");
+        ASSERT_NE(rows, nullptr);
+        EXPECT_GT(rows->property("height").toReal(), 0.0);
+        if (test.files > 6) {
+            EXPECT_GT(rows->property("contentHeight").toReal(), rows->property("height").toReal())
+                << "the list scrolls";
+        }
+    }
 }
 
 TEST(ReviewSheetTest, ShowsMarkupInAFileNameAsTextAndFetchesNothing) {

@@ -273,5 +273,111 @@ TEST(EverySectionSpokenTest, EveryScreenNamesItsControlsAndSaysTheirStates) {
     }
 }
 
+struct DialogCase {
+    const char* dialog;
+    AppSection section;
+    const char* page;
+    std::function<void(SpokenWindow&)> open;
+    std::function<void(SpokenWindow&)> close;
+    QString name;
+    QString description;
+};
+
+QObject* projectsController(SpokenWindow& w) {
+    return w.find(QStringLiteral("projects-controller"));
+}
+
+void callProjects(SpokenWindow& w, const char* method) {
+    QObject* controller = projectsController(w);
+    ASSERT_NE(controller, nullptr);
+    QMetaObject::invokeMethod(controller, method);
+    w.settle();
+}
+
+// Every dialog the user meets is modal and says its name as it opens, and what it is about.
+TEST(EverySectionSpokenTest, EveryDialogIsModalAndNamed) {
+    AccessibilityRecorder accessibility;
+    SpokenWindow ui;
+    ASSERT_NE(ui.window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window));
+
+    const auto projectsCall = [](const char* method) {
+        return [method](SpokenWindow& w) { callProjects(w, method); };
+    };
+    const std::vector<DialogCase> cases = {
+        {"project-name-sheet", AppSection::spaces, "projects-page", projectsCall("newProject"),
+         projectsCall("closeSheet"), "Create a project",
+         "Give it a name you\u2019ll recognize, like \u201cGoa trip\u201d or "},
+        {"project-name-sheet", AppSection::spaces, "projects-page",
+         [](SpokenWindow& w) {
+             callProjects(w, "newProject");
+             QObject* sheets = projectsController(w)->property("sheets").value<QObject*>();
+             ASSERT_NE(sheets, nullptr);
+             sheets->setProperty("name", QStringLiteral("Garden"));
+             bool made = false;
+             QMetaObject::invokeMethod(projectsController(w), "commitName",
+                                       Q_RETURN_ARG(bool, made));
+             ASSERT_TRUE(made);
+             w.settle();
+             callProjects(w, "renameShown");
+         },
+         projectsCall("closeSheet"), "Rename project", "Garden"},
+        {"project-delete-alert", AppSection::spaces, "projects-page", projectsCall("deleteShown"),
+         projectsCall("cancelDelete"), "Delete project?", "Garden"},
+        {"download-source-picker", AppSection::downloads, "downloads-page",
+         [](SpokenWindow& w) {
+             QObject* picker = w.find(QStringLiteral("download-source-picker"));
+             ASSERT_NE(picker, nullptr);
+             QMetaObject::invokeMethod(picker, "open");
+             w.settle();
+         },
+         [](SpokenWindow& w) {
+             QMetaObject::invokeMethod(w.find(QStringLiteral("download-source-picker")), "close");
+             w.settle();
+         },
+         "All sources", "Choose where to look."},
+        {"error-alert", AppSection::overview, "home-page",
+         [](SpokenWindow& w) {
+             AppModelTestAccess::setErrorMessage(w.runtime->model(),
+                                                 QStringLiteral("The disk is full."));
+             w.settle();
+         },
+         [](SpokenWindow& w) {
+             AppModelTestAccess::setErrorMessage(w.runtime->model(), std::nullopt);
+             w.settle();
+         },
+         "Tamrel needs your attention", "The disk is full."},
+    };
+    for (const DialogCase& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ui.runtime->model().setSection(c.section);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QObject* page = ui.page();
+            return page && page->objectName() == QLatin1String(c.page);
+        }));
+        ui.settle();
+        c.open(ui);
+        QObject* popup = ui.find(QString::fromLatin1(c.dialog));
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }));
+        EXPECT_TRUE(popup->property("modal").toBool());
+        auto* content = popup->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(content, nullptr);
+
+        QAccessible::setActive(true);
+        const auto tree = accessibleTree(ui.window);
+        const AccessibleNode* node = nodeOf(tree, content->parentItem());
+        ASSERT_NE(node, nullptr) << "the dialog is not reached";
+        EXPECT_EQ(roleName(node->role), roleName(QAccessible::Dialog));
+        EXPECT_EQ(node->name, c.name);
+        EXPECT_TRUE(node->description.contains(c.description)) << node->description.toStdString();
+        EXPECT_TRUE(unnamedControls(tree).empty())
+            << ::testing::PrintToString(unnamedControls(tree));
+
+        c.close(ui);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }));
+    }
+}
+
 } // namespace
 } // namespace tamrel::test
