@@ -66,6 +66,8 @@ class LibraryController : public tamrel::ScreenController, public QQmlParserStat
     Q_PROPERTY(bool showsLoadMoreFolderFiles READ showsLoadMoreFolderFiles NOTIFY derivedChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY derivedChanged)
     Q_PROPERTY(QString selectedFilePath READ selectedFilePath NOTIFY derivedChanged)
+    // What the last Trash reviewed from the library moved, once it is confirmed; empty before.
+    Q_PROPERTY(QString trashOutcome READ trashOutcome NOTIFY trashOutcomeChanged)
 
 public:
     // What the content area shows: a spinner until the first presentation, the empty library's
@@ -122,6 +124,7 @@ public:
     int selectedCount() const { return derived_.selectedCount; }
     bool isCopyingText() const { return derived_.isCopyingText; }
     QString hint() const { return derived_.hint; }
+    QString trashOutcome() const { return trashOutcome_; }
     QString activeFolder() const { return derived_.activeFolder; }
     QString folderFooter() const { return derived_.folderFooter; }
     bool showsLoadMoreFolders() const { return derived_.showsLoadMoreFolders; }
@@ -166,6 +169,7 @@ signals:
     void savingChanged();
     void saveNameChanged();
     void derivedChanged();
+    void trashOutcomeChanged();
 
 private:
     struct Presented {
@@ -191,6 +195,7 @@ private:
     };
 
     void start();
+    void readNewestReceipt();
     void runPresentation();
     void applyPresentation(SharedPresented presented, const LibraryPresentationKey& key);
     void scheduleSearch();
@@ -211,6 +216,9 @@ private:
     QPointer<LibrarySource> source_;
     std::unique_ptr<LibrarySource> ownedSource_;
     bool completed_ = false;
+    // The newest receipt as a Trash review started from here; its plan's receipt follows it.
+    std::optional<std::string> receiptBeforeTrash_;
+    QString trashOutcome_;
 
     Layout layout_ = Grid;
     FileOrdering ordering_ = FileOrdering::recent;

@@ -29,6 +29,20 @@ InformationPage {
 
     Component.onCompleted: privacy.loadCleanup()
 
+    // The row whose access was just removed from the keyboard: its button goes with it, so the
+    // focus moves to the row that takes its place, the one above it, or "Add folder".
+    property int removedFolderRow: -1
+    function focusAfterFolderRemoval() {
+        const row = page.removedFolderRow;
+        page.removedFolderRow = -1;
+        if (row < 0)
+            return;
+        const entry = folderRows.count > 0 ? folderRows.itemAt(Math.min(row, folderRows.count - 1))
+                                           : null;
+        const button = entry ? entry["removeButton"] : null;
+        (button ? button : addFolderButton).forceActiveFocus(Qt.TabFocusReason);
+    }
+
     SectionHeading {
         objectName: "privacy-heading"
         Layout.fillWidth: true
@@ -73,6 +87,7 @@ InformationPage {
                     text: "Folder permissions"
                 }
                 BorderedButton {
+                    id: addFolderButton
                     objectName: "privacy-add-folder"
                     text: "Add folder"
                     symbol: "folder.badge.plus"
@@ -97,9 +112,15 @@ InformationPage {
                 wrapMode: Text.Wrap
             }
             Repeater {
+                id: folderRows
                 model: privacy.folders
+                onCountChanged: {
+                    if (page.removedFolderRow >= 0)
+                        Qt.callLater(page.focusAfterFolderRemoval);
+                }
                 ColumnLayout {
                     id: folderEntry
+                    readonly property Item removeButton: removeFolderButton
                     required property int index
                     required property string path
                     required property string name
@@ -149,11 +170,16 @@ InformationPage {
                             }
                         }
                         BorderedButton {
+                            id: removeFolderButton
                             objectName: "privacy-remove-folder-" + folderEntry.index
                             Layout.alignment: Qt.AlignTop
                             text: "Remove access"
                             Accessible.name: "Remove access to " + folderEntry.name
-                            onClicked: privacy.removeFolder(folderEntry.index)
+                            onClicked: {
+                                if (removeFolderButton.activeFocus)
+                                    page.removedFolderRow = folderEntry.index;
+                                privacy.removeFolder(folderEntry.index);
+                            }
                         }
                     }
                     Rectangle {

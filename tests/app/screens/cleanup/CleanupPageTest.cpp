@@ -153,7 +153,9 @@ struct CleanupPageView {
         };
         environment.runningExclusions = [] { return std::vector<std::string>{}; };
         environment.folderPicker = picker;
-        picker->attach(&host.qml.engine(), [this]() -> QWindow* { return host.window.get(); });
+        picker->attach(&host.qml.engine(),
+                       QUrl(QStringLiteral("qrc:/Tamrel/views/FolderChooser.qml")),
+                       [this]() -> QWindow* { return host.window.get(); });
         cleanup = std::make_unique<CleanupModel>(std::move(environment));
         cleanup->onBeforeTrash = [this]() -> QCoro::Task<> {
             hooks.push_back("before");
