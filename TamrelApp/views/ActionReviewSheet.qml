@@ -37,7 +37,7 @@ Sheet {
     onClosed: {
         sheet.review.dismissed();
         sheet.watchingFocus = true;
-        Qt.callLater(sheet.placeLostFocus);
+        lostFocusCheck.restart();
     }
 
     // A confirmed plan may take away the control the sheet was opened from (a group whose copies
@@ -100,8 +100,15 @@ Sheet {
                     sheet.watchingFocus = false;
                 return;
             }
-            Qt.callLater(sheet.placeLostFocus);
+            lostFocusCheck.restart();
         }
+    }
+
+    // The check runs once the events of the change that moved the focus are done.
+    Timer {
+        id: lostFocusCheck
+        interval: 0
+        onTriggered: sheet.placeLostFocus()
     }
 
     function placeLostFocus() {

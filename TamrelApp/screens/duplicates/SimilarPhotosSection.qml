@@ -24,7 +24,12 @@ ColumnLayout {
     // What a finished or stopped comparison says, however its state and text arrive.
     readonly property string outcome: section.scanning ? "" : section.controller.status
     // Once per turn: the state and the text may change one after the other.
-    onOutcomeChanged: Qt.callLater(section.announceOutcome)
+    onOutcomeChanged: outcomeAnnouncement.restart()
+    Timer {
+        id: outcomeAnnouncement
+        interval: 0
+        onTriggered: section.announceOutcome()
+    }
     function announceOutcome() {
         if (section.outcome.length > 0)
             KitAccessibility.alert(statusLine);

@@ -32,6 +32,21 @@ InformationPage {
     // The row whose access was just removed from the keyboard: its button goes with it, so the
     // focus moves to the row that takes its place, the one above it, or "Add folder".
     property int removedFolderRow: -1
+    function removeButtonIn(item: Item): Item {
+        if (item.objectName.startsWith("privacy-remove-folder-"))
+            return item;
+        for (const child of item.children) {
+            const found = page.removeButtonIn(child);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+    Timer {
+        id: folderRemovalFocus
+        interval: 0
+        onTriggered: page.focusAfterFolderRemoval()
+    }
     function focusAfterFolderRemoval() {
         const row = page.removedFolderRow;
         page.removedFolderRow = -1;
@@ -39,8 +54,11 @@ InformationPage {
             return;
         const entry = folderRows.count > 0 ? folderRows.itemAt(Math.min(row, folderRows.count - 1))
                                            : null;
-        const button = entry ? entry["removeButton"] : null;
-        (button ? button : addFolderButton).forceActiveFocus(Qt.TabFocusReason);
+        const button = entry ? page.removeButtonIn(entry) : null;
+        if (button)
+            button.forceActiveFocus(Qt.TabFocusReason);
+        else
+            addFolderButton.forceActiveFocus(Qt.TabFocusReason);
     }
 
     SectionHeading {
@@ -116,11 +134,10 @@ InformationPage {
                 model: privacy.folders
                 onCountChanged: {
                     if (page.removedFolderRow >= 0)
-                        Qt.callLater(page.focusAfterFolderRemoval);
+                        folderRemovalFocus.restart();
                 }
                 ColumnLayout {
                     id: folderEntry
-                    readonly property Item removeButton: removeFolderButton
                     required property int index
                     required property string path
                     required property string name
