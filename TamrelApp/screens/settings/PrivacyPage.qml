@@ -32,11 +32,11 @@ InformationPage {
     // The row whose access was just removed from the keyboard: its button goes with it, so the
     // focus moves to the row that takes its place, the one above it, or "Add folder".
     property int removedFolderRow: -1
-    function removeButtonIn(item: Item): Item {
+    function removeButtonIn(item) {
         if (item.objectName.startsWith("privacy-remove-folder-"))
             return item;
-        for (const child of item.children) {
-            const found = page.removeButtonIn(child);
+        for (let index = 0; index < item.children.length; ++index) {
+            const found = page.removeButtonIn(item.children[index]);
             if (found)
                 return found;
         }

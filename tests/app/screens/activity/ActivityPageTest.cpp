@@ -111,7 +111,7 @@ TEST(ActivityPageTest, AnUndoIsAnnouncedAndKeepsTheFocusOnItsCard) {
     QTest::keyClick(view.host.window.get(), Qt::Key_Return);
     view.models.settle();
     QTRY_COMPARE(view.undoButtonsShown(), 1);
-    QTRY_COMPARE(alerts.count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alerts.count() == 1; }));
     EXPECT_EQ(ScreenHost::spokenAlerts(alerts), QStringList{QStringLiteral("Recovery completed")});
     ASSERT_NE(view.focused(), nullptr);
     EXPECT_EQ(view.focused()->objectName(), QStringLiteral("activity-receipt-paths"));

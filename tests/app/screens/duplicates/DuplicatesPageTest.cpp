@@ -157,7 +157,8 @@ TEST(DuplicatesPageTest, TheKeyboardMovesToTheResultsOfASearchItStarted) {
             QTRY_VERIFY(view.host.shows("find-similar-photos"));
             ASSERT_TRUE(view.host.tabTo(QStringLiteral("find-similar-photos")));
             view.host.key(Qt::Key_Return);
-            QTRY_COMPARE(view.host.focusName(), QStringLiteral("similar-photos-stop"));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return view.host.focusName() == QStringLiteral("similar-photos-stop"); }));
             ASSERT_TRUE(view.models.executor->runFirst());
             deliver();
         } else {
@@ -165,7 +166,9 @@ TEST(DuplicatesPageTest, TheKeyboardMovesToTheResultsOfASearchItStarted) {
             view.host.key(Qt::Key_Return);
             view.models.settle();
         }
-        QTRY_COMPARE(view.host.focusName(), QString::fromUtf8(c.focusedAfter));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return view.host.focusName() == QString::fromUtf8(c.focusedAfter);
+        })) << view.host.focusName().toStdString();
         if (c.similar) {
             EXPECT_EQ(ScreenHost::spokenAlerts(alerts),
                       QStringList{QStringLiteral("Compared 6 photos.")});

@@ -86,7 +86,9 @@ TEST(EvidencePage, TheOutcomeOfASearchIsAnnounced) {
         view.type(question);
         QTest::keyClick(view.host.window.get(), Qt::Key_Return);
         view.models.settle();
-        QTRY_COMPARE(ScreenHost::spokenAlerts(alerts), QStringList{spoken});
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return ScreenHost::spokenAlerts(alerts) == QStringList{spoken};
+        })) << ScreenHost::spokenAlerts(alerts).join(u'|').toStdString();
     }
 }
 

@@ -83,13 +83,13 @@ TEST_F(LibraryPageTest, ASearchOutcomeIsAnnounced) {
     source.setQuery(QStringLiteral("note"));
     source.publishResults(someFiles(2), false);
     settle(*executor);
-    QTRY_VERIFY(!alerts.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(ScreenHost::spokenAlerts(alerts).back(), text("library-count"));
     EXPECT_FALSE(text("library-count").isEmpty());
     alerts.clear();
     source.publishResults({}, false);
     settle(*executor);
-    QTRY_VERIFY(!alerts.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(ScreenHost::spokenAlerts(alerts).back(), QStringLiteral("No matching files"));
 }
 
@@ -110,7 +110,7 @@ TEST_F(LibraryPageTest, AConfirmedTrashSaysWhatItMoved) {
     EXPECT_FALSE(shows("library-trash-outcome"));
     EXPECT_TRUE(alerts.isEmpty());
     source.publishReceipt("NEW", 2);
-    QTRY_VERIFY(shows("library-trash-outcome"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows("library-trash-outcome"); }));
     EXPECT_EQ(text("library-trash-outcome"), QStringLiteral("Moved 2 files to the Trash"));
     EXPECT_EQ(ScreenHost::spokenAlerts(alerts),
               QStringList{QStringLiteral("Moved 2 files to the Trash")});

@@ -412,7 +412,9 @@ TEST(PrivacyPage, RemovingAccessByKeyboardKeepsTheFocusInTheList) {
         ASSERT_TRUE(view.host.tabTo(QStringLiteral("privacy-remove-folder-0")));
         view.host.key(Qt::Key_Space);
         view.models.settle();
-        QTRY_COMPARE(view.host.focusName(), QString::fromUtf8(after));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return view.host.focusName() == QString::fromUtf8(after);
+        })) << view.host.focusName().toStdString();
     }
     EXPECT_TRUE(view.shows("privacy-no-folders"));
 }
