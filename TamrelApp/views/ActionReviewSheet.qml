@@ -37,7 +37,103 @@ Sheet {
         color: Kit.scrim
     }
 
-    onClosed: sheet.review.dismissed()
+    onClosed: {
+        sheet.review.dismissed();
+        sheet.watchingFocus = true;
+        lostFocusCheck.restart();
+    }
+
+    // A confirmed plan may take away the control the sheet was opened from (a group whose copies
+    // went to the Trash, a row that was renamed): the keyboard focus would then fall out of the
+    // page. The controls around it in the keyboard's order within its list are kept as the sheet
+    // opens, and the focus goes to the nearest one that is still there, else into the list.
+    property var focusNeighbours: []
+    property Item focusList: null
+    property bool watchingFocus: false
+
+    function isAttached(item: Item): bool {
+        const root = sheet.parent ? sheet.parent.Window.contentItem : null;
+        let ancestor = item;
+        while (ancestor && ancestor !== root)
+            ancestor = ancestor.parent;
+        return root !== null && ancestor === root;
+    }
+    function within(item: Item, ancestor: Item): bool {
+        let above = item;
+        while (above && above !== ancestor)
+            above = above.parent;
+        return above === ancestor;
+    }
+    function takesFocus(item: Item): bool {
+        return item !== null && item.activeFocusOnTab && item.visible && item.enabled
+                && sheet.isAttached(item);
+    }
+
+    onAboutToShow: {
+        sheet.watchingFocus = false;
+        const active = sheet.parent ? sheet.parent.Window.activeFocusItem : null;
+        const focused = active && active.activeFocusOnTab ? active : sheet.lastFocus;
+        let list = focused ? focused.parent : null;
+        while (list && !("flickableDirection" in list))
+            list = list.parent;
+        sheet.focusList = list;
+        const neighbours = [];
+        if (focused && list) {
+            neighbours.push(focused);
+            for (const forward of [true, false]) {
+                let next = focused;
+                for (let step = 0; step < 12; ++step) {
+                    next = next.nextItemInFocusChain(forward);
+                    if (!next || next === focused || !sheet.within(next, list))
+                        break;
+                    neighbours.push(next);
+                }
+            }
+        }
+        sheet.focusNeighbours = neighbours;
+    }
+
+    Connections {
+        target: sheet.watchingFocus && sheet.parent ? sheet.parent.Window.window : null
+        function onActiveFocusItemChanged() {
+            const focused = sheet.parent.Window.activeFocusItem;
+            if (focused && focused.activeFocusOnTab) {
+                // The user (or the page) placed it: nothing to mend any more.
+                if (!sheet.focusNeighbours.includes(focused))
+                    sheet.watchingFocus = false;
+                return;
+            }
+            lostFocusCheck.restart();
+        }
+    }
+
+    // The check runs once the events of the change that moved the focus are done.
+    Timer {
+        id: lostFocusCheck
+        interval: 0
+        onTriggered: sheet.placeLostFocus()
+    }
+
+    function placeLostFocus() {
+        const focused = sheet.parent ? sheet.parent.Window.activeFocusItem : null;
+        if (!sheet.watchingFocus || sheet.visible || (focused && focused.activeFocusOnTab))
+            return;
+        sheet.watchingFocus = false;
+        for (const neighbour of sheet.focusNeighbours) {
+            if (sheet.takesFocus(neighbour)) {
+                neighbour.forceActiveFocus(Qt.TabFocusReason);
+                return;
+            }
+        }
+        const list = sheet.focusList;
+        if (!list || !sheet.isAttached(list) || !list.visible)
+            return;
+        const first = list.nextItemInFocusChain(true);
+        if (first && sheet.within(first, list) && sheet.takesFocus(first))
+            first.forceActiveFocus(Qt.TabFocusReason);
+        else
+            list.forceActiveFocus(Qt.TabFocusReason);
+    }
 
     Connections {
         target: sheet.review

@@ -23,6 +23,19 @@ Item {
     required property bool undoing
 
     property bool expanded: false
+    // Set while an undo started from this card's button runs: its button goes once the undo
+    // is done, and the keyboard stays on the card rather than falling out of the page.
+    property bool undoFromButton: false
+
+    // A finished undo only changes a line, which a screen reader does not read by itself.
+    onUndoneChanged: {
+        if (!card.undone)
+            return;
+        KitAccessibility.alert(recoveryLine);
+        if (card.undoFromButton)
+            pathsButton.forceActiveFocus(Qt.TabFocusReason);
+        card.undoFromButton = false;
+    }
 
     implicitHeight: layout.implicitHeight + 2 * Kit.spacingWide
 
@@ -64,7 +77,9 @@ Item {
                 secondary: true
             }
             KitText {
+                id: recoveryLine
                 objectName: "activity-receipt-recovery"
+                Accessible.role: card.undone ? Accessible.AlertMessage : Accessible.StaticText
                 text: card.recovery
                 font.pixelSize: Kit.caption
                 secondary: true
@@ -87,6 +102,7 @@ Item {
                 Accessible.name: card.error
             }
             PressButton {
+                id: pathsButton
                 objectName: "activity-receipt-paths"
                 text: "Affected paths"
                 accessibleRole: Accessible.ButtonDropDown
@@ -142,7 +158,10 @@ Item {
             visible: card.canUndo
             text: "Undo"
             Accessible.description: card.title
-            onClicked: card.controller.undo(card.receiptID)
+            onClicked: {
+                card.undoFromButton = true;
+                card.controller.undo(card.receiptID);
+            }
         }
     }
 }

@@ -22,6 +22,33 @@ Item {
         model: page.model
     }
 
+    // A search started from the keyboard leaves the keyboard on its first result, or on the
+    // button that started it when it found nothing, rather than on a button it disabled or hid.
+    property Item focusAfterSearch: null
+    readonly property bool searching: duplicates.isFinding || duplicates.isScanning
+    onSearchingChanged: {
+        const from = page.focusAfterSearch;
+        if (page.searching || !from)
+            return;
+        page.focusAfterSearch = null;
+        Qt.callLater(() => page.focusFirstResult(from));
+    }
+
+    function focusFirstResult(fallback: Item) {
+        scroller.forceLayout();
+        const first = scroller.count > 0 ? scroller.itemAtIndex(0) : null;
+        const control = first ? first.nextItemInFocusChain(true) : null;
+        let above = control;
+        while (above && above !== first)
+            above = above.parent;
+        if (control && above === first) {
+            scroller.positionViewAtIndex(0, ListView.Contain);
+            control.forceActiveFocus(Qt.TabFocusReason);
+        } else {
+            fallback.forceActiveFocus(Qt.TabFocusReason);
+        }
+    }
+
     // One scrolling list: the heading, the choice of comparison and the top of the chosen mode
     // scroll above its rows in its top margin; the groups of exact copies are its rows, made only
     // as they come into view, because a search may find thousands of groups. (The top and the
@@ -119,10 +146,16 @@ Item {
                             Layout.fillWidth: true
                         }
                         BorderedButton {
+                            id: findCopiesButton
                             objectName: "duplicates-find"
                             text: duplicates.isFinding ? "Checking…" : "Find copies"
                             enabled: !duplicates.isFinding && duplicates.hasFiles
-                            onClicked: duplicates.findCopies()
+                            onClicked: {
+                                page.focusAfterSearch = findCopiesButton;
+                                duplicates.findCopies();
+                                if (!duplicates.isFinding)
+                                    page.focusAfterSearch = null;
+                            }
                         }
                     }
 
@@ -158,7 +191,9 @@ Item {
                 }
 
                 SimilarPhotosSection {
+                    id: similarSection
                     visible: !page.exact
+                    onComparisonStarted: page.focusAfterSearch = similarSection.findButton
                     Layout.fillWidth: true
                     controller: duplicates
                 }

@@ -13,8 +13,27 @@ ColumnLayout {
     objectName: "similar-photos"
 
     required property DuplicatesController controller
+    // The button that starts a comparison and the one that stops it, which takes its place.
+    readonly property Item findButton: findPhotos
+    // A comparison started from its button, which hands the keyboard to "Stop".
+    signal comparisonStarted()
 
     spacing: Kit.spacingLarge
+
+    readonly property bool scanning: section.controller.isScanning
+    // What a finished or stopped comparison says, however its state and text arrive.
+    readonly property string outcome: section.scanning ? "" : section.controller.status
+    // Once per turn: the state and the text may change one after the other.
+    onOutcomeChanged: outcomeAnnouncement.restart()
+    Timer {
+        id: outcomeAnnouncement
+        interval: 0
+        onTriggered: section.announceOutcome()
+    }
+    function announceOutcome() {
+        if (section.outcome.length > 0)
+            KitAccessibility.alert(statusLine);
+    }
 
     KitText {
         Layout.fillWidth: true
@@ -45,18 +64,26 @@ ColumnLayout {
             Layout.fillWidth: true
         }
         BorderedButton {
+            id: stopComparison
             objectName: "similar-photos-stop"
             visible: section.controller.isScanning
             text: "Stop"
             onClicked: section.controller.stopComparison()
         }
         BorderedButton {
+            id: findPhotos
             objectName: "find-similar-photos"
             visible: !section.controller.isScanning
             prominent: true
             text: "Find similar photos"
             enabled: section.controller.hasFiles
-            onClicked: section.controller.findSimilarPhotos()
+            onClicked: {
+                section.controller.findSimilarPhotos();
+                if (!section.controller.isScanning)
+                    return;
+                stopComparison.forceActiveFocus(Qt.TabFocusReason);
+                section.comparisonStarted();
+            }
         }
     }
 
@@ -81,8 +108,11 @@ ColumnLayout {
         }
     }
 
+    // How a comparison ended, told to screen readers as it ends.
     KitText {
+        id: statusLine
         objectName: "similar-photos-status"
+        Accessible.role: Accessible.AlertMessage
         visible: !section.controller.isScanning && section.controller.status.length > 0
         Layout.fillWidth: true
         text: section.controller.status

@@ -22,6 +22,17 @@ Item {
         model: page.model
     }
 
+    // How a search for evidence ended, told to screen readers: the page itself only changes.
+    readonly property int searchState: evidence.state
+    onSearchStateChanged: {
+        if (page.searchState === EvidenceController.Results)
+            KitAccessibility.alert(sourceCount);
+        else if (page.searchState === EvidenceController.NoEvidence)
+            KitAccessibility.alert(noEvidenceState);
+        else if (page.searchState === EvidenceController.Failed)
+            KitAccessibility.alert(failedState);
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: 0
@@ -191,7 +202,10 @@ Item {
                 }
 
                 EmptyLibraryState {
+                    id: failedState
                     objectName: "brain-failed"
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: failedState.title
                     visible: evidence.state === EvidenceController.Failed
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.max(240, implicitHeight)
@@ -201,7 +215,10 @@ Item {
                 }
 
                 EmptyLibraryState {
+                    id: noEvidenceState
                     objectName: "brain-no-evidence"
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: noEvidenceState.title
                     visible: evidence.state === EvidenceController.NoEvidence
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.max(240, implicitHeight)
@@ -225,7 +242,9 @@ Item {
                         color: AppPalette.text
                     }
                     KitText {
+                        id: sourceCount
                         objectName: "brain-source-count"
+                        Accessible.role: Accessible.AlertMessage
                         text: evidence.sourceCountText
                         textFormat: Text.PlainText
                         font.pixelSize: Kit.caption

@@ -1,6 +1,7 @@
 #include "screens/library/AppModelLibrarySource.h"
 
 #include "model/AppModel.h"
+#include "model/AppPlans.h"
 
 namespace tamrel {
 
@@ -35,6 +36,7 @@ AppModelLibrarySource::AppModelLibrarySource(AppModel* model, QObject* parent)
     connect(model, &AppModel::selectedFileChanged, this, &LibrarySource::selectedFileChanged);
     connect(model, &AppModel::isCopyingTextChanged, this, &LibrarySource::copyTextChanged);
     connect(model, &AppModel::copyTextMessageChanged, this, &LibrarySource::copyTextChanged);
+    connect(model->plans(), &AppPlans::actionsChanged, this, &LibrarySource::receiptsChanged);
 }
 
 SharedLibrary AppModelLibrarySource::files() const {
@@ -133,6 +135,13 @@ void AppModelLibrarySource::copyIndexedText(const std::vector<LibraryRecord>& fi
 void AppModelLibrarySource::proposeTrash(const std::vector<LibraryRecord>& files) {
     if (model_)
         model_->plans()->proposeTrash(files);
+}
+
+std::optional<std::pair<std::string, std::size_t>> AppModelLibrarySource::newestReceipt() const {
+    if (!model_ || model_->plans()->actions().empty())
+        return std::nullopt;
+    const ActionReceipt& newest = model_->plans()->actions().front();
+    return std::pair{newest.id, newest.entries.size()};
 }
 
 void AppModelLibrarySource::saveSearch(const QString& name) {

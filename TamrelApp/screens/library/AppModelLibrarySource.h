@@ -37,6 +37,7 @@ public:
     void copyIndexedText(const std::vector<LibraryRecord>& files) override;
     void proposeTrash(const std::vector<LibraryRecord>& files) override;
     void saveSearch(const QString& name) override;
+    std::optional<std::pair<std::string, std::size_t>> newestReceipt() const override;
 
 private:
     QPointer<AppModel> model_;

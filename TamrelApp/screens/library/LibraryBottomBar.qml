@@ -13,8 +13,21 @@ RowLayout {
 
     Item { implicitWidth: 14 }
 
+    // What a search found, which a screen reader is told as it changes: the count line alone
+    // changes quietly.
+    readonly property string searchOutcome: !bar.library.searching ? ""
+        : bar.library.contentState === LibraryController.NoMatches ? "No matching files"
+        : bar.library.contentState === LibraryController.Files ? bar.library.bottomCount : ""
+    onSearchOutcomeChanged: {
+        if (bar.searchOutcome.length > 0)
+            KitAccessibility.alert(countLine);
+    }
+
     Label {
+        id: countLine
         objectName: "library-count"
+        Accessible.role: bar.library.searching ? Accessible.AlertMessage : Accessible.StaticText
+        Accessible.name: bar.searchOutcome.length > 0 ? bar.searchOutcome : countLine.text
         text: bar.library.bottomCount
         textFormat: Text.PlainText
         font.pixelSize: Kit.caption
@@ -23,6 +36,24 @@ RowLayout {
         Layout.bottomMargin: Kit.spacingRegular
     }
 
+    // What a Trash confirmed from the library moved: the files only leave the list otherwise.
+    Label {
+        id: trashLine
+        objectName: "library-trash-outcome"
+        visible: text.length > 0
+        text: bar.library.trashOutcome
+        textFormat: Text.PlainText
+        font.pixelSize: Kit.caption
+        color: AppPalette.secondaryText
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: trashLine.text
+    }
+    Connections {
+        target: bar.library
+        function onTrashOutcomeChanged() {
+            KitAccessibility.alert(trashLine);
+        }
+    }
     LibraryLinkButton {
         objectName: "library-load-more-files"
         visible: bar.library.showsLoadMoreFiles

@@ -64,6 +64,7 @@ void LibraryController::attach(LibrarySource* source, TaskServices services) {
 
 void LibraryController::start() {
     LibrarySource* source = source_;
+    connect(source, &LibrarySource::receiptsChanged, this, &LibraryController::readNewestReceipt);
     connect(source, &LibrarySource::filesChanged, this, [this] {
         if (!isSearching())
             runPresentation();
@@ -485,8 +486,23 @@ void LibraryController::copyText() {
 }
 
 void LibraryController::reviewTrash() {
-    if (source_ && !selected_.empty())
-        source_->proposeTrash(selectedRecords());
+    if (!source_ || selected_.empty())
+        return;
+    const auto newest = source_->newestReceipt();
+    receiptBeforeTrash_ = newest ? newest->first : std::string();
+    source_->proposeTrash(selectedRecords());
+}
+
+void LibraryController::readNewestReceipt() {
+    const auto newest = source_ ? source_->newestReceipt() : std::nullopt;
+    if (!receiptBeforeTrash_ || !newest || newest->first == *receiptBeforeTrash_)
+        return;
+    receiptBeforeTrash_.reset();
+    trashOutcome_ = QStringLiteral("Moved ") +
+                    DisplayFormat::countOf(static_cast<std::int64_t>(newest->second),
+                                           QStringLiteral("file"), QStringLiteral("files")) +
+                    QStringLiteral(" to the Trash");
+    emit trashOutcomeChanged();
 }
 
 void LibraryController::beginSaveSearch() {

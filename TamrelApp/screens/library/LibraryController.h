@@ -68,6 +68,8 @@ class LibraryController : public tamrel::ScreenController, public QQmlParserStat
     Q_PROPERTY(QString selectedFilePath READ selectedFilePath NOTIFY derivedChanged)
     // The desktop's double-click interval, in milliseconds.
     Q_PROPERTY(int doubleClickInterval READ doubleClickInterval CONSTANT)
+    // What the last Trash reviewed from the library moved, once it is confirmed; empty before.
+    Q_PROPERTY(QString trashOutcome READ trashOutcome NOTIFY trashOutcomeChanged)
 
 public:
     // What the content area shows: a spinner until the first presentation, the empty library's
@@ -124,6 +126,7 @@ public:
     int selectedCount() const { return derived_.selectedCount; }
     bool isCopyingText() const { return derived_.isCopyingText; }
     QString hint() const { return derived_.hint; }
+    QString trashOutcome() const { return trashOutcome_; }
     QString activeFolder() const { return derived_.activeFolder; }
     QString folderFooter() const { return derived_.folderFooter; }
     bool showsLoadMoreFolders() const { return derived_.showsLoadMoreFolders; }
@@ -172,6 +175,7 @@ signals:
     void savingChanged();
     void saveNameChanged();
     void derivedChanged();
+    void trashOutcomeChanged();
 
 private:
     struct Presented {
@@ -197,6 +201,7 @@ private:
     };
 
     void start();
+    void readNewestReceipt();
     void runPresentation();
     void applyPresentation(SharedPresented presented, const LibraryPresentationKey& key);
     void scheduleSearch();
@@ -217,6 +222,9 @@ private:
     QPointer<LibrarySource> source_;
     std::unique_ptr<LibrarySource> ownedSource_;
     bool completed_ = false;
+    // The newest receipt as a Trash review started from here; its plan's receipt follows it.
+    std::optional<std::string> receiptBeforeTrash_;
+    QString trashOutcome_;
 
     Layout layout_ = Grid;
     FileOrdering ordering_ = FileOrdering::recent;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tamrel {
@@ -47,6 +48,8 @@ public:
     virtual void copyIndexedText(const std::vector<LibraryRecord>& files) = 0;
     virtual void proposeTrash(const std::vector<LibraryRecord>& files) = 0;
     virtual void saveSearch(const QString& name) = 0;
+    // The newest executed plan: its id and how many files it moved or renamed, when there is one.
+    virtual std::optional<std::pair<std::string, std::size_t>> newestReceipt() const = 0;
 
 signals:
     void filesChanged();
@@ -58,6 +61,7 @@ signals:
     void selectedIDsChanged();
     void selectedFileChanged();
     void copyTextChanged();
+    void receiptsChanged();
 };
 
 } // namespace tamrel

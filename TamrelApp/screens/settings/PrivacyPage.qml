@@ -29,6 +29,38 @@ InformationPage {
 
     Component.onCompleted: privacy.loadCleanup()
 
+    // The row whose access was just removed from the keyboard: its button goes with it, so the
+    // focus moves to the row that takes its place, the one above it, or "Add folder".
+    property int removedFolderRow: -1
+    function removeButtonIn(item) {
+        if (item.objectName.startsWith("privacy-remove-folder-"))
+            return item;
+        for (let index = 0; index < item.children.length; ++index) {
+            const found = page.removeButtonIn(item.children[index]);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+    Timer {
+        id: folderRemovalFocus
+        interval: 0
+        onTriggered: page.focusAfterFolderRemoval()
+    }
+    function focusAfterFolderRemoval() {
+        const row = page.removedFolderRow;
+        page.removedFolderRow = -1;
+        if (row < 0)
+            return;
+        const entry = folderRows.count > 0 ? folderRows.itemAt(Math.min(row, folderRows.count - 1))
+                                           : null;
+        const button = entry ? page.removeButtonIn(entry) : null;
+        if (button)
+            button.forceActiveFocus(Qt.TabFocusReason);
+        else
+            addFolderButton.forceActiveFocus(Qt.TabFocusReason);
+    }
+
     SectionHeading {
         objectName: "privacy-heading"
         Layout.fillWidth: true
@@ -73,6 +105,7 @@ InformationPage {
                     text: "Folder permissions"
                 }
                 BorderedButton {
+                    id: addFolderButton
                     objectName: "privacy-add-folder"
                     text: "Add folder"
                     symbol: "folder.badge.plus"
@@ -97,7 +130,12 @@ InformationPage {
                 wrapMode: Text.Wrap
             }
             Repeater {
+                id: folderRows
                 model: privacy.folders
+                onCountChanged: {
+                    if (page.removedFolderRow >= 0)
+                        folderRemovalFocus.restart();
+                }
                 ColumnLayout {
                     id: folderEntry
                     required property int index
@@ -149,11 +187,16 @@ InformationPage {
                             }
                         }
                         BorderedButton {
+                            id: removeFolderButton
                             objectName: "privacy-remove-folder-" + folderEntry.index
                             Layout.alignment: Qt.AlignTop
                             text: "Remove access"
                             Accessible.name: "Remove access to " + folderEntry.name
-                            onClicked: privacy.removeFolder(folderEntry.index)
+                            onClicked: {
+                                if (removeFolderButton.activeFocus)
+                                    page.removedFolderRow = folderEntry.index;
+                                privacy.removeFolder(folderEntry.index);
+                            }
                         }
                     }
                     Rectangle {

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kit/KitAccessibility.h"
 #include "model/AppModel.h"
 #include "scaffold/AppContext.h"
 #include "view_support/QmlHarness.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QSizeF>
 #include <QStringList>
 #include <QTest>
@@ -121,6 +125,24 @@ public:
         QObject* button = find(name, within);
         ASSERT_NE(button, nullptr) << name;
         QMetaObject::invokeMethod(button, "clicked");
+    }
+
+    // The kit's accessibility helper of the host's engine, whose signals say what screen readers
+    // were told.
+    KitAccessibility* accessibility() {
+        return qml.engine().singletonInstance<KitAccessibility*>(
+            qmlTypeId("Tamrel", 1, 0, "KitAccessibility"));
+    }
+    // The names a screen reader read for the items `alerts` (a spy on `alerted`) recorded.
+    static QStringList spokenAlerts(const QSignalSpy& alerts) {
+        QStringList names;
+        for (const QList<QVariant>& alert : alerts) {
+            auto* item = alert.front().value<QQuickItem*>();
+            QAccessibleInterface* spoken =
+                item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+            names.append(spoken ? spoken->text(QAccessible::Name) : QString());
+        }
+        return names;
     }
 
     // The objectName of the item with the keyboard focus, empty when no item has it.

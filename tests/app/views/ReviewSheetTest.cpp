@@ -211,6 +211,74 @@ TEST(ReviewSheetTest, KeepsTheButtonsInsideAShortWindow) {
     }
 }
 
+// A list of three rows with a button each beside the sheet, as a page that a confirmed plan
+// changes under it.
+const QByteArray kSheetOverList = R"(
+import QtQuick
+import QtQuick.Controls
+import Tamrel
+import Tamrel.views
+Window {
+    width: 900; height: 620
+    function removeRow(row) { rows.remove(row) }
+    Button { objectName: "outside"; text: "Outside" }
+    ListView {
+        objectName: "rows"
+        y: 60; width: 300; height: 400
+        model: ListModel {
+            id: rows
+            ListElement { name: "a" }
+            ListElement { name: "b" }
+            ListElement { name: "c" }
+        }
+        delegate: Button {
+            required property string name
+            objectName: "row-" + name
+            text: name
+            height: 40
+        }
+    }
+    PlanReview { id: planReview; model: AppContext.model }
+    ActionReviewSheet { review: planReview }
+}
+)";
+
+// When the control the sheet was opened from is gone once it closes, the keyboard goes to the
+// nearest control around it in its list, whether the control went while the sheet was open or
+// just after.
+TEST(ReviewSheetTest, AClosedSheetGivesTheFocusToAControlThatIsStillThere) {
+    for (const bool removedWhileOpen : {true, false}) {
+        SCOPED_TRACE(removedWhileOpen ? "removed while open" : "removed after closing");
+        ModelHarness models;
+        AppModel& model = models.open();
+        models.settle();
+        ViewHost host{&model};
+        QQuickWindow* window = host.show(kSheetOverList);
+        ASSERT_NE(window, nullptr);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QQuickItem* focused = nullptr;
+        QTRY_VERIFY((focused = qobject_cast<QQuickItem*>(host.find("row-b"))) != nullptr);
+        focused->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(focused->hasActiveFocus());
+
+        AppModelTestAccess::propose(model, plan("A", {trash("/h/one.txt")}));
+        QObject* sheet = host.find("action-review-sheet");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+        if (removedWhileOpen)
+            QMetaObject::invokeMethod(window, "removeRow", Q_ARG(QVariant, 1));
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+        if (!removedWhileOpen)
+            QMetaObject::invokeMethod(window, "removeRow", Q_ARG(QVariant, 1));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            QQuickItem* now = window->activeFocusItem();
+            return now && now->objectName() == QStringLiteral("row-c");
+        })) << (window->activeFocusItem() ? window->activeFocusItem()->objectName().toStdString()
+                                          : "<none>");
+    }
+}
+
 TEST(ReviewSheetTest, ShowsMarkupInAFileNameAsTextAndFetchesNothing) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));

@@ -5,6 +5,7 @@
 #include "view_support/ScreenHost.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -92,6 +93,29 @@ TEST(ActivityPageTest, UndoWorksByKeyboardAloneWithReturnOrSpace) {
         EXPECT_FALSE(view.models.model->errorMessage());
     }
     QTRY_COMPARE(view.undoButtonsShown(), 0);
+}
+
+// A finished undo is spoken, and the keyboard stays on the card whose button went, so the next
+// Tab reaches the following receipt rather than starting over from the window.
+TEST(ActivityPageTest, AnUndoIsAnnouncedAndKeepsTheFocusOnItsCard) {
+    ActivityView view;
+    ASSERT_TRUE(view.host.load(QStringLiteral("screens/activity/ActivityPage.qml"), {900, 1400}));
+    ASSERT_TRUE(view.host.show(true));
+    QTRY_COMPARE(view.undoButtonsShown(), 2);
+    QSignalSpy alerts(view.host.accessibility(), &KitAccessibility::alerted);
+    ASSERT_TRUE(view.tabToUndo());
+    QQuickItem* card = view.focused()->parentItem();
+    while (card && card->objectName() != QStringLiteral("activity-receipt"))
+        card = card->parentItem();
+    ASSERT_NE(card, nullptr);
+    QTest::keyClick(view.host.window.get(), Qt::Key_Return);
+    view.models.settle();
+    QTRY_COMPARE(view.undoButtonsShown(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alerts.count() == 1; }));
+    EXPECT_EQ(ScreenHost::spokenAlerts(alerts), QStringList{QStringLiteral("Recovery completed")});
+    ASSERT_NE(view.focused(), nullptr);
+    EXPECT_EQ(view.focused()->objectName(), QStringLiteral("activity-receipt-paths"));
+    EXPECT_TRUE(card->isAncestorOf(view.focused()));
 }
 
 TEST(ActivityPageTest, TheCardListsTheSelectionAndAnEmptyHistoryShowsItsState) {

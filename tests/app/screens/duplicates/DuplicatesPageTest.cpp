@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -122,6 +123,57 @@ TEST(DuplicatesPageTest, AKeeperIsChosenAndTheCopiesReviewedByKeyboardAlone) {
     ASSERT_EQ(plan->items.size(), 2u);
     EXPECT_EQ(plan->items[0].sourcePath, view.docs + "/a.txt");
     EXPECT_EQ(plan->items[1].sourcePath, view.docs + "/b.txt");
+}
+
+// A search started from the keyboard hands it on: while it runs, to the button that replaced the
+// pressed one; once it ends, to the first result, or back to its button when it found nothing.
+TEST(DuplicatesPageTest, TheKeyboardMovesToTheResultsOfASearchItStarted) {
+    struct Case {
+        const char* name;
+        bool similar;
+        bool found;
+        const char* focusedAfter;
+    };
+    for (const Case& c : {Case{"copies", false, true, "duplicate-keep"},
+                          Case{"photos", true, true, "similar-photo-tick"},
+                          Case{"no photos", true, false, "find-similar-photos"}}) {
+        SCOPED_TRACE(c.name);
+        DuplicatesView view(true);
+        SimilarPhotoReport answer;
+        if (c.found) {
+            std::vector<FileRecord> files;
+            for (const auto& record : *view.models.model->files())
+                files.push_back(record.toFileRecord());
+            answer.groups = {SimilarPhotoGroup{{files[0], files[1]}}};
+        }
+        answer.analyzed = 6;
+        view.controller()->useScanning(
+            {view.models.clock, view.models.executor},
+            [&](const std::vector<FileRecord>&, const std::vector<std::string>&,
+                const SimilarPhotoProgressHandler&, std::stop_token) { return answer; });
+        QSignalSpy alerts(view.host.accessibility(), &KitAccessibility::alerted);
+        if (c.similar) {
+            view.host.click("duplicate-comparison-similar");
+            QTRY_VERIFY(view.host.shows("find-similar-photos"));
+            ASSERT_TRUE(view.host.tabTo(QStringLiteral("find-similar-photos")));
+            view.host.key(Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return view.host.focusName() == QStringLiteral("similar-photos-stop"); }));
+            ASSERT_TRUE(view.models.executor->runFirst());
+            deliver();
+        } else {
+            ASSERT_TRUE(view.host.tabTo(QStringLiteral("duplicates-find")));
+            view.host.key(Qt::Key_Return);
+            view.models.settle();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return view.host.focusName() == QString::fromUtf8(c.focusedAfter);
+        })) << view.host.focusName().toStdString();
+        if (c.similar) {
+            EXPECT_EQ(ScreenHost::spokenAlerts(alerts),
+                      QStringList{QStringLiteral("Compared 6 photos.")});
+        }
+    }
 }
 
 TEST(DuplicatesPageTest, SimilarPhotosShowProgressStopResultsAndKeepOneUnticked) {

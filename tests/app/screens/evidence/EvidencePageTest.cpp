@@ -5,8 +5,11 @@
 
 #include <QImage>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace tamrel::test {
 namespace {
@@ -69,6 +72,24 @@ TEST(EvidencePage, AsksByKeyboardAndCitesThePassageAsPlainText) {
     EXPECT_TRUE(view.host.shows("brain-inspector"));
     ASSERT_TRUE(view.models.model->selectedFile().has_value());
     EXPECT_EQ(view.models.model->selectedFile()->name, "brief.txt");
+}
+
+// How a search ended is spoken, not only drawn.
+TEST(EvidencePage, TheOutcomeOfASearchIsAnnounced) {
+    for (const auto& [question, spoken] : std::vector<std::pair<const char*, QString>>{
+             {"budget", QStringLiteral("1 source")},
+             {"zebra", QStringLiteral("No supporting evidence found")}}) {
+        SCOPED_TRACE(question);
+        EvidenceView view;
+        view.models.settle();
+        QSignalSpy alerts(view.host.accessibility(), &KitAccessibility::alerted);
+        view.type(question);
+        QTest::keyClick(view.host.window.get(), Qt::Key_Return);
+        view.models.settle();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return ScreenHost::spokenAlerts(alerts) == QStringList{spoken};
+        })) << ScreenHost::spokenAlerts(alerts).join(u'|').toStdString();
+    }
 }
 
 TEST(EvidencePage, NoMatchShowsTheEmptyStateAndAnEmptyQuestionTheSuggestion) {

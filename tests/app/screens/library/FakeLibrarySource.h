@@ -40,6 +40,7 @@ public:
     std::vector<std::vector<LibraryRecord>> copied;
     std::vector<std::vector<LibraryRecord>> trashed;
     std::vector<QString> saved;
+    std::optional<std::pair<std::string, std::size_t>> receipt;
 
     SharedLibrary files() const override { return filesList; }
     SharedResults results() const override { return resultsList; }
@@ -105,6 +106,14 @@ public:
         trashed.push_back(chosen);
     }
     void saveSearch(const QString& name) override { saved.push_back(name); }
+
+    std::optional<std::pair<std::string, std::size_t>> newestReceipt() const override {
+        return receipt;
+    }
+    void publishReceipt(std::string id, std::size_t moved) {
+        receipt = std::pair{std::move(id), moved};
+        emit receiptsChanged();
+    }
 
     void publishFiles(std::vector<LibraryRecord> records) {
         filesList = asLibrary(std::move(records));

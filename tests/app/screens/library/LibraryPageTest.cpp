@@ -6,6 +6,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <set>
@@ -72,6 +73,47 @@ TEST_F(LibraryPageTest, ASearchWithoutMatchesSaysSo) {
     EXPECT_EQ(text("empty-state-title"), u"No matching files");
     EXPECT_EQ(text("library-title"), u"Search results");
     EXPECT_TRUE(shows("library-understood-as"));
+}
+
+// What a search found is spoken as it arrives: the count line, or that nothing matched.
+TEST_F(LibraryPageTest, ASearchOutcomeIsAnnounced) {
+    source.filesList = asLibrary(someFiles(3));
+    open();
+    QSignalSpy alerts(host.accessibility(), &KitAccessibility::alerted);
+    source.setQuery(QStringLiteral("note"));
+    source.publishResults(someFiles(2), false);
+    settle(*executor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(ScreenHost::spokenAlerts(alerts).back(), text("library-count"));
+    EXPECT_FALSE(text("library-count").isEmpty());
+    alerts.clear();
+    source.publishResults({}, false);
+    settle(*executor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(ScreenHost::spokenAlerts(alerts).back(), QStringLiteral("No matching files"));
+}
+
+// A Trash reviewed from the library says what it moved once confirmed, on screen and aloud; a
+// plan confirmed before the review, or none, says nothing.
+TEST_F(LibraryPageTest, AConfirmedTrashSaysWhatItMoved) {
+    source.filesList = asLibrary(someFiles(3));
+    source.receipt = std::pair{std::string("OLD"), std::size_t{1}};
+    open();
+    QSignalSpy alerts(host.accessibility(), &KitAccessibility::alerted);
+    source.publishReceipt("OLD", 1);
+    EXPECT_FALSE(shows("library-trash-outcome"));
+    source.setSelectedIDs({"/home/me/notes/note0.txt", "/home/me/notes/note1.txt"});
+    QTRY_VERIFY(shows("library-review-trash", "library-bottom-bar"));
+    click("library-review-trash", "library-bottom-bar");
+    ASSERT_EQ(source.trashed.size(), 1u);
+    source.publishReceipt("OLD", 1);
+    EXPECT_FALSE(shows("library-trash-outcome"));
+    EXPECT_TRUE(alerts.isEmpty());
+    source.publishReceipt("NEW", 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows("library-trash-outcome"); }));
+    EXPECT_EQ(text("library-trash-outcome"), QStringLiteral("Moved 2 files to the Trash"));
+    EXPECT_EQ(ScreenHost::spokenAlerts(alerts),
+              QStringList{QStringLiteral("Moved 2 files to the Trash")});
 }
 
 TEST_F(LibraryPageTest, PagesThroughLongListsWithTheBottomBarButton) {

@@ -402,6 +402,23 @@ TEST(PrivacyPage, FoldersAndTheirAccess) {
     EXPECT_EQ(view.models.picker->requests.size(), 1u);
 }
 
+// Removing a folder's access from the keyboard leaves the focus on the next folder's button, then
+// on "Add folder" once none is left, never on nothing.
+TEST(PrivacyPage, RemovingAccessByKeyboardKeepsTheFocusInTheList) {
+    InformationView view({"Docs", "Pictures"});
+    view.show("PrivacyPage.qml");
+    for (const char* after : {"privacy-remove-folder-0", "privacy-add-folder"}) {
+        SCOPED_TRACE(after);
+        ASSERT_TRUE(view.host.tabTo(QStringLiteral("privacy-remove-folder-0")));
+        view.host.key(Qt::Key_Space);
+        view.models.settle();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return view.host.focusName() == QString::fromUtf8(after);
+        })) << view.host.focusName().toStdString();
+    }
+    EXPECT_TRUE(view.shows("privacy-no-folders"));
+}
+
 TEST(PrivacyPage, CleanupCardFollowsTheWorkspaceAndRemovesItsOwnLocation) {
     InformationView view({"Docs", "Pictures"});
     auto picker = std::make_shared<FakeFolderPicker>();
