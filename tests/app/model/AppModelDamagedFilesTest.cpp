@@ -45,8 +45,11 @@ std::string spoil(const std::string& valid, Damage damage, const std::string& wr
     case Damage::truncated:
         EXPECT_GT(valid.size(), 200u);
         return valid.substr(0, 200);
-    case Damage::garbage:
-        return std::string("\x7f\x45LF\0\xff{[ not a journal", 24);
+    case Damage::garbage: {
+        // A zero byte inside: the length comes from the array, not from the first zero.
+        static const char garbage[] = "\x7f\x45LF\0\xff{[ not a journal";
+        return std::string(garbage, sizeof garbage - 1);
+    }
     case Damage::wrongTypes:
         return wrongTypes;
     case Damage::empty:

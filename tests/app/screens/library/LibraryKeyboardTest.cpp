@@ -336,17 +336,17 @@ TEST_P(LibraryEntryKeys, TheKeyboardEntersTheFilesOnTheSelectedOne) {
     open();
     controller->setLayout(layout.layout);
     settle(*executor);
-    controller->select(QStringLiteral("/home/me/notes/beta.txt"), false);
+    controller->select(notePath("beta.txt"), false);
     settle(*executor);
-    ASSERT_EQ(controller->selectedFilePath(), QStringLiteral("/home/me/notes/beta.txt"));
+    ASSERT_EQ(controller->selectedFilePath(), notePath("beta.txt"));
     ASSERT_TRUE(tabTo(QString::fromLatin1(layout.list)));
     auto* list = qobject_cast<QQuickItem*>(find(layout.list));
     ASSERT_NE(list, nullptr);
     auto* current = list->property("currentItem").value<QQuickItem*>();
     ASSERT_NE(current, nullptr) << "the keyboard is on no file";
-    EXPECT_EQ(current->property("path").toString(), QStringLiteral("/home/me/notes/beta.txt"));
+    EXPECT_EQ(current->property("path").toString(), notePath("beta.txt"));
     key(layout.move);
-    EXPECT_EQ(controller->selectedFilePath(), QStringLiteral("/home/me/notes/gamma.txt"));
+    EXPECT_EQ(controller->selectedFilePath(), notePath("gamma.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
