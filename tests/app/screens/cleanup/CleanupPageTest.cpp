@@ -464,7 +464,10 @@ TEST(CleanupPage, SpinnersDrawWhileTheWorkspaceWorks) {
     view.cleanup->startScan(); // runs once the test settles the background work
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("cleanup-scan-spinner"); }));
     // The spinner fades in as it starts.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.drawnPixels("cleanup-scan-spinner") > 32; }));
+    int seen = -2;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return (seen = view.drawnPixels("cleanup-scan-spinner")) > 32;
+    })) << seen;
     view.models.settle();
     EXPECT_FALSE(view.host.shows("cleanup-scan-progress"));
 
