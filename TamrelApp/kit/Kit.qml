@@ -113,4 +113,21 @@ QtObject {
     function alpha(base: color, factor: real): color {
         return Qt.rgba(base.r, base.g, base.b, base.a * factor);
     }
+
+    // Whether `key` moves a list's current item (the arrows, Home, End and the page keys).
+    function movesCurrent(key: int): bool {
+        switch (key) {
+        case Qt.Key_Left:
+        case Qt.Key_Right:
+        case Qt.Key_Up:
+        case Qt.Key_Down:
+        case Qt.Key_Home:
+        case Qt.Key_End:
+        case Qt.Key_PageUp:
+        case Qt.Key_PageDown:
+            return true;
+        default:
+            return false;
+        }
+    }
 }

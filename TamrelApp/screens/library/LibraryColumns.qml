@@ -114,21 +114,6 @@ RowLayout {
 
             // Set while a key moves the current row: only the keyboard selects by moving it.
             property bool movingByKey: false
-            function movesCurrent(key: int): bool {
-                switch (key) {
-                case Qt.Key_Left:
-                case Qt.Key_Right:
-                case Qt.Key_Up:
-                case Qt.Key_Down:
-                case Qt.Key_Home:
-                case Qt.Key_End:
-                case Qt.Key_PageUp:
-                case Qt.Key_PageDown:
-                    return true;
-                default:
-                    return false;
-                }
-            }
 
             // Asks the current row to open its file or show its menu.
             signal openCurrent
@@ -149,7 +134,7 @@ RowLayout {
             }
             Keys.onMenuPressed: fileList.menuForCurrent()
             Keys.onPressed: event => {
-                if (fileList.movesCurrent(event.key)) {
+                if (Kit.movesCurrent(event.key)) {
                     fileList.movingByKey = true;
                     Qt.callLater(() => fileList.movingByKey = false);
                     return;

@@ -21,21 +21,6 @@ GridView {
     // Set while a key moves the current tile: only the keyboard selects by moving it. A tile
     // that becomes current because the one before it left the list selects nothing.
     property bool movingByKey: false
-    function movesCurrent(key: int): bool {
-        switch (key) {
-        case Qt.Key_Left:
-        case Qt.Key_Right:
-        case Qt.Key_Up:
-        case Qt.Key_Down:
-        case Qt.Key_Home:
-        case Qt.Key_End:
-        case Qt.Key_PageUp:
-        case Qt.Key_PageDown:
-            return true;
-        default:
-            return false;
-        }
-    }
 
     readonly property int columnCount: Math.max(1, Math.floor((width - 40 + 18) / (140 + 18)))
     leftMargin: Kit.spacingLarge
@@ -84,7 +69,7 @@ GridView {
     }
     Keys.onMenuPressed: grid.menuForCurrent()
     Keys.onPressed: event => {
-        if (grid.movesCurrent(event.key)) {
+        if (Kit.movesCurrent(event.key)) {
             grid.movingByKey = true;
             Qt.callLater(() => grid.movingByKey = false);
             return;
