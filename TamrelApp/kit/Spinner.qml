@@ -22,4 +22,12 @@ Item {
         anchors.fill: parent
         Accessible.ignored: true
     }
+
+    // The style's drawing hides itself when its fade-out ends. Restarted within that fade, the
+    // old fade ends after the restart and the spinner would run unseen until it stops again.
+    Binding {
+        target: indicator.contentItem
+        property: "visible"
+        value: indicator.running || indicator.contentItem.opacity > 0
+    }
 }

@@ -461,6 +461,7 @@ TEST(CleanupPage, SpinnersDrawWhileTheWorkspaceWorks) {
     view.scan();
     ASSERT_TRUE(view.cleanup->hasReport());
 
+    // Scanning again right after a scan ends restarts the spinner while it still fades out.
     view.cleanup->startScan(); // runs once the test settles the background work
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("cleanup-scan-spinner"); }));
     // The spinner fades in as it starts.
