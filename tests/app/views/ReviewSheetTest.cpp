@@ -1,5 +1,6 @@
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
+#include "view_support/Eventually.h"
 #include "view_support/MainWindowFixture.h"
 #include "view_support/ViewHost.h"
 
@@ -258,7 +259,7 @@ TEST(ReviewSheetTest, AClosedSheetGivesTheFocusToAControlThatIsStillThere) {
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         QQuickItem* focused = nullptr;
-        QTRY_VERIFY((focused = qobject_cast<QQuickItem*>(host.find("row-b"))) != nullptr);
+        ASSERT_EVENTUALLY((focused = qobject_cast<QQuickItem*>(host.find("row-b"))) != nullptr);
         focused->forceActiveFocus(Qt::TabFocusReason);
         ASSERT_TRUE(focused->hasActiveFocus());
 

@@ -2,6 +2,7 @@
 #include "support/ModelHarness.h"
 #include "support/TaskProbe.h"
 #include "support/TrashHome.h"
+#include "view_support/Eventually.h"
 #include "view_support/ScreenHost.h"
 
 #include <QQuickItem>
@@ -81,7 +82,7 @@ TEST(ActivityPageTest, UndoWorksByKeyboardAloneWithReturnOrSpace) {
     ASSERT_EQ(view.models.model->plans()->actions().size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(view.docs + "/a.txt"));
     EXPECT_FALSE(view.host.shows("activity-empty"));
-    QTRY_COMPARE(view.undoButtonsShown(), 2);
+    ASSERT_EVENTUALLY_EQ(view.undoButtonsShown(), 2);
 
     // Newest first: b.txt's receipt, then a.txt's.
     for (const auto& [key, restored] : std::vector<std::pair<Qt::Key, const char*>>{
@@ -92,7 +93,7 @@ TEST(ActivityPageTest, UndoWorksByKeyboardAloneWithReturnOrSpace) {
         EXPECT_TRUE(std::filesystem::exists(view.docs + "/" + restored)) << restored;
         EXPECT_FALSE(view.models.model->errorMessage());
     }
-    QTRY_COMPARE(view.undoButtonsShown(), 0);
+    ASSERT_EVENTUALLY_EQ(view.undoButtonsShown(), 0);
 }
 
 // A finished undo is spoken, and the keyboard stays on the card whose button went, so the next
@@ -101,7 +102,7 @@ TEST(ActivityPageTest, AnUndoIsAnnouncedAndKeepsTheFocusOnItsCard) {
     ActivityView view;
     ASSERT_TRUE(view.host.load(QStringLiteral("screens/activity/ActivityPage.qml"), {900, 1400}));
     ASSERT_TRUE(view.host.show(true));
-    QTRY_COMPARE(view.undoButtonsShown(), 2);
+    ASSERT_EVENTUALLY_EQ(view.undoButtonsShown(), 2);
     QSignalSpy alerts(view.host.accessibility(), &KitAccessibility::alerted);
     ASSERT_TRUE(view.tabToUndo());
     QQuickItem* card = view.focused()->parentItem();
@@ -110,7 +111,7 @@ TEST(ActivityPageTest, AnUndoIsAnnouncedAndKeepsTheFocusOnItsCard) {
     ASSERT_NE(card, nullptr);
     QTest::keyClick(view.host.window.get(), Qt::Key_Return);
     view.models.settle();
-    QTRY_COMPARE(view.undoButtonsShown(), 1);
+    ASSERT_EVENTUALLY_EQ(view.undoButtonsShown(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return alerts.count() == 1; }));
     EXPECT_EQ(ScreenHost::spokenAlerts(alerts), QStringList{QStringLiteral("Recovery completed")});
     ASSERT_NE(view.focused(), nullptr);
@@ -137,7 +138,7 @@ TEST(ActivityPageTest, TheCardListsTheSelectionAndAnEmptyHistoryShowsItsState) {
     for (const auto& record : *models.model->files())
         all.insert(record.path);
     models.model->setSelectedIDs(all);
-    QTRY_COMPARE(host.text("agent-selection"), QStringLiteral("7 selected for this plan"));
+    ASSERT_EVENTUALLY_EQ(host.text("agent-selection"), QStringLiteral("7 selected for this plan"));
     EXPECT_EQ(activityItemsNamed(host.page, "agent-selected-path").size(), 5);
     EXPECT_FALSE(host.shows("agent-select-files"));
     QQuickItem* create = host.item("agent-create-plan");

@@ -1,6 +1,7 @@
 #include "scaffold/AppContext.h"
 #include "screens/duplicates/DuplicatesController.h"
 #include "support/ModelHarness.h"
+#include "view_support/Eventually.h"
 #include "view_support/ScreenHost.h"
 
 #include <QLocale>
@@ -74,10 +75,11 @@ TEST(DuplicatesPageTest, ExactCopiesAreFoundAKeeperChosenAndTheExtraCopiesReview
     EXPECT_EQ(view.host.text("duplicates-find"), QStringLiteral("Checking…"));
     EXPECT_TRUE(view.host.shows("duplicates-checking"));
     view.models.settle();
-    QTRY_VERIFY(!view.host.shows("duplicates-empty"));
+    ASSERT_EVENTUALLY(!view.host.shows("duplicates-empty"));
     EXPECT_EQ(view.host.text("duplicates-find"), QStringLiteral("Find copies"));
     // The group's rows come with the list's next layout.
-    QTRY_COMPARE(view.host.text("duplicate-group-title"), QStringLiteral("3 identical files"));
+    ASSERT_EVENTUALLY_EQ(view.host.text("duplicate-group-title"),
+                         QStringLiteral("3 identical files"));
     EXPECT_EQ(duplicatesTexts(view.host.page, "duplicate-file-role"),
               (QStringList{"Keep", "Extra copy", "Extra copy"}));
 
@@ -86,8 +88,8 @@ TEST(DuplicatesPageTest, ExactCopiesAreFoundAKeeperChosenAndTheExtraCopiesReview
     EXPECT_EQ(keeps[1]->property("text").toString(),
               QString::fromStdString("Keep " + view.docs + "/b.txt"));
     clickItem(view.host, keeps[1]);
-    QTRY_COMPARE(duplicatesTexts(view.host.page, "duplicate-file-role"),
-                 (QStringList{"Extra copy", "Keep", "Extra copy"}));
+    ASSERT_EVENTUALLY_EQ(duplicatesTexts(view.host.page, "duplicate-file-role"),
+                         (QStringList{"Extra copy", "Keep", "Extra copy"}));
     EXPECT_EQ(view.host.text("duplicate-review"), QStringLiteral("Review 2 copies…"));
 
     view.host.click("duplicate-review");
@@ -106,14 +108,14 @@ TEST(DuplicatesPageTest, AKeeperIsChosenAndTheCopiesReviewedByKeyboardAlone) {
     ASSERT_TRUE(view.host.tabTo(QStringLiteral("duplicates-find")));
     view.host.key(Qt::Key_Return);
     view.models.settle();
-    QTRY_VERIFY(!view.host.shows("duplicates-empty"));
+    ASSERT_EVENTUALLY(!view.host.shows("duplicates-empty"));
 
-    QTRY_COMPARE(duplicatesItemsNamed(view.host.page, "duplicate-keep").size(), 3);
+    ASSERT_EVENTUALLY_EQ(duplicatesItemsNamed(view.host.page, "duplicate-keep").size(), 3);
     const auto keeps = duplicatesItemsNamed(view.host.page, "duplicate-keep");
     ASSERT_TRUE(view.host.tabTo(keeps[2]));
     view.host.key(Qt::Key_Space);
-    QTRY_COMPARE(duplicatesTexts(view.host.page, "duplicate-file-role"),
-                 (QStringList{"Extra copy", "Extra copy", "Keep"}));
+    ASSERT_EVENTUALLY_EQ(duplicatesTexts(view.host.page, "duplicate-file-role"),
+                         (QStringList{"Extra copy", "Extra copy", "Keep"}));
 
     ASSERT_TRUE(view.host.tabTo(QStringLiteral("duplicate-review")));
     view.host.key(Qt::Key_Return);
@@ -154,7 +156,7 @@ TEST(DuplicatesPageTest, TheKeyboardMovesToTheResultsOfASearchItStarted) {
         QSignalSpy alerts(view.host.accessibility(), &KitAccessibility::alerted);
         if (c.similar) {
             view.host.click("duplicate-comparison-similar");
-            QTRY_VERIFY(view.host.shows("find-similar-photos"));
+            ASSERT_EVENTUALLY(view.host.shows("find-similar-photos"));
             ASSERT_TRUE(view.host.tabTo(QStringLiteral("find-similar-photos")));
             view.host.key(Qt::Key_Return);
             EXPECT_TRUE(QTest::qWaitFor(
@@ -197,16 +199,16 @@ TEST(DuplicatesPageTest, SimilarPhotosShowProgressStopResultsAndKeepOneUnticked)
                             });
 
     view.host.click("duplicate-comparison-similar");
-    QTRY_VERIFY(view.host.shows("similar-photos-welcome"));
+    ASSERT_EVENTUALLY(view.host.shows("similar-photos-welcome"));
     EXPECT_FALSE(view.host.shows("duplicates-exact"));
 
     // A comparison runs: "Stop" ends it at once.
     view.host.click("find-similar-photos");
-    QTRY_VERIFY(view.host.shows("similar-photos-stop"));
+    ASSERT_EVENTUALLY(view.host.shows("similar-photos-stop"));
     EXPECT_FALSE(view.host.shows("similar-photos-welcome"));
     EXPECT_FALSE(view.host.item("similar-photos-folder")->isEnabled());
     view.host.click("similar-photos-stop");
-    QTRY_VERIFY(view.host.shows("similar-photos-status"));
+    ASSERT_EVENTUALLY(view.host.shows("similar-photos-status"));
     EXPECT_EQ(view.host.text("similar-photos-status"),
               QStringLiteral("Comparison stopped. Your files are unchanged."));
     view.models.settle();
@@ -216,19 +218,21 @@ TEST(DuplicatesPageTest, SimilarPhotosShowProgressStopResultsAndKeepOneUnticked)
     view.host.click("find-similar-photos");
     ASSERT_TRUE(view.models.executor->runFirst());
     deliver();
-    QTRY_COMPARE(view.host.text("similar-photos-status"), QStringLiteral("Compared 1,200 photos."));
+    ASSERT_EVENTUALLY_EQ(view.host.text("similar-photos-status"),
+                         QStringLiteral("Compared 1,200 photos."));
     EXPECT_TRUE(view.host.shows("similar-photos-skipped"));
     EXPECT_FALSE(view.host.shows("similar-photos-limited"));
     // The groups are rows of a list that builds what is in view on its next layout.
-    QTRY_COMPARE(view.host.text("similar-group-title"), QStringLiteral("2 photos to compare"));
+    ASSERT_EVENTUALLY_EQ(view.host.text("similar-group-title"),
+                         QStringLiteral("2 photos to compare"));
     EXPECT_TRUE(view.host.shows("similar-groups-load-more-count"));
     EXPECT_FALSE(view.host.shows("similar-groups-load-more"));
 
-    QTRY_COMPARE(duplicatesItemsNamed(view.host.page, "similar-photo-tick").size(), 2);
+    ASSERT_EVENTUALLY_EQ(duplicatesItemsNamed(view.host.page, "similar-photo-tick").size(), 2);
     const auto ticks = duplicatesItemsNamed(view.host.page, "similar-photo-tick");
     EXPECT_FALSE(view.host.item("similar-review")->isEnabled());
     clickItem(view.host, ticks[0]);
-    QTRY_VERIFY(!ticks[1]->isEnabled());
+    ASSERT_EVENTUALLY(!ticks[1]->isEnabled());
     EXPECT_TRUE(view.host.item("similar-review")->isEnabled());
     EXPECT_TRUE(ticks[0]->property("text").toString().startsWith(QStringLiteral("Deselect ")));
     view.host.click("similar-review");

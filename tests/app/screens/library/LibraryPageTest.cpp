@@ -2,6 +2,7 @@
 #include "screens/library/LibraryController.h"
 #include "support/ManualClock.h"
 #include "support/ManualExecutor.h"
+#include "view_support/Eventually.h"
 #include "view_support/ScreenHost.h"
 
 #include <QQuickItem>
@@ -103,7 +104,7 @@ TEST_F(LibraryPageTest, AConfirmedTrashSaysWhatItMoved) {
     source.publishReceipt("OLD", 1);
     EXPECT_FALSE(shows("library-trash-outcome"));
     source.setSelectedIDs({"/home/me/notes/note0.txt", "/home/me/notes/note1.txt"});
-    QTRY_VERIFY(shows("library-review-trash", "library-bottom-bar"));
+    ASSERT_EVENTUALLY(shows("library-review-trash", "library-bottom-bar"));
     click("library-review-trash", "library-bottom-bar");
     ASSERT_EQ(source.trashed.size(), 1u);
     source.publishReceipt("OLD", 1);

@@ -3,6 +3,7 @@
 #include "model/AppProjects.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
+#include "view_support/Eventually.h"
 #include "view_support/ScreenHost.h"
 
 #include <QQmlEngine>
@@ -68,7 +69,7 @@ TEST(ProjectsPage, TheNameSheetTrimsRefusesBlankNamesAndSavesOnce) {
     view.host.click("project-create-first");
     QQuickItem* field = view.host.item("project-name");
     ASSERT_NE(field, nullptr);
-    QTRY_VERIFY(field->hasActiveFocus());
+    ASSERT_EVENTUALLY(field->hasActiveFocus());
     QQuickItem* save = view.host.item("project-save-name");
     EXPECT_FALSE(save->isEnabled());
 
@@ -87,20 +88,20 @@ TEST(ProjectsPage, TheNameSheetTrimsRefusesBlankNamesAndSavesOnce) {
     view.key(Qt::Key_Return);
     ASSERT_EQ(view.projects().spaces().size(), 1u);
     EXPECT_EQ(view.projects().spaces().front().name, "a  b");
-    QTRY_VERIFY(!view.opened("project-name-sheet"));
+    ASSERT_EVENTUALLY(!view.opened("project-name-sheet"));
     EXPECT_TRUE(view.host.shows("project-list"));
 
     // Escape never saves, whatever the field holds.
     view.host.press("project-new");
-    QTRY_VERIFY(field->hasActiveFocus());
+    ASSERT_EVENTUALLY(field->hasActiveFocus());
     view.type("Trip");
     view.key(Qt::Key_Escape);
-    QTRY_VERIFY(!view.opened("project-name-sheet"));
+    ASSERT_EVENTUALLY(!view.opened("project-name-sheet"));
     EXPECT_EQ(view.projects().spaces().size(), 1u);
 
     // Renaming starts from the current name.
     view.host.press("project-rename");
-    QTRY_VERIFY(field->hasActiveFocus());
+    ASSERT_EVENTUALLY(field->hasActiveFocus());
     EXPECT_EQ(field->property("text").toString(), "a  b");
     EXPECT_TRUE(save->isEnabled());
 }
@@ -111,23 +112,23 @@ TEST(ProjectsPage, ThePickersCheckboxesCountTheChoiceAndAddLinksThem) {
     const std::string id = *view.projects().createSpace("Trip");
     view.show();
     view.host.press("project-add-files");
-    QTRY_VERIFY(view.host.shows("project-file-list"));
+    ASSERT_EVENTUALLY(view.host.shows("project-file-list"));
     EXPECT_EQ(view.host.text("project-files-selected"), "0 selected");
     QQuickItem* add = view.host.item("project-confirm-add-files");
     EXPECT_FALSE(add->isEnabled());
 
-    QTRY_VERIFY(view.host.item("project-file-check") != nullptr);
+    ASSERT_EVENTUALLY(view.host.item("project-file-check") != nullptr);
     view.host.click("project-file-check");
-    QTRY_COMPARE(view.host.text("project-files-selected"), QStringLiteral("1 selected"));
+    ASSERT_EVENTUALLY_EQ(view.host.text("project-files-selected"), QStringLiteral("1 selected"));
     EXPECT_EQ(add->property("text").toString(), "Add 1 file");
     EXPECT_TRUE(add->isEnabled());
 
     view.host.click("project-confirm-add-files");
-    QTRY_VERIFY(!view.opened("project-files-sheet"));
+    ASSERT_EVENTUALLY(!view.opened("project-files-sheet"));
     ASSERT_EQ(view.projects().spaces().front().paths.size(), 1u);
     EXPECT_EQ(view.projects().spaces().front().paths.front(), view.docs + "/beach.jpg");
     // The detail lists the new link.
-    QTRY_VERIFY(view.host.shows("project-files"));
+    ASSERT_EVENTUALLY(view.host.shows("project-files"));
     (void)id;
 }
 
@@ -136,16 +137,16 @@ TEST(ProjectsPage, DeletingAsksThenOffersUndo) {
     view.projects().createSpace("Trip");
     view.show();
     view.host.press("project-delete");
-    QTRY_VERIFY(view.opened("project-delete-alert"));
+    ASSERT_EVENTUALLY(view.opened("project-delete-alert"));
     EXPECT_EQ(view.host.text("project-delete-message"),
               QStringLiteral("\u201cTrip\u201d and its 0 file links will be removed. Your original "
                              "files will stay untouched."));
     view.host.press("project-confirm-delete");
-    QTRY_VERIFY(view.host.shows("project-deleted-notice"));
+    ASSERT_EVENTUALLY(view.host.shows("project-deleted-notice"));
     EXPECT_TRUE(view.host.shows("project-empty"));
     EXPECT_TRUE(view.host.shows("project-options"));
     view.host.click("project-undo-delete");
-    QTRY_VERIFY(view.host.shows("project-list"));
+    ASSERT_EVENTUALLY(view.host.shows("project-list"));
     EXPECT_FALSE(view.host.shows("project-deleted-notice"));
     EXPECT_FALSE(view.host.shows("project-options"));
 }
@@ -160,10 +161,10 @@ TEST(ProjectsPage, AProjectIsCreatedAndRenamedByKeyboardAlone) {
     view.key(Qt::Key_Return);
     QQuickItem* field = view.host.item("project-name");
     ASSERT_NE(field, nullptr);
-    QTRY_VERIFY(field->hasActiveFocus());
+    ASSERT_EVENTUALLY(field->hasActiveFocus());
     view.type("Trip");
     view.key(Qt::Key_Return);
-    QTRY_VERIFY(!view.opened("project-name-sheet"));
+    ASSERT_EVENTUALLY(!view.opened("project-name-sheet"));
     ASSERT_EQ(view.projects().spaces().size(), 1u);
     EXPECT_EQ(view.projects().spaces().front().name, "Trip");
     const auto focusOnPage = [&] {
@@ -174,10 +175,10 @@ TEST(ProjectsPage, AProjectIsCreatedAndRenamedByKeyboardAlone) {
 
     ASSERT_TRUE(view.host.tabTo(QStringLiteral("project-rename")));
     view.key(Qt::Key_Return);
-    QTRY_VERIFY(field->hasActiveFocus());
+    ASSERT_EVENTUALLY(field->hasActiveFocus());
     EXPECT_EQ(field->property("text").toString(), "Trip");
     view.key(Qt::Key_Escape);
-    QTRY_VERIFY(!view.opened("project-name-sheet"));
+    ASSERT_EVENTUALLY(!view.opened("project-name-sheet"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.host.focusName() == "project-rename"; }))
         << view.host.focusName().toStdString();
 }
@@ -219,16 +220,16 @@ TEST(ProjectsPage, NamesThatLookLikeMarkupAreDeletedAndRestoredAsWritten) {
         EXPECT_EQ(view.host.text("project-row-name"), name);
 
         view.host.press("project-delete");
-        QTRY_VERIFY(view.opened("project-delete-alert"));
+        ASSERT_EVENTUALLY(view.opened("project-delete-alert"));
         view.host.press("project-confirm-delete");
-        QTRY_VERIFY(view.host.shows("project-deleted-notice"));
+        ASSERT_EVENTUALLY(view.host.shows("project-deleted-notice"));
         EXPECT_TRUE(view.projects().spaces().empty());
         EXPECT_EQ(view.host.text("project-deleted-text"),
                   QStringLiteral("Deleted \u201c") + name + QStringLiteral("\u201d"));
 
         // The header's menu lays its entry out: as plain text, never as markup.
         view.host.press("project-options");
-        QTRY_VERIFY(view.opened("project-options-menu"));
+        ASSERT_EVENTUALLY(view.opened("project-options-menu"));
         QObject* restore = view.host.find("project-restore-deleted");
         ASSERT_NE(restore, nullptr);
         EXPECT_EQ(restore->property("text").toString(),
@@ -237,10 +238,10 @@ TEST(ProjectsPage, NamesThatLookLikeMarkupAreDeletedAndRestoredAsWritten) {
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->property("textFormat").toInt(), 0) << "Text.PlainText";
         QMetaObject::invokeMethod(view.host.find("project-options-menu"), "close");
-        QTRY_VERIFY(!view.opened("project-options-menu"));
+        ASSERT_EVENTUALLY(!view.opened("project-options-menu"));
 
         view.host.click("project-undo-delete");
-        QTRY_VERIFY(view.host.shows("project-list"));
+        ASSERT_EVENTUALLY(view.host.shows("project-list"));
         ASSERT_EQ(view.projects().spaces().size(), 1u);
         EXPECT_EQ(view.projects().spaces().front().name, name.toStdString());
         EXPECT_EQ(view.host.text("project-row-name"), name);
@@ -265,10 +266,10 @@ TEST(ProjectsPage, TheDeletedNoticeTakesTheFocusSoUndoWorksFromTheKeyboard) {
     QSignalSpy alerts(kit, &KitAccessibility::alerted);
     ASSERT_TRUE(view.host.tabTo(QStringLiteral("project-delete")));
     view.key(Qt::Key_Return);
-    QTRY_VERIFY(view.opened("project-delete-alert"));
+    ASSERT_EVENTUALLY(view.opened("project-delete-alert"));
     ASSERT_TRUE(view.host.tabTo(QStringLiteral("project-confirm-delete")));
     view.key(Qt::Key_Return);
-    QTRY_VERIFY(!view.opened("project-delete-alert"));
+    ASSERT_EVENTUALLY(!view.opened("project-delete-alert"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.host.focusName() == "project-undo-delete"; }))
         << view.host.focusName().toStdString();
     QQuickItem* notice = view.host.item("project-deleted-notice");
@@ -293,7 +294,7 @@ TEST(ProjectsPage, TheDeletedNoticeTakesTheFocusSoUndoWorksFromTheKeyboard) {
     EXPECT_EQ(view.host.focusName(), "project-undo-delete");
 
     view.key(Qt::Key_Return);
-    QTRY_COMPARE(view.projects().spaces().size(), 3u);
+    ASSERT_EVENTUALLY_EQ(view.projects().spaces().size(), 3u);
     EXPECT_EQ(view.projects().spaces().back().id, b);
     QQuickItem* list = view.host.item("project-list");
     ASSERT_NE(list, nullptr);
@@ -330,7 +331,7 @@ TEST(ProjectsPage, AfterADeletionTheFocusGoesToTheNextProject) {
         QMetaObject::invokeMethod(view.controller(), "select",
                                   Q_ARG(QString, QString::fromStdString(deleted)));
         view.host.press("project-delete");
-        QTRY_VERIFY(view.opened("project-delete-alert"));
+        ASSERT_EVENTUALLY(view.opened("project-delete-alert"));
         view.host.press("project-confirm-delete");
         EXPECT_TRUE(QTest::qWaitFor([&] { return view.host.focusName() == "project-undo-delete"; }))
             << view.host.focusName().toStdString();
