@@ -2,6 +2,7 @@
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
 #include "view_support/QmlHarness.h"
+#include "view_support/RuntimeOptions.h"
 #include "window/SectionPages.h"
 #include "window/TamrelRuntime.h"
 
@@ -16,16 +17,6 @@
 
 namespace tamrel::test {
 namespace {
-
-// A desktop without system-wide keys: the test needs none.
-class NoSystemKeys final : public HotKeyBackend {
-public:
-    bool isAvailable() const override { return false; }
-    bool installHandler(std::function<void()>) override { return false; }
-    void removeHandler() override {}
-    void registerKey(std::uint16_t, Answer answer) override { answer(Outcome::refused, {}); }
-    void unregisterKey() override {}
-};
 
 // The whole window as the user meets it: one connected folder, scanned, with copies, downloads
 // from known sites and a few kinds of files, so every screen shows its lists rather than its
@@ -44,13 +35,7 @@ struct SpokenWindow {
         h.home.createFile("Docs/Garden notes.md", "meeting notes about the garden project");
         h.home.createFile("Docs/Invoice 2291.txt", "Invoice 2291 from Northwind, total 340 EUR");
 
-        TamrelRuntime::Options options;
-        options.model.dataDirectory = h.dataDirectory;
-        options.model.automaticallyScan = false;
-        options.platform = h.platform();
-        options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
-        options.hotKeyBackend = std::make_unique<NoSystemKeys>();
-        options.trayAvailable = [] { return false; };
+        TamrelRuntime::Options options = runtimeOptions(h);
         runtime = std::make_unique<TamrelRuntime>(std::move(options));
         AppModel& model = runtime->model();
         model.folders()->rescan();

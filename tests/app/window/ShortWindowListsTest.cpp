@@ -3,6 +3,7 @@
 #include "support/TaskProbe.h"
 #include "support/TrashHome.h"
 #include "view_support/QmlHarness.h"
+#include "view_support/RuntimeOptions.h"
 #include "window/SectionPages.h"
 #include "window/TamrelRuntime.h"
 
@@ -17,15 +18,6 @@
 
 namespace tamrel::test {
 namespace {
-
-class ShortWindowNoKeys final : public HotKeyBackend {
-public:
-    bool isAvailable() const override { return false; }
-    bool installHandler(std::function<void()>) override { return false; }
-    void removeHandler() override {}
-    void registerKey(std::uint16_t, Answer answer) override { answer(Outcome::refused, {}); }
-    void unregisterKey() override {}
-};
 
 // The main window of a laptop's screen, 1366 by 768, over one scanned folder with enough files,
 // copies and downloads that every screen lists something.
@@ -46,13 +38,7 @@ struct ShortWindowDesk {
             h.home.createFile("Docs/Notes " + std::to_string(i) + ".md",
                               "meeting notes about the report number " + std::to_string(i));
 
-        TamrelRuntime::Options options;
-        options.model.dataDirectory = h.dataDirectory;
-        options.model.automaticallyScan = false;
-        options.platform = h.platform();
-        options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
-        options.hotKeyBackend = std::make_unique<ShortWindowNoKeys>();
-        options.trayAvailable = [] { return false; };
+        TamrelRuntime::Options options = runtimeOptions(h);
         runtime = std::make_unique<TamrelRuntime>(std::move(options));
         AppModel& model = runtime->model();
         model.folders()->rescan();

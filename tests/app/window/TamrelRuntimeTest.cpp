@@ -7,6 +7,7 @@
 #include "screens/quicksearch/QuickSearchPanelController.h"
 #include "support/ModelHarness.h"
 #include "view_support/QmlHarness.h"
+#include "view_support/RuntimeOptions.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -19,23 +20,6 @@
 
 namespace tamrel::test {
 namespace {
-
-// System-wide keys that are there or not, and that take the key or refuse it.
-class ScriptedHotKeyBackend final : public HotKeyBackend {
-public:
-    ScriptedHotKeyBackend(bool available, bool grants) : available_(available), grants_(grants) {}
-    bool isAvailable() const override { return available_; }
-    bool installHandler(std::function<void()>) override { return available_; }
-    void removeHandler() override {}
-    void registerKey(std::uint16_t, Answer answer) override {
-        answer(grants_ ? Outcome::registered : Outcome::refused, {});
-    }
-    void unregisterKey() override {}
-
-private:
-    bool available_;
-    bool grants_;
-};
 
 struct RuntimeCase {
     const char* name;
@@ -59,11 +43,7 @@ TEST_P(TamrelRuntimeTest, WiresTrayBrandingAndHotKeyAndQuitsOnCloseOnlyWithNeith
     const RuntimeCase& c = GetParam();
     QGuiApplication::setWindowIcon(QIcon());
     ModelHarness h;
-    TamrelRuntime::Options options;
-    options.model.dataDirectory = h.dataDirectory;
-    options.model.automaticallyScan = false;
-    options.platform = h.platform();
-    options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::dark);
+    TamrelRuntime::Options options = runtimeOptions(h, ColorScheme::dark);
     options.hotKeyBackend =
         std::make_unique<ScriptedHotKeyBackend>(c.hotKeyAvailable, c.hotKeyGranted);
     options.trayAvailable = [tray = c.tray] { return tray; };
@@ -109,12 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TamrelRuntimeThemeTest, ThemeCardRestylesWindowAndIconsAtOnce) {
     QGuiApplication::setWindowIcon(QIcon());
     ModelHarness h;
-    TamrelRuntime::Options options;
-    options.model.dataDirectory = h.dataDirectory;
-    options.model.automaticallyScan = false;
-    options.platform = h.platform();
-    options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
-    options.hotKeyBackend = std::make_unique<ScriptedHotKeyBackend>(false, false);
+    TamrelRuntime::Options options = runtimeOptions(h);
     options.trayAvailable = [] { return true; };
     TamrelRuntime runtime(std::move(options));
     runtime.model().settings()->setAppearance(QStringLiteral("light"));
@@ -154,13 +129,7 @@ TEST(TamrelRuntimeThemeTest, ThemeCardRestylesWindowAndIconsAtOnce) {
 // Any opener (a page's, a menu's) says in the window that a file is gone.
 TEST(TamrelRuntimeOpenerTest, OpeningAGoneFileFromAPageIsSaidInTheWindow) {
     ModelHarness h;
-    TamrelRuntime::Options options;
-    options.model.dataDirectory = h.dataDirectory;
-    options.model.automaticallyScan = false;
-    options.platform = h.platform();
-    options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
-    options.hotKeyBackend = std::make_unique<ScriptedHotKeyBackend>(false, false);
-    options.trayAvailable = [] { return false; };
+    TamrelRuntime::Options options = runtimeOptions(h);
     TamrelRuntime runtime(std::move(options));
     FileOpener pageOpener;
     pageOpener.open(QString::fromStdString(h.home / "Gone/plan.pdf"));
@@ -175,13 +144,7 @@ TEST(TamrelRuntimeOpenerTest, OpeningAGoneFileFromAPageIsSaidInTheWindow) {
 // of megabytes).
 TEST(TamrelRuntimeMemoryTest, LeavingASectionCollectsWhatItsPageLeftBehind) {
     ModelHarness h;
-    TamrelRuntime::Options options;
-    options.model.dataDirectory = h.dataDirectory;
-    options.model.automaticallyScan = false;
-    options.platform = h.platform();
-    options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
-    options.hotKeyBackend = std::make_unique<ScriptedHotKeyBackend>(false, false);
-    options.trayAvailable = [] { return false; };
+    TamrelRuntime::Options options = runtimeOptions(h);
     TamrelRuntime runtime(std::move(options));
     ASSERT_TRUE(runtime.openMainWindow());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(runtime.mainWindow()));
@@ -210,13 +173,8 @@ TEST(TamrelRuntimePortalTest, ThePortalsShortcutShowsQuickSearchAndKeepsTamrelRu
     ASSERT_TRUE(bus.isRunning());
     FakeGlobalShortcutsPortal portal(bus.connect());
     ModelHarness h;
-    TamrelRuntime::Options options;
-    options.model.dataDirectory = h.dataDirectory;
-    options.model.automaticallyScan = false;
-    options.platform = h.platform();
-    options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
+    TamrelRuntime::Options options = runtimeOptions(h);
     options.hotKeyBackend = std::make_unique<PortalHotKeyBackend>(bus.connect());
-    options.trayAvailable = [] { return false; };
     TamrelRuntime runtime(std::move(options));
 
     ASSERT_TRUE(runtime.openMainWindow());

@@ -4,6 +4,7 @@
 #include "integration/SystemColorScheme.h"
 #include "screens/quicksearch/QuickSearchPanelController.h"
 #include "support/ModelHarness.h"
+#include "view_support/RuntimeOptions.h"
 #include "window/TamrelRuntime.h"
 
 #include <QGuiApplication>
@@ -46,12 +47,7 @@ QByteArray iconOnTheServer(const QWindow* window) {
 
 TEST(WindowIconDesktop, EveryOpenWindowsIconFollowsTheTheme) {
     ModelHarness h;
-    TamrelRuntime::Options options;
-    options.model.dataDirectory = h.dataDirectory;
-    options.model.automaticallyScan = false;
-    options.platform = h.platform();
-    options.colorScheme = std::make_unique<FixedColorScheme>(ColorScheme::light);
-    options.trayAvailable = [] { return false; };
+    TamrelRuntime::Options options = runtimeOptions(h);
     TamrelRuntime runtime(std::move(options));
     runtime.model().settings()->setAppearance(QStringLiteral("light"));
     ASSERT_TRUE(runtime.openMainWindow());
