@@ -206,6 +206,7 @@ ColumnLayout {
             delegate: CleanupCandidateRow {
                 Layout.fillWidth: true
                 busy: section.cleanup.busy
+                refusal: section.cleanup.error
                 onToggled: checked => section.cleanup.setSelected(path, checked)
                 onRevealed: section.cleanup.reveal(path)
             }

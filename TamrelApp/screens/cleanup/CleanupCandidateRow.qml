@@ -21,6 +21,9 @@ Item {
     required property bool selected
     required property bool last
     required property bool busy
+    // The workspace's word when it refuses a tick, shown at the box since the page's own message
+    // line may lie far above the row.
+    property string refusal: ""
     // The control that stands for the row when the keyboard comes to it.
     readonly property Item focusItem: row.reviewOnly ? revealInFilesButton : box
     signal toggled(bool checked)
@@ -47,11 +50,21 @@ Item {
             // The workspace may refuse the change (the selection's limit, a busy moment): the box
             // shows its answer, not the click.
             onToggled: {
-                row.toggled(box.checked);
+                const wanted = box.checked;
+                row.toggled(wanted);
                 box.checked = Qt.binding(() => row.selected);
+                if (row.selected !== wanted && row.refusal !== "") {
+                    refusalTip.show(row.refusal, 5000);
+                    KitAccessibility.alert(refusalTip.contentItem);
+                }
             }
             FocusRing {
                 shown: box.visualFocus
+            }
+            PlainToolTip {
+                id: refusalTip
+                objectName: "cleanup-refusal-" + row.path
+                delay: 0
             }
         }
         SymbolIcon {

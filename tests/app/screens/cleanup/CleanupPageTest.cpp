@@ -408,7 +408,8 @@ TEST(CleanupPage, ACandidateIsTickedAndReviewedByKeyboardAlone) {
         << view.host.focusName().toStdString();
 }
 
-// A tick the workspace refuses (the 201st item) leaves the box unticked, as the list says.
+// A tick the workspace refuses (the 201st item) leaves the box unticked, as the list says, and
+// says why at the box.
 TEST(CleanupPage, ARefusedTickShowsTheWorkspacesAnswer) {
     CleanupPageView view;
     view.addLarge(198); // 201 candidates with the three films
@@ -437,6 +438,11 @@ TEST(CleanupPage, ARefusedTickShowsTheWorkspacesAnswer) {
     EXPECT_EQ(view.host.text("cleanup-error"), "Review up to 200 items at a time.");
     EXPECT_FALSE(box->property("checked").toBool());
     EXPECT_TRUE(view.host.text("cleanup-selection").startsWith("200 selected"));
+    // The page's message line lies far above the 201st row: the answer also shows at the box.
+    QObject* refusal = view.host.find(("cleanup-refusal-" + left).c_str());
+    ASSERT_TRUE(refusal);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refusal->property("opened").toBool(); }));
+    EXPECT_EQ(refusal->property("text").toString(), "Review up to 200 items at a time.");
 
     box->forceActiveFocus();
     view.host.key(Qt::Key_Space);
