@@ -7,6 +7,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QPointer>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -87,9 +88,13 @@ bool FileOpener::reportMissing(const QString& path) {
     const QString sentence = missingText(path);
     if (sentence.isEmpty())
         return false;
+    report(sentence);
+    return true;
+}
+
+void FileOpener::report(const QString& sentence) {
     emit notOpened(sentence);
     emit notices().notOpened(sentence);
-    return true;
 }
 
 void FileOpener::open(const QString& path) {
@@ -99,7 +104,8 @@ void FileOpener::open(const QString& path) {
         reveal(path);
         return;
     }
-    desktop_.openUrl(QUrl::fromLocalFile(path));
+    if (!desktop_.openUrl(QUrl::fromLocalFile(path)))
+        report(QString::fromUtf8(kNoApplication));
 }
 
 void FileOpener::reveal(const QString& path) {
@@ -107,7 +113,10 @@ void FileOpener::reveal(const QString& path) {
         return;
     const QUrl parent = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
     desktop_.showItems({QUrl::fromLocalFile(path)},
-                       [openUrl = desktop_.openUrl, parent] { openUrl(parent); });
+                       [self = QPointer<FileOpener>(this), openUrl = desktop_.openUrl, parent] {
+                           if (!openUrl(parent) && self)
+                               self->report(QString::fromUtf8(kNoFileManager));
+                       });
 }
 
 } // namespace tamrel

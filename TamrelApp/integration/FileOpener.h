@@ -24,7 +24,8 @@ signals:
 // through a shell. A program (an executable file, a .desktop launcher, an AppImage) is revealed
 // instead of opened, so a click in a file list never runs anything. A file that is no longer at
 // its path is not handed to the desktop: `notOpened`, and `notices()` for every opener, say why,
-// for the window to show. What the desktop answers is ignored.
+// for the window to show. They also say so when the desktop has no application for the file, or
+// no file manager and no application for its folder, since the desktop itself shows nothing.
 class FileOpener final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -49,6 +50,9 @@ public:
     // exists." or, when its folder went too, that the folder was moved or deleted. Empty while
     // something is at the path.
     static QString missingText(const QString& path);
+    // What is said when the desktop opens nothing for a file, or shows nothing for it.
+    static constexpr const char* kNoApplication = "No application is set to open this file.";
+    static constexpr const char* kNoFileManager = "No file manager is set to show this file.";
 
     static FileOpener* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
@@ -62,6 +66,7 @@ signals:
 private:
     // Emits `notOpened` and answers true when the file is gone.
     bool reportMissing(const QString& path);
+    void report(const QString& sentence);
 
     Desktop desktop_;
 };

@@ -18,11 +18,12 @@ struct DesktopLog {
     QList<QUrl> opened;
     QList<QUrl> shown;
     bool fileManagerAnswers = true;
+    bool applicationAnswers = true;
 
     FileOpener::Desktop desktop() {
         return {[this](const QUrl& url) {
                     opened << url;
-                    return true;
+                    return applicationAnswers;
                 },
                 [this](const QList<QUrl>& items, std::function<void()> fallback) {
                     shown << items;
@@ -91,6 +92,40 @@ TEST(FileOpenerRevealTest, AFileUrlIsNeverReadAsAnAddressOrOption) {
     ASSERT_EQ(log.opened.size(), 1);
     EXPECT_TRUE(log.opened[0].isLocalFile());
     EXPECT_EQ(log.opened[0].toLocalFile(), file);
+}
+
+// The desktop shows nothing when it has no application for a file, or neither a file manager
+// nor an application for its folder: the opener says so, and only then.
+TEST(FileOpenerRefusedTest, WhatTheDesktopCannotOpenIsSaid) {
+    TempDir dir;
+    const QString file = QString::fromStdString(dir.createFile("Reports/plan.pdf", "plan"));
+    const struct {
+        const char* name;
+        bool fileManager;
+        bool application;
+        QStringList saidOnOpen;
+        QStringList saidOnReveal;
+    } cases[] = {
+        {"everything answers", true, true, {}, {}},
+        {"no application", true, false, {FileOpener::kNoApplication}, {}},
+        {"no file manager", false, true, {}, {}},
+        {"neither", false, false, {FileOpener::kNoApplication}, {FileOpener::kNoFileManager}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopLog log;
+        log.fileManagerAnswers = c.fileManager;
+        log.applicationAnswers = c.application;
+        FileOpener opener(log.desktop());
+        QStringList said;
+        QObject::connect(&opener, &FileOpener::notOpened,
+                         [&said](const QString& sentence) { said << sentence; });
+        opener.open(file);
+        EXPECT_EQ(said, c.saidOnOpen);
+        said.clear();
+        opener.reveal(file);
+        EXPECT_EQ(said, c.saidOnReveal);
+    }
 }
 
 // A file that is gone is never handed to the desktop, which would open nothing and say nothing:
