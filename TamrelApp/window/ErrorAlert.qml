@@ -30,6 +30,8 @@ Dialog {
     // Named by its title; the message is what it says of itself, and follows a newer error.
     onAboutToShow: KitAccessibility.namePopup(alert, alert.alertState.title, alert.alertState.message)
     onClosed: alert.alertState.dismiss()
+    // The keyboard starts on OK, so Return acknowledges the alert as Escape does.
+    onOpened: okButton.forceActiveFocus(Qt.PopupFocusReason)
 
     Connections {
         target: alert.alertState
@@ -100,14 +102,19 @@ Dialog {
                 visible: alert.alertState.canRebuildIndex
                 text: "Rebuild Index"
                 onClicked: alert.alertState.rebuildIndex()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
             }
 
             Button {
+                id: okButton
                 objectName: "error-alert-ok"
                 Accessible.name: "OK"
                 text: "OK"
                 highlighted: !alert.alertState.canRebuildIndex
                 onClicked: alert.alertState.dismiss()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
 
                 // A highlighted button's own focus border vanishes into its fill.
                 FocusRing {

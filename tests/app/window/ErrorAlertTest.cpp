@@ -110,16 +110,20 @@ TEST(ErrorAlertRebuildTest, ADamagedIndexOffersItsRebuild) {
     EXPECT_TRUE(std::filesystem::exists(fixture.models.dataDirectory + "/index-damaged.sqlite"));
 }
 
+// Escape, and Return on OK where the keyboard starts, acknowledge the alert as OK does.
 TEST(ErrorAlertEscapeTest, AnyOtherDismissalClearsTheMessageToo) {
-    AlertFixture fixture;
-    ASSERT_NE(fixture.window, nullptr);
-    fixture.window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window));
-    AppModelTestAccess::setErrorMessage(fixture.model,
-                                        QStringLiteral("Settings could not be saved"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.alertOpen(); }));
-    QTest::keyClick(fixture.window, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.model.errorMessage().has_value(); }));
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        AlertFixture fixture;
+        ASSERT_NE(fixture.window, nullptr);
+        fixture.window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window));
+        AppModelTestAccess::setErrorMessage(fixture.model,
+                                            QStringLiteral("Settings could not be saved"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.alertOpen(); }));
+        QTest::keyClick(fixture.window, key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.model.errorMessage().has_value(); }));
+    }
 }
 
 // An error set before the alert exists shows as soon as the alert is made.
