@@ -30,8 +30,8 @@ Dialog {
     // Named by its title; the message is what it says of itself, and follows a newer error.
     onAboutToShow: KitAccessibility.namePopup(alert, alert.alertState.title, alert.alertState.message)
     onClosed: alert.alertState.dismiss()
-    // The keyboard starts on OK, so Return acknowledges the alert as Escape does.
-    onOpened: okButton.forceActiveFocus(Qt.PopupFocusReason)
+    // The keyboard starts on OK (its `focus`), so Return acknowledges the alert as Escape does.
+    focus: true
 
     Connections {
         target: alert.alertState
@@ -107,8 +107,8 @@ Dialog {
             }
 
             Button {
-                id: okButton
                 objectName: "error-alert-ok"
+                focus: true
                 Accessible.name: "OK"
                 text: "OK"
                 highlighted: !alert.alertState.canRebuildIndex
