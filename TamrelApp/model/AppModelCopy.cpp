@@ -90,7 +90,7 @@ QCoro::Task<> AppModel::copyIndexedTextTask(SharedLibrary library,
         scheduleCopyNoticeDismissal(generation);
         co_return;
     }
-    if (!platform_.pasteboard || !platform_.pasteboard->writeText(copy->text)) {
+    if (!platform_.clipboard || !platform_.clipboard->writeText(copy->text)) {
         setCopyTextMessage(qstr(texts::kCopyRefused));
         scheduleCopyNoticeDismissal(generation);
         co_return;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "model/BackgroundExecutor.h"
+#include "model/Clipboard.h"
 #include "model/Clock.h"
 #include "model/FolderAccess.h"
 #include "model/FolderMonitor.h"
 #include "model/FolderPicker.h"
 #include "model/FolderScan.h"
-#include "model/Pasteboard.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ struct AppPlatform {
     std::shared_ptr<Clock> clock;
     std::shared_ptr<BackgroundExecutor> executor;
     std::shared_ptr<FolderAccess> folderAccess;
-    std::shared_ptr<Pasteboard> pasteboard;     // none: copying text reports a refusal
+    std::shared_ptr<Clipboard> clipboard;       // none: copying text reports a refusal
     std::shared_ptr<FolderPicker> folderPicker; // none: folders cannot be picked
     FolderMonitorFactory makeFolderMonitor;     // none: folder changes are not watched
     FolderScan scanFolder;                      // none: the file indexer

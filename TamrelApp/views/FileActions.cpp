@@ -1,7 +1,7 @@
 #include "views/FileActions.h"
 
 #include "common/Paths.h"
-#include "integration/QtPasteboard.h"
+#include "integration/QtClipboard.h"
 
 namespace tamrel {
 namespace {
@@ -98,7 +98,7 @@ void FileActions::trigger(const QString& action, int item) {
     if (action == QLatin1String("reveal"))
         return reveal();
     if (action == QLatin1String("copyPath")) {
-        QtPasteboard().writeText(path_.toStdString());
+        QtClipboard().writeText(path_.toStdString());
         return;
     }
     std::optional<LibraryRecord> file = record();

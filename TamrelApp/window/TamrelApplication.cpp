@@ -2,7 +2,7 @@
 
 #include "common/Paths.h"
 #include "integration/DesktopFolderMonitor.h"
-#include "integration/QtPasteboard.h"
+#include "integration/QtClipboard.h"
 #include "kit/KitAccessibility.h"
 #include "window/LocalOnlyNetworkAccess.h"
 #include "window/SoftwareOpenGl.h"
@@ -45,7 +45,7 @@ int runTamrel(QApplication& application) {
     // The desktop's facilities: the clipboard, and a folder monitor that never watches Tamrel's
     // own data. The watch-limit notice comes from the monitor's thread.
     TamrelRuntime::Options options;
-    options.platform.pasteboard = std::make_shared<QtPasteboard>();
+    options.platform.clipboard = std::make_shared<QtClipboard>();
     QPointer<AppModel> modelForNotices;
     options.platform.makeFolderMonitor =
         desktopFolderMonitorFactory(paths::dataDirectory(), [&modelForNotices] {

@@ -1,6 +1,6 @@
 #include "integration/FileOpener.h"
 
-#include "integration/QtPasteboard.h"
+#include "integration/QtClipboard.h"
 #include "support/TempDir.h"
 
 #include <QClipboard>
@@ -169,13 +169,13 @@ TEST(FileOpenerMissingTest, AGoneFileIsSaidNotOpened) {
     }
 }
 
-TEST(QtPasteboardTest, WritingReplacesWhateverWasOnTheClipboard) {
+TEST(QtClipboardTest, WritingReplacesWhateverWasOnTheClipboard) {
     auto* data = new QMimeData;
     data->setHtml("<b>old</b>");
     data->setText("old");
     QGuiApplication::clipboard()->setMimeData(data);
-    QtPasteboard pasteboard;
-    ASSERT_TRUE(pasteboard.writeText("/home/user/Plan.pdf"));
+    QtClipboard clipboard;
+    ASSERT_TRUE(clipboard.writeText("/home/user/Plan.pdf"));
     const QMimeData* now = QGuiApplication::clipboard()->mimeData();
     EXPECT_EQ(now->text(), "/home/user/Plan.pdf");
     EXPECT_FALSE(now->hasHtml());

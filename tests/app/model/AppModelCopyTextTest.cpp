@@ -69,7 +69,7 @@ TEST(AppModelCopyText, ReportsWhatWasCopied) {
         EXPECT_FALSE(h.model->isCopyingText()) << c.name;
         EXPECT_EQ(h.message(), c.expected) << c.name;
         if (c.pasted) {
-            EXPECT_EQ(h.pasteboard->contents, c.pasted) << c.name;
+            EXPECT_EQ(h.clipboard->contents, c.pasted) << c.name;
         }
     }
 }
@@ -81,14 +81,14 @@ TEST(AppModelCopyText, CopiesOnlyRecordsOfThePublishedLibrary) {
     h.settle();
     EXPECT_EQ(h.message(),
               "No readable text yet. Wait for scanning to finish, or choose a different file.");
-    EXPECT_EQ(h.pasteboard->writes, 0);
+    EXPECT_EQ(h.clipboard->writes, 0);
 }
 
 TEST(AppModelCopyText, ARefusedClipboardIsReported) {
     CopyHarness h;
     auto file = h.add("a.txt", "hello");
     h.publish();
-    h.pasteboard->refuses = true;
+    h.clipboard->refuses = true;
     h.model->copyIndexedText({file});
     h.settle();
     EXPECT_EQ(h.message(), "Couldn\u2019t copy text. Please try again.");
@@ -101,7 +101,7 @@ TEST(AppModelCopyText, TheNoticeHidesAfterFiveSecondsOfItsOwnCopy) {
     h.model->copyIndexedText({file});
     h.model->copyIndexedText({file}); // ignored: a copy is being assembled
     h.settle();
-    EXPECT_EQ(h.pasteboard->writes, 1);
+    EXPECT_EQ(h.clipboard->writes, 1);
     h.clock->advance(3);
     h.settle();
     h.model->copyIndexedText({file}); // a second copy within the first notice
@@ -124,7 +124,7 @@ TEST(AppModelCopyText, ALibraryChangeOrMaintenanceAbandonsTheCopySilently) {
     h.settle();
     EXPECT_FALSE(h.model->isCopyingText());
     EXPECT_FALSE(h.model->copyTextMessage());
-    EXPECT_EQ(h.pasteboard->writes, 0);
+    EXPECT_EQ(h.clipboard->writes, 0);
 
     AppModelTestAccess::maintenanceCount(*h.model) = 1;
     h.model->copyIndexedText({file});

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "model/Clipboard.h"
 #include "model/FolderMonitor.h"
 #include "model/FolderPicker.h"
-#include "model/Pasteboard.h"
 
 #include <memory>
 #include <optional>
@@ -11,7 +11,7 @@
 
 namespace tamrel::test {
 
-class FakePasteboard final : public Pasteboard {
+class FakeClipboard final : public Clipboard {
 public:
     bool writeText(const std::string& text) override {
         ++writes;

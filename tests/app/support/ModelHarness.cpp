@@ -22,7 +22,7 @@ AppPlatform ModelHarness::platform() {
     platform.clock = clock;
     platform.executor = executor;
     platform.folderAccess = std::make_shared<PosixFolderAccess>();
-    platform.pasteboard = pasteboard;
+    platform.clipboard = clipboard;
     platform.folderPicker = picker;
     platform.scanFolder = scan;
     platform.makeFolderMonitor = [log = monitorLog](std::function<void()> onChange) {

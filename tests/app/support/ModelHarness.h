@@ -19,7 +19,7 @@ struct ModelHarness {
     std::string dataDirectory = home / "data";
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
-    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     std::shared_ptr<FakeFolderPicker> picker = std::make_shared<FakeFolderPicker>();
     std::shared_ptr<MonitorLog> monitorLog = std::make_shared<MonitorLog>();
     FolderScan scan; // none: the real file indexer

@@ -5,9 +5,9 @@
 namespace tamrel {
 
 // The desktop's clipboard.
-class Pasteboard {
+class Clipboard {
 public:
-    virtual ~Pasteboard() = default;
+    virtual ~Clipboard() = default;
 
     // Clears the clipboard and puts `text` on it as plain text; answers whether that worked.
     virtual bool writeText(const std::string& text) = 0;

@@ -1,11 +1,11 @@
-#include "integration/QtPasteboard.h"
+#include "integration/QtClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
 namespace tamrel {
 
-bool QtPasteboard::writeText(const std::string& text) {
+bool QtClipboard::writeText(const std::string& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return false;

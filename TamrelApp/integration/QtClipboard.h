@@ -1,11 +1,11 @@
 #pragma once
 
-#include "model/Pasteboard.h"
+#include "model/Clipboard.h"
 
 namespace tamrel {
 
 // The desktop clipboard through Qt. Main thread only.
-class QtPasteboard final : public Pasteboard {
+class QtClipboard final : public Clipboard {
 public:
     bool writeText(const std::string& text) override;
 };
