@@ -1,6 +1,9 @@
 #include "kit/KitAccessibility.h"
 
 #include <QAccessible>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlProperty>
@@ -78,6 +81,33 @@ QAccessibleInterface* kitAccessibleElement(const QString& className, QObject* ob
     return new KitAccessibleItem(item);
 }
 
+// Whether `item` has a bool property `name`: a kit control leaves its `accessibleChecked` or
+// `accessibleExpanded` undefined when it stands for no choice and opens nothing.
+bool saysState(const QQuickItem* item, const char* name) {
+    return item->property(name).metaType().id() == QMetaType::Bool;
+}
+
+// Qt 6.4's bridge to the desktop's accessibility bus passes a changed checked, focused or selected
+// state on, but drops an expanded one and every alert, so a screen reader there would hear
+// neither a group open or close nor a message arrive. The kit sends those events itself, on the
+// bridge's own connection (Qt names it "a11y") and under the path the bridge gives the element,
+// so the reader finds the element it already knows. Without a bridge there is no such
+// connection and nothing is sent.
+void sendStateToBus(QQuickItem* item, const QString& state, bool on) {
+    QDBusConnection bus(QStringLiteral("a11y"));
+    if (!bus.isConnected())
+        return;
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
+    if (!element)
+        return;
+    QDBusMessage event = QDBusMessage::createSignal(
+        QStringLiteral("/org/a11y/atspi/accessible/") +
+            QString::number(QAccessible::uniqueId(element)),
+        QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    event << state << (on ? 1 : 0) << 0 << QVariant::fromValue(QDBusVariant(0)) << QVariantMap();
+    bus.send(event);
+}
+
 } // namespace
 
 void KitAccessibility::install() {
@@ -85,18 +115,19 @@ void KitAccessibility::install() {
 }
 
 void KitAccessibility::expansionChanged(QQuickItem* item) {
-    if (!item)
+    if (!item || !saysState(item, "accessibleExpanded"))
         return;
     QAccessible::State changed;
     changed.expanded = true;
     changed.collapsed = true;
     QAccessibleStateChangeEvent event(item, changed);
     QAccessible::updateAccessibility(&event);
+    sendStateToBus(item, QStringLiteral("expanded"), item->property("accessibleExpanded").toBool());
     emit stateAnnounced(item);
 }
 
 void KitAccessibility::checkedChanged(QQuickItem* item) {
-    if (!item)
+    if (!item || !(saysState(item, "accessibleChecked") || item->property("checkable").toBool()))
         return;
     QAccessible::State changed;
     changed.checked = true;
@@ -120,6 +151,10 @@ void KitAccessibility::alert(QQuickItem* item) {
         return;
     QAccessibleEvent shown(item, QAccessible::Alert);
     QAccessible::updateAccessibility(&shown);
+    // An alert that shows is what screen readers on the desktop's bus speak: it shows again,
+    // with its new text.
+    if (item->isVisible())
+        sendStateToBus(item, QStringLiteral("showing"), true);
     emit alerted(item);
 }
 

@@ -121,11 +121,23 @@ Item {
                 }
             }
 
+            // The indexing status. A screen reader is told as indexing starts and as it ends,
+            // never of the progress in between.
             Item {
                 id: status
                 objectName: "sidebar-status"
                 width: footer.width
                 implicitHeight: statusRow.implicitHeight + 22
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: footerRows.indexingAnnouncement.length > 0
+                                 ? footerRows.indexingAnnouncement : footerRows.statusText
+
+                Connections {
+                    target: footerRows
+                    function onIndexingAnnounced() {
+                        KitAccessibility.alert(status);
+                    }
+                }
 
                 RowLayout {
                     id: statusRow

@@ -1,9 +1,15 @@
+#include "integration/AccessibilityBusEvents.h"
+#include "integration/PrivateSessionBus.h"
+#include "kit/KitAccessibility.h"
 #include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
 #include "view_support/ViewHost.h"
 
 #include <QFontMetricsF>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -254,6 +260,94 @@ TEST_F(SidebarViewTest, StatusLineShowsTheIndexState) {
     EXPECT_EQ(status->property("text").toString(), h.model->folders()->isIndexing()
                                                        ? QStringLiteral("Indexing locally…")
                                                        : QStringLiteral("Index paused"));
+}
+
+// More, opened and closed from the keyboard, tells a screen reader at once: the element stays
+// the same and says expanded or collapsed, and, as Qt's bridge to the desktop's accessibility bus
+// leaves that state out, the bus carries the change under the element's path.
+TEST_F(SidebarViewTest, MoreTellsAScreenReaderAsItOpensAndCloses) {
+    AccessibilityRecorder accessibility;
+    QSignalSpy told(host->accessibility(), &KitAccessibility::stateAnnounced);
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    // The connection Qt's bridge opens to the accessibility bus, under the name it gives it.
+    bus.connectAs(QStringLiteral("a11y"));
+    AccessibilityBusEvents heard(bus.connect());
+    ASSERT_TRUE(heard.isListening());
+    ASSERT_TRUE(host->tabTo(QStringLiteral("toggle-more")));
+    QObject* more = host->find("toggle-more");
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(more);
+    ASSERT_NE(element, nullptr);
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") +
+                         QString::number(QAccessible::uniqueId(element));
+    ASSERT_TRUE(element->state().expandable && !element->state().expanded);
+    const struct {
+        Qt::Key key;
+        bool expanded;
+    } presses[] = {{Qt::Key_Space, true}, {Qt::Key_Return, false}, {Qt::Key_Enter, true}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.expanded ? "opening" : "closing");
+        told.clear();
+        const std::size_t before = heard.events.size();
+        host->key(press.key);
+        ASSERT_EQ(host->find("toggle-more"), more) << "More was made anew";
+        EXPECT_EQ(host->focusName(), QStringLiteral("toggle-more"));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told.front().front().value<QQuickItem*>(), more);
+        EXPECT_EQ(element->state().expanded, press.expanded);
+        EXPECT_EQ(element->state().collapsed, !press.expanded);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return heard.events.size() > before; }))
+            << "nothing reached the accessibility bus";
+        ASSERT_EQ(heard.events.size(), before + 1);
+        EXPECT_EQ(heard.events.back().path, path);
+        EXPECT_EQ(heard.events.back().state, QStringLiteral("expanded"));
+        EXPECT_EQ(heard.events.back().value, press.expanded ? 1 : 0);
+    }
+}
+
+// A screen reader hears indexing start and end from the status line, in the window's own words:
+// the status line as a run starts, the model's status line as it ends; nothing in between. On
+// the desktop's accessibility bus, which carries no alert events, the line shows anew each time.
+TEST_F(SidebarViewTest, IndexingStartAndEndAreAnnounced) {
+    AccessibilityRecorder accessibility;
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    bus.connectAs(QStringLiteral("a11y"));
+    AccessibilityBusEvents heard(bus.connect());
+    ASSERT_TRUE(heard.isListening());
+    auto* status = qobject_cast<QQuickItem*>(host->find("sidebar-status"));
+    ASSERT_NE(status, nullptr);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(status);
+    ASSERT_NE(element, nullptr) << "a screen reader does not reach the status line";
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") +
+                         QString::number(QAccessible::uniqueId(element));
+    const auto shownOnBus = [&] {
+        return std::count_if(heard.events.begin(), heard.events.end(), [&](const auto& event) {
+            return event.path == path && event.state == QStringLiteral("showing") &&
+                   event.value == 1;
+        });
+    };
+    QSignalSpy alerts(host->accessibility(), &KitAccessibility::alerted);
+    const auto spoken = [&] { return element->text(QAccessible::Name); };
+
+    h.model->folders()->rescan();
+    ASSERT_TRUE(h.model->folders()->isIndexing());
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.front().front().value<QQuickItem*>(), status);
+    EXPECT_EQ(spoken(), QStringLiteral("Indexing locally…"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownOnBus() == 1; }));
+
+    h.settle();
+    ASSERT_FALSE(h.model->folders()->isIndexing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.size() >= 2; }));
+    EXPECT_EQ(alerts.back().front().value<QQuickItem*>(), status);
+    EXPECT_TRUE(h.model->statusMessage().endsWith(QStringLiteral(" files indexed locally")))
+        << h.model->statusMessage().toStdString();
+    EXPECT_EQ(spoken(), h.model->statusMessage());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownOnBus() == 2; }));
+    h.settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(alerts.size(), 2) << "more than the start and the end";
 }
 
 TEST_F(SidebarViewTest, PlusOpensTheFolderChooser) {
