@@ -108,6 +108,19 @@ void sendStateToBus(QQuickItem* item, const QString& state, bool on) {
     bus.send(event);
 }
 
+// The item that frames a popup's content, which screen readers read as the popup; null when
+// `popup` is not open as a popup.
+QQuickItem* popupFrame(QObject* popup) {
+    auto* content = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+    QQuickItem* frame = content ? content->parentItem() : nullptr;
+    return frame && frame->inherits("QQuickPopupItem") ? frame : nullptr;
+}
+
+// An item's bindings set its states as it is made: nothing has changed for a reader yet.
+bool isMade(QQuickItem* item) {
+    return QQuickItemPrivate::get(item)->componentComplete;
+}
+
 } // namespace
 
 void KitAccessibility::install() {
@@ -115,7 +128,7 @@ void KitAccessibility::install() {
 }
 
 void KitAccessibility::expansionChanged(QQuickItem* item) {
-    if (!item || !saysState(item, "accessibleExpanded"))
+    if (!item || !isMade(item) || !saysState(item, "accessibleExpanded"))
         return;
     QAccessible::State changed;
     changed.expanded = true;
@@ -127,7 +140,8 @@ void KitAccessibility::expansionChanged(QQuickItem* item) {
 }
 
 void KitAccessibility::checkedChanged(QQuickItem* item) {
-    if (!item || !(saysState(item, "accessibleChecked") || item->property("checkable").toBool()))
+    if (!item || !isMade(item) ||
+        !(saysState(item, "accessibleChecked") || item->property("checkable").toBool()))
         return;
     QAccessible::State changed;
     changed.checked = true;
@@ -159,11 +173,8 @@ void KitAccessibility::alert(QQuickItem* item) {
 }
 
 void KitAccessibility::namePopup(QObject* popup, const QString& name, const QString& description) {
-    if (!popup)
-        return;
-    auto* content = popup->property("contentItem").value<QQuickItem*>();
-    QQuickItem* frame = content ? content->parentItem() : nullptr;
-    if (!frame || !frame->inherits("QQuickPopupItem"))
+    QQuickItem* frame = popupFrame(popup);
+    if (!frame)
         return;
     QQmlContext* context = qmlContext(popup);
     if (!context)
@@ -175,6 +186,15 @@ void KitAccessibility::namePopup(QObject* popup, const QString& name, const QStr
         if (property.read().toString() != value)
             property.write(value);
     }
+}
+
+void KitAccessibility::popupOpened(QObject* popup) {
+    QQuickItem* frame = popupFrame(popup);
+    if (!frame)
+        return;
+    QAccessibleEvent focus(frame, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+    emit announced(frame);
 }
 
 } // namespace tamrel

@@ -44,6 +44,11 @@ public:
     Q_INVOKABLE void namePopup(QObject* popup, const QString& name,
                                const QString& description = QString());
 
+    // Tells screen readers that `popup` opened with the keyboard on the popup itself rather than
+    // on one of its controls (a menu before an entry is current, a sheet without a first
+    // control): its element, named by `namePopup`, is where the user is now.
+    Q_INVOKABLE void popupOpened(QObject* popup);
+
 signals:
     void announced(QQuickItem* item);
     void alerted(QQuickItem* item);
