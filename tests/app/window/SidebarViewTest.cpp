@@ -139,6 +139,59 @@ Window {
     }
 }
 
+// A folder connected while the window is open is reached in its place, below Connect folder and
+// above More, by Tab and by the arrows alike; the arrows go on through More and its entries.
+TEST(SidebarKeyboardTest, AFolderConnectedLaterIsReachedInItsPlace) {
+    ModelHarness h;
+    h.open();
+    h.settle();
+    ViewHost host(h.model.get());
+    ASSERT_NE(host.show(R"(
+import QtQuick
+import Tamrel
+import Tamrel.window
+Window {
+    width: 240; height: 1600
+    Sidebar { anchors.fill: parent }
+}
+)"),
+              nullptr);
+    host.press("sidebar-connect-folder");
+    ASSERT_EQ(h.picker->requests.size(), 1u);
+    h.picker->completion(std::vector<std::string>{h.home.createFolder("Work")});
+    h.settle();
+    QString folderRow;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (int index = 0; index < 40 && folderRow.isEmpty(); ++index)
+            if (host.find(("sidebar-folder-" + std::to_string(index)).c_str()))
+                folderRow = QStringLiteral("sidebar-folder-%1").arg(index);
+        return !folderRow.isEmpty();
+    }));
+    QCoreApplication::processEvents();
+
+    const QStringList order = {QStringLiteral("sidebar-connect-folder"), folderRow,
+                               QStringLiteral("toggle-more")};
+    for (const auto& [forward, backward] :
+         {std::pair{Qt::Key_Tab, Qt::Key_Backtab}, std::pair{Qt::Key_Down, Qt::Key_Up}}) {
+        ASSERT_TRUE(host.tabTo(order.front()));
+        for (qsizetype stop = 1; stop < order.size(); ++stop) {
+            host.key(forward);
+            EXPECT_EQ(host.focusName(), order[stop])
+                << "forward from " << order[stop - 1].toStdString();
+        }
+        for (qsizetype stop = order.size() - 2; stop >= 0; --stop) {
+            host.key(backward);
+            EXPECT_EQ(host.focusName(), order[stop]) << "back to " << order[stop].toStdString();
+        }
+    }
+    // Down from an open More reaches its first entry.
+    ASSERT_TRUE(host.tabTo(QStringLiteral("toggle-more")));
+    host.key(Qt::Key_Space);
+    QCoreApplication::processEvents();
+    host.key(Qt::Key_Down);
+    EXPECT_EQ(host.focusName(), QStringLiteral("sidebar-large-files"));
+}
+
 // A window as short as a 1366 by 768 screen gives the sidebar: the rows below the fold are
 // shown to exist (the scroll bar stays drawn, the last rows fade), and opening More with the
 // mouse brings its last entry into view.
