@@ -27,13 +27,17 @@ public:
     // Once per process, before the first window; later calls do nothing.
     static void install();
 
-    // Tells screen readers that `item` opened or closed (its `accessibleExpanded` changed).
+    // Tells screen readers that `item` opened or closed (its `accessibleExpanded` changed), on the
+    // desktop's accessibility bus too, which Qt's bridge leaves out. Nothing for an item that is
+    // still being made or has no bool `accessibleExpanded`.
     Q_INVOKABLE void expansionChanged(QQuickItem* item);
 
     // Tells screen readers that `item` was checked or unchecked (its `accessibleChecked` changed).
+    // Nothing for an item that is still being made or stands for no choice.
     Q_INVOKABLE void checkedChanged(QQuickItem* item);
 
-    // Announces `item`, an alert (Accessible.AlertMessage), as it appears.
+    // Announces `item`, an alert (Accessible.AlertMessage), as it appears or its text changes; on
+    // the desktop's accessibility bus, which carries no alert events, it shows anew.
     Q_INVOKABLE void alert(QQuickItem* item);
 
     // Announces `item` as the element the user is on now.
