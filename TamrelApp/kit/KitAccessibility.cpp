@@ -1,6 +1,9 @@
 #include "kit/KitAccessibility.h"
 
 #include <QAccessible>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlProperty>
@@ -78,6 +81,46 @@ QAccessibleInterface* kitAccessibleElement(const QString& className, QObject* ob
     return new KitAccessibleItem(item);
 }
 
+// Whether `item` has a bool property `name`: a kit control leaves its `accessibleChecked` or
+// `accessibleExpanded` undefined when it stands for no choice and opens nothing.
+bool saysState(const QQuickItem* item, const char* name) {
+    return item->property(name).metaType().id() == QMetaType::Bool;
+}
+
+// Qt 6.4's bridge to the desktop's accessibility bus passes a changed checked, focused or selected
+// state on, but drops an expanded one and every alert, so a screen reader there would hear
+// neither a group open or close nor a message arrive. The kit sends those events itself, on the
+// bridge's own connection (Qt names it "a11y") and under the path the bridge gives the element,
+// so the reader finds the element it already knows. Without a bridge there is no such
+// connection and nothing is sent.
+void sendStateToBus(QQuickItem* item, const QString& state, bool on) {
+    QDBusConnection bus(QStringLiteral("a11y"));
+    if (!bus.isConnected())
+        return;
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
+    if (!element)
+        return;
+    QDBusMessage event = QDBusMessage::createSignal(
+        QStringLiteral("/org/a11y/atspi/accessible/") +
+            QString::number(QAccessible::uniqueId(element)),
+        QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    event << state << (on ? 1 : 0) << 0 << QVariant::fromValue(QDBusVariant(0)) << QVariantMap();
+    bus.send(event);
+}
+
+// The item that frames a popup's content, which screen readers read as the popup; null when
+// `popup` is not open as a popup.
+QQuickItem* popupFrame(QObject* popup) {
+    auto* content = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+    QQuickItem* frame = content ? content->parentItem() : nullptr;
+    return frame && frame->inherits("QQuickPopupItem") ? frame : nullptr;
+}
+
+// An item's bindings set its states as it is made: nothing has changed for a reader yet.
+bool isMade(QQuickItem* item) {
+    return QQuickItemPrivate::get(item)->componentComplete;
+}
+
 } // namespace
 
 void KitAccessibility::install() {
@@ -85,18 +128,20 @@ void KitAccessibility::install() {
 }
 
 void KitAccessibility::expansionChanged(QQuickItem* item) {
-    if (!item)
+    if (!item || !isMade(item) || !saysState(item, "accessibleExpanded"))
         return;
     QAccessible::State changed;
     changed.expanded = true;
     changed.collapsed = true;
     QAccessibleStateChangeEvent event(item, changed);
     QAccessible::updateAccessibility(&event);
+    sendStateToBus(item, QStringLiteral("expanded"), item->property("accessibleExpanded").toBool());
     emit stateAnnounced(item);
 }
 
 void KitAccessibility::checkedChanged(QQuickItem* item) {
-    if (!item)
+    if (!item || !isMade(item) ||
+        !(saysState(item, "accessibleChecked") || item->property("checkable").toBool()))
         return;
     QAccessible::State changed;
     changed.checked = true;
@@ -120,15 +165,16 @@ void KitAccessibility::alert(QQuickItem* item) {
         return;
     QAccessibleEvent shown(item, QAccessible::Alert);
     QAccessible::updateAccessibility(&shown);
+    // An alert that shows is what screen readers on the desktop's bus speak: it shows again,
+    // with its new text.
+    if (item->isVisible())
+        sendStateToBus(item, QStringLiteral("showing"), true);
     emit alerted(item);
 }
 
 void KitAccessibility::namePopup(QObject* popup, const QString& name, const QString& description) {
-    if (!popup)
-        return;
-    auto* content = popup->property("contentItem").value<QQuickItem*>();
-    QQuickItem* frame = content ? content->parentItem() : nullptr;
-    if (!frame || !frame->inherits("QQuickPopupItem"))
+    QQuickItem* frame = popupFrame(popup);
+    if (!frame)
         return;
     QQmlContext* context = qmlContext(popup);
     if (!context)
@@ -140,6 +186,15 @@ void KitAccessibility::namePopup(QObject* popup, const QString& name, const QStr
         if (property.read().toString() != value)
             property.write(value);
     }
+}
+
+void KitAccessibility::popupOpened(QObject* popup) {
+    QQuickItem* frame = popupFrame(popup);
+    if (!frame)
+        return;
+    QAccessibleEvent focus(frame, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+    emit announced(frame);
 }
 
 } // namespace tamrel

@@ -27,13 +27,17 @@ public:
     // Once per process, before the first window; later calls do nothing.
     static void install();
 
-    // Tells screen readers that `item` opened or closed (its `accessibleExpanded` changed).
+    // Tells screen readers that `item` opened or closed (its `accessibleExpanded` changed), on the
+    // desktop's accessibility bus too, which Qt's bridge leaves out. Nothing for an item that is
+    // still being made or has no bool `accessibleExpanded`.
     Q_INVOKABLE void expansionChanged(QQuickItem* item);
 
     // Tells screen readers that `item` was checked or unchecked (its `accessibleChecked` changed).
+    // Nothing for an item that is still being made or stands for no choice.
     Q_INVOKABLE void checkedChanged(QQuickItem* item);
 
-    // Announces `item`, an alert (Accessible.AlertMessage), as it appears.
+    // Announces `item`, an alert (Accessible.AlertMessage), as it appears or its text changes; on
+    // the desktop's accessibility bus, which carries no alert events, it shows anew.
     Q_INVOKABLE void alert(QQuickItem* item);
 
     // Announces `item` as the element the user is on now.
@@ -43,6 +47,11 @@ public:
     // attached properties do not reach; sheets and menus call this as they open.
     Q_INVOKABLE void namePopup(QObject* popup, const QString& name,
                                const QString& description = QString());
+
+    // Tells screen readers that `popup` opened with the keyboard on the popup itself rather than
+    // on one of its controls (a menu before an entry is current, a sheet without a first
+    // control): its element, named by `namePopup`, is where the user is now.
+    Q_INVOKABLE void popupOpened(QObject* popup);
 
 signals:
     void announced(QQuickItem* item);

@@ -40,6 +40,8 @@ Popup {
     onOpened: {
         if (sheet.initialFocus)
             sheet.initialFocus.forceActiveFocus(Qt.TabFocusReason);
+        else
+            KitAccessibility.popupOpened(sheet);
     }
     // A control still disabled by the work the sheet stood for gets the focus once it settles.
     onClosed: {

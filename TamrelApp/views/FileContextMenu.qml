@@ -37,6 +37,8 @@ Menu {
             target.forceActiveFocus();
     }
 
+    // No entry is current yet: a screen reader is on the menu itself, named after the file.
+    onOpened: KitAccessibility.popupOpened(menu)
     onAboutToShow: {
         // A screen reader hears whose menu opened: the file's name.
         KitAccessibility.namePopup(menu, menu.path.substring(menu.path.lastIndexOf("/") + 1));

@@ -32,6 +32,23 @@ Item {
         sidebar: true
     }
 
+    // The keyboard goes through the rows in the order they are listed. A row the list makes after
+    // its neighbours (a folder connected while the window is open, More's entries) would come
+    // last otherwise: Tab and the arrows follow the order of the list's children.
+    function orderRows() {
+        for (let i = 1; i < list.count; ++i) {
+            const previous = list.itemAtIndex(i - 1);
+            const current = list.itemAtIndex(i);
+            if (previous && current)
+                KitFocusOrder.placeAfter(current, previous);
+        }
+    }
+    Timer {
+        id: reorderRows
+        interval: 0
+        onTriggered: sidebar.orderRows()
+    }
+
     Timer {
         id: revealMore
         interval: 0
@@ -61,6 +78,7 @@ Item {
             // The rows move the keyboard themselves; the list's own current row is no place to
             // leave it.
             keyNavigationEnabled: false
+            onCountChanged: reorderRows.restart()
             // The rows are few: all of them stay made, so Tab reaches the first and the last row
             // whatever part of a short list is in view (a row out of view may not exist otherwise).
             cacheBuffer: 4000
@@ -121,11 +139,23 @@ Item {
                 }
             }
 
+            // The indexing status. A screen reader is told as indexing starts and as it ends,
+            // never of the progress in between.
             Item {
                 id: status
                 objectName: "sidebar-status"
                 width: footer.width
                 implicitHeight: statusRow.implicitHeight + 22
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: footerRows.indexingAnnouncement.length > 0
+                                 ? footerRows.indexingAnnouncement : footerRows.statusText
+
+                Connections {
+                    target: footerRows
+                    function onIndexingAnnounced() {
+                        KitAccessibility.alert(status);
+                    }
+                }
 
                 RowLayout {
                     id: statusRow

@@ -180,7 +180,10 @@ Item {
                 color: AppPalette.secondaryText
             }
             PressButton {
+                id: connectButton
                 objectName: row.kind === SidebarModel.Locations ? "sidebar-connect-folder" : ""
+                Keys.onUpPressed: row.stepFocus(connectButton, false)
+                Keys.onDownPressed: row.stepFocus(connectButton, true)
                 text: "Connect folder"
                 ToolTip.visible: hovered
                 ToolTip.text: "Connect folder"
@@ -217,6 +220,8 @@ Item {
         id: folder
         Keys.onReturnPressed: folder.clicked()
         Keys.onEnterPressed: folder.clicked()
+        Keys.onUpPressed: row.stepFocus(folder, false)
+        Keys.onDownPressed: row.stepFocus(folder, true)
 
         FocusRing {
             shown: folder.visualFocus
@@ -288,6 +293,8 @@ Item {
         id: more
         Keys.onReturnPressed: more.clicked()
         Keys.onEnterPressed: more.clicked()
+        Keys.onUpPressed: row.stepFocus(more, false)
+        Keys.onDownPressed: row.stepFocus(more, true)
 
         FocusRing {
             shown: more.visualFocus
@@ -328,6 +335,8 @@ Item {
         id: search
         Keys.onReturnPressed: search.clicked()
         Keys.onEnterPressed: search.clicked()
+        Keys.onUpPressed: row.stepFocus(search, false)
+        Keys.onDownPressed: row.stepFocus(search, true)
 
         FocusRing {
             shown: search.visualFocus

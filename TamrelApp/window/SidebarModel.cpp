@@ -78,7 +78,11 @@ void SidebarModel::setModel(AppModel* model) {
                               &SidebarModel::update);
         for (auto signal : {&AppFolders::isIndexingChanged, &AppFolders::isPausedChanged})
             subscriptions_.follow(foldersOf(model), signal, this, &SidebarModel::statusChanged);
+        subscriptions_.follow(foldersOf(model), &AppFolders::isIndexingChanged, this,
+                              &SidebarModel::followIndexing);
     }
+    // A run already under way when the model arrives was not started in front of the reader.
+    wasIndexing_ = indexing();
     update();
     emit modelChanged();
     emit statusChanged();
@@ -108,6 +112,32 @@ QString SidebarModel::statusText() const {
 
 bool SidebarModel::indexing() const {
     return model_ && model_->folders()->isIndexing();
+}
+
+void SidebarModel::followIndexing() {
+    const bool now = indexing();
+    if (now == wasIndexing_)
+        return;
+    wasIndexing_ = now;
+    if (now) {
+        announceIndexing(statusText());
+        return;
+    }
+    // A run writes its closing status line just after it stops indexing.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (model_ && !indexing())
+                announceIndexing(model_->statusMessage());
+        },
+        Qt::QueuedConnection);
+}
+
+void SidebarModel::announceIndexing(const QString& text) {
+    if (text.isEmpty())
+        return;
+    indexingAnnouncement_ = text;
+    emit indexingAnnounced();
 }
 
 SidebarInput SidebarModel::input() const {

@@ -25,6 +25,7 @@ class SidebarModel : public tamrel::RowListModel {
                    advancedExpandedChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
     Q_PROPERTY(bool indexing READ indexing NOTIFY statusChanged)
+    Q_PROPERTY(QString indexingAnnouncement READ indexingAnnouncement NOTIFY indexingAnnounced)
 
 public:
     enum Role {
@@ -53,6 +54,9 @@ public:
     void setAdvancedExpanded(bool expanded);
     QString statusText() const;
     bool indexing() const;
+    // What a screen reader was last told of indexing: the status line as a run starts, the
+    // model's status line as it ends; empty before the first.
+    QString indexingAnnouncement() const { return indexingAnnouncement_; }
 
     const std::vector<SidebarRow>& rows() const { return RowListModel::rows<SidebarRow>(); }
 
@@ -69,16 +73,23 @@ signals:
     void footerChanged();
     void advancedExpandedChanged();
     void statusChanged();
+    // Indexing started or ended: `indexingAnnouncement` says which, for a screen reader. Never
+    // sent for the progress in between.
+    void indexingAnnounced();
     // "Clean up" was chosen: the cleanup workspace drops its category filter.
     void cleanUpChosen();
 
 private:
     SidebarInput input() const;
     void update();
+    void followIndexing();
+    void announceIndexing(const QString& text);
 
     QPointer<AppModel> model_;
     bool footer_ = false;
     bool advancedExpanded_ = false;
+    bool wasIndexing_ = false;
+    QString indexingAnnouncement_;
     ModelSubscriptions subscriptions_;
 };
 

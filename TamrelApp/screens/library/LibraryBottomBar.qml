@@ -23,7 +23,8 @@ RowLayout {
             KitAccessibility.alert(countLine);
     }
 
-    Label {
+    // Kit text, not a label: a label's class reads it as plain text once a screen reader starts.
+    KitText {
         id: countLine
         objectName: "library-count"
         Accessible.role: bar.library.searching ? Accessible.AlertMessage : Accessible.StaticText
@@ -37,7 +38,7 @@ RowLayout {
     }
 
     // What a Trash confirmed from the library moved: the files only leave the list otherwise.
-    Label {
+    KitText {
         id: trashLine
         objectName: "library-trash-outcome"
         visible: text.length > 0

@@ -55,4 +55,9 @@ QDBusConnection PrivateSessionBus::connect() {
     return QDBusConnection::connectToBus(address_, name);
 }
 
+QDBusConnection PrivateSessionBus::connectAs(const QString& name) {
+    connections_.append(name);
+    return QDBusConnection::connectToBus(address_, name);
+}
+
 } // namespace tamrel::test

@@ -19,6 +19,9 @@ public:
     bool isRunning() const { return !address_.isEmpty(); }
     // A new connection to the bus: each one is a client of its own, with its own unique name.
     QDBusConnection connect();
+    // A connection under the name `name`, which code that looks a connection up by its name
+    // (`QDBusConnection(name)`) then finds; closed with the bus.
+    QDBusConnection connectAs(const QString& name);
 
 private:
     QTemporaryDir directory_;

@@ -1,9 +1,15 @@
+#include "integration/AccessibilityBusEvents.h"
+#include "integration/PrivateSessionBus.h"
+#include "kit/KitAccessibility.h"
 #include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
 #include "view_support/ViewHost.h"
 
 #include <QFontMetricsF>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -133,6 +139,59 @@ Window {
     }
 }
 
+// A folder connected while the window is open is reached in its place, below Connect folder and
+// above More, by Tab and by the arrows alike; the arrows go on through More and its entries.
+TEST(SidebarKeyboardTest, AFolderConnectedLaterIsReachedInItsPlace) {
+    ModelHarness h;
+    h.open();
+    h.settle();
+    ViewHost host(h.model.get());
+    ASSERT_NE(host.show(R"(
+import QtQuick
+import Tamrel
+import Tamrel.window
+Window {
+    width: 240; height: 1600
+    Sidebar { anchors.fill: parent }
+}
+)"),
+              nullptr);
+    host.press("sidebar-connect-folder");
+    ASSERT_EQ(h.picker->requests.size(), 1u);
+    h.picker->completion(std::vector<std::string>{h.home.createFolder("Work")});
+    h.settle();
+    QString folderRow;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (int index = 0; index < 40 && folderRow.isEmpty(); ++index)
+            if (host.find(("sidebar-folder-" + std::to_string(index)).c_str()))
+                folderRow = QStringLiteral("sidebar-folder-%1").arg(index);
+        return !folderRow.isEmpty();
+    }));
+    QCoreApplication::processEvents();
+
+    const QStringList order = {QStringLiteral("sidebar-connect-folder"), folderRow,
+                               QStringLiteral("toggle-more")};
+    for (const auto& [forward, backward] :
+         {std::pair{Qt::Key_Tab, Qt::Key_Backtab}, std::pair{Qt::Key_Down, Qt::Key_Up}}) {
+        ASSERT_TRUE(host.tabTo(order.front()));
+        for (qsizetype stop = 1; stop < order.size(); ++stop) {
+            host.key(forward);
+            EXPECT_EQ(host.focusName(), order[stop])
+                << "forward from " << order[stop - 1].toStdString();
+        }
+        for (qsizetype stop = order.size() - 2; stop >= 0; --stop) {
+            host.key(backward);
+            EXPECT_EQ(host.focusName(), order[stop]) << "back to " << order[stop].toStdString();
+        }
+    }
+    // Down from an open More reaches its first entry.
+    ASSERT_TRUE(host.tabTo(QStringLiteral("toggle-more")));
+    host.key(Qt::Key_Space);
+    QCoreApplication::processEvents();
+    host.key(Qt::Key_Down);
+    EXPECT_EQ(host.focusName(), QStringLiteral("sidebar-large-files"));
+}
+
 // A window as short as a 1366 by 768 screen gives the sidebar: the rows below the fold are
 // shown to exist (the scroll bar stays drawn, the last rows fade), and opening More with the
 // mouse brings its last entry into view.
@@ -254,6 +313,94 @@ TEST_F(SidebarViewTest, StatusLineShowsTheIndexState) {
     EXPECT_EQ(status->property("text").toString(), h.model->folders()->isIndexing()
                                                        ? QStringLiteral("Indexing locally…")
                                                        : QStringLiteral("Index paused"));
+}
+
+// More, opened and closed from the keyboard, tells a screen reader at once: the element stays
+// the same and says expanded or collapsed, and, as Qt's bridge to the desktop's accessibility bus
+// leaves that state out, the bus carries the change under the element's path.
+TEST_F(SidebarViewTest, MoreTellsAScreenReaderAsItOpensAndCloses) {
+    AccessibilityRecorder accessibility;
+    QSignalSpy told(host->accessibility(), &KitAccessibility::stateAnnounced);
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    // The connection Qt's bridge opens to the accessibility bus, under the name it gives it.
+    bus.connectAs(QStringLiteral("a11y"));
+    AccessibilityBusEvents heard(bus.connect());
+    ASSERT_TRUE(heard.isListening());
+    ASSERT_TRUE(host->tabTo(QStringLiteral("toggle-more")));
+    QObject* more = host->find("toggle-more");
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(more);
+    ASSERT_NE(element, nullptr);
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") +
+                         QString::number(QAccessible::uniqueId(element));
+    ASSERT_TRUE(element->state().expandable && !element->state().expanded);
+    const struct {
+        Qt::Key key;
+        bool expanded;
+    } presses[] = {{Qt::Key_Space, true}, {Qt::Key_Return, false}, {Qt::Key_Enter, true}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.expanded ? "opening" : "closing");
+        told.clear();
+        const std::size_t before = heard.events.size();
+        host->key(press.key);
+        ASSERT_EQ(host->find("toggle-more"), more) << "More was made anew";
+        EXPECT_EQ(host->focusName(), QStringLiteral("toggle-more"));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told.front().front().value<QQuickItem*>(), more);
+        EXPECT_EQ(element->state().expanded, press.expanded);
+        EXPECT_EQ(element->state().collapsed, !press.expanded);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return heard.events.size() > before; }))
+            << "nothing reached the accessibility bus";
+        ASSERT_EQ(heard.events.size(), before + 1);
+        EXPECT_EQ(heard.events.back().path, path);
+        EXPECT_EQ(heard.events.back().state, QStringLiteral("expanded"));
+        EXPECT_EQ(heard.events.back().value, press.expanded ? 1 : 0);
+    }
+}
+
+// A screen reader hears indexing start and end from the status line, in the window's own words:
+// the status line as a run starts, the model's status line as it ends; nothing in between. On
+// the desktop's accessibility bus, which carries no alert events, the line shows anew each time.
+TEST_F(SidebarViewTest, IndexingStartAndEndAreAnnounced) {
+    AccessibilityRecorder accessibility;
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    bus.connectAs(QStringLiteral("a11y"));
+    AccessibilityBusEvents heard(bus.connect());
+    ASSERT_TRUE(heard.isListening());
+    auto* status = qobject_cast<QQuickItem*>(host->find("sidebar-status"));
+    ASSERT_NE(status, nullptr);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(status);
+    ASSERT_NE(element, nullptr) << "a screen reader does not reach the status line";
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") +
+                         QString::number(QAccessible::uniqueId(element));
+    const auto shownOnBus = [&] {
+        return std::count_if(heard.events.begin(), heard.events.end(), [&](const auto& event) {
+            return event.path == path && event.state == QStringLiteral("showing") &&
+                   event.value == 1;
+        });
+    };
+    QSignalSpy alerts(host->accessibility(), &KitAccessibility::alerted);
+    const auto spoken = [&] { return element->text(QAccessible::Name); };
+
+    h.model->folders()->rescan();
+    ASSERT_TRUE(h.model->folders()->isIndexing());
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.front().front().value<QQuickItem*>(), status);
+    EXPECT_EQ(spoken(), QStringLiteral("Indexing locally…"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownOnBus() == 1; }));
+
+    h.settle();
+    ASSERT_FALSE(h.model->folders()->isIndexing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.size() >= 2; }));
+    EXPECT_EQ(alerts.back().front().value<QQuickItem*>(), status);
+    EXPECT_TRUE(h.model->statusMessage().endsWith(QStringLiteral(" files indexed locally")))
+        << h.model->statusMessage().toStdString();
+    EXPECT_EQ(spoken(), h.model->statusMessage());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownOnBus() == 2; }));
+    h.settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(alerts.size(), 2) << "more than the start and the end";
 }
 
 TEST_F(SidebarViewTest, PlusOpensTheFolderChooser) {

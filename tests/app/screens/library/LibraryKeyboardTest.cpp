@@ -17,6 +17,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -158,10 +159,18 @@ TEST_P(LibraryLayoutKeys, TabArrowsReturnAndTheMenuKeyWorkOnTheFiles) {
     key(Qt::Key_Return);
     EXPECT_EQ(opened.paths, QStringList{selected});
 
+    QSignalSpy announced(host.accessibility(), &KitAccessibility::announced);
     key(Qt::Key_Menu);
     QObject* menu = openMenu();
     ASSERT_NE(menu, nullptr) << "the Menu key opened no menu";
     EXPECT_EQ(menu->property("path").toString(), selected);
+    // No entry is current yet: a screen reader is on the menu itself, named by the file.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !announced.isEmpty(); })) << "the menu opened unsaid";
+    auto* frame = announced.back().front().value<QQuickItem*>();
+    QAccessibleInterface* element = frame ? QAccessible::queryAccessibleInterface(frame) : nullptr;
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(element->text(QAccessible::Name), selected.mid(selected.lastIndexOf(u'/') + 1));
     // Up first reaches the last entry, as Down first reaches the first.
     key(Qt::Key_Up);
     QObject* trash = menu->findChild<QObject*>(QStringLiteral("file-menu-reviewTrash"));

@@ -5,6 +5,7 @@
 #include "view_support/Eventually.h"
 #include "view_support/ScreenHost.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -92,6 +93,23 @@ TEST_F(LibraryPageTest, ASearchOutcomeIsAnnounced) {
     settle(*executor);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(ScreenHost::spokenAlerts(alerts).back(), QStringLiteral("No matching files"));
+}
+
+// The lines that announce a search's outcome and a Trash's stay alerts once a screen reader's
+// bridge starts, as it does while the page lives: a label's class sets its own role then, over
+// the page's, and a reader on the desktop's bus would hear neither line.
+TEST_F(LibraryPageTest, TheOutcomeLinesStayAlertsOnceAScreenReaderStarts) {
+    source.filesList = asLibrary(someFiles(3));
+    open();
+    source.setQuery(QStringLiteral("note"));
+    source.publishResults(someFiles(2), false);
+    settle(*executor);
+    QAccessible::setActive(true);
+    for (const char* name : {"library-count", "library-trash-outcome"}) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(find(name));
+        ASSERT_NE(element, nullptr) << name;
+        EXPECT_EQ(element->role(), QAccessible::AlertMessage) << name;
+    }
 }
 
 // A Trash reviewed from the library says what it moved once confirmed, on screen and aloud; a

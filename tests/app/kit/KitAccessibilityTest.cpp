@@ -1,0 +1,120 @@
+#include "kit/KitAccessibility.h"
+
+#include "support/ModelHarness.h"
+#include "view_support/ViewHost.h"
+
+#include <QAccessible>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tamrel::test {
+namespace {
+
+// The objectNames of the items a spy on `stateAnnounced` recorded.
+QStringList toldItems(const QSignalSpy& told) {
+    QStringList names;
+    for (const QList<QVariant>& signal : told) {
+        auto* item = signal.front().value<QQuickItem*>();
+        names.append(item ? item->objectName() : QString());
+    }
+    return names;
+}
+
+// Kit buttons tell a screen reader no state as they are made (nothing changed yet), and those that
+// stand for no choice and open nothing never tell one (a reader would hear "not checked" for a
+// plain button); a disclosure and a choice tell each change.
+TEST(KitAccessibilityTest, OnlyButtonsWithAStateTellIt) {
+    ModelHarness h;
+    h.open();
+    ViewHost host(h.model.get());
+    // The module's types are known once a file imports it: the kit's helper is then there to spy
+    // on before the buttons are made.
+    QQmlComponent importer(&host.qml.engine());
+    importer.setData("import QtQml\nimport Tamrel\nQtObject {}", QUrl());
+    std::unique_ptr<QObject>(importer.create());
+    QSignalSpy told(host.accessibility(), &KitAccessibility::stateAnnounced);
+    ASSERT_TRUE(told.isValid());
+    QQuickWindow* window = host.show(R"(
+import QtQuick
+import Tamrel
+import Tamrel.kit
+Window {
+    width: 300; height: 200
+    property bool open: false
+    property bool chosen: false
+    Column {
+        PressButton { objectName: "plain"; text: "Plain" }
+        BorderedButton { objectName: "plain-bordered"; text: "Bordered" }
+        PressButton { objectName: "disclosure"; text: "More"; accessibleExpanded: open }
+        PressButton { objectName: "choice"; text: "Grid"; accessibleChecked: chosen }
+    }
+}
+)");
+    ASSERT_NE(window, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(told.isEmpty()) << "told as they were made: "
+                                << toldItems(told).join(QStringLiteral(", ")).toStdString();
+
+    told.clear();
+    window->setProperty("open", true);
+    window->setProperty("chosen", true);
+    EXPECT_EQ(toldItems(told),
+              (QStringList{QStringLiteral("disclosure"), QStringLiteral("choice")}));
+}
+
+// A sheet that opens without a first control to focus puts a screen reader on the sheet itself,
+// read as a dialog under its title; one that focuses a control leaves the telling to it.
+TEST(KitAccessibilityTest, ASheetOpenedWithoutAControlIsWhereTheReaderIs) {
+    ModelHarness h;
+    h.open();
+    ViewHost host(h.model.get());
+    QQuickWindow* window = host.show(R"(
+import QtQuick
+import Tamrel
+import Tamrel.kit
+Window {
+    width: 400; height: 300
+    Sheet {
+        objectName: "plain-sheet"
+        title: "Review selected files"
+        width: 300; height: 200
+        contentItem: Item {}
+    }
+    Sheet {
+        objectName: "focused-sheet"
+        title: "Rename file"
+        width: 300; height: 200
+        initialFocus: field
+        contentItem: Item { PressButton { id: field; objectName: "sheet-button"; text: "Done" } }
+    }
+}
+)");
+    ASSERT_NE(window, nullptr);
+    QSignalSpy announced(host.accessibility(), &KitAccessibility::announced);
+    QObject* plain = host.find("plain-sheet");
+    ASSERT_NE(plain, nullptr);
+    QMetaObject::invokeMethod(plain, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plain->property("opened").toBool(); }));
+    ASSERT_EQ(announced.size(), 1);
+    auto* frame = announced.front().front().value<QQuickItem*>();
+    QAccessibleInterface* element = frame ? QAccessible::queryAccessibleInterface(frame) : nullptr;
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::Dialog);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Review selected files"));
+    QMetaObject::invokeMethod(plain, "close");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !plain->property("visible").toBool(); }));
+
+    announced.clear();
+    QObject* focused = host.find("focused-sheet");
+    QMetaObject::invokeMethod(focused, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused->property("opened").toBool(); }));
+    EXPECT_EQ(host.focusName(), QStringLiteral("sheet-button"));
+    EXPECT_TRUE(announced.isEmpty());
+}
+
+} // namespace
+} // namespace tamrel::test
