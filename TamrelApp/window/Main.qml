@@ -278,6 +278,14 @@ ApplicationWindow {
         return fileMenu.visible || navigateMenu.visible;
     }
 
+    // A menu open when the window closes does not wait, open, for the window to come back.
+    onVisibleChanged: {
+        if (window.visible)
+            return;
+        fileMenu.close();
+        navigateMenu.close();
+    }
+
     function openMenu(index: int) {
         const count = bar.count;
         const wrapped = (index % count + count) % count;
