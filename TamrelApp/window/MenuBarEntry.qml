@@ -10,6 +10,9 @@ MenuBarItem {
 
     readonly property bool open: entry.menu !== null && entry.menu.visible
 
+    // Read as the title of a menu, not as another menu bar.
+    readonly property int accessibleRole: Accessible.MenuItem
+
     // Qt's menu bar stays in its "a menu is open" mode when a menu closes while the pointer rests
     // on its title (Escape, a command's shortcut, the window closing) and takes the next click on
     // that title for one that closes the menu, so the menu opened only on a second click. A click
