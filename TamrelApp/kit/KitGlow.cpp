@@ -7,6 +7,13 @@ namespace tamrel {
 
 KitGlow::KitGlow(QQuickItem* parent) : KitPaintedItem(parent) {}
 
+void KitGlow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    KitPaintedItem::geometryChange(newGeometry, oldGeometry);
+    const QSize full = newGeometry.size().toSize();
+    setTextureSize(QSize((full.width() + kTextureReduction - 1) / kTextureReduction,
+                         (full.height() + kTextureReduction - 1) / kTextureReduction));
+}
+
 void KitGlow::paint(QPainter* painter) {
     if (color_.alpha() == 0 || radius_ <= 0)
         return;

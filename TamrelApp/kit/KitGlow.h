@@ -21,11 +21,17 @@ public:
     explicit KitGlow(QQuickItem* parent = nullptr);
 
     void paint(QPainter* painter) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
     void setColor(const QColor& value) { change(color_, value); }
     void setCenterX(qreal value) { change(centerX_, value); }
     void setCenterY(qreal value) { change(centerY_, value); }
     void setRadius(qreal value) { change(radius_, value); }
+
+    // The glow is painted into a texture this many times smaller on each side than the item and
+    // stretched over it: it changes by less than one colour level across that many pixels, and a
+    // window-sized glow painted in full took most of the software renderer's first frame.
+    static constexpr int kTextureReduction = 4;
 
 private:
     QColor color_ = Qt::transparent;

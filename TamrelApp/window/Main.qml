@@ -95,6 +95,9 @@ ApplicationWindow {
                 }
 
                 // One page at a time, made afresh on every change of section, never kept hidden.
+                // The first one is made between the window's first frames, so that a start shows
+                // the sidebar and header at once instead of a black window while the page is
+                // built; a change of section replaces the page at once.
                 Loader {
                     id: page
                     objectName: "section-page"
@@ -104,19 +107,20 @@ ApplicationWindow {
                     Layout.minimumHeight: 0
                     active: false
 
-                    function show(section: int) {
+                    function show(section: int, starting: bool) {
                         page.active = false;
+                        page.asynchronous = starting;
                         page.source = SectionPages.pageUrl(section);
                         page.active = true;
                     }
 
-                    Component.onCompleted: page.show(window.section)
+                    Component.onCompleted: page.show(window.section, true)
                 }
             }
         }
     }
 
-    onSectionChanged: page.show(window.section)
+    onSectionChanged: page.show(window.section, false)
 
     // The keyboard is never nowhere: it starts on the sidebar's entry of the current section (on
     // the header's search field when the sidebar shows none), and goes back there whenever nothing
@@ -272,6 +276,14 @@ ApplicationWindow {
 
     function anyMenuOpen(): bool {
         return fileMenu.visible || navigateMenu.visible;
+    }
+
+    // A menu open when the window closes does not wait, open, for the window to come back.
+    onVisibleChanged: {
+        if (window.visible)
+            return;
+        fileMenu.close();
+        navigateMenu.close();
     }
 
     function openMenu(index: int) {

@@ -13,6 +13,44 @@ MenuBarItem {
     // Read as the title of a menu, not as another menu bar.
     readonly property int accessibleRole: Accessible.MenuItem
 
+    // Qt's menu bar stays in its "a menu is open" mode when a menu closes while the pointer rests
+    // on its title (Escape, a command's shortcut, the window closing) and takes the next click on
+    // that title for one that closes the menu, so the menu opened only on a second click. A click
+    // that finds its menu closed is therefore passed on once more when the menu bar left it closed.
+    // A press that closes the open menu on its way to the title still counts as one on an open
+    // menu: the closing and the press are one event.
+    property bool openAtPress: false
+    property bool closedInThisEvent: false
+    onOpenChanged: {
+        if (entry.open)
+            return;
+        entry.closedInThisEvent = true;
+        closingSettled.restart();
+    }
+    onPressedChanged: {
+        if (entry.pressed)
+            entry.openAtPress = entry.open || entry.closedInThisEvent;
+    }
+    onTriggered: {
+        if (!entry.openAtPress)
+            clickSettled.restart();
+    }
+    Timer {
+        id: closingSettled
+        interval: 0
+        onTriggered: entry.closedInThisEvent = false
+    }
+    Timer {
+        id: clickSettled
+        interval: 0
+        onTriggered: {
+            if (entry.menu && !entry.menu.visible && !entry.openAtPress) {
+                entry.openAtPress = true; // once
+                entry.triggered();
+            }
+        }
+    }
+
     objectName: "menu-bar-" + (entry.menu ? entry.menu.objectName : "")
     Accessible.name: entry.text
     contentItem: KitText {

@@ -1,14 +1,37 @@
 #include "window/SoftwareOpenGl.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <cstring>
+#include <unistd.h>
 
 namespace tamrel {
+
+RendererDecision decideRenderer(const RendererCircumstances& circumstances) {
+    if (circumstances.platform != QStringLiteral("xcb") ||
+        circumstances.rendererChosenInEnvironment)
+        return RendererDecision::platformDefault;
+    return circumstances.gpuDeviceReachable ? RendererDecision::askOpenGl
+                                            : RendererDecision::software;
+}
+
+bool isSoftwareRasterizer(std::string_view openGlRenderer) {
+    for (std::string_view name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (openGlRenderer.find(name) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+bool anyDeviceReachable(const QStringList& devicePaths) {
+    for (const QString& path : devicePaths)
+        if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0)
+            return true;
+    return false;
+}
 
 bool openGlIsSoftwareRasterizer() {
     QOpenGLContext context;
@@ -21,22 +44,43 @@ bool openGlIsSoftwareRasterizer() {
         return false;
     const auto* renderer =
         reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
-    bool software = false;
-    if (renderer != nullptr)
-        for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
-            software = software || std::strstr(renderer, name) != nullptr;
+    const bool software = renderer != nullptr && isSoftwareRasterizer(renderer);
     context.doneCurrent();
     return software;
 }
 
+namespace {
+
+// The devices a GPU driver draws through: Mesa's DRI nodes and NVIDIA's own driver.
+QStringList graphicsDevices() {
+    QStringList devices;
+    const QDir dri(QStringLiteral("/dev/dri"));
+    for (const QString& name : dri.entryList(QDir::System | QDir::NoDotAndDotDot))
+        devices << dri.filePath(name);
+    devices << QStringLiteral("/dev/nvidiactl");
+    return devices;
+}
+
+} // namespace
+
 void preferSoftwareRendererWithoutGpu() {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+    const RendererCircumstances circumstances{
+        .platform = QGuiApplication::platformName(),
+        .rendererChosenInEnvironment = qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ||
+                                       qEnvironmentVariableIsSet("QSG_RHI_BACKEND"),
+        .gpuDeviceReachable = anyDeviceReachable(graphicsDevices()),
+    };
+    switch (decideRenderer(circumstances)) {
+    case RendererDecision::platformDefault:
         return;
-    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ||
-        qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
-        return;
-    if (openGlIsSoftwareRasterizer())
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    case RendererDecision::askOpenGl:
+        if (!openGlIsSoftwareRasterizer())
+            return;
+        break;
+    case RendererDecision::software:
+        break;
+    }
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 } // namespace tamrel

@@ -13,8 +13,8 @@
 
 namespace tamrel::test {
 
-// Main.qml over `model` and `shell`, asked to become active and waited for until shown; null
-// when it does not load.
+// Main.qml over `model` and `shell`, asked to become active and waited for until shown with its
+// first page; null when it does not load.
 inline QQuickWindow* showMainWindow(QmlHarness& harness, AppModel* model, AppShell* shell) {
     AppContext::attach(harness.engine(), model);
     AppShell::attach(harness.engine(), shell);
@@ -22,6 +22,9 @@ inline QQuickWindow* showMainWindow(QmlHarness& harness, AppModel* model, AppShe
     if (window) {
         window->requestActivate();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        QObject* page = QmlHarness::find(window, QStringLiteral("section-page"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [page] { return page && page->property("item").value<QObject*>() != nullptr; }));
     }
     return window;
 }

@@ -23,6 +23,13 @@ QObject* loadedPage(QObject* window) {
     return loader ? loader->property("item").value<QObject*>() : nullptr;
 }
 
+// The first page, which the window makes between its first frames.
+QObject* firstPage(QObject* window) {
+    QObject* page = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (page = loadedPage(window)) != nullptr; }));
+    return page;
+}
+
 // 1400 × 880, at least 900 × 620; on a screen with less room (a small screen at a large scale
 // factor) both shrink to the screen's free area less room for the title bar and borders, so
 // that the whole window, decorations included, can be seen.
@@ -40,6 +47,27 @@ TEST(MainWindowTest, OpensAtItsDefaultSizeAndKeepsItsMinimumWithinTheScreen) {
     EXPECT_LE(window->minimumHeight(), free.height());
 }
 
+// A start does not wait for the first page: the window comes up with its sidebar and header and
+// the page is made between its first frames; a change of section then replaces the page at once.
+TEST(MainWindowTest, TheFirstPageIsMadeAfterTheWindowAndLaterOnesAtOnce) {
+    ModelHarness models;
+    AppModel& model = models.open();
+    QmlHarness harness;
+    AppContext::attach(harness.engine(), &model);
+    QObject* window = harness.create(QStringLiteral("window/Main.qml"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(QmlHarness::find(window, QStringLiteral("sidebar")), nullptr);
+    EXPECT_EQ(loadedPage(window), nullptr) << "the window waited for its first page";
+
+    QObject* home = firstPage(window);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->objectName(), QLatin1String("home-page"));
+    model.setSection(AppSection::files);
+    QObject* files = loadedPage(window);
+    ASSERT_NE(files, nullptr) << "a change of section waited for the event loop";
+    EXPECT_EQ(files->objectName(), QLatin1String("library-page"));
+}
+
 TEST(MainWindowTest, EverySectionChangeCreatesItsPageAfreshAndDropsTheOldOne) {
     ModelHarness models;
     AppModel& model = models.open();
@@ -52,7 +80,7 @@ TEST(MainWindowTest, EverySectionChangeCreatesItsPageAfreshAndDropsTheOldOne) {
     const std::vector<AppSection> route = {AppSection::files,    AppSection::search,
                                            AppSection::timeline, AppSection::files,
                                            AppSection::vault,    AppSection::overview};
-    QPointer<QObject> previous = loadedPage(window);
+    QPointer<QObject> previous = firstPage(window);
     ASSERT_NE(previous, nullptr);
     previous->setProperty("tamrelVisited", true);
     for (AppSection section : route) {
@@ -89,6 +117,7 @@ TEST(MainWindowTest, EverySectionOpensItsOwnScreen) {
         {AppSection::privacy, "privacy-page"},     {AppSection::vault, "vault-page"},
     };
     ASSERT_EQ(screens.size(), 14u);
+    ASSERT_NE(firstPage(window), nullptr);
     for (const auto& [section, name] : screens) {
         model.setSection(section);
         QObject* page = loadedPage(window);
@@ -180,10 +209,10 @@ TEST(MainWindowTest, TheKeyboardStartsAndLandsOnTheCurrentSectionsEntry) {
 // F6 and Shift+F6 move the keyboard from region to region (the sidebar, the header's search
 // field, the page) and round again; Ctrl+L goes to the search field from anywhere.
 TEST(MainWindowTest, F6MovesThroughTheRegionsAndCtrlLGoesToTheSearchField) {
-    MainWindowFixture fixture;
+    // The window opens on the files, so the keyboard starts on their entry in the sidebar.
+    MainWindowFixture fixture([](AppModel& model) { model.setSection(AppSection::files); });
     ASSERT_NE(fixture.window, nullptr);
     QQuickWindow* window = fixture.window;
-    fixture.model.setSection(AppSection::files);
     ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName(window) == "navigation-files"; }))
         << focusedName(window);
     auto* sidebar = qobject_cast<QQuickItem*>(fixture.find("sidebar"));
