@@ -13,6 +13,15 @@
 
 namespace tamrel::test {
 
+// Whether the window's first page came. It is made between the window's first frames, a slice at
+// a time: under the sanitizers on a busy machine that takes many seconds.
+inline bool waitForFirstPage(QQuickWindow* window) {
+    QObject* page = window ? QmlHarness::find(window, QStringLiteral("section-page")) : nullptr;
+    return page &&
+           QTest::qWaitFor([page] { return page->property("item").value<QObject*>() != nullptr; },
+                           60000);
+}
+
 // Main.qml over `model` and `shell`, asked to become active and waited for until shown with its
 // first page; null when it does not load.
 inline QQuickWindow* showMainWindow(QmlHarness& harness, AppModel* model, AppShell* shell) {
@@ -22,9 +31,7 @@ inline QQuickWindow* showMainWindow(QmlHarness& harness, AppModel* model, AppShe
     if (window) {
         window->requestActivate();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        QObject* page = QmlHarness::find(window, QStringLiteral("section-page"));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [page] { return page && page->property("item").value<QObject*>() != nullptr; }));
+        EXPECT_TRUE(waitForFirstPage(window));
     }
     return window;
 }

@@ -1,6 +1,7 @@
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
+#include "view_support/MainWindowFixture.h"
 #include "view_support/QmlHarness.h"
 #include "view_support/RuntimeOptions.h"
 #include "window/SectionPages.h"
@@ -53,6 +54,7 @@ struct SpokenWindow {
         h.settle();
         if (runtime->openMainWindow())
             window = runtime->mainWindow();
+        EXPECT_TRUE(waitForFirstPage(window));
     }
     ~SpokenWindow() {
         runtime.reset();

@@ -2,6 +2,7 @@
 #include "support/ModelHarness.h"
 #include "support/TaskProbe.h"
 #include "support/TrashHome.h"
+#include "view_support/MainWindowFixture.h"
 #include "view_support/QmlHarness.h"
 #include "view_support/RuntimeOptions.h"
 #include "window/SectionPages.h"
@@ -67,6 +68,7 @@ struct ShortWindowDesk {
         h.settle();
         if (runtime->openMainWindow())
             window = runtime->mainWindow();
+        EXPECT_TRUE(waitForFirstPage(window));
     }
     ~ShortWindowDesk() {
         runtime.reset();
