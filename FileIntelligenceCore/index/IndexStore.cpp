@@ -7,6 +7,7 @@
 #include "common/UniqueFd.h"
 #include "index/DownloadOrigin.h"
 #include "index/IndexMappedFile.h"
+#include "index/IndexSearchHelper.h"
 #include "index/IndexSearchIndexes.h"
 #include "index/IndexStoreStatement.h"
 #include "index/IndexWordMatcher.h"
@@ -452,6 +453,46 @@ void IndexStore::openForReading(const std::string& path, const std::string& stal
     guard.released = true;
 }
 
+IndexStore::SearchHelper::SearchHelper(const std::string& path) {
+    db_ = openReadingConnection(path);
+    ConnectionGuard guard{db_};
+    if (sqlite3_create_function_v2(db_, "tamrel_source_group", 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   &sourceGroupFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw databaseError(db_);
+    registerRowidList(db_);
+    matcher_ = std::make_unique<IndexWordMatcher>(db_);
+    if (sqlite3_create_function_v2(db_, "tamrel_words_match", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                   matcher_.get(), &wordsMatchFunction, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, "PRAGMA busy_timeout=5000;", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, kMemoryMapScript, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw databaseError(db_);
+    guard.released = true;
+}
+
+IndexStore::SearchHelper::~SearchHelper() {
+    matcher_.reset();
+    if (db_ != nullptr)
+        sqlite3_close(db_);
+}
+
+IndexStore::SearchHelper* IndexStore::searchHelper() {
+    if (!searchHelper_ && !searchHelperFailed_) {
+        try {
+            searchHelper_ = std::make_unique<SearchHelper>(path_);
+        } catch (const IntelligenceError&) {
+            searchHelperFailed_ = true;
+        }
+    }
+    return searchHelper_.get();
+}
+
+void IndexStore::setSearchSplit(std::size_t fromCandidates) {
+    const auto lock = lockOpen();
+    searchSplitCandidates_ = fromCandidates;
+}
+
 IndexStore::~IndexStore() {
     std::lock_guard lock(mutex_);
     closeConnections();
@@ -466,6 +507,7 @@ void IndexStore::closeConnections() {
     upsert_.reset();
     upsertGroup_.reset();
     matcher_.reset();
+    searchHelper_.reset();
     for (sqlite3* reader : libraryReaders_)
         sqlite3_close(reader);
     libraryReaders_.clear();
