@@ -659,7 +659,7 @@ IndexStore::searchCandidates(const CompiledSearch& compiled,
         sqlite3_bind_int64(page, parameter++, pageLimit);
         sqlite3_bind_int64(page, parameter, pageOffset);
     };
-    if (auto page = searchCandidatesInHalves(sql, bind, candidates, limit, offset, stop))
+    if (auto page = searchCandidatesOnTwoConnections(sql, bind, candidates, limit, offset, stop))
         return *page;
     Statement page = statement(sql);
     bind(page.get(), candidates, limit, offset);

@@ -186,13 +186,15 @@ private:
     // the page's limit and offset.
     using CandidateBinder = std::function<void(sqlite3_stmt*, const std::vector<std::int64_t>& part,
                                                std::int64_t limit, std::int64_t offset)>;
-    // The page of `sql` (a candidate page query bound by `bind`) over many candidates: each half
-    // of them is tested on a connection of its own at the same time, and the two pages merged.
-    // Nothing when they are too few, or no second connection can be had in the same state.
+    // The page of `sql` (a candidate page query bound by `bind`) over many candidates, tested on
+    // this connection and a second one at the same time, each taking runs of them in turn, and
+    // the runs' pages merged. Nothing when they are too few, or no second connection can be had
+    // in the same state, or a date is not a number.
     std::optional<std::vector<std::int64_t>>
-    searchCandidatesInHalves(const std::string& sql, const CandidateBinder& bind,
-                             const std::vector<std::int64_t>& candidates, std::int64_t limit,
-                             std::int64_t offset, const std::stop_token& stop);
+    searchCandidatesOnTwoConnections(const std::string& sql, const CandidateBinder& bind,
+                                     const std::vector<std::int64_t>& candidates,
+                                     std::int64_t limit, std::int64_t offset,
+                                     const std::stop_token& stop);
     // The second connection of a split search, opened on first use; nothing when it cannot be.
     class SearchHelper;
     SearchHelper* searchHelper();
