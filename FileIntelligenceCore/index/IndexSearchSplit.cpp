@@ -90,9 +90,10 @@ void answerParts(sqlite3* db, const std::string& sql, const PartBinder& bind,
     }
 }
 
-// How many runs the candidates are cut into: enough that the connections end at about the same
-// time, few enough that each run's query costs little beside its rows.
-constexpr std::size_t kParts = 8;
+// The runs the candidates are cut into: about a quarter of the fewest candidates split each (so
+// the connections end at about the same time, however the machine holds either up), and no more
+// than this many (each run's query costs a little beside its rows).
+constexpr std::size_t kMostParts = 32;
 
 } // namespace
 
@@ -133,7 +134,8 @@ IndexStore::searchCandidatesOnTwoConnections(const std::string& sql, const Candi
     const std::string ordered = "SELECT files.rowid, files.modified, files.path FROM files WHERE " +
                                 sql.substr(select.size());
     std::vector<std::vector<std::int64_t>> parts;
-    const std::size_t partCount = std::min(kParts, candidates.size());
+    const std::size_t partCount = std::clamp<std::size_t>(
+        candidates.size() * 4 / std::max<std::size_t>(searchSplitCandidates_, 1), 2, kMostParts);
     for (std::size_t part = 0; part < partCount; ++part)
         parts.emplace_back(
             candidates.begin() + static_cast<std::ptrdiff_t>(candidates.size() * part / partCount),
