@@ -166,6 +166,15 @@ struct ConnectionGuard {
     }
 };
 
+// The device and inode of the file at `path`; nothing when there is none.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> identityOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return std::pair{static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino)};
+}
+
 // The sentence for an index path that holds a link, folder, pipe or device instead of a file.
 std::string notAFileMessage(const std::string& path) {
     return path + " is not a regular file. Tamrel opens only a regular file as its index; move "
@@ -318,6 +327,7 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
     createDirectories(paths::parent(paths::standardize(path)), 0700);
 
     const auto [device, inode] = prepareIndexFile(path);
+    fileIdentity_ = {static_cast<std::uint64_t>(device), static_cast<std::uint64_t>(inode)};
     sqlite3* handle = nullptr;
     int opened = sqlite3_open_v2(path.c_str(), &handle,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
@@ -432,6 +442,7 @@ IndexStore::IndexStore(const std::string& path, ReadOnly) : path_(path) {
 }
 
 void IndexStore::openForReading(const std::string& path, const std::string& staleLayoutMessage) {
+    fileIdentity_ = identityOf(path);
     db_ = openReadingConnection(path);
     ConnectionGuard guard{db_};
     if (sqlite3_create_function_v2(db_, "tamrel_source_group", 1,
@@ -478,11 +489,15 @@ IndexStore::SearchHelper::~SearchHelper() {
 }
 
 IndexStore::SearchHelper* IndexStore::searchHelper() {
-    if (!searchHelper_ && !searchHelperFailed_) {
+    // The second connection opens the file by its path: only while the path still names the file
+    // this store opened (it may have been moved away and another put in its place).
+    if (!searchHelper_ && fileIdentity_ && identityOf(path_) == fileIdentity_) {
         try {
-            searchHelper_ = std::make_unique<SearchHelper>(path_);
+            auto helper = std::make_unique<SearchHelper>(path_);
+            if (identityOf(path_) == fileIdentity_)
+                searchHelper_ = std::move(helper);
         } catch (const IntelligenceError&) {
-            searchHelperFailed_ = true;
+            fileIdentity_.reset(); // not tried again
         }
     }
     return searchHelper_.get();

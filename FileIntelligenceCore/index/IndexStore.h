@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -266,7 +267,9 @@ private:
     std::string path_;
     std::vector<sqlite3*> libraryReaders_; // read-only, opened for the first split read
     std::unique_ptr<SearchHelper> searchHelper_;
-    bool searchHelperFailed_ = false; // the second connection could not be opened: not tried again
+    // The device and inode of the file this store opened; cleared once a second connection for a
+    // search could not be opened.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> fileIdentity_;
     // Below this many candidates, a search tests them on its own connection: a second one
     // costs more than it saves.
     std::size_t searchSplitCandidates_ = 4096;

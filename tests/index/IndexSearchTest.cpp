@@ -5,6 +5,7 @@
 #include "index/IndexWordIndexLeaves.h"
 #include "support/TempDir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <sqlite3.h>
@@ -638,4 +639,36 @@ TEST_F(SearchTest, candidatesTestedOnTwoConnectionsAnswerAsTheCompiledQuery) {
         }
     }
     EXPECT_GE(nonEmpty, 150u);
+}
+
+// A second connection for a search is opened by the index's path: once the file was moved away
+// and another index put in its place, a store that still reads the moved file answers from it
+// alone, even when the new index holds as many changes.
+TEST_F(SearchTest, aSplitSearchNeverReadsAnotherFileAtThePath) {
+    const std::string path = dir / "index.sqlite";
+    auto fill = [&](const std::string& folder, const std::string& content) {
+        IndexStore writer(path);
+        std::vector<FileRecord> records;
+        for (int i = 0; i < 60; ++i)
+            records.push_back(FileRecord::make(
+                folder + std::to_string(i) + ".txt", std::nullopt, FileKind::document, 100, 0,
+                (i * static_cast<int>(folder.size())) % 7, 0, i % 2 == 0 ? content : "other",
+                "Text indexed", std::nullopt, std::nullopt, "/r", std::nullopt));
+        writer.upsert(records);
+    };
+    store.close();
+    std::filesystem::remove(path);
+    fill("/r/", "alpha beta");
+    IndexStore reader(path, IndexStore::ReadOnly{});
+    reader.setSearchSplit(2);
+    const std::string moved = dir / "moved.sqlite";
+    std::filesystem::rename(path, moved);
+    fill("/other/", "alpha gamma");
+    for (const char* text : {"alpha", "other", "gamma"}) {
+        const SearchQuery query{.text = text};
+        std::vector<std::string> paths;
+        for (const auto& record : reader.searchLibrary(query, 100, 0))
+            paths.push_back(record.path);
+        EXPECT_EQ(paths, pathsByCompiledQuery(moved, query, 100, 0)) << text;
+    }
 }
