@@ -1,9 +1,10 @@
 // A search with many candidates tests each of them by reading its row, and each row sits on a
 // page of its own: the time goes to waiting for memory, not to the tests. Two connections waiting
-// at once halve it. The candidates are cut into runs of row ids; each connection takes the next
-// run not yet taken and answers the page query over it (the first limit + offset rows), inside a
-// read transaction that sees the same state of the index, so a connection held up by the rest of
-// the machine leaves more runs to the other. The runs' pages are merged.
+// at once halve it. The candidates are split in two halves by row id; each connection answers the
+// page query over its half (the first limit + offset rows), inside a read transaction that sees
+// the same state of the index, and the two pages are merged. Each connection maps the file on its
+// own, and a page it reads first costs it a fault: so each always takes the same half of the
+// same candidates, and the page maps of both stay warm for a search made again.
 
 #include "common/Cancelled.h"
 #include "index/IndexSearchHelper.h"
@@ -14,6 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <sqlite3.h>
 #include <thread>
 
@@ -53,15 +57,13 @@ std::int64_t highestChangeStamp(sqlite3* db) {
 using PartBinder = std::function<void(sqlite3_stmt*, const std::vector<std::int64_t>&, std::int64_t,
                                       std::int64_t)>;
 
-// Answers the page query `sql` (its first column the row id, then the date and the path) over each
-// part not yet taken (the next taken from `next`), its first `count` rows into `pages`. A page
-// stays empty when one of its dates is not a number (SQL orders those apart from numbers), and
-// `datesAreNumbers` is cleared.
-void answerParts(sqlite3* db, const std::string& sql, const PartBinder& bind,
-                 const std::vector<std::vector<std::int64_t>>& parts,
-                 std::atomic<std::size_t>& next, std::vector<std::vector<OrderedRow>>& pages,
-                 std::atomic<bool>& datesAreNumbers, std::int64_t count,
-                 const std::stop_token& stop) {
+// Answers the page query `sql` (its first column the row id, then the date and the path) over
+// `part`, its first `count` rows into `rows`; clears `datesAreNumbers` when a date is not a
+// number (SQL orders those apart from numbers).
+void answerPart(sqlite3* db, const std::string& sql, const PartBinder& bind,
+                const std::vector<std::int64_t>& part, std::vector<OrderedRow>& rows,
+                std::atomic<bool>& datesAreNumbers, std::int64_t count,
+                const std::stop_token& stop) {
     sqlite3_stmt* prepared = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &prepared, nullptr) != SQLITE_OK) {
         sqlite3_finalize(prepared);
@@ -69,31 +71,21 @@ void answerParts(sqlite3* db, const std::string& sql, const PartBinder& bind,
     }
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> page(prepared, &sqlite3_finalize);
     ProgressGuard progress(db, stop);
-    for (std::size_t part = next++; part < parts.size(); part = next++) {
-        sqlite3_reset(prepared);
-        bind(prepared, parts[part], count, 0);
-        std::vector<OrderedRow>& rows = pages[part];
-        int result;
-        while ((result = sqlite3_step(prepared)) == SQLITE_ROW) {
-            const int type = sqlite3_column_type(prepared, 1);
-            if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
-                datesAreNumbers = false;
-            const auto* path = reinterpret_cast<const char*>(sqlite3_column_text(prepared, 2));
-            rows.push_back(
-                {sqlite3_column_int64(prepared, 0), sqlite3_column_double(prepared, 1),
-                 std::string(path == nullptr ? "" : path,
-                             static_cast<std::size_t>(sqlite3_column_bytes(prepared, 2)))});
-        }
-        throwIfCancelled(stop);
-        if (result != SQLITE_DONE)
-            throw databaseError(db);
+    bind(prepared, part, count, 0);
+    int result;
+    while ((result = sqlite3_step(prepared)) == SQLITE_ROW) {
+        const int type = sqlite3_column_type(prepared, 1);
+        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
+            datesAreNumbers = false;
+        const auto* path = reinterpret_cast<const char*>(sqlite3_column_text(prepared, 2));
+        rows.push_back({sqlite3_column_int64(prepared, 0), sqlite3_column_double(prepared, 1),
+                        std::string(path == nullptr ? "" : path,
+                                    static_cast<std::size_t>(sqlite3_column_bytes(prepared, 2)))});
     }
+    throwIfCancelled(stop);
+    if (result != SQLITE_DONE)
+        throw databaseError(db);
 }
-
-// The runs the candidates are cut into: about a quarter of the fewest candidates split each (so
-// the connections end at about the same time, however the machine holds either up), and no more
-// than this many (each run's query costs a little beside its rows).
-constexpr std::size_t kMostParts = 32;
 
 } // namespace
 
@@ -133,29 +125,24 @@ IndexStore::searchCandidatesOnTwoConnections(const std::string& sql, const Candi
         return std::nullopt;
     const std::string ordered = "SELECT files.rowid, files.modified, files.path FROM files WHERE " +
                                 sql.substr(select.size());
-    std::vector<std::vector<std::int64_t>> parts;
-    const std::size_t partCount = std::clamp<std::size_t>(
-        candidates.size() * 4 / std::max<std::size_t>(searchSplitCandidates_, 1), 2, kMostParts);
-    for (std::size_t part = 0; part < partCount; ++part)
-        parts.emplace_back(
-            candidates.begin() + static_cast<std::ptrdiff_t>(candidates.size() * part / partCount),
-            candidates.begin() +
-                static_cast<std::ptrdiff_t>(candidates.size() * (part + 1) / partCount));
+    const auto middle = candidates.begin() + static_cast<std::ptrdiff_t>(candidates.size() / 2);
+    const std::vector<std::int64_t> first(candidates.begin(), middle);
+    const std::vector<std::int64_t> second(middle, candidates.end());
     const std::int64_t count = limit + offset;
 
-    std::vector<std::vector<OrderedRow>> pages(parts.size());
-    std::atomic<std::size_t> next = 0;
+    std::vector<OrderedRow> firstRows;
+    std::vector<OrderedRow> secondRows;
     std::atomic<bool> datesAreNumbers = true;
     std::exception_ptr otherError;
     {
         std::jthread tester([&] {
             try {
-                answerParts(other, ordered, bind, parts, next, pages, datesAreNumbers, count, stop);
+                answerPart(other, ordered, bind, second, secondRows, datesAreNumbers, count, stop);
             } catch (...) {
                 otherError = std::current_exception();
             }
         });
-        answerParts(db_, ordered, bind, parts, next, pages, datesAreNumbers, count, stop);
+        answerPart(db_, ordered, bind, first, firstRows, datesAreNumbers, count, stop);
     }
     throwIfCancelled(stop);
     if (otherError)
@@ -164,10 +151,10 @@ IndexStore::searchCandidatesOnTwoConnections(const std::string& sql, const Candi
         return std::nullopt;
 
     std::vector<OrderedRow> merged;
-    for (auto& rows : pages)
-        merged.insert(merged.end(), std::make_move_iterator(rows.begin()),
-                      std::make_move_iterator(rows.end()));
-    std::sort(merged.begin(), merged.end(), comesBefore);
+    merged.reserve(firstRows.size() + secondRows.size());
+    std::merge(std::make_move_iterator(firstRows.begin()), std::make_move_iterator(firstRows.end()),
+               std::make_move_iterator(secondRows.begin()),
+               std::make_move_iterator(secondRows.end()), std::back_inserter(merged), comesBefore);
     std::vector<std::int64_t> page;
     for (std::size_t at = static_cast<std::size_t>(offset);
          at < merged.size() && page.size() < static_cast<std::size_t>(limit); ++at)

@@ -11,10 +11,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -188,9 +188,9 @@ private:
     using CandidateBinder = std::function<void(sqlite3_stmt*, const std::vector<std::int64_t>& part,
                                                std::int64_t limit, std::int64_t offset)>;
     // The page of `sql` (a candidate page query bound by `bind`) over many candidates, tested on
-    // this connection and a second one at the same time, each taking runs of them in turn, and
-    // the runs' pages merged. Nothing when they are too few, or no second connection can be had
-    // in the same state, or a date is not a number.
+    // this connection and a second one at the same time, each over half of them, and the two
+    // pages merged. Nothing when they are too few, or no second connection can be had in the
+    // same state, or a date is not a number.
     std::optional<std::vector<std::int64_t>>
     searchCandidatesOnTwoConnections(const std::string& sql, const CandidateBinder& bind,
                                      const std::vector<std::int64_t>& candidates,

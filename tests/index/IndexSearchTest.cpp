@@ -587,8 +587,8 @@ TEST_F(SearchTest, aPrefixSpansThePagesOfItsTerms) {
     sqlite3_close(db);
 }
 
-// A search with many candidates tests them on two connections at once, each taking runs of them
-// by row id, and merges the runs' pages: dates shared across runs are ordered by path (bytes
+// A search with many candidates tests them on two connections at once, each over half of them
+// by row id, and merges the two pages: dates shared across the halves are ordered by path (bytes
 // above ASCII included), and every page boundary, filter and kind of text answers as the compiled
 // query, on the writing store and on a read-only one.
 TEST_F(SearchTest, candidatesTestedOnTwoConnectionsAnswerAsTheCompiledQuery) {
