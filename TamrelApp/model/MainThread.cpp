@@ -21,9 +21,19 @@ void announceHandOver() {
 void acceptHandOver() {
     __tsan_acquire(&mainThreadQueue);
 }
+
+void announceHandOver(const void* queue) {
+    __tsan_release(const_cast<void*>(queue));
+}
+
+void acceptHandOver(const void* queue) {
+    __tsan_acquire(const_cast<void*>(queue));
+}
 #else
 void announceHandOver() {}
 void acceptHandOver() {}
+void announceHandOver(const void*) {}
+void acceptHandOver(const void*) {}
 #endif
 
 } // namespace tamrel::detail

@@ -12,6 +12,10 @@ namespace detail {
 // do nothing.
 void announceHandOver();
 void acceptHandOver();
+// The same for another queue whose lock the sanitizer cannot see (a Qt thread pool's), named by
+// any address that stands for it.
+void announceHandOver(const void* queue);
+void acceptHandOver(const void* queue);
 } // namespace detail
 
 // Runs `work` later on the main thread, from its event loop, never inside the caller; safe from

@@ -1,5 +1,7 @@
 #include "model/ThreadPoolExecutor.h"
 
+#include "model/MainThread.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,6 +19,10 @@ void lowerThisThreadOnce() {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
 }
 
+// Stand for the two pools' queues in the thread sanitizer's view.
+char userInitiatedQueue;
+char utilityQueue;
+
 } // namespace
 
 ThreadPoolExecutor::ThreadPoolExecutor() = default;
@@ -26,14 +32,25 @@ ThreadPoolExecutor::~ThreadPoolExecutor() {
 }
 
 void ThreadPoolExecutor::post(std::function<void()> work, Priority priority) {
+    // A pool hands the work over under its own lock, inside Qt, which the thread sanitizer cannot
+    // see. The task is made first, then the hand-over announced through an address that stands
+    // for the pool's queue, so the worker sees every write before it, the task's own included.
     if (priority == Priority::utility) {
-        utility_.start([job = std::move(work)] {
+        std::function<void()> task = [job = std::move(work)] {
+            detail::acceptHandOver(&utilityQueue);
             lowerThisThreadOnce();
             job();
-        });
+        };
+        detail::announceHandOver(&utilityQueue);
+        utility_.start(std::move(task));
         return;
     }
-    userInitiated_.start(std::move(work));
+    std::function<void()> task = [job = std::move(work)] {
+        detail::acceptHandOver(&userInitiatedQueue);
+        job();
+    };
+    detail::announceHandOver(&userInitiatedQueue);
+    userInitiated_.start(std::move(task));
 }
 
 void ThreadPoolExecutor::waitForDone() {
