@@ -43,7 +43,8 @@ MenuItem {
         opacity: item.enabled ? 1.0 : 0.45
 
         SymbolIcon {
-            Layout.preferredWidth: 18
+            objectName: "file-menu-symbol"
+            Layout.preferredWidth: Kit.scaled(18)
             symbol: item.symbol
             size: Kit.body
             color: item.foreground

@@ -127,7 +127,16 @@ Item {
         }
     }
 
+    // A size the card cuts short (a large desktop font) shows whole as a tooltip, to the mouse
+    // and the keyboard.
+    PlainToolTip {
+        objectName: "folder-card-tip"
+        text: card.value
+        visible: sizeText.truncated && (card.activeFocus || area.containsMouse)
+    }
+
     KitText {
+        id: sizeText
         objectName: "folder-card-size"
         anchors.right: parent.right
         anchors.rightMargin: Kit.spacingRoomy

@@ -107,7 +107,7 @@ InformationPage {
                     objectName: "settings-appearance"
                     // A layout fills its row unless told otherwise.
                     Layout.fillWidth: false
-                    Layout.preferredWidth: 260
+                    Layout.preferredWidth: Kit.scaled(260)
                     spacing: Kit.spacingTight
                     enabled: settings.appearanceEnabled
                     Accessible.role: Accessible.Grouping
@@ -143,7 +143,7 @@ InformationPage {
                 KitComboBox {
                     id: shortcut
                     objectName: "settings-shortcut"
-                    Layout.preferredWidth: 200
+                    Layout.preferredWidth: Kit.scaled(200)
                     model: settings.shortcutLabels
                     currentIndex: settings.shortcutIndex
                     displayText: settings.shortcutIndex < 0 ? "" : shortcut.currentText

@@ -76,6 +76,15 @@ Window {
                             entry->property("bottomPadding").toDouble();
         EXPECT_GE(room, content->implicitHeight())
             << name << ": a row of " << entry->height() << " px cuts its text";
+        // The symbol's column (18 px at the default size) grows with the symbol, which would
+        // otherwise run into the label.
+        QQuickItem* symbol = nullptr;
+        for (QQuickItem* child : entry->findChildren<QQuickItem*>())
+            if (child->objectName() == QLatin1String("file-menu-symbol"))
+                symbol = child;
+        ASSERT_NE(symbol, nullptr) << name;
+        EXPECT_GE(symbol->width(), 18 * 1.5 - 0.5)
+            << name << ": a symbol column of " << symbol->width() << " px";
     }
 }
 

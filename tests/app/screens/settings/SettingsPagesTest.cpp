@@ -8,6 +8,8 @@
 #include "view_support/ScreenHost.h"
 #include "window/AppShell.h"
 
+#include <QFont>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -193,6 +195,40 @@ TEST(SettingsPage, AppearanceIsDisabledOnMidnightAndKeepsItsValue) {
 
     view.host.click("theme-minimal");
     EXPECT_TRUE(view.enabled("settings-appearance"));
+}
+
+// Sets the application's font for the life of the object, before the page is made.
+class SettingsDesktopFontSize {
+public:
+    explicit SettingsDesktopFontSize(double points) : before_(QGuiApplication::font()) {
+        QFont font = before_;
+        font.setPointSizeF(points);
+        QGuiApplication::setFont(font);
+    }
+    ~SettingsDesktopFontSize() { QGuiApplication::setFont(before_); }
+    SettingsDesktopFontSize(const SettingsDesktopFontSize&) = delete;
+    SettingsDesktopFontSize& operator=(const SettingsDesktopFontSize&) = delete;
+
+private:
+    QFont before_;
+};
+
+// At a desktop font half again as large as the default (13.5 points), the appearance choices
+// and the shortcut box grow with their text instead of cutting it to a letter or two.
+TEST(SettingsPage, AppearanceAndShortcutGrowWithALargeDesktopFont) {
+    SettingsDesktopFontSize fontSize{13.5};
+    InformationView view;
+    view.show("SettingsPage.qml");
+    for (const char* name :
+         {"settings-appearance-system", "settings-appearance-light", "settings-appearance-dark"}) {
+        QQuickItem* choice = view.item(name);
+        ASSERT_NE(choice, nullptr) << name;
+        EXPECT_GE(choice->width() + 0.5, choice->implicitWidth())
+            << name << ": " << choice->width() << " px cuts its label";
+    }
+    QQuickItem* shortcut = view.item("settings-shortcut");
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_FALSE(shortcut->property("choiceCut").toBool()) << "the shortcut box cuts its choice";
 }
 
 TEST(SettingsPage, ShortcutChoiceRegistersTheKeyOrSaysWhyNot) {
