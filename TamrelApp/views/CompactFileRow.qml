@@ -54,9 +54,13 @@ Item {
     // The file's menu, made the first time it is asked for: a list of many rows would otherwise
     // build a whole menu for every row it shows.
     property FileContextMenu menu: null
+    // Its menu is about to open a Trash review of the file.
+    signal trashReviewOpening
     function fileMenu(): FileContextMenu {
-        if (!row.menu)
+        if (!row.menu) {
             row.menu = menuComponent.createObject(row) as FileContextMenu;
+            row.menu.trashReviewOpening.connect(row.trashReviewOpening);
+        }
         return row.menu;
     }
 
