@@ -57,10 +57,8 @@ Item {
     // Its menu is about to open a Trash review of the file.
     signal trashReviewOpening
     function fileMenu(): FileContextMenu {
-        if (!row.menu) {
+        if (!row.menu)
             row.menu = menuComponent.createObject(row) as FileContextMenu;
-            row.menu.trashReviewOpening.connect(row.trashReviewOpening);
-        }
         return row.menu;
     }
 
@@ -152,6 +150,7 @@ Item {
 
         FileContextMenu {
             path: row.path
+            onTrashReviewOpening: row.trashReviewOpening()
         }
     }
 }
