@@ -54,6 +54,8 @@ Item {
     // The file's menu, made the first time it is asked for: a list of many rows would otherwise
     // build a whole menu for every row it shows.
     property FileContextMenu menu: null
+    // Its menu is about to open a Trash review of the file.
+    signal trashReviewOpening
     function fileMenu(): FileContextMenu {
         if (!row.menu)
             row.menu = menuComponent.createObject(row) as FileContextMenu;
@@ -148,6 +150,7 @@ Item {
 
         FileContextMenu {
             path: row.path
+            onTrashReviewOpening: row.trashReviewOpening()
         }
     }
 }

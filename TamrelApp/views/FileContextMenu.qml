@@ -11,6 +11,10 @@ Menu {
 
     required property string path
 
+    // Told just before the entry that opens a Trash review asks for the plan, so that the list
+    // the menu belongs to can follow what the review moves.
+    signal trashReviewOpening
+
     objectName: "file-context-menu"
     topPadding: Kit.spacingNarrow
     bottomPadding: Kit.spacingNarrow
@@ -86,7 +90,11 @@ Menu {
         visible: item.entryData !== null
         enabled: item.entryData !== null && item.entryData.enabled
         height: visible ? implicitHeight : 0
-        onTriggered: actions.trigger(item.entryAction)
+        onTriggered: {
+            if (item.entryAction === "reviewTrash")
+                menu.trashReviewOpening();
+            actions.trigger(item.entryAction);
+        }
     }
 
     EntryItem { entryAction: "open" }

@@ -123,6 +123,7 @@ RowLayout {
             FileContextMenu {
                 id: keyMenu
                 path: columns.library.selectedFilePath
+                onTrashReviewOpening: columns.library.trashReviewOpening()
             }
 
             Keys.onReturnPressed: fileList.openCurrent()
@@ -209,6 +210,7 @@ RowLayout {
                         modifiedAt: fileRow.modifiedAt
                         symbol: fileRow.symbol
                         handlesSelection: true
+                        onTrashReviewOpening: columns.library.trashReviewOpening()
                         selected: fileRow.selected
                         Accessible.focused: fileRow.keyboardOn
                         onSelectRequested: {

@@ -488,9 +488,15 @@ void LibraryController::copyText() {
 void LibraryController::reviewTrash() {
     if (!source_ || selected_.empty())
         return;
+    trashReviewOpening();
+    source_->proposeTrash(selectedRecords());
+}
+
+void LibraryController::trashReviewOpening() {
+    if (!source_)
+        return;
     const auto newest = source_->newestReceipt();
     receiptBeforeTrash_ = newest ? newest->first : std::string();
-    source_->proposeTrash(selectedRecords());
 }
 
 void LibraryController::readNewestReceipt() {

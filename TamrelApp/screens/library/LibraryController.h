@@ -163,6 +163,9 @@ public:
     Q_INVOKABLE void loadMoreFolderFiles();
     Q_INVOKABLE void copyText();
     Q_INVOKABLE void reviewTrash();
+    // A Trash review of the library's files opens elsewhere (a file's menu): its outcome is told
+    // as the bottom bar's own.
+    Q_INVOKABLE void trashReviewOpening();
     Q_INVOKABLE void beginSaveSearch();
     Q_INVOKABLE void saveSearch();
 

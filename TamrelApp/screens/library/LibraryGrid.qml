@@ -46,6 +46,7 @@ GridView {
     FileContextMenu {
         id: fileMenu
         path: ""
+        onTrashReviewOpening: grid.library.trashReviewOpening()
     }
     activeFocusOnTab: true
     keyNavigationEnabled: true

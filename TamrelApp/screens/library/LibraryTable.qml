@@ -60,6 +60,7 @@ ColumnLayout {
     FileContextMenu {
         id: menu
         path: frame.library.selectedFilePath
+        onTrashReviewOpening: frame.library.trashReviewOpening()
     }
 
     ListView {
@@ -223,5 +224,6 @@ ColumnLayout {
     FileContextMenu {
         id: fileMenu
         path: ""
+        onTrashReviewOpening: frame.library.trashReviewOpening()
     }
 }

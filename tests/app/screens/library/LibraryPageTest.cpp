@@ -231,6 +231,37 @@ TEST_P(LibraryLayoutMenuTest, SecondaryClickOpensTheMenuOfTheFileUnderThePointer
     EXPECT_EQ(source.selectedIDs(), std::set<std::string>{}) << "a menu is no selection";
 }
 
+// A Trash reviewed from a file's menu says what it moved as one reviewed from the bottom bar
+// does, on screen and aloud, in every layout.
+TEST_P(LibraryLayoutMenuTest, ATrashFromTheFileMenuSaysWhatItMoved) {
+    const LayoutMenuCase& c = GetParam();
+    source.filesList = asLibrary(someFiles(3));
+    source.receipt = std::pair{std::string("OLD"), std::size_t{1}};
+    open();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    click(c.viewButton);
+    auto* rows = qobject_cast<QQuickItem*>(find(c.rows));
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->isVisible() && rows->height() > 0; }));
+    QTest::qWait(0); // let the view build its rows
+    QTest::mouseClick(&window, Qt::RightButton, {}, rows->mapToScene(c.firstRow).toPoint());
+    std::vector<QObject*> menus;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        menus = openFileMenus(page);
+        return !menus.empty();
+    })) << c.viewButton;
+    QObject* entry = menus.front()->findChild<QObject*>(QStringLiteral("file-menu-reviewTrash"));
+    ASSERT_NE(entry, nullptr);
+    QSignalSpy alerts(host.accessibility(), &KitAccessibility::alerted);
+    QMetaObject::invokeMethod(entry, "triggered");
+    source.publishReceipt("NEW", 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows("library-trash-outcome"); })) << c.viewButton;
+    EXPECT_EQ(text("library-trash-outcome"), QStringLiteral("Moved 1 file to the Trash"));
+    EXPECT_EQ(ScreenHost::spokenAlerts(alerts),
+              QStringList{QStringLiteral("Moved 1 file to the Trash")});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LibraryLayoutMenuTest,
     testing::Values(LayoutMenuCase{"library-view-grid", "library-grid", {60, 60}},
