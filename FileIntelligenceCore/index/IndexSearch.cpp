@@ -648,21 +648,15 @@ IndexStore::searchCandidates(const CompiledSearch& compiled,
     const std::string order = " ORDER BY modified DESC";
     sql.replace(sql.find(order), order.size(), " ORDER BY +modified DESC");
 
-    const CandidateBinder bind = [&](sqlite3_stmt* page, const std::vector<std::int64_t>& part,
-                                     std::int64_t pageLimit, std::int64_t pageOffset) {
-        int parameter = 1;
-        bindRowidList(page, parameter++, part);
-        if (wordMatches)
-            bindRowidList(page, parameter++, *wordMatches);
-        for (std::size_t i = 1; i < compiled.values.size(); ++i)
-            sqlite3_bind_text(page, parameter++, compiled.values[i].c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(page, parameter++, pageLimit);
-        sqlite3_bind_int64(page, parameter, pageOffset);
-    };
-    if (auto page = searchCandidatesOnTwoConnections(sql, bind, candidates, limit, offset, stop))
-        return *page;
     Statement page = statement(sql);
-    bind(page.get(), candidates, limit, offset);
+    int parameter = 1;
+    bindRowidList(page.get(), parameter++, candidates);
+    if (wordMatches)
+        bindRowidList(page.get(), parameter++, *wordMatches);
+    for (std::size_t i = 1; i < compiled.values.size(); ++i)
+        page.bindText(parameter++, compiled.values[i]);
+    page.bindInt64(parameter++, limit);
+    page.bindInt64(parameter, offset);
     return rowids(page, stop);
 }
 

@@ -7,7 +7,6 @@
 #include "common/UniqueFd.h"
 #include "index/DownloadOrigin.h"
 #include "index/IndexMappedFile.h"
-#include "index/IndexSearchHelper.h"
 #include "index/IndexSearchIndexes.h"
 #include "index/IndexStoreStatement.h"
 #include "index/IndexWordMatcher.h"
@@ -166,15 +165,6 @@ struct ConnectionGuard {
     }
 };
 
-// The device and inode of the file at `path`; nothing when there is none.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> identityOf(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    return std::pair{static_cast<std::uint64_t>(info.st_dev),
-                     static_cast<std::uint64_t>(info.st_ino)};
-}
-
 // The sentence for an index path that holds a link, folder, pipe or device instead of a file.
 std::string notAFileMessage(const std::string& path) {
     return path + " is not a regular file. Tamrel opens only a regular file as its index; move "
@@ -327,7 +317,6 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
     createDirectories(paths::parent(paths::standardize(path)), 0700);
 
     const auto [device, inode] = prepareIndexFile(path);
-    fileIdentity_ = {static_cast<std::uint64_t>(device), static_cast<std::uint64_t>(inode)};
     sqlite3* handle = nullptr;
     int opened = sqlite3_open_v2(path.c_str(), &handle,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
@@ -442,7 +431,6 @@ IndexStore::IndexStore(const std::string& path, ReadOnly) : path_(path) {
 }
 
 void IndexStore::openForReading(const std::string& path, const std::string& staleLayoutMessage) {
-    fileIdentity_ = identityOf(path);
     db_ = openReadingConnection(path);
     ConnectionGuard guard{db_};
     if (sqlite3_create_function_v2(db_, "tamrel_source_group", 1,
@@ -464,50 +452,6 @@ void IndexStore::openForReading(const std::string& path, const std::string& stal
     guard.released = true;
 }
 
-IndexStore::SearchHelper::SearchHelper(const std::string& path) {
-    db_ = openReadingConnection(path);
-    ConnectionGuard guard{db_};
-    if (sqlite3_create_function_v2(db_, "tamrel_source_group", 1,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   &sourceGroupFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw databaseError(db_);
-    registerRowidList(db_);
-    matcher_ = std::make_unique<IndexWordMatcher>(db_);
-    if (sqlite3_create_function_v2(db_, "tamrel_words_match", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
-                                   matcher_.get(), &wordsMatchFunction, nullptr, nullptr,
-                                   nullptr) != SQLITE_OK ||
-        sqlite3_exec(db_, "PRAGMA busy_timeout=5000;", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db_, kMemoryMapScript, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw databaseError(db_);
-    guard.released = true;
-}
-
-IndexStore::SearchHelper::~SearchHelper() {
-    matcher_.reset();
-    if (db_ != nullptr)
-        sqlite3_close(db_);
-}
-
-IndexStore::SearchHelper* IndexStore::searchHelper() {
-    // The second connection opens the file by its path: only while the path still names the file
-    // this store opened (it may have been moved away and another put in its place).
-    if (!searchHelper_ && fileIdentity_ && identityOf(path_) == fileIdentity_) {
-        try {
-            auto helper = std::make_unique<SearchHelper>(path_);
-            if (identityOf(path_) == fileIdentity_)
-                searchHelper_ = std::move(helper);
-        } catch (const IntelligenceError&) {
-            fileIdentity_.reset(); // not tried again
-        }
-    }
-    return searchHelper_.get();
-}
-
-void IndexStore::setSearchSplit(std::size_t fromCandidates) {
-    const auto lock = lockOpen();
-    searchSplitCandidates_ = fromCandidates;
-}
-
 IndexStore::~IndexStore() {
     std::lock_guard lock(mutex_);
     closeConnections();
@@ -522,7 +466,6 @@ void IndexStore::closeConnections() {
     upsert_.reset();
     upsertGroup_.reset();
     matcher_.reset();
-    searchHelper_.reset();
     for (sqlite3* reader : libraryReaders_)
         sqlite3_close(reader);
     libraryReaders_.clear();

@@ -14,7 +14,6 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -143,10 +142,6 @@ public:
     // The rows stamped after `stamp`, in stamp order.
     LibraryChanges libraryChangesSince(std::int64_t stamp, std::stop_token stop = {});
 
-    // Tests the candidates of a text search on two connections at once when there are at least
-    // `fromCandidates` of them (a tuning knob; results never depend on it).
-    void setSearchSplit(std::size_t fromCandidates);
-
     // Every distinct root path stored, in no particular order.
     std::vector<std::string> storedRoots(std::stop_token stop = {});
 
@@ -183,22 +178,6 @@ private:
     searchCandidates(const CompiledSearch& compiled, const std::vector<std::int64_t>& candidates,
                      const std::optional<std::vector<std::int64_t>>& wordMatches,
                      std::int64_t limit, std::int64_t offset, const std::stop_token& stop);
-    // Binds the values of a candidate page query: `part` of the candidates, then the rest, with
-    // the page's limit and offset.
-    using CandidateBinder = std::function<void(sqlite3_stmt*, const std::vector<std::int64_t>& part,
-                                               std::int64_t limit, std::int64_t offset)>;
-    // The page of `sql` (a candidate page query bound by `bind`) over many candidates, tested on
-    // this connection and a second one at the same time, each over half of them, and the two
-    // pages merged. Nothing when they are too few, or no second connection can be had in the
-    // same state, or a date is not a number.
-    std::optional<std::vector<std::int64_t>>
-    searchCandidatesOnTwoConnections(const std::string& sql, const CandidateBinder& bind,
-                                     const std::vector<std::int64_t>& candidates,
-                                     std::int64_t limit, std::int64_t offset,
-                                     const std::stop_token& stop);
-    // The second connection of a split search, opened on first use; nothing when it cannot be.
-    class SearchHelper;
-    SearchHelper* searchHelper();
     // The compiled query walked newest first, its word test the set `wordMatches` (every row the
     // word index matches).
     std::vector<std::int64_t> searchWalking(const CompiledSearch& compiled,
@@ -266,13 +245,6 @@ private:
     std::int64_t cheapExpansionLeaves_ = candidateLimit_ / 256;
     std::string path_;
     std::vector<sqlite3*> libraryReaders_; // read-only, opened for the first split read
-    std::unique_ptr<SearchHelper> searchHelper_;
-    // The device and inode of the file this store opened; cleared once a second connection for a
-    // search could not be opened.
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> fileIdentity_;
-    // Below this many candidates, a search tests them on its own connection: a second one
-    // costs more than it saves.
-    std::size_t searchSplitCandidates_ = 4096;
     int libraryReadParts_ = 4;
     std::int64_t librarySplitRows_ = 100000;
 };

@@ -25,8 +25,6 @@ public:
     // nothing) when a word has no token.
     bool setWords(const std::vector<std::string>& words);
     void reset() { phrases_.clear(); }
-    // Takes the words `other` was set to, as they were read (another connection's matcher).
-    void setWordsOf(const IndexWordMatcher& other) { phrases_ = other.phrases_; }
 
     // A full-text expression that every row matching the words matches too, and that is cheap to
     // read: the first phrase of two or more tokens without its last token, else the word whose

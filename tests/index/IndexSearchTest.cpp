@@ -5,7 +5,6 @@
 #include "index/IndexWordIndexLeaves.h"
 #include "support/TempDir.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <sqlite3.h>
@@ -585,90 +584,4 @@ TEST_F(SearchTest, aPrefixSpansThePagesOfItsTerms) {
     EXPECT_LE(leaves("qqq"), 2 * segments);
     EXPECT_LE(leaves("alpha"), 2 * segments);
     sqlite3_close(db);
-}
-
-// A search with many candidates tests them on two connections at once, each over half of them
-// by row id, and merges the two pages: dates shared across the halves are ordered by path (bytes
-// above ASCII included), and every page boundary, filter and kind of text answers as the compiled
-// query, on the writing store and on a read-only one.
-TEST_F(SearchTest, candidatesTestedOnTwoConnectionsAnswerAsTheCompiledQuery) {
-    const char* folders[] = {"a", "B", "é", "z", "Ünï"};
-    std::vector<FileRecord> records;
-    for (int i = 0; i < 240; ++i) {
-        std::string name = i % 3 == 0   ? "ulti_v" + std::to_string(i % 10) + " report.txt"
-                           : i % 3 == 1 ? "xulti_v" + std::to_string(i) + ".pdf"
-                                        : "notes " + std::to_string(i) + ".txt";
-        std::string content = i % 4 == 0   ? "ulti vix and more"
-                              : i % 4 == 1 ? "ulti only, then vo"
-                              : i % 4 == 2 ? "multi vi ulti"
-                                           : "ulti ulti vast";
-        // Few dates, so ties straddle the halves and the page boundaries.
-        records.push_back(FileRecord::make(
-            "/r/" + std::string(folders[i % 5]) + "/" + name, std::nullopt, classify(name, false),
-            100 + i, 0, static_cast<Date>((i * 7) % 13), 0, content, "Text indexed", std::nullopt,
-            std::nullopt, "/r", std::nullopt));
-    }
-    store.upsert(records);
-    store.setSearchSplit(2);
-    IndexStore fewCandidates(dir / "index.sqlite", 40);
-    fewCandidates.setSearchSplit(2);
-    test::copyWriteAheadLogBack(dir / "index.sqlite");
-    IndexStore reader(dir / "index.sqlite", IndexStore::ReadOnly{});
-    reader.setSearchSplit(2);
-    std::vector<SearchQuery> queries;
-    for (const char* text : {"ulti_v", "ulti v", "ulti", "ult", "ulti_v1", "xulti", "report",
-                             "ulti vast", "é/", "v", "nomatch"}) {
-        queries.push_back({.text = text});
-        queries.push_back({.text = text, .modifiedAfter = 3.0, .modifiedBefore = 9.0});
-        queries.push_back({.text = text, .kind = FileKind::document, .minimumSize = 150});
-    }
-    std::size_t nonEmpty = 0;
-    for (IndexStore* searcher : {&store, &fewCandidates, &reader}) {
-        for (const auto& query : queries) {
-            for (auto [limit, offset] : {std::pair{1000, 0}, std::pair{1, 0}, std::pair{7, 3},
-                                         std::pair{20, 19}, std::pair{50, 60}, std::pair{5, 500}}) {
-                const auto expected =
-                    pathsByCompiledQuery(dir / "index.sqlite", query, limit, offset);
-                nonEmpty += !expected.empty();
-                std::vector<std::string> paths;
-                for (const auto& record : searcher->searchLibrary(query, limit, offset))
-                    paths.push_back(record.path);
-                EXPECT_EQ(paths, expected)
-                    << "text \"" << query.text << "\" limit " << limit << " offset " << offset;
-            }
-        }
-    }
-    EXPECT_GE(nonEmpty, 150u);
-}
-
-// A second connection for a search is opened by the index's path: once the file was moved away
-// and another index put in its place, a store that still reads the moved file answers from it
-// alone, even when the new index holds as many changes.
-TEST_F(SearchTest, aSplitSearchNeverReadsAnotherFileAtThePath) {
-    const std::string path = dir / "index.sqlite";
-    auto fill = [&](const std::string& folder, const std::string& content) {
-        IndexStore writer(path);
-        std::vector<FileRecord> records;
-        for (int i = 0; i < 60; ++i)
-            records.push_back(FileRecord::make(
-                folder + std::to_string(i) + ".txt", std::nullopt, FileKind::document, 100, 0,
-                (i * static_cast<int>(folder.size())) % 7, 0, i % 2 == 0 ? content : "other",
-                "Text indexed", std::nullopt, std::nullopt, "/r", std::nullopt));
-        writer.upsert(records);
-    };
-    store.close();
-    std::filesystem::remove(path);
-    fill("/r/", "alpha beta");
-    IndexStore reader(path, IndexStore::ReadOnly{});
-    reader.setSearchSplit(2);
-    const std::string moved = dir / "moved.sqlite";
-    std::filesystem::rename(path, moved);
-    fill("/other/", "alpha gamma");
-    for (const char* text : {"alpha", "other", "gamma"}) {
-        const SearchQuery query{.text = text};
-        std::vector<std::string> paths;
-        for (const auto& record : reader.searchLibrary(query, 100, 0))
-            paths.push_back(record.path);
-        EXPECT_EQ(paths, pathsByCompiledQuery(moved, query, 100, 0)) << text;
-    }
 }
