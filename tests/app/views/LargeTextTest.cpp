@@ -2,6 +2,7 @@
 // and a text cut short can still be read whole, as a tooltip.
 
 #include "support/ModelHarness.h"
+#include "view_support/DesktopFontSize.h"
 #include "view_support/ViewHost.h"
 
 #include <QFont>
@@ -12,22 +13,6 @@
 
 namespace tamrel::test {
 namespace {
-
-// Sets the application's font for the life of the object, before the views are made.
-class DesktopFontSize {
-public:
-    explicit DesktopFontSize(double points) : before_(QGuiApplication::font()) {
-        QFont font = before_;
-        font.setPointSizeF(points);
-        QGuiApplication::setFont(font);
-    }
-    ~DesktopFontSize() { QGuiApplication::setFont(before_); }
-    DesktopFontSize(const DesktopFontSize&) = delete;
-    DesktopFontSize& operator=(const DesktopFontSize&) = delete;
-
-private:
-    QFont before_;
-};
 
 struct LargeTextTest : ::testing::Test {
     DesktopFontSize fontSize{13.5};

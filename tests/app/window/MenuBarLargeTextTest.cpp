@@ -1,6 +1,7 @@
 // At a desktop font half again as large as the default (13.5 points), the menu bar's menus widen
 // to their longest command, so a title never runs into its shortcut.
 
+#include "view_support/DesktopFontSize.h"
 #include "view_support/MainWindowFixture.h"
 
 #include <QFont>
@@ -10,24 +11,8 @@
 namespace tamrel::test {
 namespace {
 
-// Sets the application's font for the life of the object, before the window is made.
-class MenuDesktopFontSize {
-public:
-    explicit MenuDesktopFontSize(double points) : before_(QGuiApplication::font()) {
-        QFont font = before_;
-        font.setPointSizeF(points);
-        QGuiApplication::setFont(font);
-    }
-    ~MenuDesktopFontSize() { QGuiApplication::setFont(before_); }
-    MenuDesktopFontSize(const MenuDesktopFontSize&) = delete;
-    MenuDesktopFontSize& operator=(const MenuDesktopFontSize&) = delete;
-
-private:
-    QFont before_;
-};
-
 TEST(MenuBarLargeText, EveryCommandHasRoomForItsTitleAndShortcut) {
-    MenuDesktopFontSize fontSize{13.5};
+    DesktopFontSize fontSize{13.5};
     MainWindowFixture fixture;
     ASSERT_NE(fixture.window, nullptr);
     for (const char* opener : {"Alt+F", "Alt+N"}) {

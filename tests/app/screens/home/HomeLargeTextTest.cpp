@@ -2,6 +2,7 @@
 // that the card cuts short can still be read whole, as a tooltip.
 
 #include "support/ModelHarness.h"
+#include "view_support/DesktopFontSize.h"
 #include "view_support/ViewHost.h"
 
 #include <QFont>
@@ -13,24 +14,8 @@
 namespace tamrel::test {
 namespace {
 
-// Sets the application's font for the life of the object, before the views are made.
-class HomeDesktopFontSize {
-public:
-    explicit HomeDesktopFontSize(double points) : before_(QGuiApplication::font()) {
-        QFont font = before_;
-        font.setPointSizeF(points);
-        QGuiApplication::setFont(font);
-    }
-    ~HomeDesktopFontSize() { QGuiApplication::setFont(before_); }
-    HomeDesktopFontSize(const HomeDesktopFontSize&) = delete;
-    HomeDesktopFontSize& operator=(const HomeDesktopFontSize&) = delete;
-
-private:
-    QFont before_;
-};
-
 TEST(HomeLargeText, ACardSizeTheCardCutsShortShowsWholeAsATooltip) {
-    HomeDesktopFontSize fontSize{13.5};
+    DesktopFontSize fontSize{13.5};
     ModelHarness models;
     models.open();
     models.settle();

@@ -5,6 +5,7 @@
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
+#include "view_support/DesktopFontSize.h"
 #include "view_support/ScreenHost.h"
 #include "window/AppShell.h"
 
@@ -197,26 +198,10 @@ TEST(SettingsPage, AppearanceIsDisabledOnMidnightAndKeepsItsValue) {
     EXPECT_TRUE(view.enabled("settings-appearance"));
 }
 
-// Sets the application's font for the life of the object, before the page is made.
-class SettingsDesktopFontSize {
-public:
-    explicit SettingsDesktopFontSize(double points) : before_(QGuiApplication::font()) {
-        QFont font = before_;
-        font.setPointSizeF(points);
-        QGuiApplication::setFont(font);
-    }
-    ~SettingsDesktopFontSize() { QGuiApplication::setFont(before_); }
-    SettingsDesktopFontSize(const SettingsDesktopFontSize&) = delete;
-    SettingsDesktopFontSize& operator=(const SettingsDesktopFontSize&) = delete;
-
-private:
-    QFont before_;
-};
-
 // At a desktop font half again as large as the default (13.5 points), the appearance choices
 // and the shortcut box grow with their text instead of cutting it to a letter or two.
 TEST(SettingsPage, AppearanceAndShortcutGrowWithALargeDesktopFont) {
-    SettingsDesktopFontSize fontSize{13.5};
+    DesktopFontSize fontSize{13.5};
     InformationView view;
     view.show("SettingsPage.qml");
     for (const char* name :
