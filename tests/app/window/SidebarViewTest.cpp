@@ -15,15 +15,13 @@
 namespace tamrel::test {
 namespace {
 
-const QByteArray kSidebar = R"(
-import QtQuick
-import Tamrel
-import Tamrel.window
-Window {
-    width: 240; height: 1600
-    Sidebar { anchors.fill: parent }
+// The sidebar alone, in a window `height` tall.
+QByteArray sidebarWindow(int height) {
+    return QByteArrayLiteral("import QtQuick\nimport Tamrel\nimport Tamrel.window\n"
+                             "Window {\n    width: 240; height: ") +
+           QByteArray::number(height) +
+           QByteArrayLiteral("\n    Sidebar { anchors.fill: parent }\n}\n");
 }
-)";
 
 class SidebarViewTest : public ::testing::Test {
 protected:
@@ -32,7 +30,7 @@ protected:
         h.open();
         h.settle();
         host = std::make_unique<ViewHost>(h.model.get());
-        ASSERT_NE(host->show(kSidebar), nullptr);
+        ASSERT_NE(host->show(sidebarWindow(1600)), nullptr);
     }
 
     ModelHarness h;
@@ -68,16 +66,7 @@ TEST(SidebarKeyboardTest, TabScrollsTheListToEachRowItReaches) {
     h.open();
     h.settle();
     ViewHost host(h.model.get());
-    ASSERT_NE(host.show(R"(
-import QtQuick
-import Tamrel
-import Tamrel.window
-Window {
-    width: 240; height: 520
-    Sidebar { anchors.fill: parent }
-}
-)"),
-              nullptr);
+    ASSERT_NE(host.show(sidebarWindow(520)), nullptr);
     ASSERT_TRUE(host.tabTo(QStringLiteral("toggle-more")));
     host.key(Qt::Key_Space);
     auto* list = qobject_cast<QQuickItem*>(host.find("sidebar-list"));
@@ -110,16 +99,7 @@ TEST(SidebarKeyboardTest, ArrowsMoveBetweenTheEntries) {
     h.open();
     h.settle();
     ViewHost host(h.model.get());
-    ASSERT_NE(host.show(R"(
-import QtQuick
-import Tamrel
-import Tamrel.window
-Window {
-    width: 240; height: 900
-    Sidebar { anchors.fill: parent }
-}
-)"),
-              nullptr);
+    ASSERT_NE(host.show(sidebarWindow(900)), nullptr);
     auto* list = qobject_cast<QQuickItem*>(host.find("sidebar-list"));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(host.tabTo(QStringLiteral("navigation-overview")));
@@ -146,16 +126,7 @@ TEST(SidebarKeyboardTest, AFolderConnectedLaterIsReachedInItsPlace) {
     h.open();
     h.settle();
     ViewHost host(h.model.get());
-    ASSERT_NE(host.show(R"(
-import QtQuick
-import Tamrel
-import Tamrel.window
-Window {
-    width: 240; height: 1600
-    Sidebar { anchors.fill: parent }
-}
-)"),
-              nullptr);
+    ASSERT_NE(host.show(sidebarWindow(1600)), nullptr);
     host.press("sidebar-connect-folder");
     ASSERT_EQ(h.picker->requests.size(), 1u);
     h.picker->completion(std::vector<std::string>{h.home.createFolder("Work")});
@@ -201,16 +172,7 @@ TEST(SidebarShortWindowTest, RowsBelowTheFoldShowAndMoreOpensIntoView) {
     h.open();
     h.settle();
     ViewHost host(h.model.get());
-    ASSERT_NE(host.show(R"(
-import QtQuick
-import Tamrel
-import Tamrel.window
-Window {
-    width: 240; height: 560
-    Sidebar { anchors.fill: parent }
-}
-)"),
-              nullptr);
+    ASSERT_NE(host.show(sidebarWindow(560)), nullptr);
     auto* list = qobject_cast<QQuickItem*>(host.find("sidebar-list"));
     ASSERT_NE(list, nullptr);
     ASSERT_GT(list->property("contentHeight").toDouble(), list->height())
@@ -285,7 +247,7 @@ TEST(SidebarToolTipTest, AFolderNamedLikeMarkupShowsItsPathAsText) {
     h.open();
     h.settle();
     ViewHost host(h.model.get());
-    ASSERT_NE(host.show(kSidebar), nullptr);
+    ASSERT_NE(host.show(sidebarWindow(1600)), nullptr);
     QObject* tip = host.find("sidebar-folder-tooltip-17");
     ASSERT_NE(tip, nullptr);
     tip->setProperty("visible", true);
