@@ -9,6 +9,7 @@
 #include "support/ManualExecutor.h"
 #include "support/TempDir.h"
 #include "view_support/AccessibleTree.h"
+#include "view_support/AnnouncedNames.h"
 #include "view_support/ScreenHost.h"
 
 #include <QAccessible>
@@ -290,16 +291,9 @@ TEST_P(LibraryLayoutKeys, EveryFileTheArrowsReachIsAnnouncedAndFocused) {
     controller->setLayout(layout.layout);
     settle(*executor);
     ASSERT_TRUE(tabTo(QString::fromLatin1(layout.list)));
-    // The names of the elements the view announces as the one the user is on.
-    auto* kit = host.qml.engine().singletonInstance<KitAccessibility*>(
-        qmlTypeId("Tamrel", 1, 0, "KitAccessibility"));
-    ASSERT_NE(kit, nullptr);
-    QStringList announced;
-    QObject::connect(kit, &KitAccessibility::announced, [&](QQuickItem* item) {
-        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
-        announced << (element && element->isValid() ? element->text(QAccessible::Name)
-                                                    : QStringLiteral("<no element>"));
-    });
+    AnnouncedNames announcements(host.qml.engine());
+    ASSERT_TRUE(announcements.listening());
+    QStringList& announced = announcements.names;
     for (int step = 0; step < 2; ++step) {
         announced.clear();
         key(layout.move);

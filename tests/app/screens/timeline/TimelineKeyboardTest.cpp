@@ -4,6 +4,7 @@
 #include "scaffold/TaskServices.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
+#include "view_support/AnnouncedNames.h"
 #include "view_support/ScreenHost.h"
 
 #include <QAccessible>
@@ -39,16 +40,9 @@ TEST(TimelineKeyboard, EveryRowTheArrowsReachIsAnnouncedAndFocused) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 3; }));
     list->forceActiveFocus(Qt::TabFocusReason);
 
-    // The names of the elements the view announces as the one the user is on.
-    auto* kit = host.qml.engine().singletonInstance<KitAccessibility*>(
-        qmlTypeId("Tamrel", 1, 0, "KitAccessibility"));
-    ASSERT_NE(kit, nullptr);
-    QStringList announced;
-    QObject::connect(kit, &KitAccessibility::announced, [&](QQuickItem* item) {
-        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
-        announced << (element && element->isValid() ? element->text(QAccessible::Name)
-                                                    : QStringLiteral("<no element>"));
-    });
+    AnnouncedNames announcements(host.qml.engine());
+    ASSERT_TRUE(announcements.listening());
+    QStringList& announced = announcements.names;
     for (int step = 0; step < 2; ++step) {
         announced.clear();
         QTest::keyClick(host.window.get(), Qt::Key_Down);
