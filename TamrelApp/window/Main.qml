@@ -126,6 +126,8 @@ ApplicationWindow {
     // the header's search field when the sidebar shows none), and goes back there whenever nothing
     // holds it, as when the first-run folder chooser closes or the focused control goes away or
     // hides (a hidden control keeps the keyboard in Qt Quick, where no one can see or reach it).
+    // A control of the page that goes away after an action (the Trash button of a selection that
+    // went to the Trash) leaves the keyboard to the page, which knows what comes next there.
     function focusStart() {
         const holder = window.activeFocusItem;
         // Focus scopes keep it when their focused control goes: the window's content, the
@@ -134,9 +136,20 @@ ApplicationWindow {
                         || holder === window.contentItem || holder === page;
         if (!window.active || !nothing)
             return;
+        const lostInPage = window.pageHeldFocus;
+        window.pageHeldFocus = false;
+        // A page that places such a keyboard itself has `placeLostFocus(): bool` (looked up by
+        // name: pages are of many types).
+        const placeName = "placeLostFocus";
+        const placeLostFocus = lostInPage && page.item ? page.item[placeName] : undefined;
+        if (typeof placeLostFocus === "function" && placeLostFocus.call(page.item))
+            return;
         if (!sidebar.focusCurrentEntry())
             header.focusSearch();
     }
+    // Whether the last control that held the keyboard is the page's (a hidden one too: a popup
+    // that closes gives the keyboard back to its scope's control, shown or not).
+    property bool pageHeldFocus: false
     // Checked once the change settles: a sheet that closes hands the keyboard on in steps.
     Timer {
         id: focusCheck
@@ -144,7 +157,12 @@ ApplicationWindow {
         onTriggered: window.focusStart()
     }
     onActiveChanged: focusCheck.restart()
-    onActiveFocusItemChanged: focusCheck.restart()
+    onActiveFocusItemChanged: {
+        const holder = window.activeFocusItem;
+        if (holder && holder !== window.contentItem && holder !== page)
+            window.pageHeldFocus = window.holds(page, holder);
+        focusCheck.restart();
+    }
     Connections {
         target: window.activeFocusItem
         function onVisibleChanged() {

@@ -144,6 +144,16 @@ std::optional<std::pair<std::string, std::size_t>> AppModelLibrarySource::newest
     return std::pair{newest.id, newest.entries.size()};
 }
 
+std::optional<std::string> AppModelLibrarySource::renamedTo(const std::string& path) const {
+    if (!model_ || model_->plans()->actions().empty())
+        return std::nullopt;
+    for (const ActionEntry& entry : model_->plans()->actions().front().entries)
+        if (entry.operation == FileOperation::rename && !entry.restored &&
+            entry.originalPath == path)
+            return entry.currentPath;
+    return std::nullopt;
+}
+
 void AppModelLibrarySource::saveSearch(const QString& name) {
     if (model_)
         model_->projects()->saveSearch(name);

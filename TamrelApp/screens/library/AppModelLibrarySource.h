@@ -38,6 +38,7 @@ public:
     void proposeTrash(const std::vector<LibraryRecord>& files) override;
     void saveSearch(const QString& name) override;
     std::optional<std::pair<std::string, std::size_t>> newestReceipt() const override;
+    std::optional<std::string> renamedTo(const std::string& path) const override;
 
 private:
     QPointer<AppModel> model_;

@@ -12,6 +12,8 @@ RowLayout {
     id: columns
     objectName: "library-columns"
     required property LibraryController library
+    // The selected folder's files, which hold the keyboard.
+    readonly property Item filesView: fileList
     spacing: 0
 
     ColumnLayout {
@@ -114,6 +116,11 @@ RowLayout {
 
             // Set while a key moves the current row: only the keyboard selects by moving it.
             property bool movingByKey: false
+
+            LibraryKeyboardPlace {
+                view: fileList
+                library: columns.library
+            }
 
             // Asks the current row to open its file or show its menu.
             signal openCurrent

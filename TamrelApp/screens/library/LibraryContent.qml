@@ -12,6 +12,21 @@ Item {
     required property LibraryController library
     enabled: library.hasCurrentFilters
 
+    // The list of the shown layout, where the keyboard works on files; null without files.
+    readonly property Item fileList: content.library.contentState !== LibraryController.Files ? null
+        : content.library.layout === LibraryController.Grid ? grid
+        : content.library.layout === LibraryController.List ? table.rows
+        : columns.filesView
+
+    // Puts the keyboard on the shown list of files, where it comes back to the file it was on.
+    function takeKeyboard(): bool {
+        const list = content.fileList;
+        if (!list || !list.visible || !list.enabled)
+            return false;
+        list.forceActiveFocus(Qt.TabFocusReason);
+        return list.activeFocus;
+    }
+
     ColumnLayout {
         objectName: "library-loading"
         anchors.centerIn: parent
@@ -43,16 +58,19 @@ Item {
 
     // Only the shown layout has a model, so the others build no rows.
     LibraryGrid {
+        id: grid
         anchors.fill: parent
         library: content.library
         visible: content.library.contentState === LibraryController.Files && content.library.layout === LibraryController.Grid
     }
     LibraryTable {
+        id: table
         anchors.fill: parent
         library: content.library
         visible: content.library.contentState === LibraryController.Files && content.library.layout === LibraryController.List
     }
     LibraryColumns {
+        id: columns
         anchors.fill: parent
         library: content.library
         visible: content.library.contentState === LibraryController.Files && content.library.layout === LibraryController.Columns

@@ -307,11 +307,7 @@ void LibraryController::tableClick(int row, bool control, bool shift) {
 }
 
 int LibraryController::shownRowOf(const QString& path) {
-    if (path.isEmpty())
-        return -1;
-    const std::vector<std::string> shown = files_.shownPaths();
-    const auto found = std::find(shown.begin(), shown.end(), path.toStdString());
-    return found == shown.end() ? -1 : static_cast<int>(found - shown.begin());
+    return path.isEmpty() ? -1 : files_.rowOf(path);
 }
 
 int LibraryController::tableMove(int delta, bool shift) {
@@ -497,6 +493,11 @@ void LibraryController::trashReviewOpening() {
         return;
     const auto newest = source_->newestReceipt();
     receiptBeforeTrash_ = newest ? newest->first : std::string();
+}
+
+QString LibraryController::renamedTo(const QString& path) const {
+    const auto renamed = source_ ? source_->renamedTo(path.toStdString()) : std::nullopt;
+    return renamed ? QString::fromStdString(*renamed) : QString();
 }
 
 void LibraryController::readNewestReceipt() {

@@ -153,8 +153,8 @@ public:
     int doubleClickInterval() const;
     // The table's own gestures over its shown rows.
     Q_INVOKABLE void tableClick(int row, bool control, bool shift);
-    // The row of `path` among the files shown, or -1: a list the keyboard enters starts there.
-    Q_INVOKABLE int shownRowOf(const QString& path);
+    // The row of `path` among the files shown, or -1.
+    int shownRowOf(const QString& path);
     // Answers the row the keyboard is on after the move, or -1 without one.
     Q_INVOKABLE int tableMove(int delta, bool shift);
     Q_INVOKABLE void loadMoreFiles();
@@ -166,6 +166,8 @@ public:
     // A Trash review of the library's files opens elsewhere (a file's menu): its outcome is told
     // as the bottom bar's own.
     Q_INVOKABLE void trashReviewOpening();
+    // The new path of `path` when the newest executed plan renamed it, else empty.
+    Q_INVOKABLE QString renamedTo(const QString& path) const;
     Q_INVOKABLE void beginSaveSearch();
     Q_INVOKABLE void saveSearch();
 

@@ -2,6 +2,7 @@
 
 #include "kit/DisplayFormat.h"
 #include "screens/library/LibraryFormat.h"
+#include "screens/library/LibrarySelection.h"
 
 #include <QFileInfo>
 
@@ -20,6 +21,20 @@ std::vector<std::string> LibraryFileListModel::shownPaths() const {
     for (int row = 0; row < shownCount(); ++row)
         paths.push_back(record(row)->path);
     return paths;
+}
+
+int LibraryFileListModel::rowOf(const QString& path) const {
+    const std::string wanted = path.toStdString();
+    for (int row = 0; row < shownCount(); ++row)
+        if (record(row)->path == wanted)
+            return row;
+    return -1;
+}
+
+int LibraryFileListModel::landingRow(const QString& path, int row) const {
+    const auto landing = libraryselection::landingRow(shownPaths(), path.toStdString(),
+                                                      static_cast<std::size_t>(std::max(row, 0)));
+    return landing ? static_cast<int>(*landing) : -1;
 }
 
 QVariant LibraryFileListModel::data(const QModelIndex& index, int role) const {

@@ -51,6 +51,11 @@ public:
     const LibraryRecord* record(int row) const;
     // The paths of the shown rows, in order.
     std::vector<std::string> shownPaths() const;
+    // The row that shows `path`, or -1.
+    Q_INVOKABLE int rowOf(const QString& path) const;
+    // The row the keyboard lands on after the rows changed while it was on `path` at `row`;
+    // -1 when no row is shown.
+    Q_INVOKABLE int landingRow(const QString& path, int row) const;
 
 protected:
     std::size_t itemCount() const override { return positions_ ? positions_->size() : 0; }

@@ -50,13 +50,11 @@ GridView {
     }
     activeFocusOnTab: true
     keyNavigationEnabled: true
-    // The keyboard enters the grid on the selected file, where the inspector already is.
-    onActiveFocusChanged: {
-        if (!grid.activeFocus)
-            return;
-        const selected = grid.library.shownRowOf(grid.library.selectedFilePath);
-        if (selected >= 0)
-            grid.currentIndex = selected;
+    // The keyboard enters the grid on the selected file, where the inspector already is, else
+    // where it left.
+    LibraryKeyboardPlace {
+        view: grid
+        library: grid.library
     }
     Accessible.role: Accessible.List
     Accessible.name: "Files"

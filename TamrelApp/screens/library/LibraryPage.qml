@@ -34,6 +34,12 @@ Pane {
         onTriggered: page.detailsShown = page.hasSelectedFile
     }
 
+    // A control that went away after an action (the Trash button of files that went to the
+    // Trash, the inspector of a renamed file) leaves the keyboard on the list of files.
+    function placeLostFocus(): bool {
+        return content.takeKeyboard();
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -51,6 +57,7 @@ Pane {
             Layout.fillHeight: true
 
             LibraryContent {
+                id: content
                 library: screen
                 Layout.fillWidth: true
                 Layout.fillHeight: true

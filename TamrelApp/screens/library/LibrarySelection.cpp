@@ -72,4 +72,13 @@ TableSelection tableMove(const std::vector<std::string>& rows, const TableSelect
     return result;
 }
 
+std::optional<std::size_t> landingRow(const std::vector<std::string>& rows, const std::string& path,
+                                      std::size_t row) {
+    if (rows.empty())
+        return std::nullopt;
+    if (const auto found = std::find(rows.begin(), rows.end(), path); found != rows.end())
+        return static_cast<std::size_t>(found - rows.begin());
+    return std::min(row, rows.size() - 1);
+}
+
 } // namespace tamrel::libraryselection

@@ -38,5 +38,11 @@ TableSelection tableClick(const std::vector<std::string>& rows, const TableSelec
 TableSelection tableMove(const std::vector<std::string>& rows, const TableSelection& state,
                          int delta, bool shift);
 
+// Where the keyboard lands in `rows` after the list changed under it while it was on `path` at
+// `row`: on that file while it is still shown, else on the file that now stands at `row` (the
+// last when the list got shorter); none when no file is shown.
+std::optional<std::size_t> landingRow(const std::vector<std::string>& rows, const std::string& path,
+                                      std::size_t row);
+
 } // namespace libraryselection
 } // namespace tamrel

@@ -50,6 +50,8 @@ public:
     virtual void saveSearch(const QString& name) = 0;
     // The newest executed plan: its id and how many files it moved or renamed, when there is one.
     virtual std::optional<std::pair<std::string, std::size_t>> newestReceipt() const = 0;
+    // The new path the newest executed plan gave `path`, when it renamed that file.
+    virtual std::optional<std::string> renamedTo(const std::string& path) const = 0;
 
 signals:
     void filesChanged();

@@ -13,6 +13,8 @@ ColumnLayout {
     id: frame
     objectName: "library-table"
     required property LibraryController library
+    // The rows, which hold the keyboard.
+    readonly property Item rows: table
     spacing: 0
 
     // Column widths grow with the text size, so that larger fonts never make columns collide.
@@ -73,12 +75,12 @@ ColumnLayout {
         activeFocusOnTab: true
         model: frame.visible ? frame.library.files : null
         // No row is the keyboard's until an arrow or a click reaches one, or the keyboard enters
-        // on the selected file.
+        // on the selected file or where it left.
         currentIndex: -1
-        onActiveFocusChanged: {
-            if (!table.activeFocus)
-                return;
-            table.currentIndex = frame.library.shownRowOf(frame.library.selectedFilePath);
+        LibraryKeyboardPlace {
+            view: table
+            library: frame.library
+            startsOnNoRow: true
         }
         ScrollBar.vertical: KitScrollBar { label: "Files" }
 

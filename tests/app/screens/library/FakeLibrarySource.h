@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 namespace tamrel::test {
 
@@ -41,6 +42,7 @@ public:
     std::vector<std::vector<LibraryRecord>> trashed;
     std::vector<QString> saved;
     std::optional<std::pair<std::string, std::size_t>> receipt;
+    std::map<std::string, std::string> renames; // old path → new, by the newest plan
 
     SharedLibrary files() const override { return filesList; }
     SharedResults results() const override { return resultsList; }
@@ -109,6 +111,10 @@ public:
 
     std::optional<std::pair<std::string, std::size_t>> newestReceipt() const override {
         return receipt;
+    }
+    std::optional<std::string> renamedTo(const std::string& path) const override {
+        const auto found = renames.find(path);
+        return found == renames.end() ? std::nullopt : std::optional(found->second);
     }
     void publishReceipt(std::string id, std::size_t moved) {
         receipt = std::pair{std::move(id), moved};

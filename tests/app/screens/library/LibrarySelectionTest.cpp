@@ -62,5 +62,26 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto& s) { return tableMove(rows, s, 1, false); }, Paths{"/r0"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// Where the keyboard lands once the rows changed under it: a file that was moved away leaves it
+// on the file that took its place, a renamed or re-sorted one takes it along.
+TEST(LibrarySelectionTest, LandingRowRule) {
+    const std::vector<std::string> shown = {"/a", "/c", "/d"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        std::string path;
+        std::size_t row;
+        std::optional<std::size_t> landing;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"StillShownElsewhere", shown, "/d", 0, 2},
+             {"GoneTakesItsPlace", shown, "/b", 1, 1},
+             {"GoneFromTheEnd", shown, "/e", 3, 2},
+             {"GoneFarPastTheEnd", shown, "/z", 40, 2},
+             {"NothingShown", {}, "/a", 0, std::nullopt},
+         })
+        EXPECT_EQ(landingRow(c.rows, c.path, c.row), c.landing) << c.name;
+}
+
 } // namespace
 } // namespace tamrel::test
