@@ -212,7 +212,7 @@ RowLayout {
                         handlesSelection: true
                         onTrashReviewOpening: columns.library.trashReviewOpening()
                         selected: fileRow.selected
-                        Accessible.focused: fileRow.keyboardOn
+                        accessibleFocused: fileRow.keyboardOn
                         onSelectRequested: {
                             // A clicked row takes the keyboard too, so the arrows go on from it.
                             fileList.forceActiveFocus();

@@ -134,7 +134,7 @@ GridView {
             Accessible.name: cell.name + ", " + cell.folderName + ", " + cell.kindTitle
             Accessible.selectable: true
             Accessible.selected: cell.selected
-            Accessible.focused: cell.keyboardOn
+            readonly property bool accessibleFocused: cell.keyboardOn
             Accessible.onPressAction: FileOpener.open(cell.path)
 
             FocusRing {

@@ -18,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -315,6 +316,31 @@ TEST_P(LibraryLayoutKeys, EveryFileTheArrowsReachIsAnnouncedAndFocused) {
             << "step " << step << ": " << focused.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(focused.front().startsWith(file))
             << "step " << step << ": " << focused.front().toStdString();
+    }
+}
+
+// A screen reader hears each file an arrow reaches once: one focus, on that file, per move.
+TEST_P(LibraryLayoutKeys, EachArrowMovesTheReadersFocusOnce) {
+    const KeyboardLayoutCase& layout = GetParam();
+    open();
+    controller->setLayout(layout.layout);
+    settle(*executor);
+    ASSERT_TRUE(tabTo(QString::fromLatin1(layout.list)));
+    for (int step = 0; step < 2; ++step) {
+        accessibility.events.clear();
+        key(layout.move);
+        QCoreApplication::processEvents();
+        const QString file = QString::fromStdString(
+            std::filesystem::path(controller->selectedFilePath().toStdString())
+                .filename()
+                .string());
+        ASSERT_FALSE(file.isEmpty()) << "step " << step;
+        const QStringList told = accessibility.told();
+        const QStringList focus = told.filter(QRegularExpression(QStringLiteral("^focus ")));
+        ASSERT_EQ(focus.size(), 1)
+            << "step " << step << ": " << told.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(focus.front().startsWith(QStringLiteral("focus ") + file))
+            << focus.front().toStdString();
     }
 }
 
