@@ -157,10 +157,10 @@ void KitAccessibility::announceCurrent(QQuickItem* item) {
     if (!item)
         return;
     // One focus event, which the desktop's bridge passes on as the focus and the focused state.
+    // The item's selected state is its own to tell as it changes: a selection event here would
+    // tell it again, or tell "not selected" of a row the keyboard only moved to.
     QAccessibleEvent focus(item, QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);
-    QAccessibleEvent selection(item, QAccessible::Selection);
-    QAccessible::updateAccessibility(&selection);
     emit announced(item);
 }
 
