@@ -114,6 +114,16 @@ QtObject {
         return Qt.rgba(base.r, base.g, base.b, base.a * factor);
     }
 
+    // The item Home or End moves a list of `count` items to: its first or its last; -1 for any
+    // other key and in an empty list.
+    function endIndex(key: int, count: int): int {
+        if (count <= 0)
+            return -1;
+        if (key === Qt.Key_Home)
+            return 0;
+        return key === Qt.Key_End ? count - 1 : -1;
+    }
+
     // Whether `key` moves a list's current item (the arrows, Home, End and the page keys).
     function movesCurrent(key: int): bool {
         switch (key) {

@@ -73,6 +73,13 @@ GridView {
         if (Kit.movesCurrent(event.key)) {
             grid.movingByKey = true;
             Qt.callLater(() => grid.movingByKey = false);
+            // Home and End, which the grid's own keys leave out, go to the first and last file.
+            const end = Kit.endIndex(event.key, grid.count);
+            if (end >= 0) {
+                event.accepted = true;
+                grid.currentIndex = end;
+                grid.positionViewAtIndex(end, GridView.Contain);
+            }
             return;
         }
         if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {

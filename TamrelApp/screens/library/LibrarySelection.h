@@ -38,5 +38,10 @@ TableSelection tableClick(const std::vector<std::string>& rows, const TableSelec
 TableSelection tableMove(const std::vector<std::string>& rows, const TableSelection& state,
                          int delta, bool shift);
 
+// Home or End moving the keyboard to `row` (clamped to the list); with Shift it extends the range
+// from the anchor.
+TableSelection tableMoveTo(const std::vector<std::string>& rows, const TableSelection& state,
+                           std::size_t row, bool shift);
+
 } // namespace libraryselection
 } // namespace tamrel

@@ -102,6 +102,17 @@ ColumnLayout {
         }
         Keys.onMenuPressed: frame.showMenu()
         Keys.onPressed: event => {
+            // Home and End go to the first and last file, as in the other layouts.
+            const end = Kit.endIndex(event.key, table.count);
+            if (end >= 0) {
+                event.accepted = true;
+                const current = frame.library.tableMoveTo(end, (event.modifiers & Qt.ShiftModifier) !== 0);
+                if (current >= 0) {
+                    table.currentIndex = current;
+                    table.positionViewAtIndex(current, ListView.Contain);
+                }
+                return;
+            }
             if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
                 event.accepted = true;
                 frame.showMenu();

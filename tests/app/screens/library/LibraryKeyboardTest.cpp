@@ -344,6 +344,33 @@ TEST_P(LibraryLayoutKeys, EachArrowMovesTheReadersFocusOnce) {
     }
 }
 
+// Home and End move the keyboard to the first and the last file and select it, as the arrows do.
+TEST_P(LibraryLayoutKeys, HomeAndEndGoToTheFirstAndLastFile) {
+    const KeyboardLayoutCase& layout = GetParam();
+    open(notesNamed(notes, {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}));
+    controller->setLayout(layout.layout);
+    settle(*executor);
+    ASSERT_TRUE(tabTo(QString::fromLatin1(layout.list)));
+    key(layout.move);
+    auto* list = qobject_cast<QQuickItem*>(find(layout.list));
+    ASSERT_NE(list, nullptr);
+    const int count = list->property("count").toInt();
+    ASSERT_EQ(count, 5);
+    const struct {
+        Qt::Key key;
+        int index;
+    } presses[] = {{Qt::Key_End, count - 1}, {Qt::Key_Home, 0}, {Qt::Key_End, count - 1}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.key == Qt::Key_Home ? "Home" : "End");
+        key(press.key);
+        EXPECT_EQ(list->property("currentIndex").toInt(), press.index);
+        auto* current = list->property("currentItem").value<QQuickItem*>();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(controller->selectedFilePath(), current->property("path").toString());
+        EXPECT_EQ(controller->selectedCount(), 1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LibraryLayoutKeys,
     ::testing::Values(
