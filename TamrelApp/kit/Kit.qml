@@ -114,6 +114,29 @@ QtObject {
         return Qt.rgba(base.r, base.g, base.b, base.a * factor);
     }
 
+    // The width of `menu` (a Menu) that shows its widest entry whole, at most `limit` when that
+    // is above 0: the toolkit's menu keeps one width whatever its entries need, so at a large
+    // desktop font their texts would be cut or run into their shortcuts.
+    function menuWidth(menu: var, limit: real): real {
+        let widest = menu.implicitWidth;
+        for (let index = 0; index < menu.count; ++index) {
+            const entry = menu.itemAt(index);
+            if (entry)
+                widest = Math.max(widest, entry.implicitWidth + menu.leftPadding + menu.rightPadding);
+        }
+        return limit > 0 ? Math.min(widest, limit) : widest;
+    }
+
+    // The item Home or End moves a list of `count` items to: its first or its last; -1 for any
+    // other key and in an empty list.
+    function endIndex(key: int, count: int): int {
+        if (count <= 0)
+            return -1;
+        if (key === Qt.Key_Home)
+            return 0;
+        return key === Qt.Key_End ? count - 1 : -1;
+    }
+
     // Whether `key` moves a list's current item (the arrows, Home, End and the page keys).
     function movesCurrent(key: int): bool {
         switch (key) {

@@ -32,6 +32,9 @@ public:
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleQuickItem::state();
         const QQuickItem* target = item();
+        // The item the keyboard is on in a list, which `announceCurrent` tells once.
+        if (target->property("accessibleFocused").toBool())
+            state.focused = true;
         if (!target->isEnabled()) {
             state.disabled = true;
             state.focusable = false;
@@ -153,10 +156,11 @@ void KitAccessibility::checkedChanged(QQuickItem* item) {
 void KitAccessibility::announceCurrent(QQuickItem* item) {
     if (!item)
         return;
+    // One focus event, which the desktop's bridge passes on as the focus and the focused state.
+    // The item's selected state is its own to tell as it changes: a selection event here would
+    // tell it again, or tell "not selected" of a row the keyboard only moved to.
     QAccessibleEvent focus(item, QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);
-    QAccessibleEvent selection(item, QAccessible::Selection);
-    QAccessible::updateAccessibility(&selection);
     emit announced(item);
 }
 

@@ -21,7 +21,8 @@ public:
     // Gives every item an element that also says what the item itself knows: disabled while it
     // is disabled (and then not focusable), checkable and checked as a checkable control is or as
     // an `accessibleChecked` bool property says, and expandable, expanded or collapsed when the
-    // item has an `accessibleExpanded` bool property; the role of an `accessibleRole` int
+    // item has an `accessibleExpanded` bool property; focused while its `accessibleFocused` bool
+    // property is true; the role of an `accessibleRole` int
     // property, where a control's class would set its own; and the name of an `accessibleName`
     // string property where Qt Quick gives none (a password field).
     // Once per process, before the first window; later calls do nothing.
@@ -40,7 +41,10 @@ public:
     // the desktop's accessibility bus, which carries no alert events, it shows anew.
     Q_INVOKABLE void alert(QQuickItem* item);
 
-    // Announces `item` as the element the user is on now.
+    // Announces `item` as the element the user is on now: the one event that moves a screen
+    // reader's focus to it. An item that reads as focused while the user is on it says so with a
+    // bool `accessibleFocused` property, not `Accessible.focused`, whose every change would move
+    // the reader's focus a second time.
     Q_INVOKABLE void announceCurrent(QQuickItem* item);
     // Gives the element a screen reader reads for `popup` (a sheet, dialog or menu) the name
     // `name`. A popup's element is the item that frames its content, which the popup's own

@@ -22,6 +22,8 @@ Item {
     property bool handlesSelection: false
     // Whether the file is selected, for screen readers.
     property bool selected: false
+    // Whether a list's keyboard is on the row, for screen readers (told by the list as it moves).
+    property bool accessibleFocused: false
 
     // A row that stands alone, not in a list that moves a current row, takes the keyboard focus
     // itself: Return opens the file, Space selects it, the Menu key or Shift+F10 shows its menu.

@@ -9,6 +9,12 @@ Item {
     property string title
     property string message
     property string symbol
+    // Whether the state is what a search found, which `tellTitle` tells a screen reader.
+    property bool titleIsOutcome: false
+
+    function tellTitle() {
+        KitAccessibility.alert(titleLine);
+    }
 
     implicitWidth: content.implicitWidth + 80
     implicitHeight: content.implicitHeight + 80
@@ -33,7 +39,10 @@ Item {
             }
         }
         KitText {
+            id: titleLine
             objectName: "empty-state-title"
+            Accessible.role: empty.titleIsOutcome ? Accessible.AlertMessage : Accessible.StaticText
+            Accessible.name: titleLine.text
             width: content.width
             horizontalAlignment: Text.AlignHCenter
             text: empty.title

@@ -16,6 +16,10 @@ Menu {
     signal trashReviewOpening
 
     objectName: "file-context-menu"
+    // As wide as its longest entry, so that at a large desktop font no entry is cut, but never
+    // wider than its window: an entry cut there still shows whole as a tooltip.
+    readonly property real widthInWindow: menu.parent ? menu.parent.Window.width - 2 * Kit.spacingRegular : 0
+    width: Kit.menuWidth(menu, menu.widthInWindow)
     topPadding: Kit.spacingNarrow
     bottomPadding: Kit.spacingNarrow
     // The submenu's own entry ("Add to space").
@@ -118,6 +122,7 @@ Menu {
         id: spacesMenu
         objectName: "file-menu-addToSpace"
         title: qsTr("Add to space")
+        width: Kit.menuWidth(spacesMenu, menu.widthInWindow)
         topPadding: Kit.spacingNarrow
         bottomPadding: Kit.spacingNarrow
         background: FileMenuBackground {}

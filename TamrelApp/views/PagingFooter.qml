@@ -13,11 +13,20 @@ RowLayout {
     required property PageWindow page
     // The "Load more" button's name for tests and accessibility, such as "timeline-load-more".
     property string identifier: "load-more"
+    // Whether the count is what a search found, which `tellCount` tells a screen reader.
+    property bool countIsOutcome: false
+
+    function tellCount() {
+        KitAccessibility.alert(countLine);
+    }
 
     spacing: Kit.spacingCompact
 
     KitText {
+        id: countLine
         objectName: footer.identifier + "-count"
+        Accessible.role: footer.countIsOutcome ? Accessible.AlertMessage : Accessible.StaticText
+        Accessible.name: countLine.text
         text: footer.page.countText
         textFormat: Text.PlainText
         font.pixelSize: Kit.footnote

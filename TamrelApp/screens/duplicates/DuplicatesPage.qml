@@ -34,6 +34,30 @@ Item {
         Qt.callLater(() => page.focusFirstResult(from));
     }
 
+    // A search for exact copies started here tells a screen reader what it found as it ends, as
+    // a photo comparison does: the count of groups the footer shows, or the empty state.
+    property bool tellsExactOutcome: false
+    Connections {
+        target: duplicates
+        function onStateChanged() {
+            if (page.tellsExactOutcome && !duplicates.isFinding) {
+                page.tellsExactOutcome = false;
+                exactOutcome.restart();
+            }
+        }
+    }
+    // Once the groups and the footer show what the search found.
+    Timer {
+        id: exactOutcome
+        interval: 0
+        onTriggered: {
+            if (duplicates.groupCount > 0)
+                pager.tellCount();
+            else
+                emptyState.tellTitle();
+        }
+    }
+
     function focusFirstResult(fallback: Item) {
         scroller.forceLayout();
         const first = scroller.count > 0 ? scroller.itemAtIndex(0) : null;
@@ -77,6 +101,10 @@ Item {
             label: "Duplicates"
             policy: ScrollBar.AlwaysOn
         }
+        // The list holds the keyboard while a search disables the button that started it: a
+        // screen reader names it there.
+        Accessible.role: Accessible.Pane
+        Accessible.name: "Duplicates"
 
         Item {
             id: heading
@@ -152,9 +180,12 @@ Item {
                             enabled: !duplicates.isFinding && duplicates.hasFiles
                             onClicked: {
                                 page.focusAfterSearch = findCopiesButton;
+                                page.tellsExactOutcome = true;
                                 duplicates.findCopies();
-                                if (!duplicates.isFinding)
+                                if (!duplicates.isFinding) {
                                     page.focusAfterSearch = null;
+                                    page.tellsExactOutcome = false;
+                                }
                             }
                         }
                     }
@@ -180,7 +211,9 @@ Item {
                     }
 
                     EmptyLibraryState {
+                        id: emptyState
                         objectName: "duplicates-empty"
+                        titleIsOutcome: true
                         visible: duplicates.groupCount === 0
                         Layout.fillWidth: true
                         Layout.preferredHeight: 260
@@ -220,6 +253,7 @@ Item {
                 // (`page` here is the footer's own property, not the page.)
                 page: groupsFooter.exact ? duplicates.exactPage : duplicates.similarPage
                 identifier: groupsFooter.exact ? "duplicates-load-more" : "similar-groups-load-more"
+                countIsOutcome: groupsFooter.exact
             }
         }
 

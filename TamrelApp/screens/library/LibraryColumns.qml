@@ -145,6 +145,14 @@ RowLayout {
                 if (Kit.movesCurrent(event.key)) {
                     fileList.movingByKey = true;
                     Qt.callLater(() => fileList.movingByKey = false);
+                    // Home and End, which the list's own keys leave out, go to the first and last
+                    // file.
+                    const end = Kit.endIndex(event.key, fileList.count);
+                    if (end >= 0) {
+                        event.accepted = true;
+                        fileList.currentIndex = end;
+                        fileList.positionViewAtIndex(end, ListView.Contain);
+                    }
                     return;
                 }
                 if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
@@ -219,7 +227,7 @@ RowLayout {
                         handlesSelection: true
                         onTrashReviewOpening: columns.library.trashReviewOpening()
                         selected: fileRow.selected
-                        Accessible.focused: fileRow.keyboardOn
+                        accessibleFocused: fileRow.keyboardOn
                         onSelectRequested: {
                             // A clicked row takes the keyboard too, so the arrows go on from it.
                             fileList.forceActiveFocus();

@@ -311,16 +311,31 @@ int LibraryController::shownRowOf(const QString& path) {
 }
 
 int LibraryController::tableMove(int delta, bool shift) {
+    return moveTable([&](const std::vector<std::string>& shown) {
+        return libraryselection::tableMove(shown, table_, delta, shift);
+    });
+}
+
+int LibraryController::tableMoveTo(int row, bool shift) {
+    if (row < 0)
+        return -1;
+    return moveTable([&](const std::vector<std::string>& shown) {
+        return libraryselection::tableMoveTo(shown, table_, static_cast<std::size_t>(row), shift);
+    });
+}
+
+int LibraryController::moveTable(
+    const std::function<libraryselection::TableSelection(const std::vector<std::string>&)>& move) {
     if (!source_)
         return -1;
     table_.selected = source_->selectedIDs();
     const std::vector<std::string> shown = files_.shownPaths();
-    // A file chosen elsewhere (in another layout, by a search) is where the arrows go on from.
+    // A file chosen elsewhere (in another layout, by a search) is where the keys go on from.
     const bool onSelection = table_.current && *table_.current < shown.size() &&
                              table_.selected.contains(shown[*table_.current]);
     if (const int chosen = shownRowOf(selectedFilePath()); !onSelection && chosen >= 0)
         table_.current = table_.anchor = static_cast<std::size_t>(chosen);
-    table_ = libraryselection::tableMove(shown, table_, delta, shift);
+    table_ = move(shown);
     source_->setSelectedIDs(table_.selected);
     return table_.current ? static_cast<int>(*table_.current) : -1;
 }

@@ -17,6 +17,7 @@
 #include <QQmlParserStatus>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 
 namespace tamrel {
@@ -157,6 +158,8 @@ public:
     int shownRowOf(const QString& path);
     // Answers the row the keyboard is on after the move, or -1 without one.
     Q_INVOKABLE int tableMove(int delta, bool shift);
+    // Home or End: the keyboard to shown row `row`; answers as `tableMove`.
+    Q_INVOKABLE int tableMoveTo(int row, bool shift);
     Q_INVOKABLE void loadMoreFiles();
     Q_INVOKABLE void loadMoreMatches();
     Q_INVOKABLE void loadMoreFolders();
@@ -183,6 +186,12 @@ signals:
     void trashOutcomeChanged();
 
 private:
+    // Moves the table's keyboard and selection by `move` over the shown rows, from the selected
+    // file when it was chosen elsewhere; answers the row the keyboard is on, or -1.
+    int moveTable(
+        const std::function<libraryselection::TableSelection(const std::vector<std::string>&)>&
+            move);
+
     struct Presented {
         std::shared_ptr<const PresentedRecords> records;
         LibraryPresentation presentation;

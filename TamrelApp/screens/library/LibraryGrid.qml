@@ -71,6 +71,13 @@ GridView {
         if (Kit.movesCurrent(event.key)) {
             grid.movingByKey = true;
             Qt.callLater(() => grid.movingByKey = false);
+            // Home and End, which the grid's own keys leave out, go to the first and last file.
+            const end = Kit.endIndex(event.key, grid.count);
+            if (end >= 0) {
+                event.accepted = true;
+                grid.currentIndex = end;
+                grid.positionViewAtIndex(end, GridView.Contain);
+            }
             return;
         }
         if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
@@ -132,7 +139,7 @@ GridView {
             Accessible.name: cell.name + ", " + cell.folderName + ", " + cell.kindTitle
             Accessible.selectable: true
             Accessible.selected: cell.selected
-            Accessible.focused: cell.keyboardOn
+            readonly property bool accessibleFocused: cell.keyboardOn
             Accessible.onPressAction: FileOpener.open(cell.path)
 
             FocusRing {

@@ -60,7 +60,14 @@ TableSelection tableMove(const std::vector<std::string>& rows, const TableSelect
         target = std::clamp(static_cast<long long>(*state.current) + delta, 0LL, last);
     else
         target = delta < 0 ? last : 0;
-    const auto row = static_cast<std::size_t>(target);
+    return tableMoveTo(rows, state, static_cast<std::size_t>(target), shift);
+}
+
+TableSelection tableMoveTo(const std::vector<std::string>& rows, const TableSelection& state,
+                           std::size_t row, bool shift) {
+    if (rows.empty())
+        return state;
+    row = std::min(row, rows.size() - 1);
     TableSelection result = state;
     result.current = row;
     if (shift && state.anchor && *state.anchor < rows.size()) {

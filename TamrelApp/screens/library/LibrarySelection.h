@@ -44,5 +44,10 @@ TableSelection tableMove(const std::vector<std::string>& rows, const TableSelect
 std::optional<std::size_t> landingRow(const std::vector<std::string>& rows, const std::string& path,
                                       std::size_t row);
 
+// Home or End moving the keyboard to `row` (clamped to the list); with Shift it extends the range
+// from the anchor.
+TableSelection tableMoveTo(const std::vector<std::string>& rows, const TableSelection& state,
+                           std::size_t row, bool shift);
+
 } // namespace libraryselection
 } // namespace tamrel

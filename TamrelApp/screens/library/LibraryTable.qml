@@ -104,6 +104,17 @@ ColumnLayout {
         }
         Keys.onMenuPressed: frame.showMenu()
         Keys.onPressed: event => {
+            // Home and End go to the first and last file, as in the other layouts.
+            const end = Kit.endIndex(event.key, table.count);
+            if (end >= 0) {
+                event.accepted = true;
+                const current = frame.library.tableMoveTo(end, (event.modifiers & Qt.ShiftModifier) !== 0);
+                if (current >= 0) {
+                    table.currentIndex = current;
+                    table.positionViewAtIndex(current, ListView.Contain);
+                }
+                return;
+            }
             if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
                 event.accepted = true;
                 frame.showMenu();
@@ -132,17 +143,27 @@ ColumnLayout {
             height: 38
             color: selected ? AppPalette.accent
                             : index % 2 ? table.palette.alternateBase : table.palette.base
-            Accessible.role: Accessible.Row
-            Accessible.name: row.name + ", " + row.kindTitle + ", " + row.sizeText + ", " + row.modifiedText
-            Accessible.selectable: true
-            Accessible.selected: row.selected
-            Accessible.focused: row.keyboardOn
-            Accessible.onPressAction: FileOpener.open(row.path)
             // The row the keyboard is on takes the screen reader's focus as it reaches it.
             readonly property bool keyboardOn: row.ListView.isCurrentItem && table.activeFocus
             onKeyboardOnChanged: {
                 if (row.keyboardOn)
-                    KitAccessibility.announceCurrent(row);
+                    KitAccessibility.announceCurrent(rowElement);
+            }
+
+            // What a screen reader reads of the row. The list hands its current row the keyboard
+            // focus, and an element that takes the focus is announced by Qt Quick too, but not
+            // every time: the row's element sits beside the item that takes it, and is announced
+            // once, by the kit.
+            Item {
+                id: rowElement
+                objectName: "library-table-row"
+                anchors.fill: parent
+                Accessible.role: Accessible.Row
+                Accessible.name: row.name + ", " + row.kindTitle + ", " + row.sizeText + ", " + row.modifiedText
+                Accessible.selectable: true
+                Accessible.selected: row.selected
+                readonly property bool accessibleFocused: row.keyboardOn
+                Accessible.onPressAction: FileOpener.open(row.path)
             }
 
             // The keyboard sits on the selected rows.

@@ -30,7 +30,9 @@ Sheet {
             font.pixelSize: Kit.title1
             font.weight: Font.DemiBold
         }
+        // The search being saved; an empty one shows nothing a screen reader could reach.
         Label {
+            visible: sheet.library.query.length > 0
             text: sheet.library.query
             textFormat: Text.PlainText
             opacity: 0.7

@@ -29,7 +29,7 @@ Item {
     Accessible.description: "Open file"
     Accessible.selectable: true
     Accessible.selected: row.selected
-    Accessible.focused: row.selected
+    readonly property bool accessibleFocused: row.selected
     onSelectedChanged: {
         if (row.selected)
             KitAccessibility.announceCurrent(row);

@@ -90,7 +90,7 @@ Item {
         CompactFileRow {
             id: fileRow
             Layout.fillWidth: true
-            Accessible.focused: entry.focused
+            accessibleFocused: entry.focused
             Layout.alignment: Qt.AlignTop
             path: entry.path
             name: entry.name

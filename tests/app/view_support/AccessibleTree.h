@@ -1,11 +1,14 @@
 #pragma once
 
+#include "view_support/ReaderPresence.h"
+
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <iostream>
 #include <set>
@@ -28,14 +31,20 @@ struct AccessibleNode {
 // names; the events the views send are handed to `onEvent` while the recorder lives.
 class AccessibilityRecorder {
 public:
-    AccessibilityRecorder() {
+    AccessibilityRecorder() : readerBefore_(readerListening()) {
         current() = this;
         QAccessible::installUpdateHandler(&AccessibilityRecorder::update);
+        setReaderListening(true);
         QAccessible::setActive(true);
     }
     ~AccessibilityRecorder() {
         QAccessible::installUpdateHandler(nullptr);
         current() = nullptr;
+        // The reader leaves; the views stay accessible, as they were before the recorder.
+        if (!readerBefore_) {
+            setReaderListening(false);
+            QAccessible::setActive(true);
+        }
     }
     AccessibilityRecorder(const AccessibilityRecorder&) = delete;
     AccessibilityRecorder& operator=(const AccessibilityRecorder&) = delete;
@@ -43,8 +52,32 @@ public:
     struct Event {
         QAccessible::Event type;
         QObject* object;
+        QAccessible::State changed; // of a state change: the states that changed
+        QAccessible::State state;   // the element's states as the event was sent
+        QString name;               // the element's name as the event was sent
     };
     std::vector<Event> events;
+
+    // What Qt's bridge to the desktop's accessibility bus tells a screen reader of the events,
+    // one line each, in order: "focus <name>" as the reader's focus moves to an element (a focus
+    // event, or a focused state that turns on) and "selected=1 <name>" or "selected=0 <name>" as
+    // an element's selected state is told (a selection event or a selected state change).
+    QStringList told() const {
+        QStringList lines;
+        for (const Event& event : events) {
+            const bool stateChange = event.type == QAccessible::StateChanged;
+            if (event.type == QAccessible::Focus ||
+                (stateChange && event.changed.focused && event.state.focused))
+                lines << QStringLiteral("focus ") + event.name;
+            if (event.type == QAccessible::Selection || event.type == QAccessible::SelectionAdd ||
+                event.type == QAccessible::SelectionRemove ||
+                (stateChange && event.changed.selected))
+                lines << QStringLiteral("selected=%1 %2")
+                             .arg(event.state.selected ? 1 : 0)
+                             .arg(event.name);
+        }
+        return lines;
+    }
 
     bool saw(QAccessible::Event type, QObject* object) const {
         for (const Event& event : events)
@@ -54,13 +87,31 @@ public:
     }
 
 private:
+    bool readerBefore_;
     static AccessibilityRecorder*& current() {
         static AccessibilityRecorder* recorder = nullptr;
         return recorder;
     }
     static void update(QAccessibleEvent* event) {
-        if (AccessibilityRecorder* recorder = current())
-            recorder->events.push_back({event->type(), event->object()});
+        AccessibilityRecorder* recorder = current();
+        if (!recorder)
+            return;
+        Event recorded{event->type(), event->object(), {}, {}, {}};
+        if (event->type() == QAccessible::StateChanged)
+            recorded.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+        // The element as the bridge reads it, for the events `told` speaks of (an element
+        // that is going away is read no more).
+        const bool telling =
+            event->type() == QAccessible::Focus || event->type() == QAccessible::StateChanged ||
+            event->type() == QAccessible::Selection || event->type() == QAccessible::SelectionAdd ||
+            event->type() == QAccessible::SelectionRemove;
+        if (telling)
+            if (QAccessibleInterface* element = event->accessibleInterface();
+                element && element->isValid()) {
+                recorded.state = element->state();
+                recorded.name = element->text(QAccessible::Name);
+            }
+        recorder->events.push_back(std::move(recorded));
     }
 };
 

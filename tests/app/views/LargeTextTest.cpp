@@ -73,6 +73,49 @@ Window {
     }
 }
 
+// The file menu widens to its longest entry, as far as its window allows; in a window too narrow
+// for it the cut entry still shows whole as a tooltip.
+TEST_F(LargeTextTest, TheFileMenuIsAsWideAsItsLongestEntryWithinItsWindow) {
+    const struct {
+        int windowWidth;
+        bool cut;
+    } cases[] = {{700, false}, {220, true}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.windowWidth);
+        QQuickWindow* window = host->show(QByteArray(R"(
+import QtQuick
+import Tamrel.views
+Window {
+    width: )") + QByteArray::number(test.windowWidth) +
+                                          R"(; height: 500
+    FileContextMenu {
+        id: menu
+        objectName: "menu"
+        path: "/w/a.txt"
+    }
+    Component.onCompleted: menu.popup(0, 0)
+}
+)");
+        ASSERT_NE(window, nullptr);
+        QObject* menu = host->find("menu");
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
+        QQuickItem* trash = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            trash = item("file-menu-reviewTrash");
+            return trash && trash->width() > 0;
+        }));
+        ASSERT_EQ(trash->property("text").toString(), QStringLiteral("Review move to Trash…"));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return trash->property("labelCut").toBool() == test.cut;
+        })) << "a menu of "
+            << menu->property("width").toDouble() << " px " << (test.cut ? "does not cut" : "cuts")
+            << " the entry";
+        EXPECT_LE(menu->property("width").toDouble(), test.windowWidth);
+        menu->setProperty("visible", false);
+    }
+}
+
 TEST_F(LargeTextTest, AChoiceTheBoxCutsShortShowsWholeAsATooltip) {
     QQuickWindow* window = host->show(R"(
 import QtQuick

@@ -1,9 +1,11 @@
 #include "scaffold/AppContext.h"
 #include "screens/duplicates/DuplicatesController.h"
 #include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
 #include "view_support/Eventually.h"
 #include "view_support/ScreenHost.h"
 
+#include <QAccessible>
 #include <QLocale>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -176,6 +178,28 @@ TEST(DuplicatesPageTest, TheKeyboardMovesToTheResultsOfASearchItStarted) {
                       QStringList{QStringLiteral("Compared 6 photos.")});
         }
     }
+}
+
+// Exact copies searched for from the keyboard: while the search runs the keyboard rests on
+// something a screen reader can name, and as it ends the reader hears how many groups it found,
+// as it hears how a photo comparison ended.
+TEST(DuplicatesPageTest, AKeyboardSearchForCopiesIsNamedAndItsOutcomeAnnounced) {
+    AccessibilityRecorder accessibility;
+    DuplicatesView view(true);
+    QSignalSpy alerts(view.host.accessibility(), &KitAccessibility::alerted);
+    ASSERT_TRUE(view.host.tabTo(QStringLiteral("duplicates-find")));
+    view.host.key(Qt::Key_Return);
+    QQuickItem* resting = view.host.window->activeFocusItem();
+    ASSERT_NE(resting, nullptr);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(resting);
+    EXPECT_TRUE(element && !element->text(QAccessible::Name).trimmed().isEmpty())
+        << "the keyboard rests on an unnamed " << resting->metaObject()->className();
+    EXPECT_TRUE(alerts.isEmpty()) << "an outcome before the search ended";
+
+    view.models.settle();
+    ASSERT_EVENTUALLY_EQ(duplicatesItemsNamed(view.host.page, "duplicate-keep").size(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); })) << "the outcome went unsaid";
+    EXPECT_EQ(ScreenHost::spokenAlerts(alerts), QStringList{QStringLiteral("1 of 1 groups")});
 }
 
 TEST(DuplicatesPageTest, SimilarPhotosShowProgressStopResultsAndKeepOneUnticked) {

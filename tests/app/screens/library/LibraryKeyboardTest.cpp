@@ -18,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -315,6 +316,58 @@ TEST_P(LibraryLayoutKeys, EveryFileTheArrowsReachIsAnnouncedAndFocused) {
             << "step " << step << ": " << focused.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(focused.front().startsWith(file))
             << "step " << step << ": " << focused.front().toStdString();
+    }
+}
+
+// A screen reader hears each file an arrow reaches once: one focus, on that file, per move.
+TEST_P(LibraryLayoutKeys, EachArrowMovesTheReadersFocusOnce) {
+    const KeyboardLayoutCase& layout = GetParam();
+    open();
+    controller->setLayout(layout.layout);
+    settle(*executor);
+    ASSERT_TRUE(tabTo(QString::fromLatin1(layout.list)));
+    for (int step = 0; step < 2; ++step) {
+        accessibility.events.clear();
+        key(layout.move);
+        QCoreApplication::processEvents();
+        const QString file = QString::fromStdString(
+            std::filesystem::path(controller->selectedFilePath().toStdString())
+                .filename()
+                .string());
+        ASSERT_FALSE(file.isEmpty()) << "step " << step;
+        const QStringList told = accessibility.told();
+        const QStringList focus = told.filter(QRegularExpression(QStringLiteral("^focus ")));
+        ASSERT_EQ(focus.size(), 1)
+            << "step " << step << ": " << told.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(focus.front().startsWith(QStringLiteral("focus ") + file))
+            << focus.front().toStdString();
+    }
+}
+
+// Home and End move the keyboard to the first and the last file and select it, as the arrows do.
+TEST_P(LibraryLayoutKeys, HomeAndEndGoToTheFirstAndLastFile) {
+    const KeyboardLayoutCase& layout = GetParam();
+    open(notesNamed(notes, {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}));
+    controller->setLayout(layout.layout);
+    settle(*executor);
+    ASSERT_TRUE(tabTo(QString::fromLatin1(layout.list)));
+    key(layout.move);
+    auto* list = qobject_cast<QQuickItem*>(find(layout.list));
+    ASSERT_NE(list, nullptr);
+    const int count = list->property("count").toInt();
+    ASSERT_EQ(count, 5);
+    const struct {
+        Qt::Key key;
+        int index;
+    } presses[] = {{Qt::Key_End, count - 1}, {Qt::Key_Home, 0}, {Qt::Key_End, count - 1}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.key == Qt::Key_Home ? "Home" : "End");
+        key(press.key);
+        EXPECT_EQ(list->property("currentIndex").toInt(), press.index);
+        auto* current = list->property("currentItem").value<QQuickItem*>();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(controller->selectedFilePath(), current->property("path").toString());
+        EXPECT_EQ(controller->selectedCount(), 1);
     }
 }
 

@@ -59,7 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto& s) { return tableMove(rows, tableMove(rows, s, 1, true), 1, true); },
                   Paths{"/r1", "/r2", "/r3"}},
         TableCase{"ArrowWithNothingFocusedStartsAtTheTop", TableSelection{},
-                  [](auto& s) { return tableMove(rows, s, 1, false); }, Paths{"/r0"}}),
+                  [](auto& s) { return tableMove(rows, s, 1, false); }, Paths{"/r0"}},
+        TableCase{"HomeWithNothingFocusedTakesTheFirst", TableSelection{},
+                  [](auto& s) { return tableMoveTo(rows, s, 0, false); }, Paths{"/r0"}},
+        TableCase{"ShiftEndExtendsFromTheAnchor", oneAtR1,
+                  [](auto& s) { return tableMoveTo(rows, s, 3, true); },
+                  Paths{"/r1", "/r2", "/r3"}},
+        TableCase{"EndPastTheListStopsAtTheLast", oneAtR1,
+                  [](auto& s) { return tableMoveTo(rows, s, 99, false); }, Paths{"/r4"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Where the keyboard lands once the rows changed under it: a file that was moved away leaves it

@@ -17,29 +17,36 @@
 namespace tamrel::test {
 namespace {
 
-TEST(TimelineKeyboard, EveryRowTheArrowsReachIsAnnouncedAndFocused) {
+// The timeline of three files, its list holding the keyboard.
+struct TimelineKeyboard : ::testing::Test {
     AccessibilityRecorder accessibility;
     ModelHarness models;
     ScreenHost host;
-    const std::string docs = models.connect({"Docs"}).front();
-    models.open();
-    models.settle();
-    for (int i = 0; i < 3; ++i)
-        models.store().upsert(record(docs, "t" + std::to_string(i) + ".txt", 1000 + i));
-    models.model->refresh();
-    models.settle();
-    host.attach(*models.model);
-    TaskServices::attach(host.qml.engine(), {models.clock, models.executor});
-    ASSERT_NE(
-        host.load(QStringLiteral("screens/timeline/TimelinePage.qml"), QSizeF(1000, 800), true),
-        nullptr);
-    ASSERT_TRUE(host.show(true));
-    models.settle();
-    QQuickItem* list = host.item("timeline-list");
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 3; }));
-    list->forceActiveFocus(Qt::TabFocusReason);
+    QQuickItem* list = nullptr;
 
+    void SetUp() override {
+        const std::string docs = models.connect({"Docs"}).front();
+        models.open();
+        models.settle();
+        for (int i = 0; i < 3; ++i)
+            models.store().upsert(record(docs, "t" + std::to_string(i) + ".txt", 1000 + i));
+        models.model->refresh();
+        models.settle();
+        host.attach(*models.model);
+        TaskServices::attach(host.qml.engine(), {models.clock, models.executor});
+        ASSERT_NE(
+            host.load(QStringLiteral("screens/timeline/TimelinePage.qml"), QSizeF(1000, 800), true),
+            nullptr);
+        ASSERT_TRUE(host.show(true));
+        models.settle();
+        list = host.item("timeline-list");
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 3; }));
+        list->forceActiveFocus(Qt::TabFocusReason);
+    }
+};
+
+TEST_F(TimelineKeyboard, EveryRowTheArrowsReachIsAnnouncedAndFocused) {
     AnnouncedNames announcements(host.qml.engine());
     ASSERT_TRUE(announcements.listening());
     QStringList& announced = announcements.names;
@@ -60,6 +67,24 @@ TEST(TimelineKeyboard, EveryRowTheArrowsReachIsAnnouncedAndFocused) {
         ASSERT_EQ(focused.size(), 1)
             << "step " << step << ": " << focused.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(focused.front().startsWith(file)) << focused.front().toStdString();
+    }
+}
+
+// An arrow tells a screen reader what changed and nothing more: the reader's focus moves to the
+// row reached, once, and no row's selected state is told, since moving selects nothing.
+TEST_F(TimelineKeyboard, AnArrowTellsOnlyTheFocusThatMoved) {
+    for (int step = 0; step < 2; ++step) {
+        accessibility.events.clear();
+        QTest::keyClick(host.window.get(), Qt::Key_Down);
+        models.settle();
+        auto* current = list->property("currentItem").value<QQuickItem*>();
+        ASSERT_NE(current, nullptr);
+        const QString file = current->property("name").toString();
+        const QStringList told = accessibility.told();
+        ASSERT_EQ(told.size(), 1) << "step " << step << ": "
+                                  << told.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(told.front().startsWith(QStringLiteral("focus ") + file))
+            << told.front().toStdString();
     }
 }
 
