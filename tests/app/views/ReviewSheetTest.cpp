@@ -193,14 +193,16 @@ TEST(ReviewSheetTest, KeepsTheButtonsInsideAShortWindow) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(fixture); }));
         SheetFixture::settleEvents();
 
+        // The sheet's layout settles over a few frames once it opens.
         const QRectF inside(QPointF(0, 0), QSizeF(fixture.window->size()));
         for (const char* name : {"confirm-file-action", "cancel-file-action"}) {
             auto* button = qobject_cast<QQuickItem*>(fixture.find(name));
             ASSERT_NE(button, nullptr) << name;
-            const QRectF place =
-                button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
-            EXPECT_TRUE(inside.contains(place))
-                << name << " lies at " << place.y() << " to " << place.bottom();
+            const auto place = [button] {
+                return button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            };
+            ASSERT_EVENTUALLY(inside.contains(place()))
+                << name << " lies at " << place().y() << " to " << place().bottom();
         }
         auto* rows = fixture.find("review-rows");
         ASSERT_NE(rows, nullptr);
