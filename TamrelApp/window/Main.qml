@@ -120,14 +120,19 @@ ApplicationWindow {
         }
     }
 
-    onSectionChanged: page.show(window.section, false)
+    onSectionChanged: {
+        // A control that goes with its page leaves the keyboard to the sidebar's entry.
+        window.pageHeldFocus = false;
+        page.show(window.section, false);
+    }
 
     // The keyboard is never nowhere: it starts on the sidebar's entry of the current section (on
     // the header's search field when the sidebar shows none), and goes back there whenever nothing
     // holds it, as when the first-run folder chooser closes or the focused control goes away or
     // hides (a hidden control keeps the keyboard in Qt Quick, where no one can see or reach it).
     // A control of the page that goes away after an action (the Trash button of a selection that
-    // went to the Trash) leaves the keyboard to the page, which knows what comes next there.
+    // went to the Trash) leaves the keyboard to the page, which knows what comes next there, else
+    // on the page's first control.
     function focusStart() {
         const holder = window.activeFocusItem;
         // Focus scopes keep it when their focused control goes: the window's content, the
@@ -143,6 +148,9 @@ ApplicationWindow {
         const placeName = "placeLostFocus";
         const placeLostFocus = lostInPage && page.item ? page.item[placeName] : undefined;
         if (typeof placeLostFocus === "function" && placeLostFocus.call(page.item))
+            return;
+        // Else the page's first control: the user was working there.
+        if (lostInPage && window.enterRegion(page))
             return;
         if (!sidebar.focusCurrentEntry())
             header.focusSearch();

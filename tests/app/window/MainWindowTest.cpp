@@ -161,7 +161,8 @@ std::string focusedName(QQuickWindow* window) {
 
 // The keyboard is never nowhere: it starts on the sidebar's entry of the current section, and
 // comes back to the entry of the section shown whenever nothing holds it: when the focused
-// control hides or goes with its page, and when the first-run folder chooser closes.
+// control goes with its page, and when the first-run folder chooser closes. A control of the
+// page that hides leaves it on the page, where the user was working.
 TEST(MainWindowTest, TheKeyboardStartsAndLandsOnTheCurrentSectionsEntry) {
     MainWindowFixture fixture;
     ASSERT_NE(fixture.window, nullptr);
@@ -179,8 +180,13 @@ TEST(MainWindowTest, TheKeyboardStartsAndLandsOnTheCurrentSectionsEntry) {
     segment->forceActiveFocus(Qt::TabFocusReason);
     ASSERT_TRUE(segment->hasActiveFocus());
     // ... or when it hides.
+    auto* page = qobject_cast<QQuickItem*>(fixture.find("section-page"));
+    ASSERT_NE(page, nullptr);
     segment->setVisible(false);
-    EXPECT_TRUE(focusedOn("navigation-files")) << focusedName(window);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* focused = window->activeFocusItem();
+        return focused && focused != segment && focused->isVisible() && page->isAncestorOf(focused);
+    })) << focusedName(window);
     segment->setVisible(true);
     segment->forceActiveFocus(Qt::TabFocusReason);
     ASSERT_TRUE(segment->hasActiveFocus());
