@@ -72,5 +72,9 @@ QtObject {
         } else if (place.startsOnNoRow) {
             place.view.currentIndex = -1;
         }
+        // Entered on no row, the list itself is where the keyboard is: the reader hears so (Qt
+        // Quick tells nothing of a list that takes the focus).
+        if (place.view.currentIndex < 0)
+            KitAccessibility.announceCurrent(place.view);
     }
 }

@@ -82,6 +82,7 @@ ColumnLayout {
             library: frame.library
             startsOnNoRow: true
         }
+
         ScrollBar.vertical: KitScrollBar { label: "Files" }
 
         Accessible.role: Accessible.Table

@@ -344,6 +344,24 @@ TEST_P(LibraryLayoutKeys, EachArrowMovesTheReadersFocusOnce) {
     }
 }
 
+// Tab into the files tells the reader where the keyboard is: on a file, or on the list itself
+// while no file is the keyboard's yet.
+TEST_P(LibraryLayoutKeys, TabIntoTheFilesTellsWhereTheKeyboardIs) {
+    const KeyboardLayoutCase& layout = GetParam();
+    open();
+    controller->setLayout(layout.layout);
+    settle(*executor);
+    accessibility.events.clear();
+    ASSERT_TRUE(tabTo(QString::fromLatin1(layout.list)));
+    QCoreApplication::processEvents();
+    const QStringList told = accessibility.told();
+    const QStringList focus = told.filter(QRegularExpression(QStringLiteral("^focus ")));
+    ASSERT_FALSE(focus.isEmpty()) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(focus.back().contains(
+        QRegularExpression(QStringLiteral("^focus (Files|alpha.txt|beta.txt|gamma.txt)"))))
+        << focus.back().toStdString();
+}
+
 // Home and End move the keyboard to the first and the last file and select it, as the arrows do.
 TEST_P(LibraryLayoutKeys, HomeAndEndGoToTheFirstAndLastFile) {
     const KeyboardLayoutCase& layout = GetParam();
