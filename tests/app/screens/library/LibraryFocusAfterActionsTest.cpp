@@ -56,6 +56,23 @@ struct LibraryWindow {
         return QmlHarness::find(window, QString::fromLatin1(name));
     }
     QQuickItem* item(const char* name) const { return qobject_cast<QQuickItem*>(find(name)); }
+    // The list called `rowsName` of `layout` once it shows the three files, else null.
+    QQuickItem* showFiles(LibraryController::Layout layout, const char* rowsName) {
+        if (!window || !library)
+            return nullptr;
+        library->setLayout(layout);
+        QQuickItem* rows = nullptr;
+        const bool shown = waitFor([&] {
+            rows = item(rowsName);
+            return rows && rows->isVisible() && rows->property("count").toInt() == 3 &&
+                   itemAt(rows, 1) != nullptr;
+        });
+        return shown ? rows : nullptr;
+    }
+    void click(QQuickItem* file) {
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          file->mapToScene(QPointF(file->width() / 2, 12)).toPoint());
+    }
     // The shown one of the objects called `name` (each layout has menus of its own).
     static QObject* shownNamed(QObject* root, const QString& name) {
         if (!root)
@@ -132,22 +149,13 @@ class LibraryFocusAfterTrashTest : public testing::TestWithParam<FocusCase> {};
 TEST_P(LibraryFocusAfterTrashTest, TheKeyboardStaysOnTheListOnTheMovedFilesNeighbour) {
     const FocusCase& c = GetParam();
     LibraryWindow w;
-    ASSERT_NE(w.window, nullptr);
-    ASSERT_NE(w.library, nullptr);
-    w.library->setLayout(c.layout);
-    QQuickItem* rows = nullptr;
-    ASSERT_TRUE(w.waitFor([&] {
-        rows = w.item(c.rows);
-        return rows && rows->isVisible() && rows->property("count").toInt() == 3 &&
-               LibraryWindow::itemAt(rows, 1) != nullptr;
-    })) << "the files did not appear";
+    QQuickItem* rows = w.showFiles(c.layout, c.rows);
+    ASSERT_NE(rows, nullptr) << "the files did not appear";
     const QString moved = LibraryWindow::pathAt(rows, 1);
     const QString neighbour = LibraryWindow::pathAt(rows, 2);
 
     // The file is picked by a click, which puts the keyboard on it too.
-    QQuickItem* tile = LibraryWindow::itemAt(rows, 1);
-    QTest::mouseClick(w.window, Qt::LeftButton, {},
-                      tile->mapToScene(QPointF(tile->width() / 2, 12)).toPoint());
+    w.click(LibraryWindow::itemAt(rows, 1));
     ASSERT_TRUE(w.waitFor([&] { return w.model->selectedIDs().size() == 1; }));
     if (c.start == Start::bottomBar) {
         QQuickItem* review = w.item("library-review-trash");
@@ -193,20 +201,11 @@ class LibraryFocusAfterRenameTest : public testing::TestWithParam<FocusCase> {};
 TEST_P(LibraryFocusAfterRenameTest, TheKeyboardStaysOnTheListOnTheRenamedFile) {
     const FocusCase& c = GetParam();
     LibraryWindow w;
-    ASSERT_NE(w.window, nullptr);
-    ASSERT_NE(w.library, nullptr);
-    w.library->setLayout(c.layout);
-    QQuickItem* rows = nullptr;
-    ASSERT_TRUE(w.waitFor([&] {
-        rows = w.item(c.rows);
-        return rows && rows->isVisible() && rows->property("count").toInt() == 3 &&
-               LibraryWindow::itemAt(rows, 1) != nullptr;
-    })) << "the files did not appear";
+    QQuickItem* rows = w.showFiles(c.layout, c.rows);
+    ASSERT_NE(rows, nullptr) << "the files did not appear";
     const QString before = LibraryWindow::pathAt(rows, 1);
     const QString after = QFileInfo(before).absolutePath() + QStringLiteral("/renamed.txt");
-    QQuickItem* tile = LibraryWindow::itemAt(rows, 1);
-    QTest::mouseClick(w.window, Qt::LeftButton, {},
-                      tile->mapToScene(QPointF(tile->width() / 2, 12)).toPoint());
+    w.click(LibraryWindow::itemAt(rows, 1));
     QQuickItem* rename = nullptr;
     ASSERT_TRUE(w.waitFor([&] {
         rename = w.item("inspector-rename");
