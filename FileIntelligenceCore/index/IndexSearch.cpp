@@ -313,11 +313,12 @@ bool IndexStore::prefixesExpandCheaply() {
 std::optional<std::vector<std::int64_t>>
 IndexStore::wordMatchesAmong(const std::vector<std::int64_t>& rows, const std::string& anchor,
                              const std::stop_token& stop) {
-    // A row whose text lacks the anchor can hold the one phrase only in its name.
+    // A row whose text lacks the anchor can hold the one phrase only in its name. When most of
+    // them hold it in their texts too, the caller's test in SQL costs less: the rows that do are
+    // read only until they are more than half.
     auto inText = rowidsUpTo("SELECT rowid FROM files_fts WHERE files_fts MATCH ?",
-                             "content : " + anchor, candidateLimit_, stop);
-    // When most of them hold it in their texts too, the caller's test in SQL costs less.
-    if (!inText || inText->size() * 2 > rows.size())
+                             "content : " + anchor, static_cast<int>(rows.size() / 2), stop);
+    if (!inText)
         return std::nullopt;
     std::sort(inText->begin(), inText->end());
     Statement nameOf = statement("SELECT name FROM files WHERE rowid = ?");
