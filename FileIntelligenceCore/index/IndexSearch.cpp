@@ -642,9 +642,12 @@ IndexStore::searchCandidates(const CompiledSearch& compiled,
     } else {
         replaceTextClause(sql, compiled, rowByRowTextTest(compiled));
     }
+    // Each candidate (the list holds each once) looks its row up, in the list's order: a test
+    // that a row is in the list would first copy the list into a temporary index.
     const std::string select = "SELECT * FROM files WHERE ";
     sql.replace(0, select.size(),
-                std::string("SELECT files.rowid FROM files WHERE ") + kInRowidList + " AND ");
+                "SELECT files.rowid FROM tamrel_rowids(?) AS candidate CROSS JOIN files ON "
+                "files.rowid = candidate.value WHERE ");
     // Sorting the few candidates beats walking the date index past rows that are no candidates.
     const std::string order = " ORDER BY modified DESC";
     sql.replace(sql.find(order), order.size(), " ORDER BY +modified DESC");
