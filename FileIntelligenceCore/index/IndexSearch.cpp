@@ -313,11 +313,12 @@ bool IndexStore::prefixesExpandCheaply() {
 std::optional<std::vector<std::int64_t>>
 IndexStore::wordMatchesAmong(const std::vector<std::int64_t>& rows, const std::string& anchor,
                              const std::stop_token& stop) {
-    // A row whose text lacks the anchor can hold the one phrase only in its name.
+    // A row whose text lacks the anchor can hold the one phrase only in its name. When most of
+    // them hold it in their texts too, the caller's test in SQL costs less: the rows that do are
+    // read only until they are more than half.
     auto inText = rowidsUpTo("SELECT rowid FROM files_fts WHERE files_fts MATCH ?",
-                             "content : " + anchor, candidateLimit_, stop);
-    // When most of them hold it in their texts too, the caller's test in SQL costs less.
-    if (!inText || inText->size() * 2 > rows.size())
+                             "content : " + anchor, static_cast<int>(rows.size() / 2), stop);
+    if (!inText)
         return std::nullopt;
     std::sort(inText->begin(), inText->end());
     Statement nameOf = statement("SELECT name FROM files WHERE rowid = ?");
@@ -641,9 +642,12 @@ IndexStore::searchCandidates(const CompiledSearch& compiled,
     } else {
         replaceTextClause(sql, compiled, rowByRowTextTest(compiled));
     }
+    // Each candidate (the list holds each once) looks its row up, in the list's order: a test
+    // that a row is in the list would first copy the list into a temporary index.
     const std::string select = "SELECT * FROM files WHERE ";
     sql.replace(0, select.size(),
-                std::string("SELECT files.rowid FROM files WHERE ") + kInRowidList + " AND ");
+                "SELECT files.rowid FROM tamrel_rowids(?) AS candidate CROSS JOIN files ON "
+                "files.rowid = candidate.value WHERE ");
     // Sorting the few candidates beats walking the date index past rows that are no candidates.
     const std::string order = " ORDER BY modified DESC";
     sql.replace(sql.find(order), order.size(), " ORDER BY +modified DESC");

@@ -4,6 +4,8 @@
 #include "index/IntelligenceError.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 
 #if defined(__SSE2__)
@@ -95,11 +97,21 @@ std::string IndexWordMatcher::anchorExpression() const {
 
 namespace {
 
+// Reads eight bytes at a time: a search that tests many rows reads every byte of their texts
+// here before it looks for a word.
 bool isAsciiText(std::string_view text) {
-    unsigned char any = 0;
-    for (char c : text)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::uint64_t any = 0;
+    std::size_t at = 0;
+    for (; at + sizeof any <= size; at += sizeof any) {
+        std::uint64_t eight;
+        std::memcpy(&eight, data + at, sizeof eight);
+        any |= eight;
+    }
+    for (; at < size; ++at)
+        any |= static_cast<unsigned char>(data[at]);
+    return (any & 0x8080808080808080ULL) == 0;
 }
 
 // The word tokenizer's token characters among ASCII: letters and digits; everything else

@@ -543,6 +543,37 @@ TEST_F(SearchTest, phrasesFoundFromTheirFirstLetterAnswerAsTheCompiledQuery) {
     EXPECT_GE(nonEmpty, 15u);
 }
 
+// A text is read in place only when all of it is ASCII: a letter with a diacritic anywhere in it,
+// at every place within the eight-byte steps of the check and in the bytes left after the last
+// step, sends it through the tokenizer, which reads "ülti" as "ulti" and "vö" as "vo".
+TEST_F(SearchTest, aLetterBeyondAsciiAnywhereInATextIsReadAsTheWordIndexReadsIt) {
+    int file = 0;
+    for (std::size_t padding = 0; padding < 17; ++padding) {
+        const std::string before(padding, 'x');
+        for (const std::string& text :
+             {before + " ülti vo", before + " ulti vö", before + " ulti vö " + before}) {
+            add("/r/" + std::to_string(file) + ".txt", file % 7, text);
+            ++file;
+        }
+    }
+    add("/r/plain.txt", 3, "ulti vo");
+    add("/r/other.txt", 3, "ulti xo vö");
+    IndexStore newestFirst(dir / "index.sqlite", 0);
+    test::copyWriteAheadLogBack(dir / "index.sqlite");
+    IndexStore reader(dir / "index.sqlite", IndexStore::ReadOnly{});
+    for (const char* text : {"ulti_vo", "ulti_v", "ulti vo", "ulti_vö"}) {
+        const SearchQuery query{.text = text};
+        const auto expected = pathsByCompiledQuery(dir / "index.sqlite", query, 1000, 0);
+        EXPECT_GE(expected.size(), 51u) << text;
+        for (IndexStore* searcher : {&store, &newestFirst, &reader}) {
+            std::vector<std::string> paths;
+            for (const auto& record : searcher->searchLibrary(query, 1000, 0))
+                paths.push_back(record.path);
+            EXPECT_EQ(paths, expected) << "text \"" << text << "\"";
+        }
+    }
+}
+
 // The pages the word index reads to expand a prefix are counted from its page directory: more
 // terms or longer lists of rows under a prefix span more pages, a prefix no term has spans almost
 // none, and every segment of the index is counted.
