@@ -35,7 +35,11 @@ Item {
     implicitWidth: layout.implicitWidth
     implicitHeight: layout.implicitHeight + 12
     Accessible.role: Accessible.ListItem
-    Accessible.name: row.name + ", " + subtitleText.text + ", " + sizeText.text
+    // When the row's file did what the list is about (the timeline's date and time), if the
+    // list shows it beside the row.
+    property string spokenWhen: ""
+    Accessible.name: row.name + ", " + subtitleText.text + ", "
+                     + (row.spokenWhen.length > 0 ? row.spokenWhen + ", " : "") + sizeText.text
     Accessible.description: qsTr("Open file")
     Accessible.selectable: true
     Accessible.selected: row.selected

@@ -98,6 +98,7 @@ Item {
             modifiedAt: entry.modifiedAt
             symbol: entry.symbol
             subtitle: entry.subtitle
+            spokenWhen: entry.dayText + " " + entry.timeText
         }
     }
 

@@ -60,6 +60,13 @@ TEST_F(TimelineKeyboard, EveryRowTheArrowsReachIsAnnouncedAndFocused) {
                                 [&](const QString& name) { return name.startsWith(file); }))
             << "step " << step << ": " << file.toStdString() << " was not announced; focus went to "
             << announced.join(QStringLiteral(" | ")).toStdString();
+        // The row says when, as the rail beside it shows.
+        const QString when = current->property("dayText").toString() + QLatin1Char(' ') +
+                             current->property("timeText").toString();
+        EXPECT_TRUE(std::any_of(announced.begin(), announced.end(),
+                                [&](const QString& name) { return name.contains(when); }))
+            << "step " << step << ": " << when.toStdString() << " was not said in "
+            << announced.join(QStringLiteral(" | ")).toStdString();
         QStringList focused;
         for (const AccessibleNode& node : accessibleTree(host.window.get()))
             if (node.role == QAccessible::ListItem && node.state.focused)
