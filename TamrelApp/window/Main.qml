@@ -123,7 +123,21 @@ ApplicationWindow {
     onSectionChanged: {
         // A control that goes with its page leaves the keyboard to the sidebar's entry.
         window.pageHeldFocus = false;
-        page.show(window.section, false);
+        if (window.activeFocusItem && window.holds(page, window.activeFocusItem))
+            pageHandover.restart();
+        else
+            page.show(window.section, false);
+    }
+    // The entry takes the keyboard before the page that holds it goes: else a nameless container
+    // would hold it in between, and a screen reader would say so. The sidebar's rows follow the
+    // section later in the same turn of events, so the page waits for them.
+    Timer {
+        id: pageHandover
+        interval: 0
+        onTriggered: {
+            sidebar.focusCurrentEntry();
+            page.show(window.section, false);
+        }
     }
 
     // The keyboard is never nowhere: it starts on the sidebar's entry of the current section (on

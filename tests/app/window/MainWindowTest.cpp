@@ -1,6 +1,7 @@
 #include "integration/QuickFolderPicker.h"
 #include "scaffold/AppContext.h"
 #include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
 #include "view_support/MainWindowFixture.h"
 #include "view_support/QmlHarness.h"
 #include "window/SectionPages.h"
@@ -10,6 +11,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <functional>
@@ -210,6 +212,27 @@ TEST(MainWindowTest, TheKeyboardStartsAndLandsOnTheCurrentSectionsEntry) {
     EXPECT_TRUE(focusedOn("folder-chooser-list")) << focusedName(window);
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(focusedOn("navigation-overview")) << focusedName(window);
+}
+
+// A section changed from a control of the page (a link to another section) hands the keyboard
+// to the new section's entry without a stop on a nameless container, which a screen reader would
+// read as an unnamed panel.
+TEST(MainWindowTest, ASectionChangedFromThePageTellsOnlyTheNewEntry) {
+    AccessibilityRecorder accessibility;
+    MainWindowFixture fixture([](AppModel& model) { model.setSection(AppSection::files); });
+    ASSERT_NE(fixture.window, nullptr);
+    QQuickItem* segment = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (segment = qobject_cast<QQuickItem*>(fixture.find("library-view-list"))); }));
+    segment->forceActiveFocus(Qt::TabFocusReason);
+    accessibility.events.clear();
+    fixture.model.setSection(AppSection::overview);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return focusedName(fixture.window) == "navigation-overview";
+    })) << focusedName(fixture.window);
+    const QStringList focus =
+        accessibility.told().filter(QRegularExpression(QStringLiteral("^focus ")));
+    EXPECT_EQ(focus.join(QStringLiteral(" | ")).toStdString(), "focus Home");
 }
 
 // F6 and Shift+F6 move the keyboard from region to region (the sidebar, the header's search
