@@ -120,6 +120,8 @@ void DownloadsController::runOn(TaskServices services) {
 
 void DownloadsController::modelSet(AppModel* model) {
     grouping_.reset();
+    shownGrouping_.reset();
+    visible_.clear();
     if (model) {
         follow(model->downloads(), &AppDownloads::groupingChanged, this,
                &DownloadsController::readGrouping);
@@ -179,7 +181,10 @@ const DownloadGroup* DownloadsController::selectedGroup() const {
 DownloadsController::State DownloadsController::state() const {
     if (!grouping_)
         return State::Loading;
-    return grouping_->groups.empty() ? State::Empty : State::Ready;
+    if (grouping_->groups.empty())
+        return State::Empty;
+    // Until the first list of files is filtered there is nothing to show but "loading".
+    return shownGrouping_ ? State::Ready : State::Loading;
 }
 
 QString DownloadsController::totalText() const {
@@ -266,9 +271,9 @@ bool DownloadsController::hasCurrentFilter() const {
 }
 
 bool DownloadsController::hasSelection() const {
-    return model_ && model_->selectedFile() && grouping_ &&
+    return model_ && model_->selectedFile() && shownGrouping_ &&
            std::any_of(visible_.begin(), visible_.end(), [&](std::uint32_t index) {
-               return grouping_->record(index).path == model_->selectedFile()->path;
+               return shownGrouping_->record(index).path == model_->selectedFile()->path;
            });
 }
 
@@ -281,6 +286,7 @@ void DownloadsController::startFilter() {
     if (!grouping_) {
         // Nothing grouped yet: the empty list stands for this key until the groups arrive.
         visible_.clear();
+        shownGrouping_.reset();
         presented_ = key;
         errorText_.clear();
         page_.setTotal(0);
@@ -301,14 +307,18 @@ void DownloadsController::startFilter() {
          filtering = filtering_](std::stop_token stop) {
             return filtering(*grouping->library, *files, search, kind, stop);
         },
-        [this, key](LibraryIndices kept) {
+        [this, key, grouping](LibraryIndices kept) {
+            const bool first = !shownGrouping_;
             visible_ = std::move(kept);
+            shownGrouping_ = grouping;
             presented_ = key;
             errorText_.clear();
+            if (first)
+                emit groupsChanged();
             if (model_ && model_->selectedFile()) {
                 const std::string& selected = model_->selectedFile()->path;
                 if (std::none_of(visible_.begin(), visible_.end(), [&](std::uint32_t index) {
-                        return grouping_->record(index).path == selected;
+                        return grouping->record(index).path == selected;
                     })) {
                     model_->setSelectedFile(std::optional<LibraryRecord>());
                     model_->setSelectedIDs({});
@@ -317,7 +327,7 @@ void DownloadsController::startFilter() {
             page_.setTotal(static_cast<qint64>(visible_.size()));
             showFiles();
         },
-        [this, key](std::exception_ptr error) {
+        [this, key, grouping](std::exception_ptr error) {
             // Said as what it is: an empty list would read as "No matching downloads".
             QString sentence;
             try {
@@ -328,9 +338,13 @@ void DownloadsController::startFilter() {
             }
             if (sentence.isEmpty())
                 sentence = QStringLiteral("These downloads could not be listed.");
+            const bool first = !shownGrouping_;
             errorText_ = sentence;
             visible_.clear();
+            shownGrouping_ = grouping;
             presented_ = key;
+            if (first)
+                emit groupsChanged();
             page_.setTotal(0);
             showFiles();
         });
@@ -339,7 +353,7 @@ void DownloadsController::startFilter() {
 
 void DownloadsController::showFiles() {
     std::vector<DownloadFileFace> faces;
-    if (grouping_) {
+    if (shownGrouping_) {
         const bool showSource = selectedGroup() == nullptr;
         const std::string selected =
             model_ && model_->selectedFile() ? model_->selectedFile()->path : std::string();
@@ -347,7 +361,7 @@ void DownloadsController::showFiles() {
             std::min<std::size_t>(visible_.size(), static_cast<std::size_t>(page_.limit()));
         faces.reserve(shown);
         for (std::size_t at = 0; at < shown; ++at) {
-            const LibraryRecord& record = grouping_->record(visible_[at]);
+            const LibraryRecord& record = shownGrouping_->record(visible_[at]);
             DownloadFileFace face{
                 .path = QString::fromStdString(record.path),
                 .name = QString::fromStdString(record.name),
@@ -454,11 +468,11 @@ void DownloadsController::selectSource(const QString& id) {
 }
 
 void DownloadsController::selectFile(const QString& path) {
-    if (!model_ || !grouping_)
+    if (!model_ || !shownGrouping_)
         return;
     const std::string wanted = path.toStdString();
     for (const std::uint32_t index : visible_) {
-        const LibraryRecord& record = grouping_->record(index);
+        const LibraryRecord& record = shownGrouping_->record(index);
         if (record.path != wanted)
             continue;
         model_->setSelectedFile(record);

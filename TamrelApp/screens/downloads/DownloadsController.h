@@ -206,7 +206,10 @@ private:
     QString search_;
     std::optional<FileKind> kind_;
     Layout layout_ = Layout::Grid;
+    // The files shown, as positions in `shownGrouping_`'s library: a newer grouping replaces both
+    // together once its filter is done, so a position is never read in a library it is not from.
     LibraryIndices visible_;
+    std::shared_ptr<const DownloadGrouping> shownGrouping_;
     std::optional<FilterKey> presented_;
     QString errorText_;
     std::vector<std::size_t> featured_;

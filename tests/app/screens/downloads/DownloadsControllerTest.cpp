@@ -113,6 +113,56 @@ TEST(DownloadsController, AnEmptyLibraryEndsInTheEmptyState) {
     EXPECT_TRUE(h.screen.featured().empty());
 }
 
+// Runs the model's work until the screen has read a grouping of `total` downloads, leaving the
+// screen's own filter of it queued.
+bool groupedUpTo(DownloadsHarness& h, const char* total) {
+    for (int step = 0; step < 1000; ++step) {
+        test::deliver();
+        if (h.screen.totalText() == total)
+            return true;
+        if (!h.executor->runFirst())
+            return false;
+    }
+    return false;
+}
+
+// Groups without their filtered files would read as "No matching downloads".
+TEST(DownloadsController, StaysLoadingUntilTheFirstFilesAreFiltered) {
+    DownloadsHarness h;
+    h.index({downloadFile(h.root, "a.pdf", 10), downloadFile(h.root, "b.pdf", 20)});
+    h.screen.setModel(h.model.get());
+    ASSERT_TRUE(groupedUpTo(h, "2"));
+    EXPECT_EQ(h.screen.state(), DownloadsController::State::Loading);
+
+    h.settle();
+    EXPECT_EQ(h.screen.state(), DownloadsController::State::Ready);
+    EXPECT_EQ(h.screen.shownCount(), 2);
+}
+
+// While a smaller library's downloads are filtered, the list shown is still the previous one,
+// read from the library it was filtered from.
+TEST(DownloadsController, ANewerLibraryReplacesTheShownFilesOnlyWhenFiltered) {
+    DownloadsHarness h;
+    h.index({downloadFile(h.root, "a.pdf", 10), downloadFile(h.root, "b.pdf", 20),
+             downloadFile(h.root, "c.pdf", 30)});
+    h.screen.setModel(h.model.get());
+    h.settle();
+    const std::vector<QString> before{"c.pdf", "b.pdf", "a.pdf"};
+    ASSERT_EQ(h.column(h.screen.files(), "name"), before);
+    h.screen.selectFile(QString::fromStdString(h.root + "/a.pdf"));
+    ASSERT_TRUE(h.screen.hasSelection());
+
+    h.store().remove({h.root + "/b.pdf", h.root + "/c.pdf"});
+    h.model->refresh();
+    ASSERT_TRUE(groupedUpTo(h, "1"));
+    EXPECT_TRUE(h.screen.hasSelection());
+    h.model->setSelectedFile(std::optional<LibraryRecord>()); // the list is drawn again
+    EXPECT_EQ(h.column(h.screen.files(), "name"), before);
+
+    h.settle();
+    EXPECT_EQ(h.column(h.screen.files(), "name"), (std::vector<QString>{"a.pdf"}));
+}
+
 TEST(DownloadsController, TypingShowsOnlyTheNewestRunAndDeselectsHiddenFiles) {
     DownloadsHarness h;
     h.index({downloadFile(h.root, "report.pdf", 10), downloadFile(h.root, "photo.png", 20),
