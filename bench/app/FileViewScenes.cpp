@@ -199,7 +199,10 @@ void showMenu(SceneContext& context) {
         context.model.projects()->createSpace(QStringLiteral("Kitchen renovation"));
     QQuickItem* row = find(showStage(context, true, false), "compact-file-row", "name",
                            QStringLiteral("Quarterly plan.md"));
-    if (QObject* menu = row ? row->findChild<QObject*>("file-context-menu") : nullptr) {
+    // The row makes its menu the first time it is asked for.
+    if (row)
+        QMetaObject::invokeMethod(row, "fileMenu");
+    if (auto* menu = row ? row->property("menu").value<QObject*>() : nullptr) {
         menu->setProperty("x", 120);
         menu->setProperty("y", 30);
         QMetaObject::invokeMethod(menu, "open");
