@@ -205,27 +205,42 @@ struct LayoutMenuCase {
 };
 
 class LibraryLayoutMenuTest : public LibraryPageTest,
-                              public testing::WithParamInterface<LayoutMenuCase> {};
+                              public testing::WithParamInterface<LayoutMenuCase> {
+protected:
+    // Opens the page over the source's files in the case's layout and clicks its first row with
+    // the secondary button; answers the file menus that opened (none when nothing opened).
+    std::vector<QObject*> openMenuOnFirstRow() {
+        const LayoutMenuCase& c = GetParam();
+        open();
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window)) {
+            ADD_FAILURE() << "the window was not shown";
+            return {};
+        }
+        click(c.viewButton);
+        auto* rows = qobject_cast<QQuickItem*>(find(c.rows));
+        if (!rows || !QTest::qWaitFor([&] { return rows->isVisible() && rows->height() > 0; })) {
+            ADD_FAILURE() << c.rows << " did not show";
+            return {};
+        }
+        QTest::qWait(0); // let the view build its rows
+        QTest::mouseClick(&window, Qt::RightButton, {}, rows->mapToScene(c.firstRow).toPoint());
+        std::vector<QObject*> menus;
+        if (!QTest::qWaitFor([&] {
+                menus = openFileMenus(page);
+                return !menus.empty();
+            }))
+            ADD_FAILURE() << "no file menu opened";
+        return menus;
+    }
+};
 
 // Every layout offers the file's menu on a secondary click, for the file under the pointer.
 TEST_P(LibraryLayoutMenuTest, SecondaryClickOpensTheMenuOfTheFileUnderThePointer) {
     const LayoutMenuCase& c = GetParam();
     source.filesList = asLibrary(someFiles(3));
-    open();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    click(c.viewButton);
-    auto* rows = qobject_cast<QQuickItem*>(find(c.rows));
-    ASSERT_NE(rows, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->isVisible() && rows->height() > 0; }));
-    QTest::qWait(0); // let the view build its rows
-    const QPoint point = rows->mapToScene(c.firstRow).toPoint();
-    QTest::mouseClick(&window, Qt::RightButton, {}, point);
-    std::vector<QObject*> menus;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        menus = openFileMenus(page);
-        return !menus.empty();
-    })) << c.viewButton;
+    const std::vector<QObject*> menus = openMenuOnFirstRow();
+    EXPECT_FALSE(menus.empty()) << c.viewButton;
     ASSERT_EQ(menus.size(), 1u) << c.viewButton;
     EXPECT_EQ(menus.front()->property("path").toString(), u"/home/me/notes/note0.txt");
     EXPECT_EQ(source.selectedIDs(), std::set<std::string>{}) << "a menu is no selection";
@@ -237,20 +252,8 @@ TEST_P(LibraryLayoutMenuTest, ATrashFromTheFileMenuSaysWhatItMoved) {
     const LayoutMenuCase& c = GetParam();
     source.filesList = asLibrary(someFiles(3));
     source.receipt = std::pair{std::string("OLD"), std::size_t{1}};
-    open();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    click(c.viewButton);
-    auto* rows = qobject_cast<QQuickItem*>(find(c.rows));
-    ASSERT_NE(rows, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->isVisible() && rows->height() > 0; }));
-    QTest::qWait(0); // let the view build its rows
-    QTest::mouseClick(&window, Qt::RightButton, {}, rows->mapToScene(c.firstRow).toPoint());
-    std::vector<QObject*> menus;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        menus = openFileMenus(page);
-        return !menus.empty();
-    })) << c.viewButton;
+    const std::vector<QObject*> menus = openMenuOnFirstRow();
+    ASSERT_FALSE(menus.empty()) << c.viewButton;
     QObject* entry = menus.front()->findChild<QObject*>(QStringLiteral("file-menu-reviewTrash"));
     ASSERT_NE(entry, nullptr);
     QSignalSpy alerts(host.accessibility(), &KitAccessibility::alerted);
