@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QPointer>
 #include <cerrno>
@@ -13,10 +12,6 @@
 
 namespace tamrel {
 namespace {
-
-bool openWithDesktop(const QUrl& url) {
-    return QDesktopServices::openUrl(url);
-}
 
 // org.freedesktop.FileManager1.ShowItems: opens a file-manager window with the items selected.
 // Asynchronous, so a file manager that is slow to start never holds up the window.
@@ -47,7 +42,7 @@ void showItemsOverDBus(const QList<QUrl>& items, std::function<void()> fallback)
 FileOpener::FileOpener(Desktop desktop, QObject* parent)
     : QObject(parent), desktop_(std::move(desktop)) {
     if (!desktop_.openUrl)
-        desktop_.openUrl = &openWithDesktop;
+        desktop_.openUrl = &launchWithDesktop;
     if (!desktop_.showItems)
         desktop_.showItems = &showItemsOverDBus;
 }
@@ -104,8 +99,34 @@ void FileOpener::open(const QString& path) {
         reveal(path);
         return;
     }
-    if (!desktop_.openUrl(QUrl::fromLocalFile(path)))
-        report(QString::fromUtf8(kNoApplication));
+    launch(desktop_, this, QUrl::fromLocalFile(path), kNoApplication, false);
+}
+
+QString FileOpener::launchFailedText(const LaunchResult& result, bool folder) {
+    const QString what = folder ? QStringLiteral("The desktop could not show this file's folder")
+                                : QStringLiteral("The desktop could not open this file");
+    if (result.status < 0)
+        return QStringLiteral("%1: %2 stopped before it finished.").arg(what, result.launcher);
+    return QStringLiteral("%1: %2 ended with status %3.")
+        .arg(what, result.launcher)
+        .arg(result.status);
+}
+
+void FileOpener::launch(const Desktop& desktop, QPointer<FileOpener> self, const QUrl& url,
+                        const char* absent, bool folder) {
+    desktop.openUrl(url, [self, absent, folder](const LaunchResult& result) {
+        if (result.outcome == LaunchResult::opened)
+            return;
+        const QString sentence = result.outcome == LaunchResult::noLauncher
+                                     ? QString::fromUtf8(absent)
+                                     : launchFailedText(result, folder);
+        // An opener made for one click is gone by the time its launcher ends: the window still
+        // hears of the failure.
+        if (self)
+            self->report(sentence);
+        else
+            emit notices().notOpened(sentence);
+    });
 }
 
 void FileOpener::reveal(const QString& path) {
@@ -113,9 +134,8 @@ void FileOpener::reveal(const QString& path) {
         return;
     const QUrl parent = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
     desktop_.showItems({QUrl::fromLocalFile(path)},
-                       [self = QPointer<FileOpener>(this), openUrl = desktop_.openUrl, parent] {
-                           if (!openUrl(parent) && self)
-                               self->report(QString::fromUtf8(kNoFileManager));
+                       [self = QPointer<FileOpener>(this), desktop = desktop_, parent] {
+                           launch(desktop, self, parent, kNoFileManager, true);
                        });
 }
 

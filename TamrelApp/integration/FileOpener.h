@@ -1,6 +1,9 @@
 #pragma once
 
+#include "integration/DesktopLauncher.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -25,7 +28,8 @@ signals:
 // instead of opened, so a click in a file list never runs anything. A file that is no longer at
 // its path is not handed to the desktop: `notOpened`, and `notices()` for every opener, say why,
 // for the window to show. They also say so when the desktop has no application for the file, or
-// no file manager and no application for its folder, since the desktop itself shows nothing.
+// no file manager and no application for its folder, and when its launcher fails, since the
+// desktop itself shows nothing.
 class FileOpener final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,7 +37,8 @@ class FileOpener final : public QObject {
 
 public:
     struct Desktop {
-        std::function<bool(const QUrl&)> openUrl; // default: QDesktopServices::openUrl
+        // Opens the URL and tells, perhaps later, how it went. Default: `launchWithDesktop`.
+        std::function<void(const QUrl&, std::function<void(const LaunchResult&)>)> openUrl;
         // Asks the file manager to show the items; calls `fallback` (on the main thread, later)
         // when no file manager answers. Default: FileManager1 over D-Bus.
         std::function<void(const QList<QUrl>&, std::function<void()> fallback)> showItems;
@@ -53,6 +58,9 @@ public:
     // What is said when the desktop opens nothing for a file, or shows nothing for it.
     static constexpr const char* kNoApplication = "No application is set to open this file.";
     static constexpr const char* kNoFileManager = "No file manager is set to show this file.";
+    // What is said when the desktop's launcher ran and failed: for opening the file, or for
+    // opening its folder when no file manager answered.
+    static QString launchFailedText(const LaunchResult& result, bool folder);
 
     static FileOpener* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
@@ -67,6 +75,10 @@ private:
     // Emits `notOpened` and answers true when the file is gone.
     bool reportMissing(const QString& path);
     void report(const QString& sentence);
+    // Hands `url` to the desktop and says what it could not do: `absent` when it has nothing to
+    // open it with.
+    static void launch(const Desktop& desktop, QPointer<FileOpener> self, const QUrl& url,
+                       const char* absent, bool folder);
 
     Desktop desktop_;
 };

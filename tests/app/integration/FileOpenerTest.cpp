@@ -2,8 +2,10 @@
 
 #include "integration/QtClipboard.h"
 #include "support/TempDir.h"
+#include "view_support/Eventually.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <gtest/gtest.h>
@@ -21,9 +23,10 @@ struct DesktopLog {
     bool applicationAnswers = true;
 
     FileOpener::Desktop desktop() {
-        return {[this](const QUrl& url) {
+        return {[this](const QUrl& url, std::function<void(const LaunchResult&)> done) {
                     opened << url;
-                    return applicationAnswers;
+                    done(applicationAnswers ? LaunchResult{}
+                                            : LaunchResult{LaunchResult::noLauncher, {}, 0});
                 },
                 [this](const QList<QUrl>& items, std::function<void()> fallback) {
                     shown << items;
@@ -167,6 +170,69 @@ TEST(FileOpenerMissingTest, AGoneFileIsSaidNotOpened) {
             EXPECT_EQ(said, (QStringList{c.sentence, c.sentence}));
         }
     }
+}
+
+// The desktop's launcher starts, finds nothing to open the file with and ends with a failure
+// status; the desktop shows nothing, so Tamrel says it, for opening and for showing its folder.
+TEST(FileOpenerLauncherTest, ALauncherThatFailsIsSaid) {
+    TempDir dir;
+    const QString file = QString::fromStdString(dir.createFile("Reports/plan.pdf", "plan"));
+    const QString folder = QString::fromStdString(dir / "Reports");
+    const struct {
+        const char* name;
+        const char* exit;
+        QString saidOnOpen;
+        QString saidOnReveal;
+    } cases[] = {
+        {"opens", "exit 0", {}, {}},
+        {"no method available", "exit 3",
+         "The desktop could not open this file: xdg-open ended with status 3.",
+         "The desktop could not show this file's folder: xdg-open ended with status 3."},
+        {"action failed", "exit 4",
+         "The desktop could not open this file: xdg-open ended with status 4.",
+         "The desktop could not show this file's folder: xdg-open ended with status 4."},
+        {"killed", "kill -9 $$",
+         "The desktop could not open this file: xdg-open stopped before it finished.",
+         "The desktop could not show this file's folder: xdg-open stopped before it finished."},
+    };
+    const QByteArray oldPath = qgetenv("PATH");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir bin;
+        const std::string launcher = bin.createFile(
+            "xdg-open",
+            std::string("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$0.log\"\n") + c.exit + "\n");
+        ASSERT_EQ(::chmod(launcher.c_str(), 0755), 0);
+        qputenv("PATH", QByteArray::fromStdString(bin.path()) + ":/usr/bin:/bin");
+        bool fileManagerAsked = false;
+        FileOpener opener(FileOpener::Desktop{
+            .openUrl = {}, .showItems = [&](const QList<QUrl>&, std::function<void()> fallback) {
+                fileManagerAsked = true;
+                fallback();
+            }});
+        QStringList said;
+        QObject::connect(&opener, &FileOpener::notOpened,
+                         [&said](const QString& sentence) { said << sentence; });
+        const auto launched = [&launcher](int times) {
+            QFile log(QString::fromStdString(launcher) + ".log");
+            return log.open(QIODevice::ReadOnly) ? log.readAll().count('\n') == times : false;
+        };
+        opener.open(file);
+        ASSERT_EVENTUALLY(launched(1) && (c.saidOnOpen.isEmpty() || !said.isEmpty()));
+        QTest::qWait(0);
+        EXPECT_EQ(said, c.saidOnOpen.isEmpty() ? QStringList{} : QStringList{c.saidOnOpen});
+        said.clear();
+        opener.reveal(file);
+        ASSERT_EVENTUALLY(launched(2) && (c.saidOnReveal.isEmpty() || !said.isEmpty()));
+        EXPECT_TRUE(fileManagerAsked);
+        EXPECT_EQ(said, c.saidOnReveal.isEmpty() ? QStringList{} : QStringList{c.saidOnReveal});
+        QFile log(QString::fromStdString(launcher) + ".log");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(log.readAll()),
+                  QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + "\n" +
+                      QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded) + "\n");
+    }
+    qputenv("PATH", oldPath);
 }
 
 TEST(QtClipboardTest, WritingReplacesWhateverWasOnTheClipboard) {
