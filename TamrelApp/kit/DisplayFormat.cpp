@@ -58,14 +58,15 @@ std::int64_t clampedToInt64(double value) {
     return static_cast<std::int64_t>(std::llround(std::clamp(value, -limit, limit)));
 }
 
-// The abbreviated date in `locale`, with the time in `timeStyle` (kNone for none).
-QString formattedDate(double seconds, icu::DateFormat::EStyle timeStyle, const QLocale& locale,
+// The date in `dateStyle` and the time in `timeStyle` (kNone for none), in `locale`.
+QString formattedDate(double seconds, icu::DateFormat::EStyle dateStyle,
+                      icu::DateFormat::EStyle timeStyle, const QLocale& locale,
                       const QByteArray& timeZone) {
     const QString name = locale.name();
     const icu::Locale icuLocale(name == QLatin1String("C") ? "en_US_POSIX"
                                                            : name.toUtf8().constData());
     std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, timeStyle, icuLocale));
+        icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, icuLocale));
     if (!format)
         return {};
     if (!timeZone.isEmpty())
@@ -112,12 +113,20 @@ QString DisplayFormat::integer(std::int64_t value, const QLocale& locale) {
 }
 
 QString DisplayFormat::dateTime(double seconds, const QLocale& locale, const QByteArray& timeZone) {
-    return formattedDate(seconds, icu::DateFormat::kShort, locale, timeZone);
+    return formattedDate(seconds, icu::DateFormat::kMedium, icu::DateFormat::kShort, locale,
+                         timeZone);
+}
+
+QString DisplayFormat::shortTime(double seconds, const QLocale& locale,
+                                 const QByteArray& timeZone) {
+    return formattedDate(seconds, icu::DateFormat::kNone, icu::DateFormat::kShort, locale,
+                         timeZone);
 }
 
 QString DisplayFormat::abbreviatedDate(double seconds, const QLocale& locale,
                                        const QByteArray& timeZone) {
-    return formattedDate(seconds, icu::DateFormat::kNone, locale, timeZone);
+    return formattedDate(seconds, icu::DateFormat::kMedium, icu::DateFormat::kNone, locale,
+                         timeZone);
 }
 
 QString DisplayFormat::countOf(std::int64_t count, const QString& one, const QString& many,

@@ -28,6 +28,10 @@ public:
     static QString dateTime(double seconds, const QLocale& locale = QLocale(),
                             const QByteArray& timeZone = {});
 
+    // The time alone in the short style, without seconds, "1:04 PM", as `dateTime` shows it.
+    static QString shortTime(double seconds, const QLocale& locale = QLocale(),
+                             const QByteArray& timeZone = {});
+
     // A date (seconds since 1970 UTC) with the abbreviated date style and no time, "Dec 14,
     // 2026".
     static QString abbreviatedDate(double seconds, const QLocale& locale = QLocale(),

@@ -4,9 +4,6 @@
 #include "model/CleanupModel.h"
 #include "screens/cleanup/CleanupScreenTexts.h"
 
-#include <QDateTime>
-#include <QLocale>
-
 namespace tamrel {
 
 namespace text = cleanup_screen_text;
@@ -69,9 +66,7 @@ CleanupSummaryState cleanupSummaryState(const CleanupModel* cleanup) {
     if (!state.hasReport)
         return state;
     const CleanupReport& report = *cleanup->report();
-    const QDateTime when =
-        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(report.finishedAt * 1000));
-    state.summaryTime = QLocale().toString(when.time(), QLocale::ShortFormat);
+    state.summaryTime = DisplayFormat::shortTime(report.finishedAt);
     state.summaryFigures = DisplayFormat::countOf(report.scannedFiles, QStringLiteral("item"),
                                                   QStringLiteral("items")) +
                            QStringLiteral(" checked \u00b7 ") +

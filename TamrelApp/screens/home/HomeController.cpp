@@ -82,7 +82,14 @@ void HomeController::readSummary() {
     recentFiles_.setRecords(summary ? firstListed(summary->recentFiles)
                                     : std::vector<LibraryRecord>{});
     sources_.update(summary ? firstListed(summary->sources) : std::vector<DownloadSourceSummary>{});
-    const QString count = DisplayFormat::integer(summary ? summary->itemCount : 0);
+    // The library counts its folders among its items; the figure says "files".
+    std::int64_t files = 0;
+    if (summary) {
+        const auto folders = summary->categories.find(FileKind::folder);
+        files =
+            summary->itemCount - (folders == summary->categories.end() ? 0 : folders->second.count);
+    }
+    const QString count = DisplayFormat::integer(files);
     if (count != itemCountText_) {
         itemCountText_ = count;
         emit itemCountTextChanged();

@@ -72,6 +72,7 @@ struct LocaleDateCase {
     QLocale locale;
     const char* dateTime;
     const char* date;
+    const char* time;
 };
 
 class LocaleDateTest : public ::testing::TestWithParam<LocaleDateCase> {};
@@ -82,15 +83,18 @@ TEST_P(LocaleDateTest, AbbreviatedDateWithAndWithoutTheShortTime) {
               c.dateTime);
     EXPECT_EQ(DisplayFormat::abbreviatedDate(kDecemberAfternoon, c.locale, "UTC").toStdString(),
               c.date);
+    EXPECT_EQ(DisplayFormat::shortTime(kDecemberAfternoon, c.locale, "UTC").toStdString(), c.time);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, LocaleDateTest,
     ::testing::Values(LocaleDateCase{"american", english, "Dec 15, 2026, 4:34\u202fPM",
-                                     "Dec 15, 2026"},
+                                     "Dec 15, 2026", "4:34\u202fPM"},
                       LocaleDateCase{"c_utf8", QLocale(QStringLiteral("C.UTF-8")),
-                                     "Dec 15, 2026, 4:34\u202fPM", "Dec 15, 2026"},
-                      LocaleDateCase{"german", german, "15.12.2026, 16:34", "15.12.2026"}),
+                                     "Dec 15, 2026, 4:34\u202fPM", "Dec 15, 2026", "4:34\u202fPM"},
+                      LocaleDateCase{"c", QLocale::c(), "Dec 15, 2026, 4:34\u202fPM",
+                                     "Dec 15, 2026", "4:34\u202fPM"},
+                      LocaleDateCase{"german", german, "15.12.2026, 16:34", "15.12.2026", "16:34"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct CountCase {

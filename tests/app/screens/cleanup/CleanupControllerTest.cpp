@@ -178,6 +178,9 @@ TEST(CleanupControllerTest, TheSectionsReadTheWorkspace) {
                                              DisplayFormat::byteCount(1'000'000));
     EXPECT_EQ(h.controller.summaryTitle(), "Scan complete");
     EXPECT_TRUE(h.controller.summaryFigures().startsWith("3 items checked"));
+    // The scan's time as every other time is shown: short, without seconds.
+    EXPECT_EQ(h.controller.summaryTime(),
+              DisplayFormat::shortTime(h.cleanup->report()->finishedAt));
     EXPECT_TRUE(h.controller.showsCandidates());
     EXPECT_EQ(h.controller.filteredCountText(), "3");
     EXPECT_EQ(h.controller.sectionTitle(), "Items to review");

@@ -151,6 +151,30 @@ TEST(HomeController, ListsAtMostFourRecentFilesAndSources) {
     EXPECT_EQ(h.home.itemCountText(), "6");
 }
 
+// The figure reads "files, all together": the folders the library also holds are not files.
+TEST(HomeController, TheFileCountLeavesFoldersOut) {
+    const struct {
+        const char* name;
+        int files;
+        int folders;
+        const char* shown;
+    } cases[] = {
+        {"files only", 3, 0, "3"}, {"files and folders", 4, 2, "4"}, {"folders only", 0, 3, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HomeHarness h;
+        std::vector<FileRecord> records;
+        for (int i = 0; i < c.files; ++i)
+            records.push_back(
+                file(h.docs, "f" + std::to_string(i) + ".txt", FileKind::document, 1, 100 + i));
+        for (int i = 0; i < c.folders; ++i)
+            records.push_back(
+                file(h.docs, "Folder " + std::to_string(i), FileKind::folder, 0, 200 + i));
+        h.index(records);
+        EXPECT_EQ(h.home.itemCountText(), c.shown);
+    }
+}
+
 TEST(HomeController, ASourceRowSelectsItsDownloadGroup) {
     HomeHarness h;
     h.index({file(h.docs, "a.zip", FileKind::archive, 10, 100, "https://github.com/x"),
