@@ -1,6 +1,7 @@
 #include "integration/DownloadsMenu.h"
 
 #include "integration/GlobalHotKey.h"
+#include "integration/QuickSearchShortcut.h"
 #include "model/AppDownloads.h"
 #include "model/AppModel.h"
 #include "model/AvailableFolders.h"
@@ -36,7 +37,21 @@ bool DownloadsMenu::isPaused() const {
 }
 
 QString DownloadsMenu::hotKeyHint() const {
+    if (hotKey_ && !hotKey_->isRegistered())
+        return {};
+    if (hotKey_ && !hotKey_->trigger().isEmpty())
+        return hotKey_->trigger();
     return hotKeyHintFor(model_.settings()->shortcutChoice());
+}
+
+void DownloadsMenu::setHotKey(QuickSearchShortcut* hotKey) {
+    if (hotKey_)
+        disconnect(hotKey_, nullptr, this, nullptr);
+    hotKey_ = hotKey;
+    if (hotKey_)
+        connect(hotKey_, &QuickSearchShortcut::registeredChanged, this,
+                &DownloadsMenu::hotKeyHintChanged);
+    emit hotKeyHintChanged();
 }
 
 QString DownloadsMenu::hotKeyHintFor(const QString& choice) {

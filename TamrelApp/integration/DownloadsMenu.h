@@ -15,6 +15,7 @@ class QMimeData;
 namespace tamrel {
 
 class AppModel;
+class QuickSearchShortcut;
 
 // What the tray's downloads menu shows and does: the ten newest downloads in the available
 // connected folders (selected on a worker by the model's downloads object, again whenever the
@@ -52,8 +53,12 @@ public:
     QVariantList downloads() const { return downloads_; }
     bool isLoading() const;
     QString actionError() const { return actionError_; }
+    // The key that opens Quick Search now: the hot key in force (as the desktop names it), or
+    // nothing while none works. Without a hot key given, the one the stored choice asks for.
     QString hotKeyHint() const;
     bool isPaused() const;
+    // The hot key whose state the hint follows.
+    void setHotKey(QuickSearchShortcut* hotKey);
 
     // The hint of the Quick Search hot key for a stored choice: the combination the hot key
     // registers for it ("Ctrl+Shift+Space", "Ctrl+Alt+Space"), or nothing when it is disabled.
@@ -91,6 +96,7 @@ private:
     Actions actions_;
     QVariantList downloads_;
     QString actionError_;
+    QPointer<QuickSearchShortcut> hotKey_;
 };
 
 } // namespace tamrel

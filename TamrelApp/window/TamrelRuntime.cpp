@@ -114,32 +114,19 @@ TamrelRuntime::TamrelRuntime(Options options)
                                       const QString& text) { shell.showInLibrary(file, text); },
         });
 
-    // The tray icon lives as long as the process, where the desktop has a tray.
-    const bool trayAvailable =
-        options.trayAvailable ? options.trayAvailable() : TrayIcon::isAvailable();
-    if (trayAvailable) {
-        tray_ = std::make_unique<TrayIcon>(
-            *engine_, QUrl(QStringLiteral("qrc:/Tamrel/window/TrayMenu.qml")),
-            TrayIcon::Actions{
-                .openMain = [&shell] { shell.hooks().openMainWindow(); },
-                .search = [&shell] { shell.showSearch(); },
-                // The same orderly shutdown as Ctrl+Q.
-                .quit = [] { QCoreApplication::quit(); },
-                .togglePause = [&model] { model.folders()->pauseIndexing(); },
-                .isPaused = [&model] { return model.folders()->isPaused(); },
-            });
-        TrayIcon& tray = *tray_;
-        downloadsMenu_ = std::make_unique<DownloadsMenu>(
-            model, DownloadsMenu::Actions{
-                       .hide = [&tray] { tray.hidePopup(); },
-                       .openMain = [&shell](AppSection section) { shell.showMain(section); },
-                       .quickSearch = [&shell] { shell.showSearch(); },
-                       .quit = [] { QCoreApplication::quit(); },
-                       .open = [this](const QString& path) { opener_.open(path); },
-                       .reveal = [this](const QString& path) { opener_.reveal(path); },
-                   });
-        tray.setDownloads(downloadsMenu_.get());
-    }
+    // The tray icon lives as long as the process from the moment the desktop shows a tray, which
+    // may be after Tamrel started.
+    trayWatch_ = std::make_unique<TrayWatch>(std::move(options.trayAvailable),
+                                             options.trayRecheckMilliseconds);
+    TrayWatch::attach(*engine_, trayWatch_.get());
+    QObject::connect(trayWatch_.get(), &TrayWatch::presentChanged, trayWatch_.get(),
+                     [this](bool present) {
+                         if (present)
+                             makeTray();
+                         followQuitPolicy();
+                     });
+    if (trayWatch_->isPresent())
+        makeTray();
 
     // The window and tray icons show the artwork for the theme and the scheme in force.
     SystemColorScheme& scheme = *colorScheme_;
@@ -153,6 +140,7 @@ TamrelRuntime::TamrelRuntime(Options options)
             QGuiApplication::setWindowIcon(icon);
             for (QWindow* window : QGuiApplication::topLevelWindows())
                 window->setIcon(icon);
+            trayImage_ = image;
             if (tray_)
                 tray_->setImage(image);
         });
@@ -182,6 +170,7 @@ TamrelRuntime::TamrelRuntime(Options options)
 }
 
 TamrelRuntime::~TamrelRuntime() {
+    trayWatch_.reset();
     tray_.reset();
     downloadsMenu_.reset();
     quickSearch_.reset();
@@ -241,8 +230,40 @@ void TamrelRuntime::wireCleanup() {
     timer->start();
 }
 
+void TamrelRuntime::makeTray() {
+    if (tray_)
+        return;
+    AppModel& model = *model_;
+    AppShell& shell = *shell_;
+    tray_ = std::make_unique<TrayIcon>(
+        *engine_, QUrl(QStringLiteral("qrc:/Tamrel/window/TrayMenu.qml")),
+        TrayIcon::Actions{
+            .openMain = [&shell] { shell.hooks().openMainWindow(); },
+            .search = [&shell] { shell.showSearch(); },
+            // The same orderly shutdown as Ctrl+Q.
+            .quit = [] { QCoreApplication::quit(); },
+            .togglePause = [&model] { model.folders()->pauseIndexing(); },
+            .isPaused = [&model] { return model.folders()->isPaused(); },
+        });
+    TrayIcon& tray = *tray_;
+    downloadsMenu_ = std::make_unique<DownloadsMenu>(
+        model, DownloadsMenu::Actions{
+                   .hide = [&tray] { tray.hidePopup(); },
+                   .openMain = [&shell](AppSection section) { shell.showMain(section); },
+                   .quickSearch = [&shell] { shell.showSearch(); },
+                   .quit = [] { QCoreApplication::quit(); },
+                   .open = [this](const QString& path) { opener_.open(path); },
+                   .reveal = [this](const QString& path) { opener_.reveal(path); },
+               });
+    downloadsMenu_->setHotKey(hotKey_.get());
+    tray.setDownloads(downloadsMenu_.get());
+    // A tray that came later gets the artwork already in force.
+    if (!trayImage_.isNull())
+        tray.setImage(trayImage_);
+}
+
 bool TamrelRuntime::keepsRunningWithoutWindow() const {
-    return tray_ || hotKey_->isRegistered();
+    return (tray_ && trayWatch_->isPresent()) || hotKey_->isRegistered();
 }
 
 void TamrelRuntime::followQuitPolicy() {

@@ -7,6 +7,7 @@
 #include "integration/QuickSearchShortcut.h"
 #include "integration/SystemColorScheme.h"
 #include "integration/TrayIcon.h"
+#include "integration/TrayWatch.h"
 #include "model/AppModel.h"
 #include "model/CleanupModel.h"
 #include "model/VaultLockSignals.h"
@@ -37,8 +38,10 @@ public:
         std::unique_ptr<SystemColorScheme> colorScheme;
         // None: the desktop's own system-wide keys.
         std::unique_ptr<HotKeyBackend> hotKeyBackend;
-        // None: whether the desktop shows a tray.
+        // None: whether the desktop shows a tray. Asked again as the desktop changes, and every
+        // `trayRecheckMilliseconds`.
         std::function<bool()> trayAvailable;
+        int trayRecheckMilliseconds = 5000;
         // None: leaving Tamrel, and sleep and session changes as logind reports them.
         std::unique_ptr<VaultLockSignals> vaultLockSignals;
         // What cleanup learns about an image or an application; none: what the files tell.
@@ -58,13 +61,14 @@ public:
     QuickSearchShortcut& hotKey() { return *hotKey_; }
     QuickSearchPanelController& quickSearch() { return *quickSearch_; }
     BrandingController& branding() { return *branding_; }
-    // Null where the desktop has no tray.
+    // Null until the desktop first shows a tray.
     TrayIcon* trayIcon() const { return tray_.get(); }
+    TrayWatch& trayWatch() { return *trayWatch_; }
     // The tray's downloads menu; null where the desktop has no tray.
     DownloadsMenu* downloadsMenu() const { return downloadsMenu_.get(); }
 
-    // Whether closing the main window leaves Tamrel running: while the tray icon or the hot key
-    // can bring it back.
+    // Whether closing the main window leaves Tamrel running: while the tray there now or the hot
+    // key can bring it back.
     bool keepsRunningWithoutWindow() const;
 
     // Opens the main window; false when it could not be loaded.
@@ -72,6 +76,8 @@ public:
 
 private:
     void followQuitPolicy();
+    // Puts Tamrel's icon and its downloads menu in the tray, once one is there.
+    void makeTray();
     // Hands the cleanup workspace its hooks, loads it and keeps it told of the connected folders,
     // changed files, activation and the 300-second refresh.
     void wireCleanup();
@@ -89,7 +95,9 @@ private:
     std::unique_ptr<BrandingController> branding_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     std::unique_ptr<QuickSearchPanelController> quickSearch_;
+    std::unique_ptr<TrayWatch> trayWatch_;
     std::unique_ptr<TrayIcon> tray_;
+    QImage trayImage_;
     std::unique_ptr<DownloadsMenu> downloadsMenu_;
     QPointer<QQuickWindow> mainWindow_;
 };

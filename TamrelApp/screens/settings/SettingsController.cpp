@@ -2,6 +2,7 @@
 
 #include "integration/GlobalHotKey.h"
 #include "integration/QuickSearchShortcut.h"
+#include "integration/TrayWatch.h"
 #include "model/AppModel.h"
 #include "screens/settings/SettingsRules.h"
 
@@ -78,8 +79,15 @@ void SettingsController::modelSet(AppModel* model) {
 
 void SettingsController::findShortcut() {
     shortcutLooked_ = true;
-    if (const QQmlEngine* engine = qmlEngine(this))
-        setShortcut(QuickSearchShortcut::of(*engine));
+    const QQmlEngine* engine = qmlEngine(this);
+    if (!engine)
+        return;
+    setShortcut(QuickSearchShortcut::of(*engine));
+    trayWatch_ = TrayWatch::of(*engine);
+    if (trayWatch_)
+        connect(trayWatch_, &TrayWatch::presentChanged, this,
+                &SettingsController::quickSearchNoteChanged);
+    emit quickSearchNoteChanged();
 }
 
 void SettingsController::setShortcut(QuickSearchShortcut* shortcut) {
@@ -142,6 +150,12 @@ int SettingsController::shortcutIndex() const {
 
 QString SettingsController::shortcutProblem() const {
     return shortcut_ ? shortcut_->problem() : QString();
+}
+
+QString SettingsController::quickSearchNote() const {
+    return QString::fromUtf8(trayWatch_ && trayWatch_->isPresent()
+                                 ? settingsTexts::kQuickSearchNote
+                                 : settingsTexts::kQuickSearchNoteWithoutTray);
 }
 
 bool SettingsController::developerMode() const {

@@ -17,6 +17,7 @@
 namespace tamrel {
 
 class QuickSearchShortcut;
+class TrayWatch;
 
 // The platform's sentences of the three pages, for QML (see settingsTexts).
 class SettingsTexts : public QObject {
@@ -24,7 +25,6 @@ class SettingsTexts : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString settingsSubtitle READ settingsSubtitle CONSTANT)
-    Q_PROPERTY(QString quickSearchNote READ quickSearchNote CONSTANT)
     Q_PROPERTY(QString footer READ footer CONSTANT)
     Q_PROPERTY(QString privacySubtitle READ privacySubtitle CONSTANT)
     Q_PROPERTY(QString folderAccessNote READ folderAccessNote CONSTANT)
@@ -38,7 +38,6 @@ public:
     using QObject::QObject;
     static QString text(const char* utf8) { return QString::fromUtf8(utf8); }
     QString settingsSubtitle() const { return text(settingsTexts::kSettingsSubtitle); }
-    QString quickSearchNote() const { return text(settingsTexts::kQuickSearchNote); }
     QString footer() const { return text(settingsTexts::kFooter); }
     QString privacySubtitle() const { return text(settingsTexts::kPrivacySubtitle); }
     QString folderAccessNote() const { return text(settingsTexts::kFolderAccessNote); }
@@ -85,6 +84,8 @@ class SettingsController : public tamrel::ScreenController {
     Q_PROPERTY(QStringList shortcutLabels READ shortcutLabels CONSTANT)
     Q_PROPERTY(int shortcutIndex READ shortcutIndex NOTIFY settingsChanged)
     Q_PROPERTY(QString shortcutProblem READ shortcutProblem NOTIFY shortcutProblemChanged)
+    // Where else Quick Search opens: the tray is named only while the desktop shows one.
+    Q_PROPERTY(QString quickSearchNote READ quickSearchNote NOTIFY quickSearchNoteChanged)
     Q_PROPERTY(bool developerMode READ developerMode NOTIFY settingsChanged)
     Q_PROPERTY(QString exclusions READ exclusions NOTIFY exclusionsChanged)
     Q_PROPERTY(bool indexing READ indexing NOTIFY indexingChanged)
@@ -113,6 +114,7 @@ public:
     QStringList shortcutLabels() const;
     int shortcutIndex() const;
     QString shortcutProblem() const;
+    QString quickSearchNote() const;
     bool developerMode() const;
     QString exclusions() const;
     bool indexing() const;
@@ -148,6 +150,7 @@ signals:
     void settingsChanged();
     void exclusionsChanged();
     void shortcutProblemChanged();
+    void quickSearchNoteChanged();
     void indexingChanged();
     void statusMessageChanged();
     void hasRootsChanged();
@@ -164,6 +167,7 @@ private:
     std::unique_ptr<Debounce> exclusionsPause_;
     QPointer<QuickSearchShortcut> shortcut_;
     bool shortcutLooked_ = false;
+    QPointer<TrayWatch> trayWatch_;
 };
 
 } // namespace tamrel

@@ -160,8 +160,9 @@ InformationPage {
                 wrapMode: Text.Wrap
             }
             CaptionText {
+                objectName: "settings-quick-search-note"
                 Layout.fillWidth: true
-                text: SettingsTexts.quickSearchNote
+                text: settings.quickSearchNote
                 secondary: true
                 wrapMode: Text.Wrap
             }

@@ -16,6 +16,9 @@ inline constexpr const char* kSettingsSubtitle =
     "A few thoughtful controls. Your files stay on this computer.";
 inline constexpr const char* kQuickSearchNote =
     "Quick Search is also available with Ctrl+K in Tamrel and from the tray icon.";
+// Where the desktop shows no tray.
+inline constexpr const char* kQuickSearchNoteWithoutTray =
+    "Quick Search is also available with Ctrl+K in Tamrel.";
 inline constexpr const char* kFooter = "Tamrel for Linux";
 inline constexpr const char* kPrivacySubtitle =
     "Choose what Tamrel can read and remove what it remembers.";

@@ -1,6 +1,7 @@
 #include "integration/DownloadsMenu.h"
 
 #include "index/IndexStore.h"
+#include "integration/QuickSearchShortcut.h"
 #include "integration/TrayIcon.h"
 #include "support/ModelHarness.h"
 #include "view_support/ViewHost.h"
@@ -131,6 +132,51 @@ TEST(DownloadsMenu, HotKeyHintsAndAges) {
     EXPECT_EQ(DownloadsMenu::ageText(true, now - 10, now), "Added just now");
     EXPECT_EQ(DownloadsMenu::ageText(false, now - 3 * 86400, now), "Created 3 days ago");
     EXPECT_EQ(DownloadsMenu::ageText(true, now - 3600, now), "Added 1 hour ago");
+}
+
+// A desktop's system-wide keys, answering a registration as the test says.
+class AnsweringHotKeys final : public HotKeyBackend {
+public:
+    AnsweringHotKeys(Outcome outcome, QString trigger)
+        : outcome_(outcome), trigger_(std::move(trigger)) {}
+    bool isAvailable() const override { return outcome_ != Outcome::unavailable; }
+    bool installHandler(std::function<void()>) override { return isAvailable(); }
+    void removeHandler() override {}
+    void registerKey(std::uint16_t, Answer answer) override { answer(outcome_, trigger_); }
+    void unregisterKey() override {}
+
+private:
+    Outcome outcome_;
+    QString trigger_;
+};
+
+// The menu's hint names the key that works now, not the one the settings asked for: nothing
+// where the desktop offers no system-wide keys or another program holds the key.
+TEST(DownloadsMenu, TheHotKeyHintNamesTheKeyThatWorks) {
+    using Outcome = HotKeyBackend::Outcome;
+    const struct {
+        const char* name;
+        Outcome outcome;
+        const char* trigger;
+        const char* choice;
+        const char* hint;
+    } cases[] = {
+        {"registered", Outcome::registered, "", "controlOptionSpace", "Ctrl+Alt+Space"},
+        {"the desktop chose another key", Outcome::registered, "Super+S", "commandShiftSpace",
+         "Super+S"},
+        {"no global shortcuts", Outcome::unavailable, "", "controlOptionSpace", ""},
+        {"held by another program", Outcome::refused, "", "commandShiftSpace", ""},
+        {"disabled", Outcome::registered, "", "disabled", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuHarness h;
+        QuickSearchShortcut hotKey(std::make_unique<AnsweringHotKeys>(c.outcome, c.trigger));
+        h.model->settings()->setShortcutChoice(c.choice);
+        hotKey.configure(c.choice);
+        h.menu->setHotKey(&hotKey);
+        EXPECT_EQ(h.menu->hotKeyHint(), c.hint);
+    }
 }
 
 // The popup window alone (no tray host needed) lists the newest downloads, and its commands hide

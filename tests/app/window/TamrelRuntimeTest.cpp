@@ -6,6 +6,7 @@
 #include "integration/PrivateSessionBus.h"
 #include "screens/quicksearch/QuickSearchPanelController.h"
 #include "support/ModelHarness.h"
+#include "view_support/Eventually.h"
 #include "view_support/QmlHarness.h"
 #include "view_support/RuntimeOptions.h"
 
@@ -86,6 +87,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A theme card on the settings page changes the whole window, the window icon and the tray's at
 // once: the palette every view reads, and the artwork the icons are drawn from.
+// A panel that starts after Tamrel (both autostarted at login): Tamrel puts its icon in the tray
+// once the tray is there, and closing the window follows the tray present now.
+TEST(TamrelRuntimeLateTrayTest, ATrayThatAppearsAfterTamrelIsUsed) {
+    QGuiApplication::setWindowIcon(QIcon());
+    ModelHarness h;
+    TamrelRuntime::Options options = runtimeOptions(h);
+    bool trayThere = false;
+    options.trayAvailable = [&trayThere] { return trayThere; };
+    options.trayRecheckMilliseconds = 20;
+    TamrelRuntime runtime(std::move(options));
+    ASSERT_TRUE(runtime.openMainWindow());
+    EXPECT_EQ(runtime.trayIcon(), nullptr);
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+
+    trayThere = true;
+    ASSERT_EVENTUALLY(runtime.trayIcon() != nullptr);
+    EXPECT_TRUE(runtime.trayIcon()->isIconShown()) << "the icon enters with the artwork in force";
+    EXPECT_TRUE(runtime.keepsRunningWithoutWindow());
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+
+    // The panel goes: closing the window quits again.
+    trayThere = false;
+    ASSERT_EVENTUALLY(QGuiApplication::quitOnLastWindowClosed());
+    EXPECT_FALSE(runtime.keepsRunningWithoutWindow());
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    QGuiApplication::setWindowIcon(QIcon());
+    h.settle();
+}
+
 TEST(TamrelRuntimeThemeTest, ThemeCardRestylesWindowAndIconsAtOnce) {
     QGuiApplication::setWindowIcon(QIcon());
     ModelHarness h;

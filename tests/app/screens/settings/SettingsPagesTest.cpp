@@ -1,5 +1,6 @@
 #include "PrivacyCleanupFixture.h"
 #include "integration/QuickSearchShortcut.h"
+#include "integration/TrayWatch.h"
 #include "scaffold/AppContext.h"
 #include "scaffold/TaskServices.h"
 #include "support/AppModelTestAccess.h"
@@ -249,6 +250,37 @@ TEST(SettingsPage, ShortcutChoiceRegistersTheKeyOrSaysWhyNot) {
     QTest::keyClick(view.host.window.get(), Qt::Key_Down);
     EXPECT_EQ(view.model().settings()->shortcutChoice(), QStringLiteral("disabled"));
     EXPECT_FALSE(view.shows("settings-shortcut-problem"));
+}
+
+// The note names the tray only while the desktop shows one, and follows a tray that comes later.
+TEST(SettingsPage, TheQuickSearchNoteNamesTheTrayOnlyWhenThereIsOne) {
+    const struct {
+        const char* name;
+        bool watched;
+        bool tray;
+        const char* note;
+    } cases[] = {
+        {"no tray", true, false, settingsTexts::kQuickSearchNoteWithoutTray},
+        {"a tray", true, true, settingsTexts::kQuickSearchNote},
+        {"nothing watches the tray", false, false, settingsTexts::kQuickSearchNoteWithoutTray},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InformationView view;
+        bool tray = c.tray;
+        TrayWatch watch([&tray] { return tray; }, 3'600'000);
+        if (c.watched)
+            TrayWatch::attach(view.host.qml.engine(), &watch);
+        view.show("SettingsPage.qml");
+        EXPECT_EQ(view.text("settings-quick-search-note"), QString::fromUtf8(c.note));
+        if (!c.watched || c.tray)
+            continue;
+        // The panel starts after Tamrel.
+        tray = true;
+        watch.recheck();
+        EXPECT_EQ(view.text("settings-quick-search-note"),
+                  QString::fromUtf8(settingsTexts::kQuickSearchNote));
+    }
 }
 
 TEST(SettingsPage, RescanAndPauseButtonsFollowTheLibrary) {
