@@ -9,6 +9,7 @@
 #include "window/TamrelRuntime.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
@@ -33,9 +34,16 @@ void registerTamrelQml(QQmlEngine& engine) {
     engine.setNetworkAccessManagerFactory(&localOnly);
 }
 
-void prepareTamrelApplication() {
+void nameTamrelApplication() {
     QApplication::setApplicationName(QStringLiteral("Tamrel"));
     QApplication::setOrganizationName(QStringLiteral("Tamrel"));
+    // The installed tamrel.desktop: docks, task switchers and portals take the name and icon
+    // from it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tamrel"));
+}
+
+void prepareTamrelApplication() {
+    nameTamrelApplication();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 }
 

@@ -9,6 +9,9 @@ namespace tamrel {
 // off the network.
 void registerTamrelQml(QQmlEngine& engine);
 
+// Names the application and the desktop entry that describes it.
+void nameTamrelApplication();
+
 // Names the application and chooses the Quick Controls style; before any engine exists.
 void prepareTamrelApplication();
 

@@ -1,0 +1,67 @@
+# Installs the build into a scratch prefix and checks the tree: the command on the path, the
+# desktop entry and icon, and the parser worker with its modules beside the executable the command
+# runs (where the executable looks for it).
+#   cmake -D build=<build folder> -D prefix=<scratch folder> -P CheckInstall.cmake
+file(REMOVE_RECURSE "${prefix}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${build}" --prefix "${prefix}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed (${status}):\n${output}")
+endif()
+
+set(failures "")
+function(expect condition what)
+    if(NOT ${condition})
+        set(failures "${failures}\n  ${what}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+set(command "${prefix}/bin/tamrel")
+if(IS_SYMLINK "${command}" OR EXISTS "${command}")
+    file(REAL_PATH "${command}" executable)
+    get_filename_component(beside "${executable}" DIRECTORY)
+else()
+    set(executable "${command}")
+    set(beside "${prefix}/missing")
+endif()
+set(has_command FALSE)
+if(EXISTS "${executable}" AND NOT IS_DIRECTORY "${executable}")
+    set(has_command TRUE)
+endif()
+expect(has_command "bin/tamrel runs no installed executable")
+foreach(file tamrel-parser-worker tamrel-parser-modules/tamrel-parser-pdf.so
+             tamrel-parser-modules/tamrel-parser-picture.so
+             tamrel-parser-modules/tamrel-parser-image-text.so)
+    set(found FALSE)
+    if(EXISTS "${beside}/${file}")
+        set(found TRUE)
+    endif()
+    expect(found "${file} is not beside the executable (${beside})")
+endforeach()
+
+set(entry "${prefix}/share/applications/tamrel.desktop")
+set(entry_text "")
+if(EXISTS "${entry}")
+    file(READ "${entry}" entry_text)
+endif()
+foreach(line "[Desktop Entry]" "Type=Application" "Name=Tamrel" "Exec=tamrel" "Icon=tamrel")
+    string(FIND "${entry_text}" "${line}\n" at)
+    set(found FALSE)
+    if(at GREATER_EQUAL 0)
+        set(found TRUE)
+    endif()
+    expect(found "share/applications/tamrel.desktop lacks \"${line}\"")
+endforeach()
+foreach(icon 16x16/apps/tamrel.png 48x48/apps/tamrel.png 256x256/apps/tamrel.png
+             scalable/apps/tamrel.svg)
+    set(found FALSE)
+    if(EXISTS "${prefix}/share/icons/hicolor/${icon}")
+        set(found TRUE)
+    endif()
+    expect(found "the icon hicolor/${icon} is missing")
+endforeach()
+
+if(failures)
+    message(FATAL_ERROR "The installed tree is incomplete:${failures}")
+endif()
+message(STATUS "Installed tree complete: ${executable}")
