@@ -3,6 +3,8 @@
 #include "common/Paths.h"
 #include "integration/DesktopFolderMonitor.h"
 #include "integration/QtClipboard.h"
+#include "integration/QuitSignals.h"
+#include "integration/SingleInstance.h"
 #include "kit/KitAccessibility.h"
 #include "window/LocalOnlyNetworkAccess.h"
 #include "window/SoftwareOpenGl.h"
@@ -13,6 +15,7 @@
 #include <QPointer>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(TamrelPlugin)
 
@@ -48,8 +51,18 @@ void prepareTamrelApplication() {
 }
 
 int runTamrel(QApplication& application) {
+    // A second launch for the same data folder shows the running Tamrel's window and ends.
+    SingleInstance instance(QString::fromStdString(paths::dataDirectory()));
+    if (!instance.isFirst()) {
+        if (!instance.handOver())
+            std::fputs("Tamrel is already running for this data folder.\n", stderr);
+        return 0;
+    }
     prepareTamrelApplication();
     preferSoftwareRendererWithoutGpu();
+    // A logout's SIGTERM, Ctrl+C in a terminal and a closed terminal's SIGHUP quit as Quit does,
+    // from the moment the event loop runs.
+    QuitSignals quitSignals([] { QCoreApplication::quit(); });
     // The desktop's facilities: the clipboard, and a folder monitor that never watches Tamrel's
     // own data. The watch-limit notice comes from the monitor's thread.
     TamrelRuntime::Options options;
@@ -67,6 +80,7 @@ int runTamrel(QApplication& application) {
         });
     TamrelRuntime runtime(std::move(options));
     modelForNotices = &runtime.model();
+    runtime.showOnRequest(instance);
     if (!runtime.openMainWindow())
         return 1;
     return application.exec();

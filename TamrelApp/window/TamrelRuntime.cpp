@@ -3,6 +3,7 @@
 #include "integration/DesktopVaultLockSignals.h"
 #include "integration/HotKeyBackendChoice.h"
 #include "integration/PortalColorScheme.h"
+#include "integration/SingleInstance.h"
 #include "integration/StorageVolume.h"
 #include "scaffold/AppContext.h"
 #include "scaffold/TaskServices.h"
@@ -228,6 +229,12 @@ void TamrelRuntime::wireCleanup() {
             cleanup.requestAutomaticRefresh();
     });
     timer->start();
+}
+
+void TamrelRuntime::showOnRequest(SingleInstance& instance) {
+    AppShell& shell = *shell_;
+    QObject::connect(&instance, &SingleInstance::showRequested, &shell,
+                     [&shell] { shell.hooks().openMainWindow(); });
 }
 
 void TamrelRuntime::makeTray() {

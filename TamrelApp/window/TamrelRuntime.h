@@ -24,6 +24,7 @@
 namespace tamrel {
 
 class QuickSearchPanelController;
+class SingleInstance;
 
 // The application's objects, created once in start-up order and kept for the whole process: the
 // model, the shell around it, the desktop's colour scheme, the QML engine that every window
@@ -73,6 +74,8 @@ public:
 
     // Opens the main window; false when it could not be loaded.
     bool openMainWindow();
+    // Shows the main window whenever a later launch of Tamrel asks `instance` for it.
+    void showOnRequest(SingleInstance& instance);
 
 private:
     void followQuitPolicy();
