@@ -139,7 +139,13 @@ Item {
         onClicked: mouse => {
             if (mouse.button === Qt.RightButton) {
                 row.fileMenu().popup();
-            } else if (row.handlesSelection) {
+                return;
+            }
+            // Where the click leads to another page, the second click of a double-click lands
+            // there: it opens this file all the same.
+            const path = row.path;
+            PageChangingClicks.offerDoubleClick(() => FileOpener.open(path));
+            if (row.handlesSelection) {
                 row.selectRequested();
             } else {
                 actions.select();

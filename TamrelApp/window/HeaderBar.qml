@@ -80,6 +80,15 @@ Item {
                 cornerRadius: Kit.radiusCard
             }
 
+            // The whole box is the field to the pointer: a click on the magnifier or beside the
+            // text puts the keyboard in the field (the field takes clicks on itself).
+            MouseArea {
+                objectName: "global-search-box-area"
+                anchors.fill: parent
+                cursorShape: Qt.IBeamCursor
+                onPressed: header.focusSearch()
+            }
+
             RowLayout {
                 id: searchRow
                 anchors.fill: parent
@@ -88,6 +97,7 @@ Item {
                 spacing: Kit.spacingCozy
 
                 SymbolIcon {
+                    objectName: "global-search-symbol"
                     symbol: "magnifyingglass"
                     size: 14
                     color: AppPalette.secondaryText

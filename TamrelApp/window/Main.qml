@@ -28,6 +28,8 @@ ApplicationWindow {
     color: AppPalette.background
 
     readonly property AppModel model: AppContext.model
+    // Made with the window, so that it sees the first click of a double-click that changes the page.
+    readonly property QtObject pageChangingClicks: PageChangingClicks
     readonly property int section: window.model ? window.model.section : 0
 
     // Controls take the theme's colours: selection and prominent controls use the accent.

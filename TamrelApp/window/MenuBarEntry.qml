@@ -35,6 +35,22 @@ MenuBarItem {
         if (!entry.openAtPress)
             clickSettled.restart();
     }
+    // Qt's menu bar keeps its "a menu is open" mode when the menu closes while the pointer rests
+    // on the title: the next title the pointer reaches is then only highlighted, and a click on
+    // it closes a menu rather than opening one. A title that is not enabled at that moment lets
+    // the menu bar leave that mode, so the next click on any title opens its menu.
+    Connections {
+        target: entry.menu
+        function onAboutToHide() {
+            if (!entry.hovered)
+                return;
+            entry.enabled = false;
+            Qt.callLater(entry.enableAgain);
+        }
+    }
+    function enableAgain() {
+        entry.enabled = true;
+    }
     Timer {
         id: closingSettled
         interval: 0

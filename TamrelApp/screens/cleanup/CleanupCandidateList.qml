@@ -22,6 +22,17 @@ ColumnLayout {
         return target ? target.focusItem : search;
     }
 
+    // The workspace's refusal of a tick, already said at the box: the page's message line leaves
+    // it out, so that no line appears above the list and moves the rows under the pointer.
+    property string refusalAtBox: ""
+    Connections {
+        target: section.cleanup
+        function onMessagesChanged() {
+            if (section.cleanup.error !== section.refusalAtBox)
+                section.refusalAtBox = "";
+        }
+    }
+
     objectName: "cleanup-candidates"
     visible: section.cleanup.showsCandidates
     Layout.fillWidth: true
@@ -209,6 +220,7 @@ ColumnLayout {
                 refusal: section.cleanup.error
                 onToggled: checked => section.cleanup.setSelected(path, checked)
                 onRevealed: section.cleanup.reveal(path)
+                onRefusalShown: refusal => section.refusalAtBox = refusal
             }
         }
     }

@@ -28,6 +28,8 @@ Item {
     readonly property Item focusItem: row.reviewOnly ? revealInFilesButton : box
     signal toggled(bool checked)
     signal revealed
+    // The refusal was said at the box.
+    signal refusalShown(refusal: string)
 
     implicitHeight: content.implicitHeight + 28 + (row.last ? 0 : 1)
 
@@ -56,6 +58,7 @@ Item {
                 if (row.selected !== wanted && row.refusal !== "") {
                     refusalTip.show(row.refusal, 5000);
                     KitAccessibility.alert(refusalTip.contentItem);
+                    row.refusalShown(row.refusal);
                 }
             }
             FocusRing {

@@ -16,7 +16,10 @@ ColumnLayout {
 
     // A run's outcome shows beside the list instead (CleanupCandidateList).
     readonly property bool showsNotice: section.cleanup.notice !== "" && section.cleanup.notice !== section.cleanup.outcome
+    // An error said elsewhere already (a refused tick, at its box).
+    property string saidElsewhere: ""
     readonly property bool showsError: section.cleanup.error !== "" && section.cleanup.error !== section.cleanup.outcome
+                                       && section.cleanup.error !== section.saidElsewhere
 
     visible: section.showsNotice || section.showsError
     spacing: Kit.spacingWide

@@ -69,6 +69,7 @@ Item {
             CleanupMessages {
                 Layout.fillWidth: true
                 cleanup: controller
+                saidElsewhere: candidateList.refusalAtBox
             }
             CleanupEmptyState {
                 Layout.fillWidth: true

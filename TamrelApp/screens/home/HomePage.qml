@@ -240,22 +240,28 @@ Item {
                 moreName: "home-all-files"
                 onMoreActivated: home.showAllFiles()
 
-                GridLayout {
+                HomeCardGrid {
+                    id: libraryGrid
                     Layout.fillWidth: true
                     columns: home.libraryColumns
                     columnSpacing: Kit.spacingSection
                     rowSpacing: Kit.spacingSection
+                    count: libraryCards.count
 
                     Repeater {
+                        id: libraryCards
                         model: home.categories
 
                         FolderLibraryCard {
                             id: category
                             required property int index
                             objectName: "home-category-" + category.index
-                            Layout.fillWidth: true
-                            Layout.minimumWidth: 10
-                            Layout.preferredWidth: 10
+                            x: libraryGrid.xOf(category.index)
+                            y: libraryGrid.yOf(category.index)
+                            width: libraryGrid.cardWidth
+                            height: libraryGrid.cardHeight
+                            Component.onCompleted: libraryGrid.fitCard(category.implicitHeight)
+                            onImplicitHeightChanged: libraryGrid.fitCard(category.implicitHeight)
                             onActivated: home.openCategory(category.index)
                         }
                     }

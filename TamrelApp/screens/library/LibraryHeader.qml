@@ -166,16 +166,33 @@ ColumnLayout {
             Menu {
                 id: kindMenu
                 y: kindButton.height
-                MenuItem {
+                // The current choice is marked. A click ticks an item by itself, which would undo
+                // the mark's binding to the library: each item binds it again.
+                PlainMenuItem {
+                    id: allKinds
+                    objectName: "library-kind-all"
                     text: "All kinds"
-                    onTriggered: header.library.setKindValue("")
+                    checkable: true
+                    checked: header.library.kindValue === ""
+                    onTriggered: {
+                        header.library.setKindValue("");
+                        allKinds.checked = Qt.binding(() => header.library.kindValue === "");
+                    }
                 }
                 Repeater {
                     model: header.kindValues
                     delegate: PlainMenuItem {
+                        id: kindItem
                         required property string modelData
-                        text: modelData.charAt(0).toUpperCase() + modelData.slice(1)
-                        onTriggered: header.library.setKindValue(modelData)
+                        objectName: "library-kind-" + kindItem.modelData
+                        text: kindItem.modelData.charAt(0).toUpperCase() + kindItem.modelData.slice(1)
+                        checkable: true
+                        checked: header.library.kindValue === kindItem.modelData
+                        onTriggered: {
+                            header.library.setKindValue(kindItem.modelData);
+                            kindItem.checked = Qt.binding(
+                                () => header.library.kindValue === kindItem.modelData);
+                        }
                     }
                 }
             }

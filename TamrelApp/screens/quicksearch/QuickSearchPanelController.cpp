@@ -180,8 +180,50 @@ bool QuickSearchPanelController::handleKey(const QKeyEvent& event) {
     if (focused && focused->inherits("QQuickAbstractButton") &&
         (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter))
         return false;
+    // A Return typed before the typing pause ended acts on the text as typed: its search runs at
+    // once, and the key is carried out on that answer.
+    if (state_->isSearching() && actsOnAMatch(event.key(), event.modifiers())) {
+        searchAtOnceThen(event.key(), event.modifiers());
+        return true;
+    }
+    return carryOut(event.key(), event.modifiers());
+}
+
+bool QuickSearchPanelController::actsOnAMatch(int key, Qt::KeyboardModifiers modifiers) {
+    switch (quickSearchKeyAction(key, modifiers, true)) {
+    case QuickSearchKeyAction::open:
+    case QuickSearchKeyAction::reveal:
+    case QuickSearchKeyAction::showInLibrary:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QCoro::Task<> QuickSearchPanelController::searchAtOnceThen(int key,
+                                                           Qt::KeyboardModifiers modifiers) {
+    const QPointer<QuickSearchPanelController> self(this);
+    const QPointer<QuickSearchState> state = state_;
+    if (stop_)
+        stop_->request_stop();
+    stop_ = std::make_shared<std::stop_source>();
+    const std::stop_token stop = stop_->get_token();
+    auto loading = state->load(
+        false,
+        [model = model_](const QString& text, std::stop_token token) {
+            return askModel(model, text, token);
+        },
+        stop);
+    co_await loading;
+    // A key typed meanwhile, the panel closing or the library changing started another search.
+    if (!self || !state || self->state_ != state || stop.stop_requested())
+        co_return;
+    self->carryOut(key, modifiers);
+}
+
+bool QuickSearchPanelController::carryOut(int key, Qt::KeyboardModifiers modifiers) {
     const std::optional<LibraryRecord> selected = state_->selectedFile();
-    switch (quickSearchKeyAction(event.key(), event.modifiers(), selected.has_value())) {
+    switch (quickSearchKeyAction(key, modifiers, selected.has_value())) {
     case QuickSearchKeyAction::passThrough:
         return false;
     case QuickSearchKeyAction::nothing:

@@ -5,6 +5,7 @@
 #include "screens/quicksearch/QuickSearchRefreshKey.h"
 #include "screens/quicksearch/QuickSearchState.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
@@ -79,6 +80,12 @@ private:
     void reveal(const LibraryRecord& record);
     void showInLibrary(const std::optional<LibraryRecord>& record);
     void refresh();
+    // Whether the key acts on the selected match (Return with or without modifiers).
+    static bool actsOnAMatch(int key, Qt::KeyboardModifiers modifiers);
+    // Ends the typing pause: searches the text as typed now, then carries the key out.
+    QCoro::Task<> searchAtOnceThen(int key, Qt::KeyboardModifiers modifiers);
+    // The panel's command for the key, on the matches shown; false when the key goes on.
+    bool carryOut(int key, Qt::KeyboardModifiers modifiers);
     void place();
     void activeChanged();
 

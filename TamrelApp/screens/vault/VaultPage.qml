@@ -26,6 +26,21 @@ Item {
     Component.onCompleted: {
         if (page.vault)
             page.vault.loadStatus();
+        page.arrive();
+    }
+
+    // A page made over a locked vault is one the user came to: the keyboard goes to the password
+    // field, so typing unlocks, as on any lock screen. Only once, while the page is new.
+    property bool arrived: false
+    function arrive() {
+        // The vault's own phase: this may run before the page's binding to it has followed.
+        const phase = page.vault ? page.vault.phase : VaultModel.Loading;
+        if (page.arrived || phase === VaultModel.Loading)
+            return;
+        page.arrived = true;
+        page.shownPhase = phase;
+        if (phase === VaultModel.Locked)
+            page.focusTarget = passwordCard.passwordField;
     }
 
     // After a create, an unlock or a lock the keyboard goes on to what the user needs next: the
@@ -68,6 +83,10 @@ Item {
     Connections {
         target: page.vault
         function onPhaseChanged() {
+            if (!page.arrived) {
+                page.arrive();
+                return;
+            }
             const before = page.shownPhase;
             const now = page.vault.phase;
             page.shownPhase = now;

@@ -85,6 +85,28 @@ TEST_F(HeaderBarViewTest, TheSearchFieldShowsARingWhileItHasTheKeyboard) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ring->isVisible(); }));
 }
 
+// A click anywhere in the search box puts the keyboard in its field: on the magnifier, in the
+// margin before it and in the space around the text.
+TEST_F(HeaderBarViewTest, AClickAnywhereInTheSearchBoxFocusesTheField) {
+    auto* box = qobject_cast<QQuickItem*>(host->find("global-search-box"));
+    auto* symbol = qobject_cast<QQuickItem*>(host->find("global-search-symbol"));
+    auto* field = qobject_cast<QQuickItem*>(host->find("global-search"));
+    ASSERT_TRUE(box && symbol && field);
+    const std::vector<std::pair<const char*, QPointF>> places{
+        {"the magnifier", symbol->mapToScene(QPointF(symbol->width() / 2, symbol->height() / 2))},
+        {"the margin before it", box->mapToScene(QPointF(3, box->height() / 2))},
+        {"above the text", box->mapToScene(QPointF(box->width() / 2, 2))},
+    };
+    QQuickItem elsewhere;
+    elsewhere.setParentItem(window->contentItem());
+    for (const auto& [place, point] : places) {
+        elsewhere.forceActiveFocus(); // the keyboard elsewhere first
+        ASSERT_FALSE(field->hasActiveFocus());
+        QTest::mouseClick(window, Qt::LeftButton, {}, point.toPoint());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); })) << place;
+    }
+}
+
 TEST_F(HeaderBarViewTest, WidthThresholdsFollowTheWindow) {
     h.model->setSection(AppSection::files);
     QObject* back = host->find("back-to-home");

@@ -52,6 +52,47 @@ TEST_P(MenuBarPointerTest, OneClickOpensAMenuThatClosedUnderThePointer) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !visible(); })) << "and the next click closes it";
 }
 
+// After a menu closed under the pointer and a click in the page, one click on another title opens
+// that title's menu: the bar left its "a menu is open" mode when the menu closed.
+TEST_P(MenuBarPointerTest, OneClickOpensAnotherMenuAfterAClickInThePage) {
+    MainWindowFixture fixture;
+    ASSERT_NE(fixture.window, nullptr);
+    QQuickWindow* window = fixture.window;
+    auto* fileTitle = qobject_cast<QQuickItem*>(fixture.find("menu-bar-file-menu"));
+    auto* navigateTitle = qobject_cast<QQuickItem*>(fixture.find("menu-bar-navigate-menu"));
+    auto* page = qobject_cast<QQuickItem*>(fixture.find("section-page"));
+    QObject* fileMenu = fixture.find("file-menu");
+    QObject* navigateMenu = fixture.find("navigate-menu");
+    ASSERT_TRUE(fileTitle && navigateTitle && page && fileMenu && navigateMenu);
+    const auto visible = [](QObject* menu) { return menu->property("visible").toBool(); };
+    for (QQuickItem* title : {fileTitle, navigateTitle})
+        title->setProperty("hoverEnabled", true);
+
+    QTest::mouseMove(window, centreOf(fileTitle));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileTitle->property("hovered").toBool(); }));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(fileTitle));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(fileMenu); }));
+    GetParam().close(fixture, fileMenu);
+    MainWindowFixture::settleEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !visible(fileMenu); }));
+
+    // A corner of the page, away from its controls.
+    const QPoint inPage =
+        page->mapToScene(QPointF(page->width() - 8, page->height() - 8)).toPoint();
+    QTest::mouseMove(window, inPage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileTitle->property("hovered").toBool(); }));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inPage);
+    MainWindowFixture::settleEvents();
+    QTest::mouseMove(window, centreOf(navigateTitle));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigateTitle->property("hovered").toBool(); }));
+    MainWindowFixture::settleEvents();
+    EXPECT_FALSE(visible(navigateMenu)) << "a title under the pointer opens nothing by itself";
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(navigateTitle));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visible(navigateMenu); }))
+        << "one click opens Navigate after " << GetParam().name;
+    EXPECT_FALSE(visible(fileMenu));
+}
+
 INSTANTIATE_TEST_SUITE_P(Closings, MenuBarPointerTest,
                          ::testing::Values(MenuClosing{"Escape",
                                                        [](MainWindowFixture& f, QObject*) {

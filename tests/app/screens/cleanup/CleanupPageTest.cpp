@@ -408,6 +408,40 @@ TEST(CleanupPage, ACandidateIsTickedAndReviewedByKeyboardAlone) {
         << view.host.focusName().toStdString();
 }
 
+// The refused tick's answer appears without moving what is under the pointer: no line comes in
+// above the list, so a second click at the same place lands on the same box.
+TEST(CleanupPage, ARefusedTickMovesNoRow) {
+    CleanupPageView view;
+    view.addLarge(198); // 201 candidates with the three films
+    ASSERT_TRUE(view.open());
+    view.scan();
+    view.controller->showMore();
+    view.controller->showMore();
+    view.controller->selectShown();
+    view.models.settle();
+    ASSERT_EQ(view.cleanup->selectedIDs().size(), 200u);
+    std::string left;
+    for (const CleanupCandidate& candidate : view.cleanup->filteredCandidates())
+        if (!view.cleanup->selectedIDs().contains(candidate.path))
+            left = candidate.path;
+    QQuickItem* box = view.host.item(("cleanup-select-" + left).c_str());
+    ASSERT_TRUE(box);
+    // Every change laid out: a picture of the window polishes its layouts first.
+    const auto laidOut = [&] { return !view.host.window->grabWindow().isNull(); };
+    ASSERT_TRUE(laidOut());
+    const QPointF before = box->mapToScene(QPointF(0, 0));
+
+    QMetaObject::invokeMethod(box, "toggle");
+    QMetaObject::invokeMethod(box, "toggled");
+    ASSERT_EQ(view.cleanup->selectedIDs().size(), 200u);
+    QObject* refusal = view.host.find(("cleanup-refusal-" + left).c_str());
+    ASSERT_TRUE(refusal);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refusal->property("opened").toBool(); }));
+    ASSERT_TRUE(laidOut());
+    EXPECT_EQ(box->mapToScene(QPointF(0, 0)), before);
+    EXPECT_FALSE(view.host.shows("cleanup-error")) << "said at the box only";
+}
+
 // A tick the workspace refuses (the 201st item) leaves the box unticked, as the list says, and
 // says why at the box.
 TEST(CleanupPage, ARefusedTickShowsTheWorkspacesAnswer) {

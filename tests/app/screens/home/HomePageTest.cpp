@@ -103,6 +103,95 @@ TEST(HomePage, IndexingLineFollowsTheFolders) {
     AppModelTestAccess::setIsIndexing(*view.models.model, false);
 }
 
+// The library's six cards are laid out whatever order the sizes arrive in: the page's width (and
+// with it the number of columns, 3 or 6) changes before, between and during the cards' creation,
+// as a window settling over several configure events changes it.
+TEST(HomePage, TheLibraryCardsKeepTheirGridWhateverOrderTheSizesArriveIn) {
+    struct Case {
+        const char* name;
+        std::vector<int> widthsWhileMade; // the page's width as each of the first cards comes
+        int finalWidth;
+    };
+    for (const Case& c : {Case{"widens", {0, 0, 1500}, 1500}, Case{"narrows", {1500, 800}, 800},
+                          Case{"back and forth", {1500, 700, 1500, 700, 1500}, 1500},
+                          Case{"settles narrow", {700, 1500, 1500, 1500, 1500, 700}, 900}}) {
+        SCOPED_TRACE(c.name);
+        HomeView view;
+        view.fill();
+        QQmlComponent component(&view.host.qml.engine(),
+                                QUrl(QStringLiteral("qrc:/Tamrel/screens/home/HomePage.qml")));
+        std::unique_ptr<QQuickItem> page(
+            qobject_cast<QQuickItem*>(component.beginCreate(view.host.qml.engine().rootContext())));
+        ASSERT_NE(page, nullptr) << component.errorString().toStdString();
+        page->setParentItem(view.window.contentItem());
+        page->setSize(QSizeF(1000, 1100));
+        // The grids are made with the page; the cards come as the page completes, and each
+        // library card that comes resizes the page.
+        const auto cardsMade = [&] {
+            std::size_t count = 0;
+            for (QQuickItem* item : page->findChildren<QQuickItem*>())
+                count += item->objectName().startsWith(u"home-category-") ? 1 : 0;
+            return count;
+        };
+        std::size_t made = 0;
+        for (QQuickItem* item : page->findChildren<QQuickItem*>()) {
+            if (!QByteArray(item->metaObject()->className()).contains("GridLayout"))
+                continue;
+            QObject::connect(item, &QQuickItem::childrenChanged, page.get(), [&] {
+                const std::size_t now = cardsMade();
+                for (; made < now; ++made)
+                    if (made < c.widthsWhileMade.size() && c.widthsWhileMade[made] > 0)
+                        page->setWidth(c.widthsWhileMade[made]);
+            });
+        }
+        component.completeCreate();
+        page->setWidth(c.finalWidth);
+        view.host.show();
+
+        std::vector<QQuickItem*> cards;
+        for (int index = 0; index < 6; ++index)
+            cards.push_back(qobject_cast<QQuickItem*>(
+                QmlHarness::find(page.get(), QStringLiteral("home-category-%1").arg(index))));
+        ASSERT_EQ(std::count(cards.begin(), cards.end(), nullptr), 0);
+        const int columns = c.finalWidth > 1200 ? 6 : 3;
+        const auto boxOf = [&](int index) {
+            return cards[index]->mapRectToItem(page.get(), cards[index]->boundingRect());
+        };
+        // Laid out once the page has settled: equal cards, `columns` to a row, in order, each
+        // row below the last, and the grid as tall as its cards.
+        const auto laidOut = [&] {
+            const QRectF first = boxOf(0);
+            if (first.width() <= 0 || first.width() * columns > page->width())
+                return false;
+            for (int index = 1; index < 6; ++index) {
+                const QRectF box = boxOf(index);
+                const QRectF before = boxOf(index - 1);
+                const bool rowStarts = index % columns == 0;
+                // A layout may round the widths to whole pixels.
+                if (qAbs(box.width() - first.width()) > 1.5 ||
+                    (rowStarts ? box.top() < before.bottom() || box.left() != first.left()
+                               : box.top() != before.top() || box.left() < before.right()))
+                    return false;
+            }
+            QQuickItem* grid = cards[0]->parentItem();
+            const QRectF gridBox = grid->mapRectToItem(page.get(), grid->boundingRect());
+            return gridBox.bottom() >= boxOf(5).bottom() - 0.5;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(laidOut)) << [&] {
+            std::string where;
+            for (int index = 0; index < 6; ++index) {
+                const QRectF box = boxOf(index);
+                where += " (" + std::to_string(int(box.left())) + "," +
+                         std::to_string(int(box.top())) + " " + std::to_string(int(box.width())) +
+                         ")";
+            }
+            QQuickItem* grid = cards[0]->parentItem();
+            where += " grid height " + std::to_string(int(grid->height()));
+            return where;
+        }();
+    }
+}
+
 TEST(HomePage, CardsAndRowsLeadToTheirScreens) {
     HomeView view;
     view.fill();

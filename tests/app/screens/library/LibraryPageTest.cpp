@@ -60,6 +60,40 @@ struct LibraryPageTest : ::testing::Test {
     void click(const char* name, const char* within = nullptr) { host.press(name, within); }
 };
 
+// The kind menu marks the current choice, whether the user or a filter from elsewhere made it.
+TEST_F(LibraryPageTest, TheKindMenuMarksTheCurrentKind) {
+    open();
+    auto* controller = qobject_cast<LibraryController*>(host.find("library-controller"));
+    ASSERT_NE(controller, nullptr);
+    const auto marked = [&] {
+        std::vector<std::string> names;
+        for (const char* name : {"library-kind-all", "library-kind-image", "library-kind-video"}) {
+            QObject* item = find(name);
+            if (!item)
+                return std::vector<std::string>{std::string("missing ") + name};
+            if (item->property("checked").toBool())
+                names.emplace_back(name);
+        }
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(marked(), Names{"library-kind-all"});
+    controller->setKindValue(QStringLiteral("image"));
+    settle(*executor);
+    EXPECT_EQ(marked(), Names{"library-kind-image"});
+    // Chosen in the menu, as a click does: the item ticks itself, then the choice applies.
+    QObject* video = find("library-kind-video");
+    ASSERT_NE(video, nullptr);
+    QMetaObject::invokeMethod(video, "toggle");
+    QMetaObject::invokeMethod(video, "triggered");
+    settle(*executor);
+    EXPECT_EQ(controller->kindValue(), u"video");
+    EXPECT_EQ(marked(), Names{"library-kind-video"});
+    controller->setKindValue(QString());
+    settle(*executor);
+    EXPECT_EQ(marked(), Names{"library-kind-all"});
+}
+
 TEST_F(LibraryPageTest, AnEmptyLibraryInvitesAFolder) {
     open();
     EXPECT_TRUE(shows("library-empty-state"));

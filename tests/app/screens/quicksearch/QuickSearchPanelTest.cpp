@@ -189,6 +189,39 @@ TEST(QuickSearchPanel, ReturnOpensAltReturnRevealsCtrlReturnShowsInTheLibrary) {
     }
 }
 
+// A Return typed right after the text, before the typing pause ends, acts on the matches of the
+// text as typed: the pending search runs at once and the key is carried out on its first match.
+TEST(QuickSearchPanel, AReturnTypedBeforeThePauseEndsActsOnTheTextAsTyped) {
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        int opened, revealed, shown;
+    };
+    for (const auto& c : {Case{Qt::NoModifier, 1, 0, 0}, Case{Qt::AltModifier, 0, 1, 0},
+                          Case{Qt::ControlModifier, 0, 0, 1}}) {
+        PanelHarness h;
+        h.index({"wifi-setup.txt", "letter.txt"});
+        h.present();
+        PanelHarness::keys(h.controller->panel(), "wifi");
+        h.key(Qt::Key_Return, c.modifiers); // the clock never passes the typing pause
+        const QString expected = QString::fromStdString(h.path("wifi-setup.txt"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return h.controller->panel() == nullptr; }))
+            << "the panel closes once the key was carried out";
+        ASSERT_EQ(int(h.log.opened.size()), c.opened);
+        ASSERT_EQ(int(h.log.revealed.size()), c.revealed);
+        ASSERT_EQ(int(h.log.shown.size()), c.shown);
+        if (c.opened) {
+            EXPECT_EQ(h.log.opened[0], expected);
+        }
+        if (c.revealed) {
+            EXPECT_EQ(h.log.revealed[0], expected);
+        }
+        if (c.shown) {
+            EXPECT_EQ(h.log.shown[0].first, h.path("wifi-setup.txt"));
+            EXPECT_EQ(h.log.shown[0].second, "wifi");
+        }
+    }
+}
+
 // The search lists records by the standard form of their root; the actions must accept every
 // record the search lists, not only those whose root is spelled exactly like the folder.
 TEST(QuickSearchPanel, ARecordListedUnderAnotherSpellingOfItsRootStillOpens) {

@@ -149,6 +149,37 @@ TEST(VaultPageTest, FilesListWithTheirExportButtonsAndTheNotice) {
     EXPECT_TRUE(host.shows("vault-unlock-card"));
 }
 
+// The vault opened while locked (its page made afresh, as a change of section makes it): the
+// keyboard is in the password field, so what the user types unlocks it.
+TEST(VaultPageTest, APageOpenedOverALockedVaultTakesTheKeyboardToThePassword) {
+    VaultView view;
+    ScreenHost& host = view.host;
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-create-card"); }));
+    const QString password = QStringLiteral("a long enough secret");
+    view.setText("vault-password", password);
+    view.setText("vault-confirm", password);
+    host.click("vault-recovery-acknowledgement");
+    host.click("vault-create");
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-unlocked"); }));
+    ASSERT_TRUE(view.idle());
+    view.vault->lockNow();
+    ASSERT_TRUE(view.idle());
+
+    // The page the lock happened on goes, as a change of section takes it away.
+    host.page->setVisible(false);
+    host.page->setParentItem(nullptr);
+    host.page = nullptr;
+    ASSERT_NE(host.load(QStringLiteral("screens/vault/VaultPage.qml"), QSizeF(900, 900)), nullptr);
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-unlock-card"); }));
+    EXPECT_TRUE(view.settle([&] { return host.focusName() == "vault-password"; }))
+        << "the focus went to " << host.focusName().toStdString();
+    ASSERT_TRUE(view.idle());
+    for (const QChar c : password)
+        QTest::keyClick(host.window.get(), c.toLatin1());
+    host.key(Qt::Key_Return);
+    EXPECT_TRUE(view.settle([&] { return host.shows("vault-unlocked"); }));
+}
+
 // After a create, a lock and an unlock the keyboard is where the next step happens, with its ring
 // showing: the add button once open, the password field once locked. A lock that comes by itself
 // leaves a keyboard that is elsewhere where it is.
