@@ -550,16 +550,13 @@ struct Scan {
         struct Parse {
             std::size_t order = 0; // place in `parsed`
             std::size_t parser = 0;
-            double since = 0;
             std::future<void> thread;
         };
         std::vector<Parse> inFlight; // in the order they were given out
         std::size_t queued = 0;      // parses given out so far
-        // Parses run at most `window` at a time, each on an idle parser, the lowest first: a
-        // parser's worker process starts on its first use, so one starts at first and another
-        // only when a parse has taken longer than a quick one while more were queued.
-        std::size_t window = 1;
-        double widenedAt = 0;
+        // Every parser the scan may use takes a queued parse at once, the lowest idle one first:
+        // a parser's worker process starts on its first use, so a scan with fewer parses than
+        // parsers starts only as many workers as it has parses.
         std::vector<bool> busy(parsers.size(), false);
         struct StopOnExit {
             std::stop_source& source;
@@ -567,7 +564,7 @@ struct Scan {
         } stopOnExit{ahead};
 
         auto submit = [&] {
-            while (queued < parsed.size() && inFlight.size() < window) {
+            while (queued < parsed.size() && inFlight.size() < parsers.size()) {
                 const auto idle = static_cast<std::size_t>(
                     std::find(busy.begin(), busy.end(), false) - busy.begin());
                 busy[idle] = true;
@@ -590,23 +587,8 @@ struct Scan {
                     outcome.done = true;
                     outcomeArrived.notify_all();
                 };
-                inFlight.push_back(
-                    {queued, idle, monotonicSeconds(), std::async(std::launch::async, run)});
+                inFlight.push_back({queued, idle, std::async(std::launch::async, run)});
                 ++queued;
-            }
-        };
-        // The moment another parser should start: a parse has run longer than a quick one while
-        // others wait for a parser. Never when no other may start.
-        auto widenAt = [&]() -> std::optional<double> {
-            if (window >= parsers.size() || queued >= parsed.size() || inFlight.empty())
-                return std::nullopt;
-            return std::max(inFlight.front().since, widenedAt) + kQuickParse;
-        };
-        auto widenIfDue = [&] {
-            if (auto due = widenAt(); due && monotonicSeconds() >= *due) {
-                ++window;
-                widenedAt = monotonicSeconds();
-                submit();
             }
         };
         // Writes the record of every finished parse; true when there was one.
@@ -645,35 +627,22 @@ struct Scan {
                 if (isParsedInWorker(pending[i].kind))
                     continue;
                 readPlainText(i);
-                if (!inFlight.empty()) {
+                if (!inFlight.empty())
                     writeParsed();
-                    widenIfDue();
-                }
             }
             while (!inFlight.empty()) {
                 throwIfCancelled(stop);
-                widenIfDue();
                 if (writeParsed())
                     continue;
                 // The records read so far are written before waiting on a parse, so a slow one
                 // holds none of them back.
                 writeBatch();
                 std::unique_lock lock(outcomesMutex);
-                auto anyDone = [&] {
+                outcomeArrived.wait(lock, [&] {
                     return std::any_of(inFlight.begin(), inFlight.end(), [&](const Parse& parse) {
                         return outcomes[parse.order].done;
                     });
-                };
-                if (auto due = widenAt()) {
-                    const auto wait =
-                        std::chrono::duration<double>(std::max(0.0, *due - monotonicSeconds()));
-                    if (!outcomeArrived.wait_for(lock, wait, anyDone)) {
-                        lock.unlock();
-                        widenIfDue();
-                    }
-                } else {
-                    outcomeArrived.wait(lock, anyDone);
-                }
+                });
             }
         } catch (...) {
             writeWhatWasRead();
@@ -747,7 +716,6 @@ struct Scan {
             writeBatch();
     }
 
-    static constexpr double kQuickParse = 0.1; // seconds
     static constexpr std::size_t kReadAheadItems = 256;
     static constexpr std::int64_t kEagerRecords = 100;
     static constexpr std::size_t kBatchRecords = 2000;

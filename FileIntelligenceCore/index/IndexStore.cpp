@@ -6,7 +6,6 @@
 #include "common/SystemError.h"
 #include "common/UniqueFd.h"
 #include "index/DownloadOrigin.h"
-#include "index/IndexMappedFile.h"
 #include "index/IndexSearchIndexes.h"
 #include "index/IndexStoreStatement.h"
 #include "index/IndexWordMatcher.h"
@@ -52,11 +51,14 @@ constexpr const char* kUpdateTrigger =
     "  INSERT INTO files_fts(rowid,name,content) VALUES(new.rowid,new.name,new.content);\n"
     "END";
 
-// Connection settings that only change speed. Reads go through a memory map (of up to 2 GB of
-// the file; the reading connections map all of it) instead of a copy per page. The write-ahead
-// log is copied back into the database (with a sync of each file) after about 40 MB instead of
-// 4 MB: with one commit per record those syncs cost more than the writes themselves.
-constexpr const char* kMemoryMapScript = "PRAGMA mmap_size=2147418112;";
+// No connection reads the file through a memory map: a file cut short under a map (by another
+// program, a copy written back) raises SIGBUS on the next page past its end, at any moment of a
+// read, where a copied page comes back short and SQLite reports the index as damaged. Said even
+// where it is the default, in case SQLite was built with a map.
+constexpr const char* kNoMemoryMapScript = "PRAGMA mmap_size=0;";
+// Connection settings that only change speed. The write-ahead log is copied back into the
+// database (with a sync of each file) after about 40 MB instead of 4 MB: with one commit per
+// record those syncs cost more than the writes themselves.
 constexpr const char* kTuningScript = "PRAGMA wal_autocheckpoint=10000;";
 
 // A trigram index of the names, beside the word index, so a name-substring search finds its
@@ -248,7 +250,7 @@ sqlite3* openReadOnlyConnection(const std::string& path, const std::string& quer
     const int opened = sqlite3_open_v2(fileUri(path, query).c_str(), &handle,
                                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI |
                                            SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
-                                       wholeFileMapVfsName());
+                                       nullptr);
     if (opened != SQLITE_OK || handle == nullptr) {
         if (handle != nullptr)
             sqlite3_close(handle);
@@ -343,7 +345,7 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
             throw IntelligenceError::database(notAFileMessage(path));
     }
     execute(kSettingsScript);
-    execute(kMemoryMapScript);
+    execute(kNoMemoryMapScript);
     execute(kTuningScript);
     refuseNewerLayout();
     execute(kCreationScript);
@@ -418,14 +420,6 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
     guard.released = true;
 }
 
-void IndexStore::unmapFile() {
-    sqlite3_exec(db_, "PRAGMA mmap_size=0;", nullptr, nullptr, nullptr);
-}
-
-void IndexStore::mapFile() {
-    sqlite3_exec(db_, kMemoryMapScript, nullptr, nullptr, nullptr);
-}
-
 IndexStore::IndexStore(const std::string& path, ReadOnly) : path_(path) {
     openForReading(path, "Unable to read an index that was not brought up to date");
 }
@@ -439,8 +433,7 @@ void IndexStore::openForReading(const std::string& path, const std::string& stal
         throw IntelligenceError::database("Unable to prepare download groups");
     registerRowidList(db_);
     execute("PRAGMA busy_timeout=5000;");
-    // The searches and library reads run here: they read through the memory map as well.
-    execute(kMemoryMapScript);
+    execute(kNoMemoryMapScript);
     refuseNewerLayout();
     if (layoutVersion() < kLayoutVersion)
         throw IntelligenceError::database(staleLayoutMessage);

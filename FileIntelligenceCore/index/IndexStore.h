@@ -207,11 +207,6 @@ private:
     // it can; `text` is reused from row to row.
     bool rowMatchesWords(std::int64_t rowid, std::string_view name, sqlite3_blob*& text);
     void execute(const std::string& script);
-    // Drops the memory map of the file, and with it every mapped page that stayed resident; reads
-    // copy pages until `mapFile` maps it again, after which they bring in only the pages they
-    // touch. Neither throws.
-    void unmapFile();
-    void mapFile();
     // The connections of a split library read besides this one, each inside a read transaction
     // that sees the same stamp as this connection's; none when they cannot be had.
     class SplitReaders;

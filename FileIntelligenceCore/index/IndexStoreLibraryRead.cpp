@@ -286,6 +286,9 @@ std::vector<sqlite3*> IndexStore::splitReaders(std::int64_t stamp, SplitReaders&
             break;
         }
         sqlite3_busy_timeout(reader, 5000);
+        // Like every connection of the store, it never maps the file: a file cut short under
+        // a map raises SIGBUS instead of reporting a damaged index.
+        sqlite3_exec(reader, "PRAGMA mmap_size=0;", nullptr, nullptr, nullptr);
         libraryReaders_.push_back(reader);
     }
     std::vector<sqlite3*> readers;
@@ -313,14 +316,6 @@ std::vector<sqlite3*> IndexStore::splitReaders(std::int64_t stamp, SplitReaders&
 IndexStore::LibraryRead IndexStore::libraryRecords(std::stop_token stop) {
     const auto lock = lockOpen();
     throwIfCancelled(stop);
-    // The read visits every page of the table once: copying a page costs less than mapping it
-    // in, and no page stays resident after the read. The other connections never map the file.
-    struct Remap {
-        IndexStore& store;
-        ~Remap() { store.mapFile(); }
-    };
-    unmapFile();
-    const Remap remap{*this};
     LibraryRead full = inReadTransaction(db_, [&] {
         LibraryRead read;
         read.stamp = highestStamp(db_);

@@ -500,6 +500,33 @@ TEST_F(FileIndexerTest, ASlowParseLetsEveryParserItMayUseTakeTheQueuedOnes) {
     }
 }
 
+TEST_F(FileIndexerTest, QuickParsesStillUseEveryParserTheScanMayUse) {
+    // Documents that each parse in a moment keep as many parsers busy as there are documents
+    // waiting, up to the parsers the scan may use: no parser waits for a slow parse to start.
+    struct Case {
+        int documents;
+        unsigned parallelParsers;
+        int workers;
+    };
+    for (const Case& run : {Case{8, 4, 4}, Case{2, 4, 2}, Case{1, 3, 1}}) {
+        TempDir documents;
+        for (int i = 0; i < run.documents; ++i)
+            documents.createFile("q" + std::to_string(i) + ".pdf",
+                                 test::makePdf({{"Quick " + std::to_string(i)}}));
+        FileIndexerOptions parallel = options();
+        parallel.parallelParsers = run.parallelParsers;
+        FileIndexer parallelIndexer(parallel);
+        IndexStore fresh(data / ("quick-" + std::to_string(run.documents) + ".sqlite"));
+        int workersStarted = -1;
+        parallelIndexer.scan(documents.path(), fresh, {}, false,
+                             [&](std::int64_t, const std::string& text) {
+                                 if (text == "Finished")
+                                     workersStarted = runningParserWorkers();
+                             });
+        EXPECT_EQ(workersStarted, run.workers) << run.documents << " documents";
+    }
+}
+
 TEST_F(FileIndexerTest, FileChangedWhileBeingReadIsRetriedLater) {
     tree.createFile("a.txt", "a");
     tree.createFile("b.txt", "b");

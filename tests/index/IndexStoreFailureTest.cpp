@@ -189,6 +189,115 @@ TEST(IndexStoreFailure, aFileCutShortUnderAReaderIsReportedAsDamaged) {
     }
 }
 
+// Cuts the file at `path` to its first megabyte; ends the process when it cannot.
+void cutToOneMegabyte(const std::string& path) {
+    if (::truncate(path.c_str(), 1 << 20) != 0) {
+        std::fputs("the file could not be cut\n", stderr);
+        std::_Exit(3);
+    }
+}
+
+// Runs `work`, then ends the process: status 0 and "damaged" on the error stream when the work
+// threw the damaged-index error. Meant to run in a child process, since a page past the file's
+// new end read through a memory map raises SIGBUS.
+[[noreturn]] void expectDamagedFrom(const std::function<void()>& work) {
+    try {
+        work();
+        std::fputs("the work on the cut file answered\n", stderr);
+        std::_Exit(1);
+    } catch (const IntelligenceError& error) {
+        const bool damaged = error.kind() == IntelligenceError::Kind::damaged &&
+                             std::string(error.what()) == IntelligenceError::kDamagedSentence;
+        std::fprintf(stderr, "%s: %s (%s)\n", damaged ? "damaged" : "another error", error.what(),
+                     error.message().c_str());
+        std::_Exit(damaged ? 0 : 2);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "another exception: %s\n", error.what());
+        std::_Exit(2);
+    }
+}
+
+// Reads every full row on `store`, cutting the file short once the first row is in: the rest of
+// the read meets pages that are no longer there. Each row has a date of its own, so the rows come
+// one by one as the read walks the table, not all at once after a sort.
+void readAcrossACut(IndexStore& store, const std::string& path) {
+    bool cut = false;
+    store.forEachRecord([&](FileRecord&&) {
+        if (!cut)
+            cutToOneMegabyte(path);
+        cut = true;
+        return true;
+    });
+}
+
+// The file cut short under any connection at any moment (the writer's scan of a folder, a read
+// in the middle of its transaction, on the writing or the reading connection): the work reports
+// the index as damaged, so the window offers to rebuild it, and the process never dies of it.
+TEST(IndexStoreFailure, aFileCutShortDuringAScanOrAReadIsReportedAsDamaged) {
+    struct Case {
+        const char* name;
+        std::function<void(IndexStore& writer, IndexStore& reader, const std::string& path)> work;
+    };
+    const Case cases[] = {
+        {"the writer scans the next folder after the cut",
+         [](IndexStore& writer, IndexStore&, const std::string& path) {
+             writer.scanRecords("/r");
+             cutToOneMegabyte(path);
+             writer.scanRecords("/s");
+         }},
+        {"the writer lists the library again after the cut",
+         [](IndexStore& writer, IndexStore&, const std::string& path) {
+             writer.allFiles();
+             cutToOneMegabyte(path);
+             writer.allFiles();
+         }},
+        {"a read on the writer is cut in the middle",
+         [](IndexStore& writer, IndexStore&, const std::string& path) {
+             writer.allFiles();
+             readAcrossACut(writer, path);
+         }},
+        {"a read on the reader is cut in the middle",
+         [](IndexStore&, IndexStore& reader, const std::string& path) {
+             reader.allFiles();
+             readAcrossACut(reader, path);
+         }},
+    };
+    test::TempDir dir;
+    const std::string written = dir / "written.sqlite";
+    {
+        IndexStore store(written);
+        std::vector<FileRecord> records;
+        for (int i = 0; i < 20000; ++i) {
+            records.push_back(failureRecord("/r/file" + std::to_string(i) + ".txt",
+                                            std::string(200, static_cast<char>('a' + i % 26))));
+            records.back().modifiedAt = 1000 + i;
+            // Two connected folders: a scan of the second reads pages the first never read.
+            records.back().rootPath = i % 2 == 0 ? "/r" : "/s";
+        }
+        store.upsert(records);
+    }
+    test::copyWriteAheadLogBack(written);
+    ASSERT_GT(std::filesystem::file_size(written), 2u << 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / "index.sqlite";
+        std::filesystem::copy_file(written, path,
+                                   std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EXIT(
+            {
+                // The writer holds its latest commit in the write-ahead log, as the window's does
+                // during a scan; the log then gives the file's length.
+                IndexStore writer(path);
+                writer.upsert(failureRecord("/r/latest.txt"));
+                IndexStore reader(path, IndexStore::ReadOnly{});
+                expectDamagedFrom([&] { c.work(writer, reader, path); });
+            },
+            ::testing::ExitedWithCode(0), "^damaged: ");
+        std::filesystem::remove(path + "-wal");
+        std::filesystem::remove(path + "-shm");
+    }
+}
+
 // A closed store refuses every operation, and the file it held can be moved away and replaced by
 // a new index while the closed store is still alive: its going later touches nothing of the new
 // one (SQLite removes a database's journals by name when its last connection closes).

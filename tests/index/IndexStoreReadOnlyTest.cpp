@@ -91,7 +91,9 @@ std::vector<std::uint64_t> mapLengthsOfFile(const std::string& path) {
     return lengths;
 }
 
-TEST_F(ReadOnlyStoreTest, AReaderMapsTheWholeFileAndFollowsItAsItGrowsAndShrinks) {
+// The reader follows the file as it grows and shrinks, and never maps it: a map of a file cut
+// short under it would end the process on the next page past the end.
+TEST_F(ReadOnlyStoreTest, AReaderNeverMapsTheFileAndFollowsItAsItGrowsAndShrinks) {
     IndexStore reader(path, IndexStore::ReadOnly{});
     const std::string filler = [] {
         std::string text;
@@ -130,9 +132,7 @@ TEST_F(ReadOnlyStoreTest, AReaderMapsTheWholeFileAndFollowsItAsItGrowsAndShrinks
         EXPECT_EQ(reader.search({.text = "pumpkin"}, 100000, 0).size(), step.pumpkins);
         EXPECT_EQ(reader.search({.text = "tomatoes"}, 10, 0).size(), step.tomatoes);
         EXPECT_EQ(reader.search({.text = "harvest199"}, 100000, 0).size(), step.pumpkins);
-        const auto maps = mapLengthsOfFile(path);
-        ASSERT_EQ(maps.size(), 1u);
-        EXPECT_EQ(maps[0], std::filesystem::file_size(path));
+        EXPECT_TRUE(mapLengthsOfFile(path).empty());
     }
 }
 
