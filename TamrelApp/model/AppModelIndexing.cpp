@@ -167,15 +167,22 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
         auto change = pending.changes.find(grant.path);
         return change != pending.changes.end() ? change->second : grant.available;
     };
+    // Looks up each folder above `folder` rather than testing every connected folder: a run
+    // over thousands of folders stays linear.
+    const auto hasAvailableRootAbove = [&](const std::string& folder) {
+        for (std::string above = folder; above != "/" && above != ".";) {
+            above = paths::parent(above);
+            if (const FolderGrant* grant = folders_->rootAt(above); grant && isAvailable(*grant))
+                return true;
+        }
+        return false;
+    };
 
     std::int64_t total = 0;
     for (const auto& folder : folders) {
         if (stop.stop_requested())
             break;
-        if (std::any_of(folders_->roots().begin(), folders_->roots().end(),
-                        [&](const FolderGrant& grant) {
-                            return isAvailable(grant) && paths::isInside(folder, grant.path);
-                        }))
+        if (hasAvailableRootAbove(folder))
             continue;
         const QString name = QString::fromStdString(paths::lastComponent(folder));
         // The folder being scanned shows at most every half second (a folder that takes longer
@@ -200,11 +207,10 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
             break;
         if (scanGeneration_ != generation)
             co_return;
-        auto listed = std::find_if(folders_->roots().begin(), folders_->roots().end(),
-                                   [&](const FolderGrant& grant) { return grant.path == folder; });
+        const FolderGrant* listed = folders_->rootAt(folder);
         // The list, and the sidebar drawn from it, changes only when the folder's state does: a
         // run over thousands of folders that are all there rebuilds nothing.
-        if (listed != folders_->roots().end() && isAvailable(*listed) != readable)
+        if (listed && isAvailable(*listed) != readable)
             pending.changes[folder] = readable;
         if (!readable) {
             appendScanIssue(std::string(texts::kUnavailableFolder) + folder +
