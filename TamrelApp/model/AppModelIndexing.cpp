@@ -276,6 +276,8 @@ void AppModel::showScanFolder(const std::string& folder) {
 
 // The closing lines of a run that is still current.
 void AppModel::finishRun() {
+    lastScanEndedUptime_ = platform_.clock->uptime();
+    lastScanSeconds_ = lastScanEndedUptime_ - lastScanStartedUptime_;
     setIsIndexing(false);
     if (maintenanceCount_ > 0)
         return;
@@ -412,13 +414,19 @@ void AppModel::filesDidChange() {
     scheduleAutomaticRescan();
 }
 
-// At most one automatic rescan waits at a time; it starts no sooner than the rescan interval
-// after the last run started, and a later report never moves it.
+// At most one automatic rescan waits at a time, and a later report never moves it. It starts no
+// later than the rescan interval after the last run started, and sooner after a short run: runs
+// take at most a fifth of the time, so a change made just after a quick run (a file renamed right
+// after it was made) shows as soon as a change after a quiet spell does.
 void AppModel::scheduleAutomaticRescan() {
     if (!pendingAutomaticRescan_ || automaticRescanTask_ || folders_->isIndexing() ||
         folders_->isPaused() || maintenanceCount_ > 0)
         return;
-    double delay = automaticRescanInterval_ - (platform_.clock->uptime() - lastScanStartedUptime_);
+    constexpr double kIdleRunLengths = 4;
+    const double now = platform_.clock->uptime();
+    double delay = automaticRescanInterval_ - (now - lastScanStartedUptime_);
+    if (lastScanSeconds_)
+        delay = std::min(delay, kIdleRunLengths * *lastScanSeconds_ - (now - lastScanEndedUptime_));
     if (!(delay > 0))
         delay = 0;
     TaskHandle handle;
