@@ -47,7 +47,16 @@ void AppFolders::rebuildIndex() {
 // while the paths stay.
 void AppFolders::setRoots(std::vector<FolderGrant> roots) {
     roots_ = std::move(roots);
+    rootIndexByPath_.clear();
+    rootIndexByPath_.reserve(roots_.size());
+    for (std::size_t i = 0; i < roots_.size(); ++i)
+        rootIndexByPath_.emplace(roots_[i].path, i); // the first of two equal paths, as a search
     emit rootsChanged();
+}
+
+const FolderGrant* AppFolders::rootAt(const std::string& path) const {
+    auto found = rootIndexByPath_.find(path);
+    return found == rootIndexByPath_.end() ? nullptr : &roots_[found->second];
 }
 
 void AppFolders::setIsIndexing(bool value) {

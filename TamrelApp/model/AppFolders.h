@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tamrel {
@@ -46,6 +47,9 @@ public:
     // The connected folders, in the order they were connected.
     const std::vector<FolderGrant>& roots() const { return roots_; }
     bool hasRoots() const { return !roots_.empty(); }
+    // The connected folder at exactly `path`, or none; in constant time, so that a run over
+    // thousands of folders does not search the list for each of them.
+    const FolderGrant* rootAt(const std::string& path) const;
     // A scan runs, or a maintenance window that shows as indexing is open.
     bool isIndexing() const { return isIndexing_; }
     bool isPaused() const { return isPaused_; }
@@ -110,6 +114,7 @@ private:
 
     Hooks hooks_;
     std::vector<FolderGrant> roots_;
+    std::unordered_map<std::string, std::size_t> rootIndexByPath_;
     bool isIndexing_ = false;
     bool isPaused_ = false;
     qint64 indexedCount_ = 0;

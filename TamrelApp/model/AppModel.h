@@ -451,6 +451,9 @@ private:
     std::optional<TaskHandle> automaticRescanTask_;
     bool pendingAutomaticRescan_ = false;
     double lastScanStartedUptime_ = -std::numeric_limits<double>::infinity();
+    // When the last run that went to its end ended, and how long it took.
+    double lastScanEndedUptime_ = -std::numeric_limits<double>::infinity();
+    std::optional<double> lastScanSeconds_;
     std::optional<LibrarySnapshotKey> publishedLibraryKey_;
     std::vector<std::string> preferredScanRoots_;
     double lastScanRefreshUptime_ = -std::numeric_limits<double>::infinity();

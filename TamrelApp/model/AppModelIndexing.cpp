@@ -167,15 +167,22 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
         auto change = pending.changes.find(grant.path);
         return change != pending.changes.end() ? change->second : grant.available;
     };
+    // Looks up each folder above `folder` rather than testing every connected folder: a run
+    // over thousands of folders stays linear.
+    const auto hasAvailableRootAbove = [&](const std::string& folder) {
+        for (std::string above = folder; above != "/" && above != ".";) {
+            above = paths::parent(above);
+            if (const FolderGrant* grant = folders_->rootAt(above); grant && isAvailable(*grant))
+                return true;
+        }
+        return false;
+    };
 
     std::int64_t total = 0;
     for (const auto& folder : folders) {
         if (stop.stop_requested())
             break;
-        if (std::any_of(folders_->roots().begin(), folders_->roots().end(),
-                        [&](const FolderGrant& grant) {
-                            return isAvailable(grant) && paths::isInside(folder, grant.path);
-                        }))
+        if (hasAvailableRootAbove(folder))
             continue;
         const QString name = QString::fromStdString(paths::lastComponent(folder));
         // The folder being scanned shows at most every half second (a folder that takes longer
@@ -200,11 +207,10 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
             break;
         if (scanGeneration_ != generation)
             co_return;
-        auto listed = std::find_if(folders_->roots().begin(), folders_->roots().end(),
-                                   [&](const FolderGrant& grant) { return grant.path == folder; });
+        const FolderGrant* listed = folders_->rootAt(folder);
         // The list, and the sidebar drawn from it, changes only when the folder's state does: a
         // run over thousands of folders that are all there rebuilds nothing.
-        if (listed != folders_->roots().end() && isAvailable(*listed) != readable)
+        if (listed && isAvailable(*listed) != readable)
             pending.changes[folder] = readable;
         if (!readable) {
             appendScanIssue(std::string(texts::kUnavailableFolder) + folder +
@@ -270,6 +276,8 @@ void AppModel::showScanFolder(const std::string& folder) {
 
 // The closing lines of a run that is still current.
 void AppModel::finishRun() {
+    lastScanEndedUptime_ = platform_.clock->uptime();
+    lastScanSeconds_ = lastScanEndedUptime_ - lastScanStartedUptime_;
     setIsIndexing(false);
     if (maintenanceCount_ > 0)
         return;
@@ -406,13 +414,19 @@ void AppModel::filesDidChange() {
     scheduleAutomaticRescan();
 }
 
-// At most one automatic rescan waits at a time; it starts no sooner than the rescan interval
-// after the last run started, and a later report never moves it.
+// At most one automatic rescan waits at a time, and a later report never moves it. It starts no
+// later than the rescan interval after the last run started, and sooner after a short run: runs
+// take at most a fifth of the time, so a change made just after a quick run (a file renamed right
+// after it was made) shows as soon as a change after a quiet spell does.
 void AppModel::scheduleAutomaticRescan() {
     if (!pendingAutomaticRescan_ || automaticRescanTask_ || folders_->isIndexing() ||
         folders_->isPaused() || maintenanceCount_ > 0)
         return;
-    double delay = automaticRescanInterval_ - (platform_.clock->uptime() - lastScanStartedUptime_);
+    constexpr double kIdleRunLengths = 4;
+    const double now = platform_.clock->uptime();
+    double delay = automaticRescanInterval_ - (now - lastScanStartedUptime_);
+    if (lastScanSeconds_)
+        delay = std::min(delay, kIdleRunLengths * *lastScanSeconds_ - (now - lastScanEndedUptime_));
     if (!(delay > 0))
         delay = 0;
     TaskHandle handle;

@@ -1,6 +1,7 @@
 // The library search in pages of 1,000, and the Quick Search answer.
 
 #include "common/Cancelled.h"
+#include "index/NameWordMatch.h"
 #include "index/QueryParser.h"
 #include "model/AppModelPrivate.h"
 #include "model/AvailableFolders.h"
@@ -141,6 +142,9 @@ AppModel::quickSearch(const QString& text, std::int64_t limit, std::stop_token s
     for (auto& record : answer)
         if (available.admits(record))
             matches.push_back(std::move(record));
+    // The first match is the one Return opens: a name that holds the words as words ("Lease
+    // agreement") comes before one that only holds their letters ("release-notes").
+    putNameWordMatchesFirst(matches, parsed.text);
     co_return matches;
 }
 

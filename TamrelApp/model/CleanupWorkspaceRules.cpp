@@ -9,28 +9,42 @@
 #include <QLocale>
 #include <algorithm>
 #include <limits>
-#include <set>
 #include <stdexcept>
 #include <unordered_set>
 
 namespace tamrel {
 
+namespace {
+
+// Plain byte order, except that "/" comes before every other byte: a folder's descendants then
+// follow it directly ("/a", "/a/x", "/a b"), so one pass finds the outermost folders.
+bool precedesInTree(const std::string& a, const std::string& b) {
+    auto key = [](char c) { return c == '/' ? 0 : static_cast<unsigned char>(c) + 1; };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return key(x) < key(y); });
+}
+
+bool liesBelow(const std::string& path, const std::string& folder) {
+    if (folder == "/")
+        return true;
+    return path.size() > folder.size() && path[folder.size()] == '/' && path.starts_with(folder);
+}
+
+} // namespace
+
 std::vector<std::string> cleanupLibraryRoots(const std::vector<FolderGrant>& grants) {
-    std::set<std::string> unique;
+    std::vector<std::string> folders;
+    folders.reserve(grants.size());
     for (const FolderGrant& grant : grants)
         if (grant.available && !grant.path.empty())
-            unique.insert(paths::standardize(grant.path));
-    std::vector<std::string> sorted(unique.begin(), unique.end());
+            folders.push_back(paths::standardize(grant.path));
+    std::ranges::sort(folders, precedesInTree);
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     std::vector<std::string> roots;
-    for (const std::string& path : sorted) {
-        const bool inside = std::ranges::any_of(sorted, [&](const std::string& other) {
-            if (other == path)
-                return false;
-            return other == "/" || path.starts_with(other + "/");
-        });
-        if (!inside)
-            roots.push_back(path);
-    }
+    for (std::string& path : folders)
+        if (roots.empty() || !liesBelow(path, roots.back()))
+            roots.push_back(std::move(path));
+    std::ranges::sort(roots);
     return roots;
 }
 

@@ -491,6 +491,46 @@ TEST(AppModelIndexing, AutomaticRescansAreSpacedFromTheStartOfTheLastRun) {
     }
 }
 
+// A change made just after a quick run (a file renamed right after it was made) is picked up as
+// soon as one after a quiet spell: the wait after a run is at most four times its length, and
+// never longer than the spacing from its start.
+TEST(AppModelIndexing, AChangeAfterAQuickRunIsPickedUpWithoutWaitingOutTheSpacing) {
+    struct Case {
+        double runSeconds;
+        double changeAfter;  // after the run ended
+        double expectedWait; // after the change was reported
+    };
+    for (const Case& c : {Case{0.5, 2, 0}, Case{0.5, 1, 1}, Case{2, 1, 7}, Case{10, 1, 4}}) {
+        // Times are multiples of a quarter second, exact in binary.
+        ModelHarness h;
+        auto script = ScriptedScan::install(h);
+        h.connect({"A"});
+        auto& model = h.open();
+        script->body = [&](const std::string&, IndexStore&, const ScanProgress& progress,
+                           std::stop_token) {
+            if (script->calls.size() == 1)
+                h.clock->advance(c.runSeconds);
+            progress(0, "Finished");
+            return ScanReport{};
+        };
+        model.folders()->rescan();
+        h.settle();
+        ASSERT_EQ(script->calls.size(), 1u);
+        h.clock->advance(c.changeAfter);
+        model.filesDidChange();
+        h.settle();
+        if (c.expectedWait > 0) {
+            EXPECT_EQ(script->calls.size(), 1u) << c.runSeconds << " " << c.changeAfter;
+            h.clock->advance(c.expectedWait - 0.25);
+            h.settle();
+            EXPECT_EQ(script->calls.size(), 1u) << c.runSeconds << " " << c.changeAfter;
+            h.clock->advance(0.25);
+            h.settle();
+        }
+        EXPECT_EQ(script->calls.size(), 2u) << c.runSeconds << " " << c.changeAfter;
+    }
+}
+
 TEST(AppModelIndexing, AChangeReportedWhilePausedIsForgotten) {
     ModelHarness h;
     auto script = ScriptedScan::install(h);

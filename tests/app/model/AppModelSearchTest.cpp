@@ -157,6 +157,27 @@ TEST(AppModelSearch, QuickSearchClampsItsLimitAndKeepsAvailableFolders) {
     EXPECT_TRUE(h.model->results().empty()); // nothing was published
 }
 
+// Return opens the first match: a name holding the typed word as a word comes before a newer one
+// that only holds its letters; otherwise the newest come first.
+TEST(AppModelSearch, QuickSearchPutsNamesHoldingTheWordFirst) {
+    SearchHarness h;
+    h.store().upsert(record(h.docs, "release-notes.txt", 3'000));
+    h.store().upsert(record(h.docs, "Lease agreement.pdf", 1'000));
+    h.store().upsert(record(h.docs, "leaseholder.txt", 2'000));
+    h.store().upsert(record(h.docs, "unreleased.md", 4'000));
+    std::optional<std::vector<LibraryRecord>> found;
+    h.model->quickSearch("lease", 50).then([&](std::vector<LibraryRecord> files) {
+        found = files;
+    });
+    h.settle();
+    ASSERT_TRUE(found);
+    std::vector<std::string> names;
+    for (const LibraryRecord& file : *found)
+        names.push_back(file.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"leaseholder.txt", "Lease agreement.pdf",
+                                               "unreleased.md", "release-notes.txt"}));
+}
+
 // Awaits a quick search as the Quick Search panel does and notes whether it was cancelled.
 QCoro::Task<> awaitQuickSearch(AppModel* model, const std::stop_source* stop, bool* cancelled) {
     auto asking = model->quickSearch("file", 10, stop->get_token());

@@ -42,6 +42,16 @@ TEST(CleanupWorkspaceRules, LibraryRootsKeepOnlyOutermostAvailableFolders) {
         {{{"/home/a", {}, true}, {"/", {}, true}, {"/srv/x", {}, true}}, {"/"}},
         {{{"/home/a/", {}, true}, {"/home/a/./", {}, true}}, {"/home/a"}},
         {{{"/home/a", {}, false}}, {}},
+        // Names that sort between a folder and its subfolders in plain order.
+        {{{"/home/a/x", {}, true},
+          {"/home/a b", {}, true},
+          {"/home/a-c/y", {}, true},
+          {"/home/a", {}, true},
+          {"/home/a.d", {}, true},
+          {"/home/a-c", {}, true}},
+         {"/home/a", "/home/a b", "/home/a-c", "/home/a.d"}},
+        {{{"/srv/x/y/z", {}, true}, {"/srv/x/y", {}, true}, {"/srv/w", {}, true}},
+         {"/srv/w", "/srv/x/y"}},
     };
     for (const Case& test : cases)
         EXPECT_EQ(cleanupLibraryRoots(test.grants), test.roots);
