@@ -45,11 +45,13 @@ MenuBarItem {
             if (!entry.hovered)
                 return;
             entry.enabled = false;
-            Qt.callLater(entry.enableAgain);
+            enableAgain.restart();
         }
     }
-    function enableAgain() {
-        entry.enabled = true;
+    Timer {
+        id: enableAgain
+        interval: 0
+        onTriggered: entry.enabled = true
     }
     Timer {
         id: closingSettled

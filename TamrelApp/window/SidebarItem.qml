@@ -333,6 +333,8 @@ Item {
 
     AbstractButton {
         id: search
+        Accessible.selectable: true
+        Accessible.selected: row.active
         Keys.onReturnPressed: search.clicked()
         Keys.onEnterPressed: search.clicked()
         Keys.onUpPressed: row.stepFocus(search, false)
@@ -358,13 +360,16 @@ Item {
         bottomPadding: Kit.spacingSnug
         onClicked: row.rows.activate(row.index)
 
+        background: SidebarSelection {
+            active: row.active
+        }
         contentItem: RowLayout {
             spacing: Kit.spacingMedium
             SymbolIcon {
                 Layout.preferredWidth: 19
                 symbol: row.symbol
                 size: Kit.callout
-                color: AppPalette.secondaryText
+                color: row.active ? AppPalette.accent : AppPalette.secondaryText
             }
             KitText {
                 objectName: "sidebar-row-title"
@@ -374,7 +379,8 @@ Item {
                 elide: Text.ElideRight
                 onTruncatedChanged: row.titleCut = truncated
                 font.pixelSize: Kit.callout
-                color: AppPalette.text
+                font.weight: row.active ? Font.DemiBold : Font.Normal
+                color: row.active ? AppPalette.accent : AppPalette.text
             }
         }
     }

@@ -67,8 +67,9 @@ void SidebarModel::setModel(AppModel* model) {
     subscriptions_.clear();
     model_ = model;
     // Every property the rows or the status line read.
-    for (auto signal : {&AppModel::sectionChanged, &AppModel::librarySummaryChanged,
-                        &AppModel::libraryKindChanged, &AppModel::libraryPresetChanged})
+    for (auto signal :
+         {&AppModel::sectionChanged, &AppModel::librarySummaryChanged,
+          &AppModel::libraryKindChanged, &AppModel::libraryPresetChanged, &AppModel::queryChanged})
         subscriptions_.follow(model, signal, this, &SidebarModel::update);
     if (model) {
         for (auto signal : {&AppFolders::connectionMessageChanged, &AppFolders::rootsChanged,
@@ -149,6 +150,7 @@ SidebarInput SidebarModel::input() const {
     input.section = model.section();
     input.libraryKind = model.libraryKind();
     input.libraryPreset = model.libraryPreset();
+    input.query = model.query();
     if (const auto& summary = model.librarySummary()) {
         input.itemCount = summary->itemCount;
         input.largeFileCount = summary->largeFileCount;

@@ -86,6 +86,17 @@ bool inLibraryWithPreset(const SidebarInput& input, const QString& preset) {
     return input.section == AppSection::files && input.libraryPreset == preset;
 }
 
+// The saved search the library shows: the first whose text is the search text.
+const SidebarInput::Search* shownSavedSearch(const SidebarInput& input) {
+    if (input.section != AppSection::files || input.query.trimmed().isEmpty())
+        return nullptr;
+    const std::string query = input.query.trimmed().toStdString();
+    for (const SidebarInput::Search& search : input.savedSearches)
+        if (QString::fromStdString(search.query).trimmed().toStdString() == query)
+            return &search;
+    return nullptr;
+}
+
 SidebarRow structure(Kind kind, QString key) {
     SidebarRow row;
     row.kind = kind;
@@ -111,6 +122,7 @@ QString lastComponent(const std::string& path) {
 std::vector<SidebarRow> sidebarRows(const SidebarInput& input) {
     std::vector<SidebarRow> rows;
     const QString all = QStringLiteral("all");
+    const SidebarInput::Search* savedShown = shownSavedSearch(input);
 
     SidebarRow brand = structure(Kind::brand, QStringLiteral("brand"));
     brand.title = QStringLiteral("Tamrel");
@@ -132,9 +144,9 @@ std::vector<SidebarRow> sidebarRows(const SidebarInput& input) {
     }
 
     rows.push_back(structure(Kind::divider, QStringLiteral("divider-categories")));
-    rows.push_back(libraryEntry(input, QStringLiteral("All files"), "square.grid.2x2", std::nullopt,
-                                all, inLibraryWithPreset(input, all) && !input.libraryKind,
-                                input.itemCount));
+    rows.push_back(libraryEntry(
+        input, QStringLiteral("All files"), "square.grid.2x2", std::nullopt, all,
+        inLibraryWithPreset(input, all) && !input.libraryKind && !savedShown, input.itemCount));
     rows.push_back(showEntry(input, "Duplicates", "square.on.square", AppSection::duplicates));
     rows.push_back(showEntry(input, "Downloaded from", "arrow.down.circle", AppSection::downloads));
     rows.push_back(structure(Kind::divider, QStringLiteral("divider-locations")));
@@ -202,6 +214,7 @@ std::vector<SidebarRow> sidebarRows(const SidebarInput& input) {
         row.query = QString::fromStdString(search.query);
         row.action = Action::savedSearch;
         row.section = AppSection::files;
+        row.active = &search == savedShown;
         rows.push_back(row);
     }
     return rows;

@@ -28,6 +28,8 @@ struct SidebarInput {
     AppSection section = AppSection::overview;
     std::optional<FileKind> libraryKind;
     QString libraryPreset = QStringLiteral("all");
+    // The library's search text: a saved search whose text it is is the page shown.
+    QString query;
     std::int64_t itemCount = 0;
     std::int64_t largeFileCount = 0;
     std::int64_t screenshotCount = 0;

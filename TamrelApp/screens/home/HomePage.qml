@@ -240,28 +240,22 @@ Item {
                 moreName: "home-all-files"
                 onMoreActivated: home.showAllFiles()
 
-                HomeCardGrid {
-                    id: libraryGrid
+                GridLayout {
                     Layout.fillWidth: true
                     columns: home.libraryColumns
                     columnSpacing: Kit.spacingSection
                     rowSpacing: Kit.spacingSection
-                    count: libraryCards.count
 
                     Repeater {
-                        id: libraryCards
                         model: home.categories
 
                         FolderLibraryCard {
                             id: category
                             required property int index
                             objectName: "home-category-" + category.index
-                            x: libraryGrid.xOf(category.index)
-                            y: libraryGrid.yOf(category.index)
-                            width: libraryGrid.cardWidth
-                            height: libraryGrid.cardHeight
-                            Component.onCompleted: libraryGrid.fitCard(category.implicitHeight)
-                            onImplicitHeightChanged: libraryGrid.fitCard(category.implicitHeight)
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 10
+                            Layout.preferredWidth: 10
                             onActivated: home.openCategory(category.index)
                         }
                     }

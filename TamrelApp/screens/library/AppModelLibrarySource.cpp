@@ -2,6 +2,7 @@
 
 #include "model/AppModel.h"
 #include "model/AppPlans.h"
+#include "model/AppProjects.h"
 
 namespace tamrel {
 
@@ -37,6 +38,8 @@ AppModelLibrarySource::AppModelLibrarySource(AppModel* model, QObject* parent)
     connect(model, &AppModel::isCopyingTextChanged, this, &LibrarySource::copyTextChanged);
     connect(model, &AppModel::copyTextMessageChanged, this, &LibrarySource::copyTextChanged);
     connect(model->plans(), &AppPlans::actionsChanged, this, &LibrarySource::receiptsChanged);
+    connect(model->projects(), &AppProjects::savedSearchesChanged, this,
+            &LibrarySource::savedSearchesChanged);
 }
 
 SharedLibrary AppModelLibrarySource::files() const {
@@ -157,6 +160,16 @@ std::optional<std::string> AppModelLibrarySource::renamedTo(const std::string& p
 void AppModelLibrarySource::saveSearch(const QString& name) {
     if (model_)
         model_->projects()->saveSearch(name);
+}
+
+std::optional<QString> AppModelLibrarySource::savedSearchNamed(const QString& query) const {
+    const QString wanted = query.trimmed();
+    if (!model_ || wanted.isEmpty())
+        return std::nullopt;
+    for (const SavedSearch& search : model_->projects()->savedSearches())
+        if (QString::fromStdString(search.query).trimmed() == wanted)
+            return QString::fromStdString(search.name);
+    return std::nullopt;
 }
 
 } // namespace tamrel

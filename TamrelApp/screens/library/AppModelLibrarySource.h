@@ -39,6 +39,7 @@ public:
     void saveSearch(const QString& name) override;
     std::optional<std::pair<std::string, std::size_t>> newestReceipt() const override;
     std::optional<std::string> renamedTo(const std::string& path) const override;
+    std::optional<QString> savedSearchNamed(const QString& query) const override;
 
 private:
     QPointer<AppModel> model_;

@@ -88,6 +88,7 @@ void LibraryController::start() {
     connect(source, &LibrarySource::selectedFileChanged, this, [this] { refresh(); });
     connect(source, &LibrarySource::searchPagingChanged, this, [this] { refresh(); });
     connect(source, &LibrarySource::copyTextChanged, this, [this] { refresh(); });
+    connect(source, &LibrarySource::savedSearchesChanged, this, [this] { refresh(); });
     selected_ = source->selectedIDs();
     runPresentation();
     scheduleSearch(); // the search also runs when the screen is shown
@@ -551,7 +552,11 @@ void LibraryController::refresh() {
     next.searching = !query.isEmpty();
     const bool hasMore = source_->hasMoreSearchResults();
     const std::optional<FileKind> kind = source_->libraryKind();
-    next.title = librarytexts::title(next.searching, source_->libraryPreset(), kind);
+    // A saved search shows under its own name.
+    const std::optional<QString> savedName =
+        next.searching ? source_->savedSearchNamed(query) : std::nullopt;
+    next.title = savedName ? *savedName
+                           : librarytexts::title(next.searching, source_->libraryPreset(), kind);
     const qsizetype count =
         presented_ ? static_cast<qsizetype>(presented_->presentation.files.size()) : 0;
     const QString total = librarytexts::totalItems(count, next.searching, hasMore, locale);

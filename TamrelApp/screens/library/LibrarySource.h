@@ -52,6 +52,10 @@ public:
     virtual std::optional<std::pair<std::string, std::size_t>> newestReceipt() const = 0;
     // The new path the newest executed plan gave `path`, when it renamed that file.
     virtual std::optional<std::string> renamedTo(const std::string& path) const = 0;
+    // The name of the saved search whose text `query` is; none for a search of the moment.
+    virtual std::optional<QString> savedSearchNamed(const QString& /*query*/) const {
+        return std::nullopt;
+    }
 
 signals:
     void filesChanged();
@@ -64,6 +68,7 @@ signals:
     void selectedFileChanged();
     void copyTextChanged();
     void receiptsChanged();
+    void savedSearchesChanged();
 };
 
 } // namespace tamrel

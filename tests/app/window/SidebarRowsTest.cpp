@@ -86,6 +86,7 @@ struct ActiveCase {
     std::optional<FileKind> kind;
     const char* preset;
     std::set<std::string> active;
+    const char* query = ""; // the library's search text
 };
 
 class SidebarActiveTest : public ::testing::TestWithParam<ActiveCase> {};
@@ -97,14 +98,16 @@ TEST_P(SidebarActiveTest, HighlightsExactlyTheMatchingEntries) {
     input.section = c.section;
     input.libraryKind = c.kind;
     input.libraryPreset = QString::fromUtf8(c.preset);
+    input.query = QString::fromUtf8(c.query);
     input.folders = {{"/home/ada/Work", true}};
-    input.savedSearches = {{"A", "Taxes", "tax"}};
+    input.savedSearches = {{"A", "Taxes", "tax"}, {"B", "Trips", "holiday"}};
     std::set<std::string> active;
     for (const SidebarRow& row : allRows(input)) {
+        // A saved search's row has no identifier of its own: it is named by its key.
         if (row.active)
-            active.insert(row.identifier.toStdString());
-        if (row.kind == SidebarRow::Kind::folder || row.kind == SidebarRow::Kind::savedSearch) {
-            EXPECT_FALSE(row.active) << "folders and saved searches are never highlighted";
+            active.insert((row.identifier.isEmpty() ? row.key : row.identifier).toStdString());
+        if (row.kind == SidebarRow::Kind::folder) {
+            EXPECT_FALSE(row.active) << "folders are never highlighted";
         }
     }
     EXPECT_EQ(active, c.active);
@@ -135,7 +138,21 @@ INSTANTIATE_TEST_SUITE_P(
         ActiveCase{"connections", AppSection::graph, std::nullopt, "all", {"navigation-graph"}},
         ActiveCase{"vault", AppSection::vault, FileKind::image, "all", {"navigation-vault"}},
         ActiveCase{
-            "evidence_search", AppSection::search, std::nullopt, "all", {"navigation-search"}}),
+            "evidence_search", AppSection::search, std::nullopt, "all", {"navigation-search"}},
+        // A saved search shown in the library is the page, not All files.
+        ActiveCase{"saved_search", AppSection::files, std::nullopt, "all", {"search:B"}, "holiday"},
+        ActiveCase{"search_of_the_moment",
+                   AppSection::files,
+                   std::nullopt,
+                   "all",
+                   {"navigation-files"},
+                   "holiday 2024"},
+        ActiveCase{"saved_search_text_elsewhere",
+                   AppSection::downloads,
+                   std::nullopt,
+                   "all",
+                   {"navigation-downloads"},
+                   "tax"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SidebarRowsTest, CountsAreGroupedAndMissingCategoriesReadZero) {

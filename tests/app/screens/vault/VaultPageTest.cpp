@@ -169,6 +169,11 @@ TEST(VaultPageTest, APageOpenedOverALockedVaultTakesTheKeyboardToThePassword) {
     host.page->setVisible(false);
     host.page->setParentItem(nullptr);
     host.page = nullptr;
+    // The keyboard stays where the user chose the section (the sidebar's entry, in the window).
+    QQuickItem entry;
+    entry.setObjectName(QStringLiteral("sidebar-entry"));
+    entry.setParentItem(host.window->contentItem());
+    entry.forceActiveFocus();
     ASSERT_NE(host.load(QStringLiteral("screens/vault/VaultPage.qml"), QSizeF(900, 900)), nullptr);
     ASSERT_TRUE(view.settle([&] { return host.shows("vault-unlock-card"); }));
     EXPECT_TRUE(view.settle([&] { return host.focusName() == "vault-password"; }))
