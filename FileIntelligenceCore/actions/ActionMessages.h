@@ -15,6 +15,9 @@ inline constexpr const char* kNoRetainedCopy =
     "No verified retained copy exists for this duplicate.";
 inline constexpr const char* kBadName =
     "Use a visible filename without slashes, colons or control characters.";
+inline constexpr const char* kNameTooLong =
+    "This filename is too long. Use a shorter name: a filename holds at most 255 bytes, fewer "
+    "letters where they are accented or in other scripts.";
 inline constexpr const char* kControlCharacter = "Filename contains a control character.";
 inline constexpr const char* kNameTakenPrefix = "A file already exists at "; // + path
 inline constexpr const char* kNameTakenSuffix = ". Nothing was replaced.";

@@ -78,8 +78,11 @@ std::string renameDestination(const std::string& sourcePath,
     const std::string name = unicode::trimmed(*newName);
     if (name.empty() || name.find('/') != std::string::npos ||
         name.find(':') != std::string::npos || name.find('\0') != std::string::npos ||
-        name.front() == '.' || name.size() > kMaximumNameBytes)
+        name.front() == '.')
         refuse(msg::kBadName);
+    // Said apart: a long name breaks none of the rules the general sentence names.
+    if (name.size() > kMaximumNameBytes)
+        refuse(msg::kNameTooLong);
     if (containsControlCharacter(name))
         refuse(msg::kControlCharacter);
     std::string destination = paths::join(paths::parent(sourcePath), name);

@@ -35,6 +35,30 @@ std::string itemErrorSentence(int errorNumber) {
     }
 }
 
+std::string writeFailureAdvice(int errorNumber) {
+    switch (errorNumber) {
+    case EACCES:
+    case EPERM:
+        return "Tamrel is not allowed to write there: choose a folder of your own, or check the "
+               "folder's permissions, then try again.";
+    case EROFS:
+        return "That disk is read-only: choose a folder on another disk.";
+    case ENOSPC:
+    case EDQUOT:
+        return "Free some space on that disk, then try again.";
+    case ENAMETOOLONG:
+        return "Choose a shorter name, or a folder nearer the top, then try again.";
+    case ENOENT:
+    case ENOTDIR:
+        return "The folder is no longer there: choose it again, then try again.";
+    case EIO:
+        return "The disk did not respond as expected: check that it is connected, then try "
+               "again.";
+    default:
+        return "Try again; if it fails again, choose another folder.";
+    }
+}
+
 std::string describeItemFailure(const std::exception& error) {
     const auto* system = dynamic_cast<const std::system_error*>(&error);
     if (system == nullptr || system->code().category() != std::generic_category())

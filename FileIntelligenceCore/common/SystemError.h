@@ -19,6 +19,10 @@ std::string errorText(int errorNumber);
 // which Tamrel does not follow."); the platform's text for any other.
 std::string itemErrorSentence(int errorNumber);
 
+// What a person can do when writing into a folder failed with `errorNumber` ("Free some space on
+// that disk, then try again.").
+std::string writeFailureAdvice(int errorNumber);
+
 // What an exception says about an item, for a report line: a system error as "<context>: " and
 // its itemErrorSentence, anything else as its what().
 std::string describeItemFailure(const std::exception& error);

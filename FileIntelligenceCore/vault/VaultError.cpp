@@ -119,7 +119,8 @@ VaultError VaultError::io(std::string detail) {
 }
 
 VaultError VaultError::ioErrno(int errorNumber) {
-    return io(errorText(errorNumber));
+    // The system's text says what went wrong; the advice says what the user can do about it.
+    return io(errorText(errorNumber) + ". " + writeFailureAdvice(errorNumber));
 }
 
 } // namespace tamrel

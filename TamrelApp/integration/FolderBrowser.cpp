@@ -42,6 +42,7 @@ void FolderBrowser::setFolder(const QString& path) {
     if (changed)
         emit folderChanged();
     setMarked(QString());
+    noteChosenFolder();
 }
 
 QStringList FolderBrowser::trail() const {
@@ -60,12 +61,23 @@ void FolderBrowser::setMarked(const QString& name) {
         return;
     marked_ = marked;
     emit markedChanged();
+    noteChosenFolder();
 }
 
 QString FolderBrowser::chosenFolder() const {
     if (marked_.isEmpty())
         return folder_;
     return QString::fromStdString(paths::join(folder_.toStdString(), marked_.toStdString()));
+}
+
+// The folder chosen follows both the folder shown and the mark: a change of either may leave
+// the mark as it was, so the value itself is compared.
+void FolderBrowser::noteChosenFolder() {
+    const QString chosen = chosenFolder();
+    if (chosen == chosen_)
+        return;
+    chosen_ = chosen;
+    emit chosenFolderChanged();
 }
 
 int FolderBrowser::moveMark(int step) {

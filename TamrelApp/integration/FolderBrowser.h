@@ -18,7 +18,7 @@ class FolderBrowser : public QObject {
     Q_PROPERTY(QStringList trail READ trail NOTIFY folderChanged)
     Q_PROPERTY(bool atTop READ atTop NOTIFY folderChanged)
     Q_PROPERTY(QString marked READ marked WRITE setMarked NOTIFY markedChanged)
-    Q_PROPERTY(QString chosenFolder READ chosenFolder NOTIFY markedChanged)
+    Q_PROPERTY(QString chosenFolder READ chosenFolder NOTIFY chosenFolderChanged)
 
 public:
     explicit FolderBrowser(QObject* parent = nullptr);
@@ -46,12 +46,16 @@ public:
 signals:
     void folderChanged();
     void markedChanged();
+    // Whenever the folder chosen changes, by a mark, an entry, Up or a new folder shown.
+    void chosenFolderChanged();
 
 private:
     QString folder_;
     QStringList subfolders_;
     QStringList files_;
     QString marked_;
+    QString chosen_;
+    void noteChosenFolder();
 };
 
 } // namespace tamrel

@@ -209,6 +209,8 @@ void CleanupModel::setVisibleLimit(std::int64_t limit) {
 }
 
 QString CleanupModel::scopeLabel() const {
+    if (!rootPath_ && libraryUnreachable_)
+        return cleanupText(workspaceText::kLibraryUnreachable);
     return cleanupScopeLabel(rootPath_, rootPaths_.size());
 }
 
@@ -281,6 +283,7 @@ QCoro::Task<> CleanupModel::load() {
                           QString::fromStdString(keptAs) + QStringLiteral("."));
             }
         }
+        keptAsideNotice_ = notice_;
         if (bookmark) {
             std::optional<FolderAccess::Resolved> resolved =
                 folderAccess_->resolveBookmark(*bookmark);

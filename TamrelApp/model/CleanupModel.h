@@ -248,6 +248,8 @@ private:
     std::string progressPath_;
     std::vector<CleanupReceipt> receipts_;
     std::optional<QString> notice_;
+    // What start-up kept aside, said until the first scan after it has shown its results.
+    std::optional<QString> keptAsideNotice_;
     std::optional<QString> errorMessage_;
     std::shared_ptr<const std::vector<CleanupCandidate>> candidates_;
     std::shared_ptr<const std::vector<CleanupCandidate>> filtered_;
@@ -275,6 +277,8 @@ private:
     std::vector<std::string> rootPaths_;
     std::vector<std::string> libraryRoots_;
     bool receivedLibraryAccess_ = false;
+    // Folders are connected, but none of them can be reached now (a disk away, say).
+    bool libraryUnreachable_ = false;
     std::unordered_map<std::string, CleanupCandidate> byID_;
     std::uint64_t generation_ = 0;
     std::uint64_t filterGeneration_ = 0;

@@ -38,7 +38,7 @@ void CleanupModel::startScan() {
     setReview(std::nullopt);
     setSelectedIDs({});
     setErrorMessage(std::nullopt);
-    setNotice(std::nullopt);
+    setNotice(keptAsideNotice_);
     setProgress(0, 0, {});
     lastProgress_ = -std::numeric_limits<double>::infinity();
     lastScanStarted_ = clock_->uptime();
@@ -160,6 +160,7 @@ QCoro::Task<> CleanupModel::runScan(std::uint64_t generation, TaskHandle handle,
         const std::int64_t files = output->report.scannedFiles;
         const std::int64_t bytes = output->report.scannedBytes;
         setReport(std::move(output->report));
+        keptAsideNotice_.reset(); // shown with these results; the next scan clears it
         apply(std::move(output->presentation));
         setVisibleLimit(100);
         setProgress(files, bytes, progressPath_);

@@ -4,6 +4,7 @@
 #include "model/CleanupModelShared.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <unistd.h>
@@ -12,6 +13,17 @@ namespace tamrel {
 
 void CleanupModel::updateLibraryAccess(const std::vector<FolderGrant>& grants) {
     std::vector<std::string> roots = cleanupLibraryRoots(grants);
+    const bool unreachable =
+        roots.empty() &&
+        std::ranges::any_of(grants, [](const FolderGrant& grant) { return !grant.path.empty(); });
+    if (unreachable != libraryUnreachable_) {
+        libraryUnreachable_ = unreachable;
+        if (!rootPath_ && (!notice_ || *notice_ == cleanupText(workspaceText::kConnectComputer) ||
+                           *notice_ == cleanupText(workspaceText::kLibraryUnreachable)))
+            setNotice(cleanupText(unreachable ? workspaceText::kLibraryUnreachable
+                                              : workspaceText::kConnectComputer));
+        emit scopeChanged();
+    }
     if (!receivedLibraryAccess_) {
         receivedLibraryAccess_ = true;
         libraryRoots_ = roots;
@@ -122,8 +134,10 @@ QCoro::Task<> CleanupModel::runTransition(std::uint64_t generation,
     transitionTask_.reset();
     lastScanStarted_ = -std::numeric_limits<double>::infinity();
     setErrorMessage(std::nullopt);
-    setNotice(empty ? std::optional<QString>(cleanupText(workspaceText::kConnectComputer))
-                    : std::nullopt);
+    setNotice(empty ? std::optional<QString>(cleanupText(libraryUnreachable_
+                                                             ? workspaceText::kLibraryUnreachable
+                                                             : workspaceText::kConnectComputer))
+                    : keptAsideNotice_);
     updateVolume();
     if (!automaticPaused_) {
         pendingAutomaticRefresh_ = true;

@@ -34,6 +34,9 @@ inline constexpr const char* kSavedUnavailable =
     "The saved location is unavailable. Connect it again to resume.";
 inline constexpr const char* kConnectComputer =
     "Connect your computer to update library and cleanup together.";
+inline constexpr const char* kLibraryUnreachable =
+    "Your connected folders are unavailable. Reconnect the disk they are on, or choose another "
+    "location.";
 inline constexpr const char* kReplaceFailed = "Old cleanup access could not be replaced: ";
 inline constexpr const char* kConnectFailed = "This location could not be connected: ";
 inline constexpr const char* kRemoveFailed = "Cleanup access could not be removed: ";

@@ -14,6 +14,9 @@ const std::string kPlanningOutside =
 const std::string kProtected = "System, application and hidden paths are protected.";
 const std::string kBadName =
     "Use a visible filename without slashes, colons or control characters.";
+const std::string kTooLong =
+    "This filename is too long. Use a shorter name: a filename holds at most 255 bytes, fewer "
+    "letters where they are accented or in other scripts.";
 const std::string kPlanningEmptyDigest =
     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
@@ -98,8 +101,9 @@ TEST_F(PlanningTest, NewNameRules) {
         {"a/b", kBadName},
         {"a:b", kBadName},
         {std::string("a\0b", 3), kBadName},
-        {std::string(256, 'x'), kBadName},
-        {maxUtf8 + twoByteLetter, kBadName},
+        {std::string(256, 'x'), kTooLong},
+        {std::string(264, 'x'), kTooLong},
+        {maxUtf8 + twoByteLetter, kTooLong},
         {"bad\xFFname", kBadName},
         {"a\tb", "Filename contains a control character."},
         {"a\xE2\x80\x8B"

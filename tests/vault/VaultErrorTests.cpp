@@ -1,6 +1,9 @@
 #include "vault/VaultError.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace tamrel {
 namespace {
@@ -38,9 +41,29 @@ TEST(VaultError, EveryKindHasItsSentence) {
 TEST(VaultError, IoCarriesItsText) {
     EXPECT_STREQ(VaultError::io(VaultError::kItemLimit).what(),
                  "The Vault could not finish: The Vault has reached its item limit.");
-    EXPECT_STREQ(VaultError::ioErrno(ENOSPC).what(),
-                 "The Vault could not finish: No space left on device");
     EXPECT_EQ(VaultError::ioErrno(ENOSPC).kind(), Kind::io);
+}
+
+// A system failure says what happened and what the user can do about it.
+TEST(VaultError, ASystemFailureSaysWhatToDo) {
+    const std::vector<std::pair<int, const char*>> table{
+        {ENOSPC, "The Vault could not finish: No space left on device. Free some space on that "
+                 "disk, then try again."},
+        {EPERM, "The Vault could not finish: Operation not permitted. Tamrel is not allowed to "
+                "write there: choose a folder of your own, or check the folder's permissions, "
+                "then try again."},
+        {EACCES, "The Vault could not finish: Permission denied. Tamrel is not allowed to write "
+                 "there: choose a folder of your own, or check the folder's permissions, then "
+                 "try again."},
+        {EROFS, "The Vault could not finish: Read-only file system. That disk is read-only: "
+                "choose a folder on another disk."},
+        {ENAMETOOLONG, "The Vault could not finish: File name too long. Choose a shorter name, "
+                       "or a folder nearer the top, then try again."},
+        {EBUSY, "The Vault could not finish: Device or resource busy. Try again; if it fails "
+                "again, choose another folder."},
+    };
+    for (const auto& [error, message] : table)
+        EXPECT_STREQ(VaultError::ioErrno(error).what(), message) << error;
 }
 
 } // namespace

@@ -28,6 +28,9 @@ CleanupCardText cleanupCardText(std::optional<CleanupCategorySummary> summary, b
                     folders.connected == 1
                         ? QStringLiteral("Your connected folder is unavailable")
                         : QStringLiteral("Your connected folders are unavailable")};
+        // Folders are connected and reachable: what is missing is a scan, not a connection.
+        if (folders.connected > 0)
+            return {QStringLiteral("Not scanned yet"), QStringLiteral("Open Cleanup to scan")};
         return {QStringLiteral("Not connected"), QStringLiteral("Connect your computer to start")};
     }
     const CleanupCategorySummary found = summary.value_or(CleanupCategorySummary{});

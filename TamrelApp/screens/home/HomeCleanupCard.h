@@ -42,7 +42,7 @@ struct FolderReach {
 // What a card shows for its category's summary (none: no candidates listed) before the first scan
 // report (`hasReport` false), while a scan runs, and after: nothing found, or the candidates'
 // size and count. Before a report, folders that are connected but all unavailable are said to be
-// unavailable rather than not connected.
+// unavailable, and reachable ones not yet scanned, rather than not connected.
 CleanupCardText cleanupCardText(std::optional<CleanupCategorySummary> summary, bool hasReport,
                                 bool isScanning, FolderReach folders = {});
 

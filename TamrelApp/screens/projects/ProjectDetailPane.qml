@@ -25,19 +25,28 @@ ColumnLayout {
         Layout.topMargin: Kit.spacingLarge
         spacing: Kit.spacingBlock
 
-        TextEdit {
+        // One line, cut short: a name of any length leaves the project's actions in view. The
+        // whole name is in the tooltip and in what a screen reader says.
+        KitText {
+            id: nameLine
             objectName: "project-detail-name"
             Layout.fillWidth: true
             text: pane.projects.shownName
-            textFormat: TextEdit.PlainText
-            readOnly: true
-            selectByMouse: true
-            wrapMode: TextEdit.Wrap
+            maximumLineCount: 1
+            elide: Text.ElideRight
             font.pixelSize: Kit.title2
             font.weight: Font.DemiBold
-            color: AppPalette.text
             Accessible.role: Accessible.Heading
             Accessible.name: pane.projects.shownName
+
+            HoverHandler {
+                id: nameHover
+            }
+            PlainToolTip {
+                objectName: "project-detail-name-tip"
+                visible: nameHover.hovered && nameLine.truncated
+                text: pane.projects.shownName
+            }
         }
         RowLayout {
             Layout.fillWidth: true

@@ -26,8 +26,9 @@ QString makeVaultExportFolder(const QString& parent, const QString& name) {
         return QStringLiteral(
                    "Something named \u201c%1\u201d is already here. Choose another name.")
             .arg(name);
-    return QStringLiteral("The folder could not be made: %1")
-        .arg(QString::fromStdString(errorText(error)));
+    return QStringLiteral("The folder could not be made: %1. %2")
+        .arg(QString::fromStdString(errorText(error)),
+             QString::fromStdString(writeFailureAdvice(error)));
 }
 
 } // namespace tamrel

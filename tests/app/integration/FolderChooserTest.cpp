@@ -33,15 +33,15 @@ struct ChooserHome {
 struct ChooserCase {
     const char* name;
     std::optional<std::string> start; // below home; none: the request names no folder
-    std::vector<const char*>
-        steps; // "mark:X", "enter:X", "up", "down", "accept", "cancel", "escape"
+    // "mark:X", "enter:X", "crumb:X" (X below home), "up", "down", "accept", "cancel", "escape"
+    std::vector<const char*> steps;
     std::optional<std::string> answer; // below home; none: cancelled
 };
 
 class FolderChooserTest : public testing::TestWithParam<ChooserCase> {};
 
 // The chooser answers with the folder it shows unless the user marks a subfolder, and opens at
-// home when the request names no folder.
+// home when the request names no folder. The line under the list names that same folder.
 TEST_P(FolderChooserTest, AnswersWithTheShownFolderUnlessAnotherIsMarked) {
     const ChooserCase& c = GetParam();
     ChooserHome fixture;
@@ -86,9 +86,14 @@ TEST_P(FolderChooserTest, AnswersWithTheShownFolderUnlessAnotherIsMarked) {
             browser->enter(argument);
         else if (step == "up")
             host.click("folder-chooser-up");
-        else if (step == "accept")
+        else if (step.starts_with("crumb:"))
+            browser->setFolder(QString::fromStdString(below(argument.toStdString())));
+        else if (step == "accept") {
+            EXPECT_EQ(host.find("folder-chooser-chosen")->property("text").toString().toStdString(),
+                      below(c.answer.value_or("?")))
+                << "the line names another folder than the one chosen";
             host.click("folder-chooser-accept");
-        else if (step == "cancel")
+        } else if (step == "cancel")
             host.click("folder-chooser-cancel");
         else if (step == "escape")
             QTest::keyClick(window, Qt::Key_Escape);
@@ -116,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChooserCase{"MarkClearedAgain", "", {"mark:Documents", "mark:", "accept"}, ""},
         ChooserCase{"EnteredSubfolder", "", {"enter:Documents", "accept"}, "Documents"},
         ChooserCase{"UpFromASubfolder", "Documents/Taxes", {"up", "accept"}, "Documents"},
+        ChooserCase{"OpenedInASubfolder", "Documents", {"accept"}, "Documents"},
+        ChooserCase{"ParentInThePathBar", "Documents/Taxes", {"crumb:", "accept"}, ""},
+        ChooserCase{"EnteredThenUp", "", {"mark:Documents", "enter:Documents", "up", "accept"}, ""},
         ChooserCase{"HiddenFoldersCannotBeMarked", "", {"mark:.cache", "accept"}, ""},
         ChooserCase{"Cancelled", "", {"mark:Desktop", "cancel"}, std::nullopt},
         ChooserCase{"Escaped", "", {"escape"}, std::nullopt},

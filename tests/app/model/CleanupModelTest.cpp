@@ -168,6 +168,31 @@ TEST(CleanupModel, LoadOpensTheHistoryOnceAndReadsTheStartupVolume) {
     EXPECT_EQ(nan.open(std::nan("")).minimumRefreshInterval(), 0);
 }
 
+// Connected folders that cannot be reached are said to be unavailable, never that the computer
+// is to be connected; once one is back it is the scope.
+TEST(CleanupModel, ConnectedFoldersOutOfReachAreSaidToBeUnavailable) {
+    const QString unavailable = QStringLiteral(
+        "Your connected folders are unavailable. Reconnect the disk they are on, or choose "
+        "another location.");
+    const QString connect =
+        QStringLiteral("Connect your computer to update library and cleanup together.");
+    CleanupHarness h;
+    h.start();
+    const std::string docs = h.largeFolder("Docs", 1);
+    h.model->updateLibraryAccess({{docs, std::nullopt, false}});
+    h.settle();
+    EXPECT_EQ(h.model->scopeLabel(), unavailable);
+    EXPECT_EQ(h.model->notice().value_or(""), unavailable);
+    h.model->updateLibraryAccess({{docs, std::nullopt, true}});
+    h.settle();
+    EXPECT_EQ(h.model->scopeLabel().toStdString(), docs);
+    h.model->updateLibraryAccess({});
+    h.settle();
+    EXPECT_EQ(h.model->scopeLabel(),
+              "Connect your computer once. Library and cleanup update together.");
+    EXPECT_EQ(h.model->notice().value_or(""), connect);
+}
+
 TEST(CleanupModel, ExcludedLocationsAreListedOnce) {
     CleanupHarness h;
     h.open();
@@ -273,11 +298,13 @@ TEST(CleanupModel, DamagedCleanupFilesAreKeptAsideAndCleanupGoesOn) {
         const std::string stem = std::string(damaged.file).substr(0, std::strlen(damaged.file) - 5);
         EXPECT_EQ(h.dir.read("data/" + stem + "-damaged.json"), damaged.bytes);
         EXPECT_FALSE(std::filesystem::exists(h.data + "/cleanup-settings.json"));
-        // Connected folders become the scope.
+        // Connected folders become the scope; the notice stays beside the first scan's results.
         const std::string docs = h.largeFolder("Docs", 1);
         h.connect({docs});
         h.settle();
         EXPECT_EQ(h.model->rootPath().value_or(""), docs);
+        EXPECT_TRUE(h.model->report().has_value());
+        EXPECT_EQ(h.model->notice().value_or("").toStdString(), damaged.notice);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "integration/FolderBrowser.h"
 #include "integration/QuickFolderPicker.h"
 #include "kit/DisplayFormat.h"
 #include "model/CleanupModel.h"
@@ -517,6 +518,56 @@ TEST(CleanupPage, SpinnersDrawWhileTheWorkspaceWorks) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("cleanup-action-spinner"); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.drawnPixels("cleanup-action-spinner") > 32; }));
     view.models.settle();
+}
+
+// The location chooser's line names the folder it connects, also when it opens again in the
+// folder chosen last and the user goes up from there through the path bar.
+TEST(CleanupPage, TheLocationChooserConnectsTheFolderItsLineNames) {
+    CleanupPageView view;
+    const std::string music = view.models.home.createFolder("Music");
+    ASSERT_TRUE(view.open());
+    view.scan();
+    const auto openChooser = [&]() -> FolderBrowser* {
+        view.host.press("cleanup-choose-folder");
+        QObject* chooser = nullptr;
+        if (!QTest::qWaitFor([&] {
+                chooser =
+                    QmlHarness::find(view.host.window.get(), QStringLiteral("folder-chooser"));
+                return chooser && chooser->property("opened").toBool();
+            }))
+            return nullptr;
+        return qobject_cast<FolderBrowser*>(
+            QmlHarness::find(view.host.window.get(), QStringLiteral("folder-chooser-browser")));
+    };
+    const auto line = [&] {
+        QObject* chosen =
+            QmlHarness::find(view.host.window.get(), QStringLiteral("folder-chooser-chosen"));
+        return chosen ? chosen->property("text").toString().toStdString() : "<missing>";
+    };
+    const auto accept = [&] {
+        QObject* button =
+            QmlHarness::find(view.host.window.get(), QStringLiteral("folder-chooser-accept"));
+        ASSERT_TRUE(button);
+        QMetaObject::invokeMethod(button, "clicked");
+        view.models.settle();
+    };
+
+    FolderBrowser* browser = openChooser();
+    ASSERT_TRUE(browser);
+    browser->setFolder(QString::fromStdString(view.models.home.path())); // from the scanned folder
+    browser->setMarked(QStringLiteral("Music"));
+    EXPECT_EQ(line(), music);
+    accept();
+    ASSERT_EQ(view.cleanup->rootPaths(), std::vector<std::string>{music});
+
+    browser = openChooser();
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->folder().toStdString(), music) << "opens where the scope is";
+    EXPECT_EQ(line(), music);
+    browser->setFolder(QString::fromStdString(view.models.home.path())); // the path bar's parent
+    EXPECT_EQ(line(), view.models.home.path());
+    accept();
+    EXPECT_EQ(view.cleanup->rootPaths(), std::vector<std::string>{view.models.home.path()});
 }
 
 // A location chooser left open when the scope changes under it closes: its question is gone.

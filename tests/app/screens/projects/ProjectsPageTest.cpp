@@ -251,6 +251,40 @@ TEST(ProjectsPage, NamesThatLookLikeMarkupAreDeletedAndRestoredAsWritten) {
 // After a deletion the notice is an alert: a screen reader hears it, its Undo has the keyboard
 // focus at once, and it stays past its wait while it holds the focus, so that the deletion is
 // undone from the keyboard. Undo comes back to the list at the restored project.
+// However long a project's name, the detail pane shows it on one line, cut short with its whole
+// text in a tooltip, and its Rename and Delete stay where the mouse reaches them.
+TEST(ProjectsPage, AVeryLongNameElidesAndLeavesTheActionsInView) {
+    for (const int length : {40, 400, 10000}) {
+        SCOPED_TRACE(length);
+        const QString name(length, QLatin1Char('w'));
+        ProjectsView view;
+        view.projects().createSpace(name);
+        view.show();
+        QQuickItem* title = view.host.item("project-detail-name");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(view.host.text("project-detail-name"), name);
+        EXPECT_EQ(title->property("lineCount").toInt(), 1);
+        QObject* tip = view.host.find("project-detail-name-tip");
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->property("text").toString(), name);
+        const QRectF window(QPointF(0, 0), view.host.window->size());
+        for (const char* action : {"project-rename", "project-delete"}) {
+            QQuickItem* button = view.host.item(action);
+            ASSERT_NE(button, nullptr) << action;
+            const QRectF box =
+                button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            EXPECT_TRUE(button->isVisible() && window.contains(box))
+                << action << " at " << box.x() << "," << box.y();
+        }
+        view.host.click("project-rename");
+        ASSERT_EVENTUALLY(view.opened("project-name-sheet"));
+        view.key(Qt::Key_Escape);
+        ASSERT_EVENTUALLY(!view.opened("project-name-sheet"));
+        view.host.click("project-delete");
+        ASSERT_EVENTUALLY(view.opened("project-delete-alert"));
+    }
+}
+
 TEST(ProjectsPage, TheDeletedNoticeTakesTheFocusSoUndoWorksFromTheKeyboard) {
     AccessibilityRecorder accessibility;
     ProjectsView view;

@@ -13,7 +13,7 @@ namespace {
 // Where a decrypted copy goes, as the user leads the export chooser there.
 struct ExportCase {
     const char* name;
-    // "click:X", "double:X" (X a row's name), "down", "return", "newfolder:X", all in order.
+    // "click:X", "double:X" (X a row's name), "down", "return", "up", "newfolder:X", in order.
     std::vector<const char*> steps;
     const char* button;      // the accept button's text after the steps
     std::string destination; // the folder the copy lands in, below the chooser's home
@@ -59,6 +59,8 @@ TEST_P(VaultExportChooserTest, TheCopyGoesWhereTheButtonSays) {
             host.key(Qt::Key_Down);
         } else if (step == "return") {
             host.key(Qt::Key_Return);
+        } else if (step == "up") {
+            host.click("vault-chooser-up");
         } else if (step.starts_with("newfolder:")) {
             host.click("vault-chooser-new-folder");
             ASSERT_TRUE(view.settle([&] { return host.shows("vault-chooser-new-folder-name"); }));
@@ -69,6 +71,9 @@ TEST_P(VaultExportChooserTest, TheCopyGoesWhereTheButtonSays) {
         }
     }
     EXPECT_EQ(host.text("vault-chooser-accept"), QString::fromUtf8(c.button));
+    EXPECT_EQ(host.text("vault-chooser-destination").toStdString(),
+              "Saves into " + view.onDesk(c.destination))
+        << "the line names another folder than the one the copy goes into";
     host.click("vault-chooser-accept");
     ASSERT_TRUE(view.settle([&] { return !view.chooserOpen(); }));
     ASSERT_TRUE(view.idle());
@@ -87,6 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
             "ASecondClickClearsTheMark", {"click:Documents", "click:Documents"}, "Export here", ""},
         ExportCase{"ADoubleClickOpensOneFolder", {"double:Documents"}, "Export here", "Documents"},
         ExportCase{"ReturnWithNothingMarkedStays", {"return"}, "Export here", ""},
+        ExportCase{"UpAfterOpeningAFolder", {"double:Documents", "up"}, "Export here", ""},
+        ExportCase{
+            "UpFromAMarkInAnOpenedFolder", {"double:Documents", "down", "up"}, "Export here", ""},
         ExportCase{"ArrowsMarkFromTheTop", {"down"}, "Export to \u201cDesktop\u201d", "Desktop"},
         ExportCase{"ReturnOpensTheMarkedFolder",
                    {"down", "down", "return", "down"},

@@ -253,9 +253,21 @@ TEST(VaultControllerTest, NewFolderIsMadeOrRefusedWithItsReason) {
             EXPECT_TRUE(std::filesystem::is_directory((parent + u'/' + name).toStdString()));
         }
     }
-    EXPECT_TRUE(
-        fixture.controller.createFolder(parent + QStringLiteral("/Missing"), QStringLiteral("x"))
-            .startsWith(QStringLiteral("The folder could not be made: ")));
+    // A failure of the system says what to do about it, not only the system's words.
+    const struct {
+        QString parent;
+        QString name;
+        const char* refusal;
+    } failures[] = {
+        {parent + QStringLiteral("/Missing"), QStringLiteral("x"),
+         "The folder could not be made: No such file or directory. The folder is no longer "
+         "there: choose it again, then try again."},
+        {parent, QString(300, u'n'),
+         "The folder could not be made: File name too long. Choose a shorter name, or a folder "
+         "nearer the top, then try again."},
+    };
+    for (const auto& row : failures)
+        EXPECT_EQ(fixture.controller.createFolder(row.parent, row.name).toStdString(), row.refusal);
 }
 
 } // namespace
