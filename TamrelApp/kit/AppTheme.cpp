@@ -8,12 +8,14 @@ struct RoleValues {
     QRgb background, surface, sidebar, accent, onAccent, text, secondaryText, border;
 };
 
+// The light schemes' secondary text stays readable on the accent tints a selection or a key hint
+// lays over the window's glow, not only on plain grounds.
 constexpr RoleValues kMinimalLight{0xf7f9fc, 0xffffff, 0xf7f9fc, 0x0861f2,
-                                   0xffffff, 0x1c1e21, 0x606770, 0xd9e0ea};
+                                   0xffffff, 0x1c1e21, 0x565c65, 0xd9e0ea};
 constexpr RoleValues kMinimalDark{0x141820, 0x24282e, 0x202429, 0x86b7ff,
                                   0x0c2346, 0xf0f2f4, 0xb5bec5, 0x434b53};
 constexpr RoleValues kLilacLight{0xfaf9fd, 0xffffff, 0xf4f1fa, 0x7957c7,
-                                 0xffffff, 0x2e2638, 0x6b6078, 0xddd3eb};
+                                 0xffffff, 0x2e2638, 0x61566e, 0xddd3eb};
 constexpr RoleValues kLilacDark{0x191722, 0x2a2536, 0x211e2c, 0xc3a7f0,
                                 0x23182f, 0xf2edf8, 0xc0b5ce, 0x51465f};
 // Midnight has one fixed set for every scheme.

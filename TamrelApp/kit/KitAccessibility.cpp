@@ -124,6 +124,16 @@ bool isMade(QQuickItem* item) {
     return QQuickItemPrivate::get(item)->componentComplete;
 }
 
+// Whether what holds `item` shows: a page the user left stays alive, hidden, and its work may
+// still end there, where no one reads it. The item itself may still be turning visible, as its
+// text arrives with the alert.
+bool onShownPage(const QQuickItem* item) {
+    for (const QQuickItem* up = item->parentItem(); up; up = up->parentItem())
+        if (!up->isVisible())
+            return false;
+    return true;
+}
+
 } // namespace
 
 void KitAccessibility::install() {
@@ -165,7 +175,7 @@ void KitAccessibility::announceCurrent(QQuickItem* item) {
 }
 
 void KitAccessibility::alert(QQuickItem* item) {
-    if (!item)
+    if (!item || !onShownPage(item))
         return;
     QAccessibleEvent shown(item, QAccessible::Alert);
     QAccessible::updateAccessibility(&shown);

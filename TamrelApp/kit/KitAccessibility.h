@@ -38,7 +38,8 @@ public:
     Q_INVOKABLE void checkedChanged(QQuickItem* item);
 
     // Announces `item`, an alert (Accessible.AlertMessage), as it appears or its text changes; on
-    // the desktop's accessibility bus, which carries no alert events, it shows anew.
+    // the desktop's accessibility bus, which carries no alert events, it shows anew. Nothing for
+    // an item on a page that does not show (one the user left).
     Q_INVOKABLE void alert(QQuickItem* item);
 
     // Announces `item` as the element the user is on now: the one event that moves a screen

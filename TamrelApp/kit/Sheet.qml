@@ -44,17 +44,18 @@ Popup {
             KitAccessibility.popupOpened(sheet);
     }
     // A control still disabled by the work the sheet stood for gets the focus once it settles.
+    // The keyboard goes back as Tab would take it there, with the ring that shows where it is.
     onClosed: {
         const target = sheet.returnFocus;
         sheet.returnFocus = null;
         if (!target)
             return;
         if (target.visible && target.enabled)
-            target.forceActiveFocus();
+            target.forceActiveFocus(Qt.TabFocusReason);
         else
             Qt.callLater(() => {
                 if (target && target.visible && target.enabled)
-                    target.forceActiveFocus();
+                    target.forceActiveFocus(Qt.TabFocusReason);
             });
     }
 }

@@ -24,7 +24,10 @@ Rectangle {
 
     ScrollView {
         id: scroll
+        objectName: "file-inspector-scroll"
         anchors.fill: parent
+        // Nothing of the details shows past the pane, over the bar below it.
+        clip: true
         ScrollBar.vertical: KitScrollBar {
             parent: scroll
             x: scroll.mirrored ? 0 : scroll.width - width
@@ -303,6 +306,11 @@ Rectangle {
             }
 
         }
+    }
+
+    // Tab walks the details down past the pane's height: each control it reaches scrolls into view.
+    FocusInView {
+        flickable: scroll.contentItem as Flickable
     }
 
     RenameSheet {

@@ -76,6 +76,8 @@ void LibraryController::start() {
         refresh();
     });
     connect(source, &LibrarySource::queryChanged, this, [this] {
+        // The Trash's outcome belongs to the list it was confirmed in, not the next search's.
+        clearTrashOutcome();
         onFiltersChanged();
         scheduleSearch();
     });
@@ -518,13 +520,27 @@ QString LibraryController::renamedTo(const QString& path) const {
 
 void LibraryController::readNewestReceipt() {
     const auto newest = source_ ? source_->newestReceipt() : std::nullopt;
-    if (!receiptBeforeTrash_ || !newest || newest->first == *receiptBeforeTrash_)
+    if (!receiptBeforeTrash_) {
+        // A later action (a rename, an undo) is the newest outcome now: the Trash's line goes.
+        if (newest && newest->first != trashReceipt_)
+            clearTrashOutcome();
+        return;
+    }
+    if (!newest || newest->first == *receiptBeforeTrash_)
         return;
     receiptBeforeTrash_.reset();
+    trashReceipt_ = newest->first;
     trashOutcome_ = QStringLiteral("Moved ") +
                     DisplayFormat::countOf(static_cast<std::int64_t>(newest->second),
                                            QStringLiteral("file"), QStringLiteral("files")) +
                     QStringLiteral(" to the Trash");
+    emit trashOutcomeChanged();
+}
+
+void LibraryController::clearTrashOutcome() {
+    if (trashOutcome_.isEmpty())
+        return;
+    trashOutcome_.clear();
     emit trashOutcomeChanged();
 }
 

@@ -216,6 +216,7 @@ private:
 
     void start();
     void readNewestReceipt();
+    void clearTrashOutcome();
     void runPresentation();
     void applyPresentation(SharedPresented presented, const LibraryPresentationKey& key);
     void scheduleSearch();
@@ -238,6 +239,8 @@ private:
     bool completed_ = false;
     // The newest receipt as a Trash review started from here; its plan's receipt follows it.
     std::optional<std::string> receiptBeforeTrash_;
+    // The receipt `trashOutcome_` tells of; a newer one takes the line away.
+    std::string trashReceipt_;
     QString trashOutcome_;
 
     Layout layout_ = Grid;

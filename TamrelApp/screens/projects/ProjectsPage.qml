@@ -196,31 +196,40 @@ Item {
             Layout.fillHeight: true
             orientation: Qt.Horizontal
 
-            ListView {
-                id: projectList
-                objectName: "project-list"
+            // The list clips its rows; its ring lies outside it, in room of its own, so that
+            // nothing cuts it.
+            Item {
                 SplitView.minimumWidth: 190
                 SplitView.preferredWidth: 220
                 SplitView.maximumWidth: 280
-                clip: true
-                model: screen.projects
-                currentIndex: screen.projects.rowOf(screen.selectedId)
-                activeFocusOnTab: true
-                keyNavigationEnabled: false
-                Accessible.role: Accessible.List
-                Accessible.name: "Projects"
-                Keys.onUpPressed: screen.select(screen.projects.idAt(projectList.currentIndex - 1))
-                Keys.onDownPressed: screen.select(screen.projects.idAt(projectList.currentIndex + 1))
 
-                FocusRing {
-                    shown: projectList.activeFocus
+                ListView {
+                    id: projectList
+                    objectName: "project-list"
+                    anchors.fill: parent
+                    anchors.margins: Kit.focusRingOutset + Kit.focusRingWidth
+                    clip: true
+                    model: screen.projects
+                    currentIndex: screen.projects.rowOf(screen.selectedId)
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: false
+                    Accessible.role: Accessible.List
+                    Accessible.name: "Projects"
+                    Keys.onUpPressed: screen.select(screen.projects.idAt(projectList.currentIndex - 1))
+                    Keys.onDownPressed: screen.select(screen.projects.idAt(projectList.currentIndex + 1))
+
+                    delegate: ProjectListRow {
+                        id: projectRow
+                        width: projectList.width
+                        current: projectList.currentIndex === projectRow.index
+                        onChosen: screen.select(projectRow.projectId)
+                    }
                 }
 
-                delegate: ProjectListRow {
-                    id: projectRow
-                    width: projectList.width
-                    current: projectList.currentIndex === projectRow.index
-                    onChosen: screen.select(projectRow.projectId)
+                FocusRing {
+                    objectName: "project-list-ring"
+                    anchors.fill: projectList
+                    shown: projectList.activeFocus
                 }
             }
 

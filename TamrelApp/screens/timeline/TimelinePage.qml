@@ -91,17 +91,21 @@ Item {
                             onClicked: timeline.event = segment.index
 
                             Rectangle {
+                                objectName: "timeline-event-tint-" + segment.modelData.toLowerCase()
                                 anchors.fill: parent
                                 radius: Kit.radiusItem
                                 color: segment.current ? Kit.alpha(AppPalette.accent, 0.16) : "transparent"
                             }
+                            // The chosen event shows by its tint and weight: the accent on its own
+                            // tint would not read in the light schemes.
                             KitText {
+                                objectName: "timeline-event-label-" + segment.modelData.toLowerCase()
                                 anchors.centerIn: parent
                                 text: segment.modelData
                                 textFormat: Text.PlainText
                                 font.pixelSize: Kit.callout
                                 font.weight: segment.current ? Font.DemiBold : Font.Normal
-                                color: segment.current ? AppPalette.accent : AppPalette.text
+                                color: AppPalette.text
                             }
                             MouseArea {
                                 anchors.fill: parent

@@ -133,6 +133,21 @@ Sheet {
         else
             chooser.toggle(chooser.pathOf(entry.name));
     }
+    // Return: as a double click on the current row. Choosing files, a folder opened so has its
+    // first row current, where the keyboard goes on; exporting, a current row would be the
+    // destination, so the reader hears the list of the opened folder instead.
+    function openCurrent() {
+        const shown = browser.folder;
+        chooser.openRow(chooser.cursor);
+        if (browser.folder === shown)
+            return;
+        if (chooser.exporting || list.count === 0) {
+            KitAccessibility.announceCurrent(listFrame);
+            return;
+        }
+        list.forceLayout();
+        chooser.moveCursor(0);
+    }
     function accept() {
         if (chooser.exporting)
             chooser.vault.answerExport(chooser.token, browser.chosenFolder, filename.text);
@@ -275,8 +290,8 @@ Sheet {
             Accessible.name: chooser.exporting ? "Folders" : "Folders and files"
             Keys.onUpPressed: chooser.moveCursor(-1)
             Keys.onDownPressed: chooser.moveCursor(1)
-            Keys.onReturnPressed: chooser.openRow(chooser.cursor)
-            Keys.onEnterPressed: chooser.openRow(chooser.cursor)
+            Keys.onReturnPressed: chooser.openCurrent()
+            Keys.onEnterPressed: chooser.openCurrent()
             Keys.onSpacePressed: {
                 const entry = chooser.cursorEntry;
                 if (entry && !entry.folder)
@@ -317,7 +332,8 @@ Sheet {
                     Accessible.role: Accessible.ListItem
                     Accessible.name: entry.modelData.name
                     Accessible.selected: entry.current
-                    onPickedChanged: KitAccessibility.checkedChanged(entry)
+                    // Told once the state a reader asks for has changed, not as `picked` does.
+                    onAccessibleCheckedChanged: KitAccessibility.checkedChanged(entry)
 
                     RowLayout {
                         anchors.fill: parent

@@ -66,6 +66,50 @@ Window {
               (QStringList{QStringLiteral("disclosure"), QStringLiteral("choice")}));
 }
 
+// An alert is heard from the page that shows, not from a page the user left, whose work may
+// still end there; an alert whose own line is still turning visible is heard.
+TEST(KitAccessibilityTest, AlertsOfAPageLeftAreNotHeard) {
+    ModelHarness h;
+    h.open();
+    ViewHost host(h.model.get());
+    QQmlComponent importer(&host.qml.engine());
+    importer.setData("import QtQml\nimport Tamrel\nQtObject {}", QUrl());
+    std::unique_ptr<QObject>(importer.create());
+    QSignalSpy alerted(host.accessibility(), &KitAccessibility::alerted);
+    ASSERT_TRUE(alerted.isValid());
+    QQuickWindow* window = host.show(R"(
+import QtQuick
+import Tamrel
+import Tamrel.kit
+Window {
+    width: 300; height: 200
+    Item {
+        objectName: "shown-page"
+        anchors.fill: parent
+        KitText { objectName: "shown-line"; text: "2 items moved to Trash" }
+        KitText { objectName: "arriving-line"; visible: false; text: "1 file renamed" }
+    }
+    Item {
+        objectName: "left-page"
+        visible: false
+        KitText { objectName: "left-line"; text: "4 sources" }
+    }
+}
+)");
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char* line;
+        bool heard;
+    } cases[] = {{"shown-line", true}, {"arriving-line", true}, {"left-line", false}};
+    for (const auto& c : cases) {
+        alerted.clear();
+        auto* line = window->findChild<QQuickItem*>(QString::fromLatin1(c.line));
+        ASSERT_NE(line, nullptr) << c.line;
+        host.accessibility()->alert(line);
+        EXPECT_EQ(alerted.size(), c.heard ? 1 : 0) << c.line;
+    }
+}
+
 // A sheet that opens without a first control to focus puts a screen reader on the sheet itself,
 // read as a dialog under its title; one that focuses a control leaves the telling to it.
 TEST(KitAccessibilityTest, ASheetOpenedWithoutAControlIsWhereTheReaderIs) {

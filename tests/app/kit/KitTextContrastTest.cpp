@@ -1,6 +1,7 @@
 // Every colour the kit writes text in reads at 4.5:1 on every ground it is written on, in each
 // theme and scheme: the window, cards, the sidebar, the sidebar's selected row and the colour's
-// own tint (an error on its red box).
+// own tint (an error on its red box); secondary text also on the accent tints of a selection and
+// of the key hint over the workspace's glow.
 
 #include "support/ModelHarness.h"
 #include "view_support/Contrast.h"
@@ -58,6 +59,7 @@ Window {
     readonly property color sidebarColor: AppPalette.sidebar
     readonly property color accentColor: AppPalette.accent
     readonly property color textOnAccentColor: AppPalette.onAccent
+    readonly property bool dark: AppPalette.dark
 }
 )");
     ASSERT_NE(window, nullptr);
@@ -65,6 +67,7 @@ Window {
     const std::string variant = std::string(GetParam().theme) + " " + GetParam().appearance;
 
     const QColor accent = color("accentColor");
+    const bool dark = window->property("dark").toBool();
     const QColor sidebar = color("sidebarColor");
     const std::vector<std::pair<const char*, QColor>> grounds = {
         {"window", color("backgroundColor")},
@@ -89,6 +92,23 @@ Window {
                 << " " << ground.name().toStdString();
         }
     }
+    // Secondary text also sits on accent tints over the workspace's accent glow: a selected
+    // tile's size, and the key hint's chip in the header's glass.
+    const QColor glow =
+        paintedOver(withAlpha(accent, dark ? 0.13 : 0.075), color("backgroundColor"));
+    const QColor glass = paintedOver(
+        withAlpha(paintedOver(withAlpha(color("surfaceColor"), 0.65), color("backgroundColor")),
+                  0.6),
+        glow);
+    const QColor quaternary = withAlpha(color("textColor"), dark ? 0.2 : 0.16);
+    const std::vector<std::pair<const char*, QColor>> tinted = {
+        {"selected tile", paintedOver(withAlpha(accent, 0.13), glow)},
+        {"key hint chip", paintedOver(withAlpha(quaternary, quaternary.alphaF() * 0.6), glass)},
+    };
+    for (const auto& [name, ground] : tinted)
+        EXPECT_GE(contrast(color("secondaryColor"), ground), 4.5)
+            << variant << ": secondary text " << color("secondaryColor").name().toStdString()
+            << " on a " << name << " " << ground.name().toStdString();
     EXPECT_GE(contrast(color("textOnAccentColor"), accent), 4.5)
         << variant << ": text " << color("textOnAccentColor").name().toStdString()
         << " on the accent " << accent.name().toStdString();

@@ -443,6 +443,28 @@ TEST(CleanupPage, ARefusedTickMovesNoRow) {
     EXPECT_FALSE(view.host.shows("cleanup-error")) << "said at the box only";
 }
 
+// Escape from the review gives the keyboard back to "Review for Trash…" with the ring a Tab
+// draws, though its own press disabled it while the review was prepared.
+TEST(CleanupPage, EscapeFromTheReviewReturnsToItsButtonWithTheRing) {
+    CleanupPageView view;
+    ASSERT_TRUE(view.open(QStringLiteral("screens/cleanup/CleanupPage.qml"), true));
+    view.scan();
+    view.controller->setSelected(QString::fromStdString(view.folder + "/movie1.mov"), true);
+    ASSERT_TRUE(view.host.tabTo(QStringLiteral("cleanup-review")));
+    view.host.key(Qt::Key_Return);
+    view.models.settle();
+    QObject* sheet = view.host.find("action-review-sheet");
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+
+    view.host.key(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.host.focusName() == "cleanup-review"; }))
+        << view.host.focusName().toStdString();
+    EXPECT_TRUE(view.host.item("cleanup-review")->property("visualFocus").toBool())
+        << "the keyboard came back without its ring";
+}
+
 // A tick the workspace refuses (the 201st item) leaves the box unticked, as the list says, and
 // says why at the box.
 TEST(CleanupPage, ARefusedTickShowsTheWorkspacesAnswer) {
@@ -620,6 +642,8 @@ TEST(CleanupPage, AfterAMoveTheFocusGoesToTheNextItemAndTheOutcomeShows) {
     const QString next = QString::fromStdString("cleanup-select-" + view.folder + "/movie0.mov");
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.host.focusName() == next; }))
         << view.host.focusName().toStdString();
+    EXPECT_TRUE(view.host.window->activeFocusItem()->property("visualFocus").toBool())
+        << "the keyboard went on without its ring";
 
     const QString outcome =
         QStringLiteral("2 items moved to Trash. Space stays occupied until Trash is emptied.");

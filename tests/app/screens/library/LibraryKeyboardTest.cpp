@@ -260,6 +260,28 @@ TEST_P(LibraryLayoutKeys, EscapeLetsGoOfTheSelection) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !inspector->property("visible").toBool(); }));
 }
 
+// Tab walks down the details of a file in a pane shorter than they are: each control it reaches
+// scrolls into the pane's view, "More details" among them, never out of sight below the pane.
+TEST_F(LibraryKeyboardTest, TabThroughTheDetailsKeepsEachControlInView) {
+    open(threeFiles(notes), QSizeF(1100, 420));
+    ASSERT_TRUE(tabTo(QStringLiteral("library-grid")));
+    key(Qt::Key_Right);
+    QObject* inspector = find("library-inspector");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inspector->property("visible").toBool(); }));
+    auto* scroll = qobject_cast<QQuickItem*>(find("file-inspector-scroll"));
+    auto* more = qobject_cast<QQuickItem*>(find("inspector-more-details"));
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(more, nullptr);
+    ASSERT_GT(more->mapToItem(scroll, QPointF(0, more->height())).y(), scroll->height())
+        << "the pane is tall enough to show it without scrolling";
+
+    ASSERT_TRUE(tabTo(QStringLiteral("inspector-more-details")));
+    const QRectF shown = more->mapRectToItem(scroll, QRectF(0, 0, more->width(), more->height()));
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), scroll->height());
+    EXPECT_TRUE(scroll->clip()) << "details past the pane would show over the bar below it";
+}
+
 // A selected file that leaves the list (moved to the Trash) takes the selection with it: the
 // file that takes its place is not selected, so a second "Review Trash" cannot reach a file the
 // user never picked.

@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -168,6 +169,43 @@ TEST_F(LibraryPageTest, AConfirmedTrashSaysWhatItMoved) {
     EXPECT_EQ(ScreenHost::spokenAlerts(alerts),
               QStringList{QStringLiteral("Moved 2 files to the Trash")});
 }
+
+// The Trash's line tells of the newest outcome only: a later action (a rename, an undo) or a new
+// search takes it away, so the bar never tells an older outcome as the newest.
+struct TrashLineCase {
+    const char* after;
+    void (*act)(FakeLibrarySource&);
+};
+
+class LibraryTrashLine : public LibraryPageTest,
+                         public ::testing::WithParamInterface<TrashLineCase> {};
+
+TEST_P(LibraryTrashLine, GivesWayToALaterOutcome) {
+    source.filesList = asLibrary(someFiles(3));
+    source.receipt = std::pair{std::string("OLD"), std::size_t{1}};
+    open();
+    source.setSelectedIDs({"/home/me/notes/note0.txt"});
+    ASSERT_EVENTUALLY(shows("library-review-trash", "library-bottom-bar"));
+    click("library-review-trash", "library-bottom-bar");
+    source.publishReceipt("TRASHED", 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows("library-trash-outcome"); }));
+    source.publishReceipt("TRASHED", 1); // told again, the same receipt keeps its line
+    EXPECT_TRUE(shows("library-trash-outcome"));
+    GetParam().act(source);
+    settle(*executor);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shows("library-trash-outcome"); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, LibraryTrashLine,
+                         ::testing::Values(TrashLineCase{"ARename",
+                                                         [](FakeLibrarySource& s) {
+                                                             s.publishReceipt("RENAMED", 1);
+                                                         }},
+                                           TrashLineCase{"ANewSearch",
+                                                         [](FakeLibrarySource& s) {
+                                                             s.setQuery(QStringLiteral("note"));
+                                                         }}),
+                         [](const auto& test) { return std::string(test.param.after); });
 
 TEST_F(LibraryPageTest, PagesThroughLongListsWithTheBottomBarButton) {
     source.filesList = asLibrary(someFiles(250));

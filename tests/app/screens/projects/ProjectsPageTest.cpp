@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -200,6 +201,37 @@ TEST(ProjectsPage, TheListChoosesProjectsByKeyboardAndMouse) {
     view.key(Qt::Key_Up);
     EXPECT_EQ(shownName(), "Trip");
     EXPECT_EQ(view.host.text("project-detail-name"), "Trip");
+}
+
+// The ring round the list of projects shows whole while the list has the keyboard: no view that
+// clips its content cuts it to its corners.
+TEST(ProjectsPage, TheListsRingIsNotCutByAnyClip) {
+    ProjectsView view;
+    view.projects().createSpace("Trip");
+    view.show();
+    QQuickItem* list = view.host.item("project-list");
+    ASSERT_NE(list, nullptr);
+    list->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasActiveFocus());
+    std::vector<QQuickItem*> rings;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->objectName().endsWith(QStringLiteral("ring")) && item->isVisible())
+            rings.push_back(item);
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    collect(view.host.window->contentItem());
+    ASSERT_EQ(rings.size(), 1u);
+    QQuickItem* ring = rings.front();
+    const QRectF whole(0, 0, ring->width(), ring->height());
+    for (QQuickItem* up = ring->parentItem(); up; up = up->parentItem()) {
+        if (!up->clip())
+            continue;
+        const QRectF kept = ring->mapRectToItem(up, whole);
+        EXPECT_TRUE(QRectF(0, 0, up->width(), up->height()).contains(kept))
+            << up->objectName().toStdString() << " (" << up->metaObject()->className()
+            << ") cuts the ring";
+    }
 }
 
 // Names that look like markup, a very long one and one over two lines: each is created, deleted

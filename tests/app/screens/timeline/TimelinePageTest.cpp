@@ -1,6 +1,7 @@
 #include "index/IndexStore.h"
 #include "scaffold/TaskServices.h"
 #include "support/ModelHarness.h"
+#include "view_support/Contrast.h"
 #include "view_support/ScreenHost.h"
 
 #include <QQuickItem>
@@ -89,6 +90,45 @@ TEST(TimelinePage, WithoutFilesShowsTheEmptyStateUnderThePicker) {
     EXPECT_EQ(view.host.text("empty-state-title"),
               QStringLiteral("A timeline starts with a folder"));
 }
+
+struct TimelineThemeCase {
+    const char* theme;
+    const char* appearance;
+};
+
+class TimelinePickerContrast : public testing::TestWithParam<TimelineThemeCase> {};
+
+// The chosen event's label reads on its tint in every theme and scheme.
+TEST_P(TimelinePickerContrast, TheChosenEventReadsOnItsTint) {
+    TimelineView view(1);
+    view.models.model->settings()->setThemeChoice(QString::fromLatin1(GetParam().theme));
+    view.models.model->settings()->setAppearance(QString::fromLatin1(GetParam().appearance));
+    view.models.settle();
+    const auto colorOf = [&](const char* name) {
+        QObject* item = view.host.find(name);
+        EXPECT_NE(item, nullptr) << name;
+        return item ? item->property("color").value<QColor>() : QColor();
+    };
+    const QColor tint = colorOf("timeline-event-tint-modified");
+    const QColor picker = colorOf("timeline-event-picker");
+    const double a = tint.alphaF();
+    const QColor ground =
+        QColor::fromRgbF(static_cast<float>(tint.redF() * a + picker.redF() * (1 - a)),
+                         static_cast<float>(tint.greenF() * a + picker.greenF() * (1 - a)),
+                         static_cast<float>(tint.blueF() * a + picker.blueF() * (1 - a)));
+    ASSERT_GT(a, 0) << "Modified is the chosen event";
+    const QColor label = colorOf("timeline-event-label-modified");
+    EXPECT_GE(contrast(label, ground), 4.5)
+        << GetParam().theme << " " << GetParam().appearance << ": " << label.name().toStdString()
+        << " on " << ground.name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, TimelinePickerContrast,
+    testing::Values(TimelineThemeCase{"minimal", "light"}, TimelineThemeCase{"minimal", "dark"},
+                    TimelineThemeCase{"lilac", "light"}, TimelineThemeCase{"lilac", "dark"},
+                    TimelineThemeCase{"midnight", "light"}, TimelineThemeCase{"midnight", "dark"}),
+    [](const auto& test) { return std::string(test.param.theme) + "_" + test.param.appearance; });
 
 } // namespace
 } // namespace tamrel::test

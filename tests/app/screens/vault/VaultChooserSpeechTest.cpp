@@ -1,6 +1,8 @@
 #include "kit/KitAccessibility.h"
+#include "screens/vault/VaultRules.h"
 #include "screens/vault/VaultScreenFixture.h"
 #include "view_support/AccessibleTree.h"
+#include "view_support/AnnouncedNames.h"
 
 #include <QAccessible>
 #include <QQuickItem>
@@ -72,10 +74,18 @@ TEST(VaultChooserSpeechTest, FilesSayTheirTickAndTabComesBackToTheList) {
         std::vector<QQuickItem*> told;
         const auto connection = QObject::connect(kit, &KitAccessibility::stateAnnounced,
                                                  [&](QQuickItem* item) { told.push_back(item); });
+        accessibility.events.clear();
         host.key(Qt::Key_Space);
         QObject::disconnect(connection);
         EXPECT_EQ(fileState().checked, ticked);
         EXPECT_EQ(told, std::vector<QQuickItem*>{file}) << ticked;
+        // The event carries the new state, as the reader reads it when the event comes.
+        std::vector<bool> sent;
+        for (const AccessibilityRecorder::Event& event : accessibility.events)
+            if (event.object == file && event.type == QAccessible::StateChanged &&
+                event.changed.checked)
+                sent.push_back(event.state.checked);
+        EXPECT_EQ(sent, std::vector<bool>{ticked});
     }
     host.key(Qt::Key_Space);
     EXPECT_TRUE(view.enabled("vault-chooser-accept"));
@@ -88,6 +98,66 @@ TEST(VaultChooserSpeechTest, FilesSayTheirTickAndTabComesBackToTheList) {
     EXPECT_NE(host.focusName(), QStringLiteral("vault-chooser-list"));
     EXPECT_TRUE(host.tabTo(QStringLiteral("vault-chooser-list"), 12));
 }
+
+struct OpenedFolderCase {
+    const char* name;
+    bool exporting;
+    QStringList heard; // what the reader is told after Return opens "Documents"
+    int current;       // the opened folder's current row, -1 for none
+};
+
+class VaultChooserOpenedFolderTest : public testing::TestWithParam<OpenedFolderCase> {};
+
+// Return on a folder opens it and tells the reader where the keyboard is now: choosing files, on
+// the folder's first row; exporting, where a current row would be the destination, on the list.
+TEST_P(VaultChooserOpenedFolderTest, ReturnIntoAFolderSaysWhereTheKeyboardIs) {
+    const OpenedFolderCase& c = GetParam();
+    AccessibilityRecorder accessibility;
+    VaultView view;
+    ScreenHost& host = view.host;
+    for (const char* folder : {"Documents/Letters", "Documents/Taxes"})
+        std::filesystem::create_directories(view.onDesk(folder));
+    view.models.home.createFile("desk/Documents/a.txt", "a");
+    view.createUnlocked();
+    view.vault->chooseFiles();
+    ASSERT_TRUE(view.settle([&] { return view.chooserOpen(); }));
+    if (c.exporting) {
+        view.vault->answerImport(view.vault->panelToken(),
+                                 {QString::fromStdString(view.file("notes.txt", "secret"))});
+        ASSERT_TRUE(view.idle());
+        ASSERT_EQ(view.vault->itemCount(), 1);
+        host.click(vaultExportIdentifier(view.vault->items().front().id).toUtf8().constData());
+        ASSERT_TRUE(view.settle([&] { return view.chooserOpen(); }));
+    }
+    ASSERT_TRUE(
+        view.settle([&] { return host.focusName() == QStringLiteral("vault-chooser-list"); }));
+
+    host.key(Qt::Key_Down);
+    AnnouncedNames announced(host.qml.engine());
+    ASSERT_TRUE(announced.listening());
+    host.key(Qt::Key_Return);
+    EXPECT_EQ(host.find("vault-chooser-browser")->property("folder").toString().toStdString(),
+              view.onDesk("Documents"));
+    EXPECT_EQ(announced.names, c.heard);
+    QObject* chooser = host.find("vault-chooser");
+    EXPECT_EQ(chooser->property("cursor").toInt(), c.current);
+    if (c.current >= 0) {
+        QQuickItem* first = host.item("vault-chooser-entry-Letters");
+        ASSERT_NE(first, nullptr);
+        const auto tree = accessibleTree(host.window.get());
+        const AccessibleNode* node = nodeOf(tree, first);
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(node->state.selected);
+    }
+    EXPECT_EQ(host.text("vault-chooser-accept"),
+              c.exporting ? QStringLiteral("Export here") : QStringLiteral("Encrypt copies"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choosers, VaultChooserOpenedFolderTest,
+    testing::Values(OpenedFolderCase{"ChoosingFiles", false, {QStringLiteral("Letters")}, 0},
+                    OpenedFolderCase{"Exporting", true, {QStringLiteral("Folders")}, -1}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace tamrel::test
