@@ -187,17 +187,14 @@ Item {
                 visible: controller.state === DownloadsController.Ready
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                // Never less than the toolbar (two lines once it wraps), one whole row of files,
-                // the footer and the note: in a short window the page scrolls instead.
-                Layout.minimumHeight: browserColumn.implicitHeight
-                Layout.preferredHeight: browserColumn.implicitHeight
+                // The toolbar, one row of tiles, the footer and the note.
+                Layout.preferredHeight: 420
 
                 CardBackground {
                     radius: Kit.radiusEmblem
                 }
 
                 ColumnLayout {
-                    id: browserColumn
                     anchors.fill: parent
                     spacing: 0
 
@@ -319,16 +316,9 @@ Item {
                     }
 
                     RowLayout {
-                        id: filesArea
                         objectName: "downloads-files-area"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        // One whole tile, or a few rows of the list.
-                        readonly property real leastHeight: controller.layout === DownloadsController.Grid
-                                                            ? grid.topMargin + grid.cellHeight
-                                                            : 3 * 60 + 2 * Kit.spacingMedium
-                        Layout.minimumHeight: filesArea.leastHeight
-                        Layout.preferredHeight: filesArea.leastHeight
                         spacing: 0
                         enabled: controller.hasCurrentFilter
 

@@ -16,9 +16,6 @@ QtObject {
 
     property string path: ""
     property int row: -1
-    // The view of the library the place belongs to ("All files", "Screenshots"): a place in
-    // another view is no place in this one.
-    property string title: ""
 
     readonly property Connections watcher: Connections {
         target: place.view
@@ -55,21 +52,12 @@ QtObject {
         place.awaited = "";
         place.row = place.view.currentIndex;
         place.path = place.view.currentItem ? place.view.currentItem.path : "";
-        place.title = place.library.title;
     }
 
     function enter() {
         const files = place.view.model;
         if (!files)
             return;
-        if (place.title !== place.library.title) {
-            place.row = -1;
-            place.path = "";
-            place.awaited = "";
-            place.title = place.library.title;
-            if (place.startsOnNoRow)
-                place.view.currentIndex = -1;
-        }
         const selectedRow = files.rowOf(place.library.selectedFilePath);
         if (selectedRow >= 0)
             place.view.currentIndex = selectedRow;
@@ -84,8 +72,6 @@ QtObject {
         } else if (place.startsOnNoRow) {
             place.view.currentIndex = -1;
         }
-        if (place.view.currentIndex >= 0)
-            place.view.positionViewAtIndex(place.view.currentIndex, ItemView.Contain);
         // Entered on no row, the list itself is where the keyboard is: the reader hears so (Qt
         // Quick tells nothing of a list that takes the focus).
         if (place.view.currentIndex < 0)
