@@ -137,6 +137,17 @@ QtObject {
         return key === Qt.Key_End ? count - 1 : -1;
     }
 
+    // The item Page Up or Page Down moves a list of `count` items to from `index`, `step` items
+    // (what the list shows at once) back or on, kept within the list; -1 for any other key and
+    // in an empty list.
+    function pageIndex(key: int, index: int, count: int, step: int): int {
+        if (count <= 0 || (key !== Qt.Key_PageUp && key !== Qt.Key_PageDown))
+            return -1;
+        const by = Math.max(1, step);
+        const next = key === Qt.Key_PageUp ? Math.max(0, index) - by : Math.max(0, index) + by;
+        return Math.max(0, Math.min(count - 1, next));
+    }
+
     // Whether `key` moves a list's current item (the arrows, Home, End and the page keys).
     function movesCurrent(key: int): bool {
         switch (key) {

@@ -270,6 +270,38 @@ Sheet {
                         label: qsTr("Files to change")
                         policy: rows.contentHeight > rows.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
                     }
+                    // The files are read and scrolled by keyboard too: Tab reaches the list, the
+                    // arrows move from file to file, Home, End and the page keys go further.
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: true
+                    currentIndex: -1
+                    highlightMoveDuration: 0
+                    Accessible.role: Accessible.List
+                    Accessible.name: qsTr("Files to change")
+                    onActiveFocusChanged: {
+                        if (rows.activeFocus && rows.currentIndex < 0 && rows.count > 0)
+                            rows.currentIndex = 0;
+                    }
+                    Keys.onPressed: event => {
+                        let target = Kit.endIndex(event.key, rows.count);
+                        if (target < 0 && rows.currentItem)
+                            target = Kit.pageIndex(event.key, rows.currentIndex, rows.count,
+                                                   Math.floor(rows.height / (rows.currentItem.height + rows.spacing)));
+                        if (target < 0)
+                            return;
+                        event.accepted = true;
+                        rows.currentIndex = target;
+                        rows.positionViewAtIndex(target, ListView.Contain);
+                    }
+                    highlight: Rectangle {
+                        visible: rows.activeFocus
+                        radius: Kit.radiusControl
+                        color: Kit.alpha(AppPalette.accent, 0.1)
+                    }
+                    FocusRing {
+                        shown: rows.activeFocus
+                        cornerRadius: Kit.radiusControl
+                    }
 
                     delegate: ColumnLayout {
                         id: row
@@ -284,8 +316,19 @@ Sheet {
                         width: ListView.view.width - 12
                         spacing: row.kind === ReviewRowsModel.Keep ? Kit.spacingNarrow : Kit.spacingSmall
 
+                        // The row's element for a screen reader: what happens, to which file, and
+                        // where it goes; it takes the reader's focus as the keyboard reaches it.
                         RowLayout {
+                            id: rowHeading
                             spacing: Kit.spacingSmall
+                            Accessible.role: Accessible.ListItem
+                            Accessible.name: row.label + ", " + row.path
+                                             + (row.destination !== "" ? ", \u2192 " + row.destination : "")
+                            readonly property bool accessibleFocused: row.ListView.isCurrentItem && rows.activeFocus
+                            onAccessibleFocusedChanged: {
+                                if (rowHeading.accessibleFocused)
+                                    KitAccessibility.announceCurrent(rowHeading);
+                            }
                             SymbolIcon {
                                 objectName: "review-row-symbol"
                                 symbol: row.symbol

@@ -316,4 +316,11 @@ Rectangle {
     RenameSheet {
         controller: inspector.controller
     }
+
+    // F2 renames the file shown, from the list of files as from the panel.
+    Shortcut {
+        sequence: "F2"
+        enabled: inspector.visible && inspector.controller.hasFile && !inspector.controller.renaming
+        onActivated: inspector.controller.startRename()
+    }
 }

@@ -64,6 +64,12 @@ void ShellCommands::navigate(int value) {
         return;
     if (*section == AppSection::vault)
         model_->setQuery(QString());
+    // "All Files" shows every file: a kind or a preset chosen in the sidebar (Images,
+    // Screenshots, a folder) is let go, or the command would do nothing from such a view.
+    if (*section == AppSection::files) {
+        model_->setLibraryKind(std::nullopt);
+        model_->setLibraryPreset(QStringLiteral("all"));
+    }
     model_->setSection(*section);
 }
 

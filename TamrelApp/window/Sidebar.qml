@@ -102,6 +102,7 @@ Item {
             }
             delegate: SidebarItem {
                 rows: listRows
+                stepScope: sidebar
                 width: list.width - list.leftMargin - list.rightMargin
             }
 
@@ -135,6 +136,7 @@ Item {
                 }
                 delegate: SidebarItem {
                     rows: footerRows
+                    stepScope: sidebar
                     width: footer.width
                 }
             }

@@ -73,15 +73,24 @@ Item {
         return true;
     }
 
+    // What Up and Down move within: the whole sidebar, the list and the settings entries pinned
+    // below it alike.
+    property Item stepScope: row.ListView.view
+
     // Up and Down move to the sidebar's row before or after that takes the keyboard, and stop at
-    // the ends of the list.
+    // the ends of the sidebar.
     function stepFocus(from: Item, forward: bool) {
-        const view = row.ListView.view;
+        const scope = row.stepScope;
         const next = from.nextItemInFocusChain(forward);
         let inside = next;
-        while (inside && inside !== view)
+        while (inside && inside !== scope)
             inside = inside.parent;
-        if (next && next !== from && view && inside === view)
+        if (!next || next === from || !scope || inside !== scope)
+            return;
+        // The focus chain goes round from the last row to the first: that is no step.
+        const here = from.mapToItem(scope, 0, 0).y;
+        const there = next.mapToItem(scope, 0, 0).y;
+        if (forward ? there > here : there < here)
             next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
     }
 
@@ -103,6 +112,8 @@ Item {
         objectName: row.kind === SidebarModel.Entry ? row.identifier : ""
         text: row.title
         Accessible.name: row.title
+        // A screen reader's Press acts as a click.
+        Accessible.onPressAction: entry.clicked()
         hoverEnabled: true
         leftPadding: Kit.spacingMedium
         rightPadding: Kit.spacingMedium

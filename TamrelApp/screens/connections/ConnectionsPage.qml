@@ -184,7 +184,17 @@ Item {
                 color: AppPalette.secondaryText
             }
 
+            // The linked files are one stop of Tab: the keyboard enters on the row it left, and
+            // the arrows, Home and End move between the rows.
             Repeater {
+                id: links
+                property int keyboardRow: 0
+                // The row the keyboard goes to takes it first, then becomes the row Tab enters on.
+                signal keyboardMoved(int row)
+                function moveTo(row: int) {
+                    if (links.count > 0)
+                        links.keyboardMoved(Math.max(0, Math.min(links.count - 1, row)));
+                }
                 model: connections.hasLibrary && connections.hasFocus
                        && connections.errorText.length === 0 ? connections.related : null
                 delegate: RowLayout {
@@ -195,6 +205,7 @@ Item {
                     required property double modifiedAt
                     required property string symbol
                     required property string reason
+                    required property int index
                     objectName: "connections-link"
                     Layout.fillWidth: true
                     spacing: Kit.spacingLarge
@@ -209,9 +220,32 @@ Item {
                         Layout.fillWidth: true
                         spacing: 0
                         CompactFileRow {
+                            id: linkRow
                             objectName: "connections-link-row"
                             Layout.fillWidth: true
                             takesFocus: true
+                            // A shorter list of links keeps its last row a stop of Tab.
+                            activeFocusOnTab: link.index === Math.min(links.keyboardRow, links.count - 1)
+                            onActiveFocusChanged: {
+                                if (linkRow.activeFocus)
+                                    links.keyboardRow = link.index;
+                            }
+                            Connections {
+                                target: links
+                                function onKeyboardMoved(row: int) {
+                                    if (link.index === row)
+                                        linkRow.forceActiveFocus(Qt.TabFocusReason);
+                                }
+                            }
+                            Keys.onUpPressed: links.moveTo(link.index - 1)
+                            Keys.onDownPressed: links.moveTo(link.index + 1)
+                            Keys.onPressed: event => {
+                                const end = Kit.endIndex(event.key, links.count);
+                                if (end >= 0) {
+                                    event.accepted = true;
+                                    links.moveTo(end);
+                                }
+                            }
                             path: link.path
                             name: link.name
                             size: link.size

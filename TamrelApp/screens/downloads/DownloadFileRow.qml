@@ -19,31 +19,34 @@ Item {
     required property real byteCount
     required property real modifiedAt
     required property bool selected
+    required property string accessibleName
     property bool current: false
     property bool keyboardFocus: false
 
     signal chosen
+    signal openRequested
     signal menuRequested(real x, real y)
 
     objectName: "download-row-" + row.path
     implicitHeight: 60
-    Accessible.role: Accessible.ListItem
-    Accessible.name: row.name
-    Accessible.selectable: true
-    Accessible.selected: row.selected
-    Accessible.focused: row.current && row.keyboardFocus
-    Accessible.onPressAction: row.chosen()
-
-    // The list keeps the keyboard focus itself (the screen reader and the focus ring learn of it
-    // through `current` and `keyboardFocus`): the focus it hands its current item goes back.
-    onFocusChanged: {
-        if (row.focus)
-            row.focus = false;
+    // The file the keyboard is on takes the screen reader's focus as the ring reaches it: one
+    // event, on the file, per move (the view keeps the keyboard focus, on this item, which is
+    // not an element of its own).
+    readonly property bool keyboardOn: row.current && row.keyboardFocus
+    onKeyboardOnChanged: {
+        if (row.keyboardOn)
+            KitAccessibility.announceCurrent(face);
     }
 
     Rectangle {
         id: face
         anchors.fill: parent
+        Accessible.role: Accessible.ListItem
+        Accessible.name: row.accessibleName
+        Accessible.selectable: true
+        Accessible.selected: row.selected
+        Accessible.onPressAction: row.chosen()
+        readonly property bool accessibleFocused: row.keyboardOn
         radius: Kit.radiusSheet
         color: row.selected ? Kit.alpha(AppPalette.accent, 0.075) : "transparent"
 
@@ -133,6 +136,10 @@ Item {
             row.chosen();
             if (mouse.button === Qt.RightButton)
                 row.menuRequested(mouse.x, mouse.y);
+        }
+        onDoubleClicked: mouse => {
+            if (mouse.button === Qt.LeftButton)
+                row.openRequested();
         }
     }
 }

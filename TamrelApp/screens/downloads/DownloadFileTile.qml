@@ -21,31 +21,33 @@ Item {
     required property real byteCount
     required property real modifiedAt
     required property bool selected
+    required property string accessibleName
     property bool current: false
     property bool keyboardFocus: false
 
     signal chosen
+    signal openRequested
     signal menuRequested(real x, real y)
 
     objectName: "download-tile-" + tile.path
-    Accessible.role: Accessible.ListItem
-    Accessible.name: tile.name + ", " + tile.kindTitle
-    Accessible.description: "Select to preview. Use Open in the preview to open the file."
-    Accessible.selectable: true
-    Accessible.selected: tile.selected
-    Accessible.focused: tile.current && tile.keyboardFocus
-    Accessible.onPressAction: tile.chosen()
-
-    // The grid keeps the keyboard focus itself (the screen reader and the focus ring learn of it
-    // through `current` and `keyboardFocus`): the focus it hands its current item goes back.
-    onFocusChanged: {
-        if (tile.focus)
-            tile.focus = false;
+    // The file the keyboard is on takes the screen reader's focus as the ring reaches it: one
+    // event, on the file, per move (the view keeps the keyboard focus, on this item, which is
+    // not an element of its own).
+    readonly property bool keyboardOn: tile.current && tile.keyboardFocus
+    onKeyboardOnChanged: {
+        if (tile.keyboardOn)
+            KitAccessibility.announceCurrent(face);
     }
 
     Rectangle {
         id: face
         anchors.fill: parent
+        Accessible.role: Accessible.ListItem
+        Accessible.name: tile.accessibleName
+        Accessible.selectable: true
+        Accessible.selected: tile.selected
+        Accessible.onPressAction: tile.chosen()
+        readonly property bool accessibleFocused: tile.keyboardOn
         radius: Kit.radiusList
         color: tile.selected ? Kit.alpha(AppPalette.accent, 0.075) : "transparent"
         border.width: tile.selected ? 1.2 : 0
@@ -140,6 +142,10 @@ Item {
             tile.chosen();
             if (mouse.button === Qt.RightButton)
                 tile.menuRequested(mouse.x, mouse.y);
+        }
+        onDoubleClicked: mouse => {
+            if (mouse.button === Qt.LeftButton)
+                tile.openRequested();
         }
     }
 }

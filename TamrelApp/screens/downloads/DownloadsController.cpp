@@ -34,6 +34,7 @@ enum DownloadFileRole {
     DownloadByteCountRole,
     DownloadModifiedAtRole,
     DownloadSelectedRole,
+    DownloadAccessibleNameRole,
 };
 
 QString capitalizedKind(FileKind kind) {
@@ -97,7 +98,9 @@ DownloadFileRows::DownloadFileRows(QObject* parent)
                         {DownloadModifiedAtRole, "modifiedAt",
                          [](const auto& row) { return row.modifiedAt; }},
                         {DownloadSelectedRole, "selected",
-                         [](const auto& row) { return row.selected; }}},
+                         [](const auto& row) { return row.selected; }},
+                        {DownloadAccessibleNameRole, "accessibleName",
+                         [](const auto& row) { return row.accessibleName; }}},
               .displayRole = DownloadNameRole,
               .identity = [](const DownloadFileFace& row) { return row.path; }},
           parent) {}
@@ -373,12 +376,14 @@ void DownloadsController::showFiles() {
                 .modifiedAt = record.modifiedAt,
                 .selected = !selected.empty() && record.path == selected,
             };
-            if (showSource) {
-                if (auto origin = DownloadOrigin::from(record.sourceURL())) {
-                    face.sourceName = QString::fromStdString(origin->name);
-                    face.sourceSymbol = QString::fromStdString(origin->symbol);
-                }
+            const auto origin = DownloadOrigin::from(record.sourceURL());
+            if (showSource && origin) {
+                face.sourceName = QString::fromStdString(origin->name);
+                face.sourceSymbol = QString::fromStdString(origin->symbol);
             }
+            face.accessibleName = downloads::spokenFile(
+                face.name, origin ? QString::fromStdString(origin->name) : QString(), face.sizeText,
+                DisplayFormat::abbreviatedDate(record.downloadedAt().value_or(record.createdAt)));
             faces.push_back(std::move(face));
         }
     }
@@ -479,6 +484,13 @@ void DownloadsController::selectFile(const QString& path) {
         model_->setSelectedIDs({record.path});
         return;
     }
+}
+
+void DownloadsController::clearSelection() {
+    if (!model_ || (!model_->selectedFile() && model_->selectedIDs().empty()))
+        return;
+    model_->setSelectedFile(std::optional<LibraryRecord>());
+    model_->setSelectedIDs({});
 }
 
 void DownloadsController::loadMore() {

@@ -50,6 +50,8 @@ struct DownloadFileFace {
     QString extension;
     QString sourceName; // empty unless the file's source is shown
     QString sourceSymbol;
+    // What a screen reader hears of the file: its name, source, size and date.
+    QString accessibleName;
     double byteCount = 0;
     double modifiedAt = 0;
     bool selected = false;
@@ -155,6 +157,8 @@ public:
     Q_INVOKABLE void selectSource(const QString& id);
     // Makes the file at `path` the selected one, which the details panel shows.
     Q_INVOKABLE void selectFile(const QString& path);
+    // Lets go of the selected file, which closes the details panel.
+    Q_INVOKABLE void clearSelection();
     Q_INVOKABLE void loadMore();
     // A fresh source picker: no query, one page.
     Q_INVOKABLE void resetPicker();

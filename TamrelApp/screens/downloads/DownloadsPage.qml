@@ -295,46 +295,16 @@ Item {
                                 onActivated: index => controller.kind = index - 1
                             }
 
-                            Row {
+                            LayoutPicker {
                                 objectName: "downloads-layout"
-                                Accessible.role: Accessible.Grouping
                                 Accessible.name: "Download view"
-                                spacing: 0
-                                Repeater {
-                                    model: [
-                                        { layout: DownloadsController.Grid, symbol: "square.grid.2x2",
-                                          name: "Grid" },
-                                        { layout: DownloadsController.List, symbol: "list.bullet",
-                                          name: "List" }
-                                    ]
-                                    delegate: PressButton {
-                                        id: segment
-                                        required property var modelData
-                                        readonly property bool chosen: controller.layout === segment.modelData.layout
-                                        objectName: "downloads-layout-" + segment.modelData.name.toLowerCase()
-                                        text: segment.modelData.name
-                                        accessibleChecked: segment.chosen
-                                        implicitWidth: 33
-                                        implicitHeight: 26
-                                        background: Rectangle {
-                                            radius: Kit.radiusControl
-                                            color: segment.chosen ? Kit.alpha(AppPalette.accent, 0.16) : "transparent"
-                                            border.width: 1
-                                            border.color: Kit.quaternary
-                                        }
-                                        contentItem: SymbolIcon {
-                                            symbol: segment.modelData.symbol
-                                            color: segment.chosen ? AppPalette.accent : AppPalette.secondaryText
-                                            horizontalAlignment: Text.AlignHCenter
-                                            verticalAlignment: Text.AlignVCenter
-                                        }
-                                        PlainToolTip {
-                                            text: segment.modelData.name
-                                            visible: segment.hovered
-                                        }
-                                        onClicked: controller.layout = segment.modelData.layout
-                                    }
-                                }
+                                prefix: "downloads-layout-"
+                                segmentWidth: 33
+                                implicitHeight: 28
+                                choices: [[DownloadsController.Grid, "grid", "Grid", "square.grid.2x2"],
+                                    [DownloadsController.List, "list", "List", "list.bullet"]]
+                                current: controller.layout
+                                onChosen: layout => controller.layout = layout
                             }
                         }
                     }
@@ -375,6 +345,15 @@ Item {
                                 symbol: "magnifyingglass"
                             }
 
+                            DownloadsKeys {
+                                id: gridKeys
+                                view: grid
+                                grid: true
+                                downloads: controller
+                                pageStep: grid.columnCount * Math.max(1, Math.floor(grid.height / grid.cellHeight))
+                                onMenuFor: file => page.showMenu(file.path, file, file.width / 2, file.height / 2)
+                            }
+
                             GridView {
                                 id: grid
                                 objectName: "downloads-grid"
@@ -394,38 +373,7 @@ Item {
                                 Accessible.role: Accessible.List
                                 Accessible.name: "Downloads"
                                 ScrollBar.vertical: KitScrollBar { label: "Downloads" }
-                                readonly property DownloadFileTile currentFile: grid.currentItem as DownloadFileTile
-                                Keys.onReturnPressed: {
-                                    if (grid.currentFile)
-                                        FileOpener.open(grid.currentFile.path);
-                                }
-                                Keys.onEnterPressed: {
-                                    if (grid.currentFile)
-                                        FileOpener.open(grid.currentFile.path);
-                                }
-                                Keys.onMenuPressed: {
-                                    const file = grid.currentFile;
-                                    if (file)
-                                        page.showMenu(file.path, file, file.width / 2, file.height / 2);
-                                }
-                                // An arrow key moves the current file and selects it. The current
-                                // file that changes with the files (a search hides it) selects nothing.
-                                Keys.onLeftPressed: grid.step(Qt.Key_Left)
-                                Keys.onRightPressed: grid.step(Qt.Key_Right)
-                                Keys.onUpPressed: grid.step(Qt.Key_Up)
-                                Keys.onDownPressed: grid.step(Qt.Key_Down)
-                                function step(key: int) {
-                                    if (key === Qt.Key_Left)
-                                        grid.moveCurrentIndexLeft();
-                                    else if (key === Qt.Key_Right)
-                                        grid.moveCurrentIndexRight();
-                                    else if (key === Qt.Key_Up)
-                                        grid.moveCurrentIndexUp();
-                                    else
-                                        grid.moveCurrentIndexDown();
-                                    if (grid.currentFile && !grid.currentFile.selected)
-                                        controller.selectFile(grid.currentFile.path);
-                                }
+                                Keys.onPressed: event => gridKeys.press(event)
 
                                 delegate: DownloadFileTile {
                                     id: tile
@@ -436,15 +384,21 @@ Item {
                                     keyboardFocus: grid.activeFocus
 
                                     FocusRing {
-                                        shown: tile.current && tile.keyboardFocus
+                                        shown: tile.keyboardOn
                                         cornerRadius: Kit.radiusList
                                     }
-                                    onChosen: {
-                                        grid.currentIndex = tile.index;
-                                        controller.selectFile(tile.path);
-                                    }
+                                    onChosen: gridKeys.clicked(tile.index, tile.path)
+                                    onOpenRequested: gridKeys.doubleClicked(tile.path)
                                     onMenuRequested: (x, y) => page.showMenu(tile.path, tile, x, y)
                                 }
+                            }
+
+                            DownloadsKeys {
+                                id: listKeys
+                                view: list
+                                downloads: controller
+                                pageStep: Math.max(1, Math.floor(list.height / 60))
+                                onMenuFor: file => page.showMenu(file.path, file, file.width / 2, file.height / 2)
                             }
 
                             ListView {
@@ -460,31 +414,7 @@ Item {
                                 Accessible.role: Accessible.List
                                 Accessible.name: "Downloads"
                                 ScrollBar.vertical: KitScrollBar { label: "Downloads" }
-                                readonly property DownloadFileRow currentFile: list.currentItem as DownloadFileRow
-                                Keys.onReturnPressed: {
-                                    if (list.currentFile)
-                                        FileOpener.open(list.currentFile.path);
-                                }
-                                Keys.onEnterPressed: {
-                                    if (list.currentFile)
-                                        FileOpener.open(list.currentFile.path);
-                                }
-                                Keys.onMenuPressed: {
-                                    const file = list.currentFile;
-                                    if (file)
-                                        page.showMenu(file.path, file, file.width / 2, file.height / 2);
-                                }
-                                // An arrow key moves the current file and selects it, as in the grid.
-                                Keys.onUpPressed: list.step(false)
-                                Keys.onDownPressed: list.step(true)
-                                function step(forward: bool) {
-                                    if (forward)
-                                        list.incrementCurrentIndex();
-                                    else
-                                        list.decrementCurrentIndex();
-                                    if (list.currentFile && !list.currentFile.selected)
-                                        controller.selectFile(list.currentFile.path);
-                                }
+                                Keys.onPressed: event => listKeys.press(event)
 
                                 delegate: DownloadFileRow {
                                     id: fileRow
@@ -494,13 +424,11 @@ Item {
                                     keyboardFocus: list.activeFocus
 
                                     FocusRing {
-                                        shown: fileRow.current && fileRow.keyboardFocus
+                                        shown: fileRow.keyboardOn
                                         cornerRadius: Kit.radiusSheet
                                     }
-                                    onChosen: {
-                                        list.currentIndex = fileRow.index;
-                                        controller.selectFile(fileRow.path);
-                                    }
+                                    onChosen: listKeys.clicked(fileRow.index, fileRow.path)
+                                    onOpenRequested: listKeys.doubleClicked(fileRow.path)
                                     onMenuRequested: (x, y) => page.showMenu(fileRow.path, fileRow, x, y)
                                 }
                             }

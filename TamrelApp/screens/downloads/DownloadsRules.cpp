@@ -67,6 +67,15 @@ QString spokenFileCount(std::int64_t count) {
            (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
 }
 
+QString spokenFile(const QString& name, const QString& source, const QString& size,
+                   const QString& date) {
+    QStringList parts{name};
+    if (!source.isEmpty())
+        parts << source;
+    parts << size << date;
+    return parts.join(QStringLiteral(", "));
+}
+
 const std::vector<FileKind>& menuKinds() {
     static const std::vector<FileKind> kinds = {FileKind::image,   FileKind::video,
                                                 FileKind::audio,   FileKind::document,

@@ -31,6 +31,11 @@ QString fileCountText(std::int64_t count);
 // "1234 files": the plain digits a screen reader reads.
 QString spokenFileCount(std::int64_t count);
 
+// What a screen reader hears of a downloaded file: "Invoice.pdf, Gmail, 12 KB, Dec 14, 2026";
+// a file without a saved website leaves the source out.
+QString spokenFile(const QString& name, const QString& source, const QString& size,
+                   const QString& date);
+
 // The kinds the kind menu offers, in order.
 const std::vector<FileKind>& menuKinds();
 // "All types" without a kind, else the kind's name with its first letter in upper case.

@@ -23,18 +23,53 @@ RowLayout {
         Layout.maximumWidth: 230
         Layout.fillHeight: true
 
+        // The folders take the keyboard too: the arrows, Home and End move to a folder and show
+        // its files.
         ListView {
+            id: folderList
             objectName: "library-folder-list"
             clip: true
             model: columns.visible ? columns.library.folders : null
             Layout.fillWidth: true
             Layout.fillHeight: true
             ScrollBar.vertical: KitScrollBar { label: "Folders" }
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            Accessible.role: Accessible.List
+            Accessible.name: "Folders"
+            Keys.onPressed: event => {
+                const end = Kit.endIndex(event.key, folderList.count);
+                if (end >= 0) {
+                    event.accepted = true;
+                    folderList.currentIndex = end;
+                    folderList.positionViewAtIndex(end, ListView.Contain);
+                }
+            }
             delegate: ItemDelegate {
                 id: folderRow
                 required property string path
                 required property string name
+                required property int index
                 width: ListView.view.width
+                readonly property bool current: folderRow.ListView.isCurrentItem
+                // The keyboard enters on the chosen folder, and the folder it moves to is chosen.
+                Component.onCompleted: {
+                    if (folderRow.highlighted && !folderList.activeFocus)
+                        folderList.currentIndex = folderRow.index;
+                }
+                onHighlightedChanged: {
+                    if (folderRow.highlighted && !folderList.activeFocus)
+                        folderList.currentIndex = folderRow.index;
+                }
+                onCurrentChanged: {
+                    if (folderRow.current && folderList.activeFocus && !folderRow.highlighted)
+                        columns.library.folder = folderRow.path;
+                }
+                FocusRing {
+                    shown: folderRow.activeFocus
+                    cornerRadius: 0
+                    anchors.margins: Kit.focusRingWidth
+                }
                 highlighted: columns.library.folder === path
                 text: name
                 hoverEnabled: true
@@ -70,7 +105,10 @@ RowLayout {
                                                  : folderRow.hovered ? Kit.alpha(AppPalette.text, 0.06)
                                                                      : "transparent"
                 }
-                onClicked: columns.library.folder = path
+                onClicked: {
+                    folderList.currentIndex = folderRow.index;
+                    columns.library.folder = folderRow.path;
+                }
             }
         }
 
@@ -146,8 +184,11 @@ RowLayout {
                     fileList.movingByKey = true;
                     Qt.callLater(() => fileList.movingByKey = false);
                     // Home and End, which the list's own keys leave out, go to the first and last
-                    // file.
-                    const end = Kit.endIndex(event.key, fileList.count);
+                    // file; Page Up and Page Down a screenful back or on.
+                    let end = Kit.endIndex(event.key, fileList.count);
+                    if (end < 0 && fileList.currentItem)
+                        end = Kit.pageIndex(event.key, fileList.currentIndex, fileList.count,
+                                            Math.floor(fileList.height / fileList.currentItem.height));
                     if (end >= 0) {
                         event.accepted = true;
                         fileList.currentIndex = end;
@@ -174,6 +215,7 @@ RowLayout {
                 required property real modifiedAt
                 required property bool selected
                 required property int index
+                required property string kind
                 width: ListView.view.width
                 implicitHeight: compact.implicitHeight
                 color: fileRow.selected ? Kit.alpha(AppPalette.accent, 0.13) : "transparent"
@@ -194,7 +236,13 @@ RowLayout {
                 Connections {
                     target: fileList
                     enabled: fileRow.current
-                    function onOpenCurrent() { FileOpener.open(fileRow.path); }
+                    // A folder opens here, as the next column: the desktop's opener is for files.
+                    function onOpenCurrent() {
+                        if (fileRow.kind === "folder")
+                            columns.library.folder = fileRow.path;
+                        else
+                            FileOpener.open(fileRow.path);
+                    }
                     function onMenuForCurrent() { keyMenu.popup(fileRow, Kit.spacingPage, fileRow.height); }
                 }
 

@@ -71,8 +71,12 @@ GridView {
         if (Kit.movesCurrent(event.key)) {
             grid.movingByKey = true;
             Qt.callLater(() => grid.movingByKey = false);
-            // Home and End, which the grid's own keys leave out, go to the first and last file.
-            const end = Kit.endIndex(event.key, grid.count);
+            // Home and End, which the grid's own keys leave out, go to the first and last file;
+            // Page Up and Page Down a screenful of rows back or on.
+            let end = Kit.endIndex(event.key, grid.count);
+            if (end < 0)
+                end = Kit.pageIndex(event.key, grid.currentIndex, grid.count,
+                                    grid.columnCount * Math.max(1, Math.floor(grid.height / grid.cellHeight)));
             if (end >= 0) {
                 event.accepted = true;
                 grid.currentIndex = end;

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // Title and count, select mode, the layout, the kind and the ordering; during a search the
 // phrases the parser understood, a way into the filter sheet and a way to save the search.
@@ -26,6 +27,9 @@ ColumnLayout {
             spacing: Kit.spacingSmall
             Label {
                 objectName: "library-title"
+                // A label's class sets its own role: the kit's property keeps the heading.
+                readonly property int accessibleRole: Accessible.Heading
+                Accessible.name: header.library.title
                 text: header.library.title
                 textFormat: Text.PlainText
                 font.pixelSize: Kit.pageTitle
@@ -50,88 +54,19 @@ ColumnLayout {
             Accessible.name: text
             text: header.library.selectingFiles ? "Done selecting" : "Select files"
             onClicked: header.library.toggleSelectMode()
+            // A screen reader's Press acts as a click.
+            Accessible.onPressAction: header.library.toggleSelectMode()
         }
 
-        // A segmented picker: one symbol per layout, its title as the tooltip.
-        Rectangle {
+        LayoutPicker {
             objectName: "library-view-picker"
             Accessible.name: "Library view"
-            Accessible.role: Accessible.PageTabList
-            implicitWidth: 120
-            implicitHeight: 30
-            radius: Kit.radiusControl
-            color: AppPalette.surface
-            border.color: AppPalette.border
-
-            Row {
-                anchors.fill: parent
-                anchors.margins: Kit.spacingHairline
-                Repeater {
-                    id: segments
-                    model: [[LibraryController.Grid, "grid", "Grid", "square.grid.2x2"],
-                        [LibraryController.List, "list", "List", "list.bullet"],
-                        [LibraryController.Columns, "columns", "Columns", "rectangle.split.3x1"]]
-                    // One of three, like a radio button: never toggled off, the arrow keys move
-                    // to the neighbouring layout, and a screen reader hears which one is on.
-                    delegate: Item {
-                        id: segment
-                        required property var modelData
-                        required property int index
-                        readonly property bool current: header.library.layout === segment.modelData[0]
-                        signal clicked
-                        objectName: "library-view-" + segment.modelData[1]
-                        width: (parent.width) / 3
-                        height: parent.height
-                        opacity: area.pressed ? 0.82 : 1
-                        activeFocusOnTab: true
-                        Accessible.role: Accessible.RadioButton
-                        Accessible.name: segment.modelData[2]
-                        Accessible.checkable: true
-                        Accessible.checked: segment.current
-                        Accessible.focusable: true
-                        Accessible.onPressAction: segment.clicked()
-                        Keys.onSpacePressed: segment.clicked()
-                        Keys.onReturnPressed: segment.clicked()
-                        Keys.onEnterPressed: segment.clicked()
-                        Keys.onLeftPressed: segment.step(-1)
-                        Keys.onRightPressed: segment.step(1)
-                        function step(delta: int) {
-                            const next = segments.itemAt(segment.index + delta);
-                            if (!next)
-                                return;
-                            next.forceActiveFocus(Qt.TabFocusReason);
-                            header.library.layout = segments.model[segment.index + delta][0];
-                        }
-                        PlainToolTip {
-                            text: segment.modelData[2]
-                            visible: area.containsMouse
-                        }
-
-                        Rectangle {
-                            anchors.fill: parent
-                            radius: Kit.radiusItem
-                            color: segment.current ? Kit.alpha(AppPalette.accent, 0.16) : "transparent"
-                        }
-                        SymbolIcon {
-                            anchors.fill: parent
-                            symbol: segment.modelData[3]
-                            size: 15
-                            color: segment.current ? AppPalette.accent : AppPalette.secondaryText
-                        }
-                        MouseArea {
-                            id: area
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            onClicked: segment.clicked()
-                        }
-                        FocusRing {
-                            shown: segment.activeFocus
-                            cornerRadius: Kit.radiusItem
-                        }
-                        onClicked: header.library.layout = segment.modelData[0]
-                    }
-                }
-            }
+            prefix: "library-view-"
+            choices: [[LibraryController.Grid, "grid", "Grid", "square.grid.2x2"],
+                [LibraryController.List, "list", "List", "list.bullet"],
+                [LibraryController.Columns, "columns", "Columns", "rectangle.split.3x1"]]
+            current: header.library.layout
+            onChosen: layout => header.library.layout = layout
         }
     }
 

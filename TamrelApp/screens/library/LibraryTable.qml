@@ -105,8 +105,12 @@ ColumnLayout {
         }
         Keys.onMenuPressed: frame.showMenu()
         Keys.onPressed: event => {
-            // Home and End go to the first and last file, as in the other layouts.
-            const end = Kit.endIndex(event.key, table.count);
+            // Home and End go to the first and last file, as in the other layouts; Page Up and
+            // Page Down a screenful of rows back or on.
+            let end = Kit.endIndex(event.key, table.count);
+            if (end < 0)
+                end = Kit.pageIndex(event.key, table.currentIndex, table.count,
+                                    Math.floor(table.height / (table.currentItem ? table.currentItem.height : 40)));
             if (end >= 0) {
                 event.accepted = true;
                 const current = frame.library.tableMoveTo(end, (event.modifiers & Qt.ShiftModifier) !== 0);

@@ -18,6 +18,8 @@ Sheet {
     initialFocus: nameField
     visible: library.saving
     onClosed: sheet.library.saving = false
+    // The name offered is the search itself: selected, so that typing replaces it.
+    onOpened: nameField.selectAll()
 
     ColumnLayout {
         anchors.left: parent.left
@@ -46,6 +48,11 @@ Sheet {
             placeholderText: "Search name"
             text: sheet.library.saveName
             onTextEdited: sheet.library.saveName = text
+            // Return saves, as the Save button does.
+            onAccepted: {
+                if (sheet.library.canSave)
+                    sheet.library.saveSearch();
+            }
             Layout.fillWidth: true
         }
         RowLayout {

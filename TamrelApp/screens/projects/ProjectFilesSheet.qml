@@ -23,6 +23,8 @@ Sheet {
     closePolicy: Popup.NoAutoClose
     initialFocus: search
     visible: sheet.picker !== null
+    // The dialog is named by its heading.
+    title: sheet.picker ? sheet.picker.heading : ""
 
     background: Rectangle {
         color: AppPalette.surface
@@ -36,6 +38,8 @@ Sheet {
 
         KitText {
             objectName: "project-files-heading"
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             Layout.fillWidth: true
             text: sheet.picker ? sheet.picker.heading : ""
             wrapMode: Text.Wrap
@@ -116,6 +120,22 @@ Sheet {
             model: sheet.picker ? sheet.picker.rows : null
             activeFocusOnTab: false
             ScrollBar.vertical: KitScrollBar { label: "Files" }
+            Accessible.role: Accessible.List
+            Accessible.name: "Files"
+
+            // The files are one stop of Tab: the keyboard enters on the row it left, and the
+            // arrows, Home and End move between the rows' ticks.
+            property int keyboardRow: 0
+            // The row the keyboard goes to takes it first, then becomes the row Tab enters on.
+            signal keyboardMoved(int row)
+            function moveTo(row: int) {
+                if (list.count === 0)
+                    return;
+                const target = Math.max(0, Math.min(list.count - 1, row));
+                list.positionViewAtIndex(target, ListView.Contain);
+                list.keyboardMoved(target);
+            }
+            onCountChanged: list.keyboardRow = Math.min(list.keyboardRow, Math.max(0, list.count - 1))
 
             delegate: RowLayout {
                 id: fileRow
@@ -137,6 +157,30 @@ Sheet {
                     objectName: "project-file-check"
                     Accessible.name: "Select " + fileRow.name
                     checked: fileRow.chosen
+                    activeFocusOnTab: fileRow.index === list.keyboardRow
+                    onActiveFocusChanged: {
+                        if (tick.activeFocus)
+                            list.keyboardRow = fileRow.index;
+                    }
+                    Connections {
+                        target: list
+                        function onKeyboardMoved(row: int) {
+                            if (fileRow.index === row)
+                                tick.forceActiveFocus(Qt.TabFocusReason);
+                        }
+                    }
+                    Keys.onUpPressed: list.moveTo(fileRow.index - 1)
+                    Keys.onDownPressed: list.moveTo(fileRow.index + 1)
+                    Keys.onPressed: event => {
+                        let target = Kit.endIndex(event.key, list.count);
+                        if (target < 0)
+                            target = Kit.pageIndex(event.key, fileRow.index, list.count,
+                                                   Math.floor(list.height / fileRow.height));
+                        if (target >= 0) {
+                            event.accepted = true;
+                            list.moveTo(target);
+                        }
+                    }
                     onToggled: {
                         if (sheet.picker)
                             sheet.picker.setChosen(fileRow.index, tick.checked);

@@ -249,6 +249,58 @@ Window {
 // When the control the sheet was opened from is gone once it closes, the keyboard goes to the
 // nearest control around it in its list, whether the control went while the sheet was open or
 // just after.
+// A list of files taller than the sheet's room is read and scrolled by keyboard: Tab reaches it,
+// the arrows, End, Home and the page keys move from file to file and bring the file into view.
+TEST(ReviewSheetTest, TheFilesAreReachedAndScrolledByKeyboard) {
+    SheetFixture fixture(kScaledSheet);
+    ASSERT_NE(fixture.window, nullptr);
+    std::vector<PlannedFileAction> items;
+    for (int number = 1; number <= 8; ++number)
+        items.push_back(trash("/h/file-" + std::to_string(number) + ".txt"));
+    AppModelTestAccess::propose(fixture.model, plan("K", items));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(fixture); }));
+    auto* rows = qobject_cast<QQuickItem*>(fixture.find("review-rows"));
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->property("count").toInt() == 8; }));
+    ASSERT_LT(rows->height(), rows->property("contentHeight").toDouble()) << "every file fits";
+
+    QStringList stops;
+    for (int tab = 0; tab < 8 && !rows->hasActiveFocus(); ++tab) {
+        QTest::keyClick(fixture.window, Qt::Key_Tab);
+        QQuickItem* focused = fixture.window->activeFocusItem();
+        stops << (focused ? focused->objectName() : QStringLiteral("none"));
+    }
+    ASSERT_TRUE(rows->hasActiveFocus()) << stops.join(u',').toStdString();
+    const struct {
+        Qt::Key key;
+        int row;
+    } moves[] = {{Qt::Key_Down, 1},
+                 {Qt::Key_End, 7},
+                 {Qt::Key_Home, 0},
+                 {Qt::Key_PageDown, -1},
+                 {Qt::Key_Up, -1}};
+    int before = rows->property("currentIndex").toInt();
+    ASSERT_EQ(before, 0);
+    for (const auto& move : moves) {
+        SCOPED_TRACE(QKeySequence(move.key).toString().toStdString());
+        QTest::keyClick(fixture.window, move.key);
+        fixture.settleEvents();
+        const int row = rows->property("currentIndex").toInt();
+        if (move.row >= 0)
+            EXPECT_EQ(row, move.row);
+        else if (move.key == Qt::Key_PageDown)
+            EXPECT_GT(row, before);
+        else
+            EXPECT_EQ(row, before - 1);
+        auto* current = rows->property("currentItem").value<QQuickItem*>();
+        ASSERT_NE(current, nullptr);
+        const QRectF shown = current->mapRectToItem(rows, current->boundingRect());
+        EXPECT_GE(shown.top(), -1.0);
+        EXPECT_LE(shown.bottom(), rows->height() + 1.0);
+        before = row;
+    }
+}
+
 TEST(ReviewSheetTest, AClosedSheetGivesTheFocusToAControlThatIsStillThere) {
     for (const bool removedWhileOpen : {true, false}) {
         SCOPED_TRACE(removedWhileOpen ? "removed while open" : "removed after closing");

@@ -47,6 +47,33 @@ INSTANTIATE_TEST_SUITE_P(
                       NavigateCase{"navigate-vault", "Ctrl+5", AppSection::vault, true}),
     [](const auto& testCase) { return std::string(testCase.param.action).substr(9); });
 
+// All Files from a view the sidebar filtered (a kind, a preset, a folder) shows every file, by the
+// menu and by its keys.
+TEST(MenuCommandsTest, AllFilesFromAFilteredViewShowsEveryFile) {
+    const struct {
+        std::optional<FileKind> kind;
+        const char* preset;
+    } views[] = {
+        {FileKind::image, "all"}, {std::nullopt, "screenshots"}, {std::nullopt, "folder:/h"}};
+    for (const bool byKeys : {false, true}) {
+        for (const auto& filtered : views) {
+            SCOPED_TRACE(testing::Message() << filtered.preset << (byKeys ? " by Ctrl+2" : ""));
+            MainWindowFixture fixture;
+            ASSERT_NE(fixture.window, nullptr);
+            fixture.model.setSection(AppSection::files);
+            fixture.model.setLibraryKind(filtered.kind);
+            fixture.model.setLibraryPreset(QString::fromLatin1(filtered.preset));
+            if (byKeys)
+                QTest::keySequence(fixture.window, QKeySequence(QStringLiteral("Ctrl+2")));
+            else
+                trigger(fixture, "navigate-files");
+            EXPECT_EQ(fixture.model.section(), AppSection::files);
+            EXPECT_EQ(fixture.model.libraryKind(), std::nullopt);
+            EXPECT_EQ(fixture.model.libraryPreset(), QStringLiteral("all"));
+        }
+    }
+}
+
 TEST(MenuCommandsTest, SettingsSelectsItsSectionAndOpensTheWindow) {
     MainWindowFixture fixture;
     ASSERT_NE(fixture.window, nullptr);

@@ -5,6 +5,7 @@
 #include "view_support/AccessibleTree.h"
 #include "view_support/ViewHost.h"
 
+#include <QAccessibleActionInterface>
 #include <QFontMetricsF>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -119,6 +120,35 @@ TEST(SidebarKeyboardTest, ArrowsMoveBetweenTheEntries) {
     }
 }
 
+// The arrows go on from the list to the settings entries pinned below it and back, and stop at
+// the last of them.
+TEST(SidebarKeyboardTest, ArrowsReachTheSettingsEntriesBelowTheList) {
+    ModelHarness h;
+    h.open();
+    h.settle();
+    ViewHost host(h.model.get());
+    ASSERT_NE(host.show(sidebarWindow(900)), nullptr);
+    auto* list = qobject_cast<QQuickItem*>(host.find("sidebar-list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(host.tabTo(QStringLiteral("navigation-settings")));
+    host.key(Qt::Key_Up);
+    QQuickItem* above = host.window->activeFocusItem();
+    ASSERT_NE(above, nullptr);
+    EXPECT_TRUE(list->isAncestorOf(above)) << host.focusName().toStdString();
+    const struct {
+        int key;
+        const char* reached;
+    } steps[] = {{Qt::Key_Down, "navigation-settings"},
+                 {Qt::Key_Down, "navigation-privacy"},
+                 {Qt::Key_Down, "navigation-vault"},
+                 {Qt::Key_Down, "navigation-vault"},
+                 {Qt::Key_Up, "navigation-privacy"}};
+    for (const auto& step : steps) {
+        host.key(step.key);
+        EXPECT_EQ(host.focusName(), QLatin1String(step.reached));
+    }
+}
+
 // A folder connected while the window is open is reached in its place, below Connect folder and
 // above More, by Tab and by the arrows alike; the arrows go on through More and its entries.
 TEST(SidebarKeyboardTest, AFolderConnectedLaterIsReachedInItsPlace) {
@@ -227,6 +257,26 @@ TEST_F(SidebarViewTest, ClickingEntriesNavigatesAndMovesTheHighlight) {
     host->click("navigation-overview");
     EXPECT_EQ(h.model->section(), AppSection::overview);
     EXPECT_EQ(h.model->libraryKind(), std::nullopt);
+}
+
+// A screen reader's Press on an entry does what a click does, in the list and below it.
+TEST_F(SidebarViewTest, AScreenReadersPressOnAnEntryNavigates) {
+    AccessibilityRecorder accessibility;
+    const struct {
+        const char* entry;
+        AppSection section;
+    } presses[] = {{"navigation-duplicates", AppSection::duplicates},
+                   {"navigation-settings", AppSection::settings},
+                   {"navigation-downloads", AppSection::downloads}};
+    for (const auto& press : presses) {
+        auto* entry = qobject_cast<QQuickItem*>(host->find(press.entry));
+        ASSERT_NE(entry, nullptr) << press.entry;
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(entry);
+        ASSERT_NE(element, nullptr);
+        ASSERT_NE(element->actionInterface(), nullptr);
+        element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(h.model->section(), press.section) << press.entry;
+    }
 }
 
 TEST_F(SidebarViewTest, FolderRowsShowTheLastComponentAndChooseTheirFolder) {

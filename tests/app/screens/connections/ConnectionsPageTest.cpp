@@ -5,6 +5,8 @@
 
 #include <QQuickItem>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -79,6 +81,46 @@ TEST(ConnectionsPage, ALinkedFileIsSelectedByKeyboard) {
     view.models.settle();
     ASSERT_TRUE(view.models.model->selectedFile().has_value());
     EXPECT_EQ(QString::fromStdString(view.models.model->selectedFile()->path), path);
+}
+
+// The linked files are one stop of Tab: the arrows, Home and End move between them, and Tab goes
+// on past the list.
+TEST(ConnectionsPage, TheArrowsMoveBetweenTheLinkedFiles) {
+    ConnectionsView view(4);
+    QQuickWindow* window = view.host.window.get();
+    QList<QQuickItem*> rows;
+    const std::function<void(QQuickItem*)> gather = [&](QQuickItem* item) {
+        if (item->objectName() == u"connections-link-row" && item->isVisible())
+            rows << item;
+        for (QQuickItem* child : item->childItems())
+            gather(child);
+    };
+    gather(view.host.window->contentItem());
+    ASSERT_EQ(rows.size(), 3);
+    std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) {
+        return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+    });
+    view.host.item("connections-file-search")->forceActiveFocus(Qt::TabFocusReason);
+    for (int tab = 0; tab < 20 && !rows[0]->hasActiveFocus(); ++tab)
+        QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(rows[0]->hasActiveFocus()) << "Tab never reaches the linked files";
+    const struct {
+        Qt::Key key;
+        int row;
+    } moves[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 2},
+                 {Qt::Key_Up, 1},   {Qt::Key_Home, 0}, {Qt::Key_End, 2}};
+    for (const auto& move : moves) {
+        QTest::keyClick(window, move.key);
+        EXPECT_TRUE(rows[move.row]->hasActiveFocus())
+            << QKeySequence(move.key).toString().toStdString() << " to row " << move.row;
+    }
+    // Tab leaves the list from the row it is on.
+    QTest::keyClick(window, Qt::Key_Tab);
+    for (QQuickItem* row : rows)
+        EXPECT_FALSE(row->hasActiveFocus());
+    // Shift+Tab comes back to the row it left.
+    QTest::keyClick(window, Qt::Key_Backtab);
+    EXPECT_TRUE(rows[2]->hasActiveFocus());
 }
 
 TEST(ConnectionsPage, AFileAloneInItsFolderHasNoLinks) {

@@ -4,15 +4,30 @@
 #include "view_support/AccessibleTree.h"
 #include "view_support/ScreenHost.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
 namespace {
+
+// Receives the addresses the desktop is asked to open.
+class DownloadsOpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    DownloadsOpenedUrls() {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "opened");
+    }
+    ~DownloadsOpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList paths;
+public slots:
+    void opened(const QUrl& url) { paths << url.toLocalFile(); }
+};
 
 FileRecord pageDownload(const std::string& root, const std::string& name, Date created,
                         std::optional<std::string> url, FileKind kind = FileKind::document) {
@@ -132,32 +147,47 @@ TEST(DownloadsPage, CardsSearchKindAndLayoutNarrowTheFiles) {
     EXPECT_FALSE(view.host.shows("downloads-load-more"));
 }
 
-// The page as a 1366 by 768 screen leaves it beside the sidebar and under the header: the page
-// scrolls as a whole, and a whole tile (picture and name together) can be brought into view.
+// The page as a 1366 by 768 screen leaves it beside the sidebar and under the header, at 100 %
+// and at 150 % (a 910 by 512 window), with and without the details of a file open: the page
+// scrolls as a whole, and a whole tile (picture, name, size and source) can be brought into view.
 TEST(DownloadsPage, AShortWindowStillShowsAWholeRowOfFiles) {
-    DownloadsView view;
-    view.show(1146, 620);
-    auto* grid = qobject_cast<QQuickItem*>(view.host.find("downloads-grid"));
-    ASSERT_NE(grid, nullptr);
-    QQuickItem* tile = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile),
-                                  Q_ARG(int, 0));
-        return tile != nullptr && tile->height() > 0;
-    }));
-    if (QObject* scroller = view.host.find("downloads-scroller")) {
-        const double end = scroller->property("contentHeight").toDouble() -
-                           scroller->property("height").toDouble();
-        scroller->setProperty("contentY", std::max(0.0, end));
+    const struct {
+        int width;
+        int height;
+        bool details;
+    } sizes[] = {{1146, 620, false}, {1146, 620, true}, {690, 380, false}, {690, 380, true}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message()
+                     << size.width << "x" << size.height << (size.details ? " with details" : ""));
+        DownloadsView view;
+        view.show(size.width, size.height);
+        auto* grid = qobject_cast<QQuickItem*>(view.host.find("downloads-grid"));
+        ASSERT_NE(grid, nullptr);
+        QQuickItem* tile = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile),
+                                      Q_ARG(int, 0));
+            return tile != nullptr && tile->height() > 0;
+        }));
+        if (size.details) {
+            view.controller()->selectFile(tile->property("path").toString());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("downloads-inspector"); }));
+        }
         QCoreApplication::processEvents();
+        if (QObject* scroller = view.host.find("downloads-scroller")) {
+            const double end = scroller->property("contentHeight").toDouble() -
+                               scroller->property("height").toDouble();
+            scroller->setProperty("contentY", std::max(0.0, end));
+            QCoreApplication::processEvents();
+        }
+        const QRectF inGrid = tile->mapRectToItem(grid, tile->boundingRect());
+        EXPECT_GE(inGrid.top(), -0.5);
+        EXPECT_LE(inGrid.bottom(), grid->height() + 0.5)
+            << "the file list is " << grid->height() << " high for a tile of " << tile->height();
+        const QRectF inWindow = tile->mapRectToScene(tile->boundingRect());
+        EXPECT_GE(inWindow.top(), -0.5);
+        EXPECT_LE(inWindow.bottom(), view.window.height() + 0.5);
     }
-    const QRectF inGrid = tile->mapRectToItem(grid, tile->boundingRect());
-    EXPECT_GE(inGrid.top(), -0.5);
-    EXPECT_LE(inGrid.bottom(), grid->height() + 0.5)
-        << "the file list is " << grid->height() << " high for a tile of " << tile->height();
-    const QRectF inWindow = tile->mapRectToScene(tile->boundingRect());
-    EXPECT_GE(inWindow.top(), -0.5);
-    EXPECT_LE(inWindow.bottom(), view.window.height() + 0.5);
 }
 
 TEST(DownloadsPage, FilesAreChosenByKeyboardAndShownInTheInspector) {
@@ -174,7 +204,7 @@ TEST(DownloadsPage, FilesAreChosenByKeyboardAndShownInTheInspector) {
     bool reached = false;
     for (int i = 0; i < 60 && !reached; ++i) {
         QTest::keyClick(&view.window, Qt::Key_Tab);
-        reached = view.window.activeFocusItem() == grid;
+        reached = grid->hasActiveFocus();
     }
     ASSERT_TRUE(reached) << "Tab never reaches the files";
     QTest::keyClick(&view.window, Qt::Key_Right);
@@ -187,6 +217,166 @@ TEST(DownloadsPage, FilesAreChosenByKeyboardAndShownInTheInspector) {
     ASSERT_TRUE(view.current());
     EXPECT_FALSE(model.selectedFile());
     EXPECT_FALSE(view.host.shows("downloads-inspector"));
+}
+
+// The grid and the list of downloads, each with the key that moves to the next file.
+struct DownloadsLayoutCase {
+    DownloadsController::Layout layout;
+    const char* list;
+    Qt::Key next;
+};
+
+class DownloadsLayoutKeys : public ::testing::TestWithParam<DownloadsLayoutCase> {
+protected:
+    AccessibilityRecorder accessibility;
+    DownloadsOpenedUrls opened;
+    DownloadsView view;
+    QQuickItem* list = nullptr;
+
+    void SetUp() override {
+        // The files are on disk: the desktop is never asked to open a file that is not there.
+        for (const char* name :
+             {"Invoice.pdf", "Notes.docx", "Album.zip", "Poster.png", "Song.mp3", "Résumé.pdf"})
+            view.models.home.createFile(std::string("Downloads/") + name, "saved");
+        view.show();
+        view.controller()->setLayout(GetParam().layout);
+        list = view.host.item(GetParam().list);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 6; }));
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(&view.window, Qt::Key(key), modifiers);
+        view.models.settle();
+    }
+    bool tabToList() {
+        for (int i = 0; i < 60; ++i) {
+            if (list->hasActiveFocus())
+                return true;
+            key(Qt::Key_Tab);
+        }
+        return false;
+    }
+    QString selectedPath() const {
+        const auto& selected = view.models.model->selectedFile();
+        return selected ? QString::fromStdString(selected->path) : QString();
+    }
+    QQuickItem* fileAt(int index) const {
+        QQuickItem* file = nullptr;
+        (void)QTest::qWaitFor([&] {
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, file),
+                                      Q_ARG(int, index));
+            return file != nullptr && file->width() > 0;
+        });
+        return file;
+    }
+};
+
+// Each move is heard once, on the file reached, with its source, size and date; Home, End and
+// the page keys move too, and every file the keyboard reaches is the selected one.
+TEST_P(DownloadsLayoutKeys, EachMoveIsHeardOnceOnTheFileWithItsSourceSizeAndDate) {
+    ASSERT_TRUE(tabToList());
+    const struct {
+        Qt::Key key;
+        int index;
+    } moves[] = {{GetParam().next, 1}, {GetParam().next, 2},  {Qt::Key_End, 5},
+                 {Qt::Key_Home, 0},    {Qt::Key_PageDown, 5}, {Qt::Key_PageUp, 0}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(QKeySequence(move.key).toString().toStdString());
+        accessibility.events.clear();
+        key(move.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->property("currentIndex").toInt(), move.index);
+        auto* current = list->property("currentItem").value<QQuickItem*>();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(selectedPath(), current->property("path").toString());
+        const QStringList told = accessibility.told();
+        const QStringList focus = told.filter(QRegularExpression(QStringLiteral("^focus ")));
+        ASSERT_EQ(focus.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
+        const QString name = current->property("name").toString();
+        EXPECT_TRUE(focus.front().startsWith(QStringLiteral("focus ") + name))
+            << focus.front().toStdString();
+        // Name, source (when the file has one), size and a date with its year.
+        EXPECT_TRUE(focus.front().contains(
+            QRegularExpression(QStringLiteral(", [^,]+, \\w{3} \\d+, 19[67]\\d$"))))
+            << focus.front().toStdString();
+    }
+}
+
+// A download opens as a file of the library does: Return and a double-click open it (the file the
+// first click landed on), Escape lets go of it and closes its details.
+TEST_P(DownloadsLayoutKeys, ReturnAndADoubleClickOpenAndEscapeClosesTheDetails) {
+    ASSERT_TRUE(tabToList());
+    key(GetParam().next);
+    const QString reached = selectedPath();
+    ASSERT_FALSE(reached.isEmpty());
+    key(Qt::Key_Return);
+    EXPECT_EQ(opened.paths, QStringList{reached});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("downloads-inspector"); }));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(selectedPath().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.host.shows("downloads-inspector"); }));
+
+    opened.paths.clear();
+    QQuickItem* third = fileAt(3);
+    ASSERT_NE(third, nullptr);
+    const QString path = third->property("path").toString();
+    const QPoint point =
+        third->mapToScene(QPointF(third->width() / 2, third->height() / 2)).toPoint();
+    QTest::mouseClick(&view.window, Qt::LeftButton, {}, point);
+    view.models.settle();
+    // The second click of the pair, within the double-click interval of the first.
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mouseClick(&view.window, Qt::LeftButton, {}, point);
+    view.models.settle();
+    EXPECT_EQ(opened.paths, QStringList{path});
+    // The click took the keyboard: Return opens the clicked file too.
+    EXPECT_TRUE(list->hasActiveFocus());
+    opened.paths.clear();
+    key(Qt::Key_Return);
+    EXPECT_EQ(opened.paths, QStringList{path});
+}
+
+// F2 renames the file the keyboard is on, as the details panel's Rename does.
+TEST_P(DownloadsLayoutKeys, F2RenamesTheSelectedFile) {
+    ASSERT_TRUE(tabToList());
+    key(GetParam().next);
+    ASSERT_FALSE(selectedPath().isEmpty());
+    QObject* rename = view.host.find("rename-sheet");
+    ASSERT_NE(rename, nullptr);
+    key(Qt::Key_F2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rename->property("opened").toBool(); }))
+        << "F2 opened no rename sheet";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DownloadsLayoutKeys,
+                         ::testing::Values(DownloadsLayoutCase{DownloadsController::Grid,
+                                                               "downloads-grid", Qt::Key_Right},
+                                           DownloadsLayoutCase{DownloadsController::List,
+                                                               "downloads-list", Qt::Key_Down}),
+                         [](const auto& test) { return std::string(test.param.list).substr(10); });
+
+// The layout switch is the library's: two radio buttons, the arrows move between them.
+TEST(DownloadsPage, TheLayoutSwitchIsARadioGroup) {
+    AccessibilityRecorder accessibility;
+    DownloadsView view;
+    view.show();
+    QQuickItem* grid = view.host.item("downloads-layout-grid");
+    QQuickItem* list = view.host.item("downloads-layout-list");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(list, nullptr);
+    for (QQuickItem* segment : {grid, list}) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(segment);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->role(), QAccessible::RadioButton);
+        EXPECT_EQ(element->state().checked, segment == grid);
+    }
+    grid->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&view.window, Qt::Key_Right);
+    EXPECT_EQ(view.controller()->layout(), DownloadsController::List);
+    EXPECT_TRUE(list->hasActiveFocus());
+    QTest::keyClick(&view.window, Qt::Key_Left);
+    EXPECT_EQ(view.controller()->layout(), DownloadsController::Grid);
 }
 
 TEST(DownloadsPage, PickerFindsAndChoosesASource) {
@@ -258,3 +448,5 @@ TEST(DownloadsPage, RendersWideAndNarrowInEveryTheme) {
 
 } // namespace
 } // namespace tamrel::test
+
+#include "DownloadsPageTest.moc"

@@ -65,6 +65,19 @@ TEST(DownloadsRules, TilesShowTheLastExtension) {
         EXPECT_EQ(downloads::tileExtension(entry.path), entry.extension) << entry.path;
 }
 
+TEST(DownloadsRules, AFileIsSpokenWithItsSourceSizeAndDate) {
+    const struct {
+        const char* source;
+        const char* spoken;
+    } cases[] = {{"Gmail", "Invoice.pdf, Gmail, 12 KB, Dec 14, 2026"},
+                 {"", "Invoice.pdf, 12 KB, Dec 14, 2026"}};
+    for (const auto& entry : cases)
+        EXPECT_EQ(downloads::spokenFile(QStringLiteral("Invoice.pdf"),
+                                        QString::fromUtf8(entry.source), QStringLiteral("12 KB"),
+                                        QStringLiteral("Dec 14, 2026")),
+                  entry.spoken);
+}
+
 TEST(DownloadsRules, CountsAndKindTitles) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(downloads::fileCountText(1), "1 file");

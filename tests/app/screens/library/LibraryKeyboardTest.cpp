@@ -13,6 +13,7 @@
 #include "view_support/ScreenHost.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDesktopServices>
 #include <QMetaEnum>
 #include <QQmlEngine>
@@ -411,6 +412,48 @@ TEST_P(LibraryLayoutKeys, HomeAndEndGoToTheFirstAndLastFile) {
     }
 }
 
+// Page Down and Page Up move the keyboard a screenful of files on and back, kept within the list,
+// and select the file reached, which is in view.
+TEST_P(LibraryLayoutKeys, PageDownAndPageUpMoveAScreenfulOfFiles) {
+    const KeyboardLayoutCase& layout = GetParam();
+    std::vector<std::string> names;
+    for (int number = 10; number < 70; ++number)
+        names.push_back("note-" + std::to_string(number) + ".txt");
+    open(notesNamed(notes, names));
+    controller->setLayout(layout.layout);
+    settle(*executor);
+    ASSERT_TRUE(tabTo(QString::fromLatin1(layout.list)));
+    key(layout.move);
+    auto* list = qobject_cast<QQuickItem*>(find(layout.list));
+    ASSERT_NE(list, nullptr);
+    const int count = list->property("count").toInt();
+    ASSERT_EQ(count, 60);
+    int before = list->property("currentIndex").toInt();
+    const struct {
+        Qt::Key key;
+        bool forward;
+    } presses[] = {{Qt::Key_PageDown, true}, {Qt::Key_PageDown, true}, {Qt::Key_PageUp, false}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.forward ? "Page Down" : "Page Up");
+        key(press.key);
+        const int index = list->property("currentIndex").toInt();
+        if (press.forward)
+            EXPECT_GT(index, before + 1);
+        else
+            EXPECT_LT(index, before - 1);
+        auto* current = list->property("currentItem").value<QQuickItem*>();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(controller->selectedFilePath(), current->property("path").toString());
+        const QRectF shown = current->mapRectToItem(list, current->boundingRect());
+        EXPECT_GE(shown.top(), -1.0);
+        EXPECT_LE(shown.bottom(), list->height() + 1.0);
+        before = index;
+    }
+    for (int press = 0; press < 40; ++press)
+        key(Qt::Key_PageDown);
+    EXPECT_EQ(list->property("currentIndex").toInt(), count - 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LibraryLayoutKeys,
     ::testing::Values(
@@ -421,6 +464,52 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(
             QMetaEnum::fromType<LibraryController::Layout>().valueToKey(test.param.layout));
     });
+
+// The keyboard left the table far down one view of the library; Tab into the table of another view
+// (the sidebar chose Images) tells of that view's files, never of a row the keyboard left behind
+// out of sight.
+TEST_F(LibraryKeyboardTest, TabIntoTheTableOfAnotherViewTellsOfItsOwnFiles) {
+    std::vector<std::string> names;
+    for (int number = 10; number < 50; ++number)
+        names.push_back("note-" + std::to_string(number) + ".txt");
+    std::vector<LibraryRecord> records = notesNamed(notes, names);
+    for (const char* picture : {"pic-a.png", "pic-b.png", "pic-c.png"}) {
+        LibraryRecord record;
+        record.name = picture;
+        record.path = notes.createFile(picture, "png");
+        record.kind = FileKind::image;
+        records.push_back(record);
+    }
+    open(records);
+    controller->setLayout(LibraryController::List);
+    settle(*executor);
+    ASSERT_TRUE(tabTo(QStringLiteral("library-table-rows")));
+    for (int step = 0; step < 30; ++step)
+        key(Qt::Key_Down);
+    controller->clearSelection();
+    settle(*executor);
+    auto* picker = qobject_cast<QQuickItem*>(find("library-view-list"));
+    ASSERT_NE(picker, nullptr);
+    picker->forceActiveFocus(Qt::TabFocusReason);
+    source.setLibraryKind(FileKind::image);
+    settle(*executor);
+    auto* table = qobject_cast<QQuickItem*>(find("library-table-rows"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->property("count").toInt() == 3; }));
+    accessibility.events.clear();
+    ASSERT_TRUE(tabTo(QStringLiteral("library-table-rows")));
+    QCoreApplication::processEvents();
+    const QStringList told = accessibility.told();
+    const QStringList focus = told.filter(QRegularExpression(QStringLiteral("^focus ")));
+    ASSERT_FALSE(focus.isEmpty()) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(focus.back().contains(QRegularExpression(QStringLiteral("^focus (Files|pic-)"))))
+        << focus.back().toStdString();
+    if (auto* current = table->property("currentItem").value<QQuickItem*>()) {
+        const QRectF shown = current->mapRectToItem(table, current->boundingRect());
+        EXPECT_GE(shown.top(), -1.0);
+        EXPECT_LE(shown.bottom(), table->height() + 1.0);
+    }
+}
 
 // Tab enters the files on the selected one, where the inspector already is, and the arrows go on
 // from it.
@@ -474,6 +563,44 @@ TEST_F(LibraryKeyboardTest, TheSaveSearchSheetIsFilledAndSavedByKeyboard) {
         return focusName() == QLatin1String("library-save-search");
     })) << "the focus did not come back: "
         << focusName().toStdString();
+}
+
+// The name offered is selected, so typing replaces it, and Return in the field saves.
+TEST_F(LibraryKeyboardTest, TheSavedSearchNameIsTypedOverAndReturnSaves) {
+    source.queryText = QStringLiteral("invoice");
+    source.resultsList = asResults(threeFiles(notes));
+    open();
+    ASSERT_TRUE(tabTo(QStringLiteral("library-save-search")));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusName() == QLatin1String("save-search-name"); }));
+    type(QStringLiteral("My invoices"));
+    EXPECT_EQ(controller->saveName(), QStringLiteral("My invoices"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(source.saved, std::vector<QString>{QStringLiteral("My invoices")});
+    EXPECT_FALSE(controller->saving());
+}
+
+// The page's title is a heading, and "Select files" answers a screen reader's Press.
+TEST_F(LibraryKeyboardTest, TheTitleIsAHeadingAndSelectFilesAnswersPress) {
+    open();
+    auto* title = qobject_cast<QQuickItem*>(find("library-title"));
+    ASSERT_NE(title, nullptr);
+    QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(title);
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->role(), QAccessible::Heading);
+    EXPECT_EQ(heading->text(QAccessible::Name), controller->title());
+
+    auto* selectFiles = qobject_cast<QQuickItem*>(find("select-multiple-files"));
+    ASSERT_NE(selectFiles, nullptr);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(selectFiles);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->actionInterface(), nullptr);
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle(*executor);
+    EXPECT_TRUE(controller->selectingFiles());
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle(*executor);
+    EXPECT_FALSE(controller->selectingFiles());
 }
 
 TEST_F(LibraryKeyboardTest, TheFilterSheetIsFilledAndAppliedByKeyboard) {

@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <utility>
@@ -131,6 +132,59 @@ TEST(ProjectsPage, ThePickersCheckboxesCountTheChoiceAndAddLinksThem) {
     // The detail lists the new link.
     ASSERT_EVENTUALLY(view.host.shows("project-files"));
     (void)id;
+}
+
+// The picker reads as a dialog named by its heading, its files are one stop of Tab and the arrows,
+// Home and End move between their ticks; Space ticks the file the keyboard is on.
+TEST(ProjectsPage, ThePickersFilesAreOneTabStopWalkedByTheArrows) {
+    AccessibilityRecorder accessibility;
+    ProjectsView view;
+    view.index({"a.txt", "b.txt", "c.txt", "d.txt"});
+    view.projects().createSpace("Trip");
+    view.show();
+    view.host.press("project-add-files");
+    ASSERT_EVENTUALLY(view.host.shows("project-file-list"));
+    QObject* sheet = view.host.find("project-files-sheet");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EVENTUALLY(sheet->property("opened").toBool());
+    auto* content = sheet->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(content->parentItem());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), view.host.text("project-files-heading"));
+
+    QList<QQuickItem*> ticks;
+    const std::function<void(QQuickItem*)> gather = [&](QQuickItem* item) {
+        if (item->objectName() == u"project-file-check" && item->isVisible())
+            ticks << item;
+        for (QQuickItem* child : item->childItems())
+            gather(child);
+    };
+    ASSERT_EVENTUALLY((ticks.clear(), gather(view.host.window->contentItem()), ticks.size() == 4));
+    std::sort(ticks.begin(), ticks.end(), [](QQuickItem* a, QQuickItem* b) {
+        return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+    });
+    int stops = 0;
+    for (QQuickItem* tick : ticks)
+        stops += tick->activeFocusOnTab() ? 1 : 0;
+    EXPECT_EQ(stops, 1);
+    for (int tab = 0; tab < 10 && !ticks[0]->hasActiveFocus(); ++tab)
+        view.key(Qt::Key_Tab);
+    ASSERT_TRUE(ticks[0]->hasActiveFocus()) << "Tab never reaches the files";
+    const struct {
+        Qt::Key key;
+        int row;
+    } moves[] = {
+        {Qt::Key_Down, 1}, {Qt::Key_End, 3}, {Qt::Key_Down, 3}, {Qt::Key_Up, 2}, {Qt::Key_Home, 0}};
+    for (const auto& move : moves) {
+        view.key(move.key);
+        EXPECT_TRUE(ticks[move.row]->hasActiveFocus())
+            << QKeySequence(move.key).toString().toStdString() << " to row " << move.row;
+    }
+    view.key(Qt::Key_Space);
+    ASSERT_EVENTUALLY_EQ(view.host.text("project-files-selected"), QStringLiteral("1 selected"));
+    view.key(Qt::Key_Escape);
 }
 
 TEST(ProjectsPage, DeletingAsksThenOffersUndo) {

@@ -77,6 +77,29 @@ TEST_F(TimelineKeyboard, EveryRowTheArrowsReachIsAnnouncedAndFocused) {
     }
 }
 
+// Home and End reach the first and last event, Page Up and Page Down a screenful back or on
+// (here the whole list), each announced as the arrows' rows are.
+TEST_F(TimelineKeyboard, HomeEndAndThePageKeysMoveTheCurrentRow) {
+    AnnouncedNames announcements(host.qml.engine());
+    ASSERT_TRUE(announcements.listening());
+    const struct {
+        Qt::Key key;
+        int row;
+    } moves[] = {{Qt::Key_End, 2}, {Qt::Key_Home, 0}, {Qt::Key_PageDown, 2}, {Qt::Key_PageUp, 0}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(QKeySequence(move.key).toString().toStdString());
+        announcements.names.clear();
+        QTest::keyClick(host.window.get(), move.key);
+        EXPECT_EQ(list->property("currentIndex").toInt(), move.row);
+        auto* current = list->property("currentItem").value<QQuickItem*>();
+        ASSERT_NE(current, nullptr);
+        const QString file = current->property("name").toString();
+        EXPECT_TRUE(std::any_of(announcements.names.begin(), announcements.names.end(),
+                                [&](const QString& name) { return name.startsWith(file); }))
+            << announcements.names.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
 // An arrow tells a screen reader what changed and nothing more: the reader's focus moves to the
 // row reached, once, and no row's selected state is told, since moving selects nothing.
 TEST_F(TimelineKeyboard, AnArrowTellsOnlyTheFocusThatMoved) {
