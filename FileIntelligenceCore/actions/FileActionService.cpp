@@ -50,7 +50,7 @@ FileActionService::FileActionService(std::string journalPath, FileActionClock cl
             return;
         throwErrno(journalPath_);
     }
-    const std::string text = readFile(journalPath_);
+    const std::string text = readOwnFile(journalPath_);
     try {
         Json journal = Json::parse(text);
         if (!journal.is_array())

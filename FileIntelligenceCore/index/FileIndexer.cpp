@@ -21,6 +21,7 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <dirent.h>
 #include <exception>
 #include <fcntl.h>
@@ -33,6 +34,7 @@
 #include <sched.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <thread>
 #include <unicode/utf8.h>
 #include <unistd.h>
@@ -165,6 +167,22 @@ bool isEmptyFolder(const std::string& folder) {
     }
     ::closedir(stream);
     return empty;
+}
+
+// The identity of the file system `folder` lies on: the one the file system gives itself (most
+// derive it from the disk's UUID, so it holds from one mount to the next whatever device number
+// the disk gets), else the device number.
+std::uint64_t fileSystemIdentity(const std::string& folder, const struct stat& info) {
+    struct statfs fileSystem {};
+    if (::statfs(folder.c_str(), &fileSystem) == 0) {
+        std::uint32_t halves[2] = {};
+        static_assert(sizeof halves == sizeof fileSystem.f_fsid);
+        std::memcpy(halves, &fileSystem.f_fsid, sizeof halves);
+        const std::uint64_t identity = (std::uint64_t{halves[0]} << 32) | halves[1];
+        if (identity != 0)
+            return identity;
+    }
+    return static_cast<std::uint64_t>(info.st_dev);
 }
 
 // True when the disk that belongs at `mountPoint` is not there: the folder is missing, or nothing
@@ -920,23 +938,23 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
     // missed then says nothing about the files the index knew. A folder is known to belong to a
     // disk when the mount table names its mount point or a disk was mounted there at an earlier
     // scan; a folder that merely lies where disks are often mounted (/mnt/<name>) is ordinary.
+    // What an earlier scan learned is kept in the index, so it holds across restarts of Tamrel.
     const MountProbe& mounts = options_.mounts ? *options_.mounts : *systemMountProbe();
+    const std::optional<IndexStore::RootFileSystem> recorded = store.rootFileSystem(rootPath);
     std::optional<std::string> mountPoint = configuredMountPoint(walkRoot, options_.mountTable);
-    if (auto seen = rootMounts_.find(rootPath); !mountPoint && seen != rootMounts_.end())
-        mountPoint = seen->second;
+    if (!mountPoint && recorded)
+        mountPoint = recorded->mountPoint;
     const bool diskGone = mountPoint && fileSystemIsGone(*mountPoint, mounts);
-    auto known = rootDevices_.find(rootPath);
-    const bool deviceChanged = known != rootDevices_.end() && known->second != walkRootInfo.st_dev;
+    const std::uint64_t identity = fileSystemIdentity(walkRoot, walkRootInfo);
+    const bool deviceChanged = recorded && recorded->identity != identity;
     if (!scan.walkInDoubt && !diskGone && !deviceChanged && isReadable(walkRoot))
         scan.removeVanished();
-    // After a change of device the rows keep describing the disk they were written from, so
-    // nothing is removed until that disk is back (or the indexer starts afresh).
+    // After a change of file system the rows keep describing the disk they were written from, so
+    // nothing is removed until that disk is back (or the folder is connected afresh).
     if (!diskGone && !deviceChanged) {
-        rootDevices_[rootPath] = walkRootInfo.st_dev;
-        if (auto mounted = currentMountPoint(walkRoot, mounts))
-            rootMounts_[rootPath] = *mounted;
-        else
-            rootMounts_.erase(rootPath);
+        const IndexStore::RootFileSystem now{identity, currentMountPoint(walkRoot, mounts)};
+        if (recorded != now)
+            store.setRootFileSystem(rootPath, now);
     }
     if (diskGone && !scan.stored.empty())
         scan.report.errors.push_back(*mountPoint + kDiskAbsentReason);

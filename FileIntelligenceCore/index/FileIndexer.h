@@ -10,7 +10,6 @@
 #include <stop_token>
 #include <string>
 #include <sys/types.h>
-#include <unordered_map>
 #include <vector>
 
 namespace tamrel {
@@ -51,9 +50,10 @@ public:
     //
     // Vanished rows are kept for the parts of the folder the walk could not see: below an
     // unreadable subfolder, everywhere after a failed store write, when the folder itself became
-    // unreadable, and when the folder is a mount point whose disk is gone or whose device changed
-    // since the last scan. A file whose text could not be extracted is recorded with an
-    // "Extraction failed: …" status and a report line, and does not hold back the deletions.
+    // unreadable, and when the folder is a mount point whose disk is gone or whose file system
+    // changed since the last completed scan (kept in the index, so also across restarts). A file
+    // whose text could not be extracted is recorded with an "Extraction failed: …" status and a
+    // report line, and does not hold back the deletions.
     //
     // Records are written as their contents become known (a slow parse holds back no other
     // record; the largest PDFs and images are parsed first), many to a transaction on a writer
@@ -72,10 +72,6 @@ private:
     std::mutex mutex_;
     FileIndexerOptions options_;
     TextExtractor extractor_; // plain text, read in the scanning thread
-    // The device each connected folder was on at its last completed scan.
-    std::unordered_map<std::string, dev_t> rootDevices_;
-    // The mount point each connected folder lay on at its last completed scan, when not "/".
-    std::unordered_map<std::string, std::string> rootMounts_;
 };
 
 } // namespace tamrel

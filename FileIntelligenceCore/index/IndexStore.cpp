@@ -78,6 +78,12 @@ constexpr const char* kNameIndexScript =
     "  INSERT INTO files_names(rowid,name) VALUES(new.rowid,new.name);\n"
     "END;";
 
+// The file system each connected folder lay on at its last completed scan.
+constexpr const char* kRootFileSystemsScript =
+    "CREATE TABLE IF NOT EXISTS root_file_systems (\n"
+    "  root TEXT PRIMARY KEY, identity INTEGER NOT NULL, mount_point TEXT\n"
+    ");";
+
 // Files of one kind newest first, so a kind filter reads only rows of that kind.
 constexpr const char* kKindIndexScript =
     "CREATE INDEX IF NOT EXISTS files_kind_modified ON files(kind, modified);";
@@ -409,6 +415,7 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
         fail();
 
     execute(kKindIndexScript);
+    execute(kRootFileSystemsScript);
     execute(kScanIndexScript);
     execute(kNewestIndexScript);
     migrateLayout();
@@ -662,11 +669,44 @@ void IndexStore::removeRoot(const std::string& rootPath) {
         fail();
     if (sqlite3_changes(db_) > 0)
         bump();
+    Statement forget = statement("DELETE FROM root_file_systems WHERE root = ?");
+    forget.bindText(1, rootPath);
+    if (sqlite3_step(forget.get()) != SQLITE_DONE)
+        fail();
+}
+
+std::optional<IndexStore::RootFileSystem> IndexStore::rootFileSystem(const std::string& rootPath) {
+    const auto lock = lockOpen();
+    Statement query =
+        statement("SELECT identity, mount_point FROM root_file_systems WHERE root = ?");
+    query.bindText(1, rootPath);
+    const int result = sqlite3_step(query.get());
+    if (result == SQLITE_DONE)
+        return std::nullopt;
+    if (result != SQLITE_ROW)
+        fail();
+    RootFileSystem kept;
+    kept.identity = static_cast<std::uint64_t>(sqlite3_column_int64(query.get(), 0));
+    kept.mountPoint = query.optionalText(1);
+    return kept;
+}
+
+void IndexStore::setRootFileSystem(const std::string& rootPath, const RootFileSystem& fileSystem) {
+    const auto lock = lockOpen();
+    Statement keep =
+        statement("INSERT INTO root_file_systems(root, identity, mount_point) VALUES(?, ?, ?)\n"
+                  "ON CONFLICT(root) DO UPDATE SET identity=excluded.identity, "
+                  "mount_point=excluded.mount_point");
+    keep.bindText(1, rootPath);
+    keep.bindInt64(2, static_cast<std::int64_t>(fileSystem.identity));
+    keep.bindText(3, fileSystem.mountPoint);
+    if (sqlite3_step(keep.get()) != SQLITE_DONE)
+        fail();
 }
 
 void IndexStore::clear() {
     const auto lock = lockOpen();
-    execute("DELETE FROM files;");
+    execute("DELETE FROM files; DELETE FROM root_file_systems;");
     bump();
     execute("INSERT INTO files_fts(files_fts) VALUES('rebuild'); "
             "INSERT INTO files_names(files_names) VALUES('rebuild'); "

@@ -108,6 +108,23 @@ public:
     // the file.
     void clear();
 
+    // ---- The file systems of connected folders ------------------------------------------
+    // What the last completed scan of a connected folder learned of the file system it lies on,
+    // kept in the index beside the folder's rows, so a Tamrel started later still tells a disk
+    // taken away while it was closed from a folder whose files were deleted.
+    struct RootFileSystem {
+        std::uint64_t identity = 0;            // the file system's identity (see FileIndexer)
+        std::optional<std::string> mountPoint; // where it is mounted, when not at "/"
+        bool operator==(const RootFileSystem&) const = default;
+    };
+
+    // What was kept for `rootPath`, if anything.
+    std::optional<RootFileSystem> rootFileSystem(const std::string& rootPath);
+
+    // Keeps `fileSystem` for `rootPath`, replacing what was kept; moves no revision (the library
+    // did not change). removeRoot and clear forget it.
+    void setRootFileSystem(const std::string& rootPath, const RootFileSystem& fileSystem);
+
     // ---- The layout version --------------------------------------------------------------
     // The layout this build writes, kept in `PRAGMA user_version`. An index of a higher version
     // was written by a newer Tamrel and is refused, never rewritten.

@@ -3,6 +3,7 @@
 #include "common/Paths.h"
 #include "platform/NoReplaceRename.h"
 
+#include <cstdint>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -34,6 +35,26 @@ std::string damagedFileName(const std::string& folder, const std::string& name,
             free = free && !damagedNameTaken(paths::join(folder, candidate + companion));
         if (free)
             return candidate;
+    }
+}
+
+std::string readOwnFile(const std::string& path, std::size_t maximumSize) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode))
+            throw DamagedFileError(path + " is not a regular file.");
+        if (static_cast<std::uint64_t>(info.st_size) > maximumSize)
+            throw DamagedFileError(path + " is larger than any file Tamrel writes there.");
+    }
+    try {
+        return readFile(path, maximumSize);
+    } catch (const std::system_error& error) {
+        // Replaced between the look and the read.
+        if (error.code() == std::errc::invalid_argument)
+            throw DamagedFileError(path + " is not a regular file.");
+        if (error.code() == std::errc::file_too_large)
+            throw DamagedFileError(path + " is larger than any file Tamrel writes there.");
+        throw;
     }
 }
 

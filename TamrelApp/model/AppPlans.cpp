@@ -93,6 +93,9 @@ QCoro::Task<> AppPlans::preparePlanTask(PlanRequest requestArgument,
         } catch (const std::exception& error) {
             refusal = QString::fromUtf8(error.what());
         }
+    } else {
+        // Without the journal no change could be undone: none is planned, and that is said.
+        refusal = qstr(texts::kJournalNeeded);
     }
     if (!self || generation_ != plans || model_.libraryGeneration_ != libraryAtStart)
         co_return;

@@ -274,7 +274,7 @@ QCoro::Task<> CleanupModel::load() {
         if (::lstat(settingsPath().c_str(), &info) == 0) {
             unrestoredSettings_ = true;
             try {
-                bookmark = decodeCleanupSettings(readFile(settingsPath()));
+                bookmark = decodeCleanupSettings(readOwnFile(settingsPath()));
             } catch (const DamagedFileError&) {
                 // Kept aside; cleanup then follows the connected folders.
                 const std::string keptAs = keepDamagedFileAside(settingsPath());

@@ -1,6 +1,7 @@
 #include "ActionTestFixture.h"
 #include "common/AtomicFile.h"
 #include "common/Json.h"
+#include "platform/DamagedFile.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -140,10 +141,9 @@ TEST_F(JournalTest, JournalThatIsNotARegularFileIsRefusedAtOnce) {
         try {
             makeService();
             ADD_FAILURE() << test.name << " was read";
-        } catch (const std::system_error& error) {
-            EXPECT_STREQ(error.what(),
-                         (journal + " is not a regular file: Invalid argument").c_str())
-                << test.name;
+        } catch (const DamagedFileError& error) {
+            // Damaged, so the caller keeps it aside and starts a new history.
+            EXPECT_STREQ(error.what(), (journal + " is not a regular file.").c_str()) << test.name;
         }
     }
 }

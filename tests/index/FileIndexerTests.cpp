@@ -671,28 +671,47 @@ public:
     std::set<std::string> mounted;
 };
 
-// A disk mounted at a folder the mount table does not name, then taken away: the empty folder
-// left behind keeps the rows, and the report says the disk is not connected.
+// A disk mounted at a folder the mount table does not name, then taken away while Tamrel runs or
+// while it is closed: the empty folder left behind keeps the rows, and the report says the disk is
+// not connected. Once the disk is back, what was deleted from it leaves the index.
 TEST_F(FileIndexerTest, ConnectedMountPointWhoseDiskWasTakenAwayKeepsTheRows) {
-    const std::string disk = tree.createFolder("disk");
-    tree.createFile("disk/a.txt", "a");
-    tree.createFile("disk/b.txt", "b");
-    auto mounts = std::make_shared<FakeMounts>();
-    mounts->mounted.insert(disk);
-    FileIndexerOptions probed = options();
-    probed.mounts = mounts;
-    FileIndexer diskIndexer(probed);
-    auto scanDisk = [&] {
-        return diskIndexer.scan(disk, store, {}, false, [](std::int64_t, const std::string&) {});
-    };
-    EXPECT_EQ(scanDisk().indexed, 2);
-    mounts->mounted.clear();
-    ::unlink((tree / "disk/a.txt").c_str());
-    ::unlink((tree / "disk/b.txt").c_str());
-    EXPECT_EQ(scanDisk().errors,
-              std::vector<std::string>{disk + ": the disk that belongs here is not connected; its "
-                                              "files stay in the index until it is back"});
-    EXPECT_EQ(store.scanRecords(disk).size(), 2u);
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "taken away while Tamrel was closed" : "taken away while running");
+        const std::string disk = tree.createFolder(restarted ? "closed-disk" : "disk");
+        const std::string a = tree.createFile(paths::lastComponent(disk) + "/a.txt", "a");
+        const std::string b = tree.createFile(paths::lastComponent(disk) + "/b.txt", "b");
+        auto mounts = std::make_shared<FakeMounts>();
+        mounts->mounted.insert(disk);
+        FileIndexerOptions probed = options();
+        probed.mounts = mounts;
+        auto diskIndexer = std::make_unique<FileIndexer>(probed);
+        auto scanDisk = [&](IndexStore& on) {
+            return diskIndexer->scan(disk, on, {}, false, [](std::int64_t, const std::string&) {});
+        };
+        EXPECT_EQ(scanDisk(store).indexed, 2);
+        mounts->mounted.clear();
+        ::unlink(a.c_str());
+        ::unlink(b.c_str());
+        // A new Tamrel: its own indexer and its own connection to the index.
+        std::optional<IndexStore> reopened;
+        if (restarted) {
+            diskIndexer = std::make_unique<FileIndexer>(probed);
+            reopened.emplace(data / "index.sqlite");
+        }
+        IndexStore& current = reopened ? *reopened : store;
+        EXPECT_EQ(scanDisk(current).errors,
+                  std::vector<std::string>{disk + ": the disk that belongs here is not connected; "
+                                                  "its files stay in the index until it is back"});
+        EXPECT_EQ(current.scanRecords(disk).size(), 2u);
+
+        mounts->mounted.insert(disk);
+        tree.createFile(paths::lastComponent(disk) + "/a.txt", "a");
+        EXPECT_TRUE(scanDisk(current).errors.empty());
+        std::vector<std::string> kept;
+        for (const IndexScanRecord& row : current.scanRecords(disk))
+            kept.push_back(row.path);
+        EXPECT_EQ(kept, std::vector<std::string>{a});
+    }
 }
 
 // A folder under /mnt that never held a disk is an ordinary folder: when its files are all

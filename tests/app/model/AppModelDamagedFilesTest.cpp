@@ -10,7 +10,10 @@
 #include "support/ModelHarness.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tamrel {
 namespace {
@@ -123,6 +126,92 @@ TEST(AppModelDamagedFiles, ADamagedActionJournalIsKeptAsideAndTheLibraryOpens) {
             EXPECT_TRUE(model.plans()->actions().empty());
         }
     }
+}
+
+// Something other than a journal where the journal belongs.
+enum class Intruder { folder, pipe, link, oversized };
+
+struct IntruderCase {
+    const char* name;
+    Intruder intruder;
+};
+
+const IntruderCase kIntruderCases[] = {{"folder", Intruder::folder},
+                                       {"pipe", Intruder::pipe},
+                                       {"link to a valid journal", Intruder::link},
+                                       {"file over 64 MiB", Intruder::oversized}};
+
+// Puts `intruder` at `path`; a link points at `target`.
+void plantIntruder(const std::string& path, Intruder intruder, const std::string& target) {
+    switch (intruder) {
+    case Intruder::folder:
+        ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+        break;
+    case Intruder::pipe:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
+    case Intruder::link:
+        ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+        break;
+    case Intruder::oversized:
+        ASSERT_EQ(::close(::open(path.c_str(), O_WRONLY | O_CREAT, 0600)), 0);
+        ASSERT_EQ(::truncate(path.c_str(), (64 << 20) + 1), 0);
+        break;
+    }
+}
+
+// The file type at `path`, without following a link.
+mode_t fileTypeAt(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & S_IFMT;
+}
+
+// A folder, pipe, link or oversized file in the journal's place is moved aside as it is (a link
+// itself, never what it points at), a new history starts and the actions that need it work.
+TEST(AppModelDamagedFiles, AnActionJournalThatIsNoJournalFileIsKeptAsideAndActionsWork) {
+    for (const IntruderCase& intruder : kIntruderCases) {
+        SCOPED_TRACE(intruder.name);
+        EarlierLibrary library;
+        ModelHarness& h = library.h;
+        const std::string target = h.home.createFile("elsewhere.json", validJournal());
+        const std::string journal = h.home / "data/actions.json";
+        plantIntruder(journal, intruder.intruder, target);
+        const mode_t planted = fileTypeAt(journal);
+
+        auto& model = library.reopen();
+        EXPECT_FALSE(model.errorMessage()) << model.errorMessage()->toStdString();
+        EXPECT_TRUE(AppModelTestAccess::hasActionService(model));
+        EXPECT_EQ(model.plans()->journalNotice().toStdString(),
+                  "Earlier activity could not be read, so it was kept as actions-damaged.json and "
+                  "a new history was started.");
+        EXPECT_EQ(fileTypeAt(h.home / "data/actions-damaged.json"), planted);
+        EXPECT_EQ(h.home.read("elsewhere.json"), validJournal());
+
+        std::vector<LibraryRecord> files(model.files()->begin(), model.files()->end());
+        model.plans()->proposeTrash(files);
+        h.settle();
+        ASSERT_TRUE(model.plans()->proposedPlan());
+        EXPECT_EQ(model.plans()->proposedPlan()->title, "Move 2 files to Trash");
+    }
+}
+
+// A journal that cannot be opened at all: an action that needs it says so in one sentence and
+// plans no change.
+TEST(AppModelDamagedFiles, AnActionWithoutAJournalSaysSoAndChangesNothing) {
+    EarlierLibrary library;
+    ModelHarness& h = library.h;
+    auto& model = library.reopen();
+    AppModelTestAccess::dropActionService(model);
+    model.plans()->proposeTrash(
+        std::vector<LibraryRecord>(model.files()->begin(), model.files()->end()));
+    h.settle();
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_EQ(model.errorMessage()->toStdString(),
+              "Tamrel changes no file while its activity history cannot be opened; make sure "
+              "Tamrel can write to its data folder, then open it again.");
+    EXPECT_FALSE(model.plans()->proposedPlan());
+    EXPECT_EQ(h.home.read("Docs/old.txt"), "kept from before");
 }
 
 TEST(AppModelDamagedFiles, DamagedSettingsAreShownKeptAsideAndTheIndexedFoldersComeBack) {

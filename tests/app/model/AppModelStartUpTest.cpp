@@ -150,7 +150,7 @@ TEST(AppModelStartUp, SettingsThatNameRefusedFoldersLeaveThemOut) {
 
 // The journal serves only the activity history: one that cannot be read leaves the library open,
 // plans without undo, and the activity page says why.
-TEST(AppModelStartUp, AnActionJournalThatCannotBeReadLeavesTheLibraryOpen) {
+TEST(AppModelStartUp, AnActionJournalThatIsAFolderIsKeptAsideAndTheLibraryOpens) {
     ModelHarness h;
     const std::string docs = h.home.createFolder("Docs");
     h.writePreferences(grantJson(docs, PosixFolderAccess().makeBookmark(docs)));
@@ -161,12 +161,13 @@ TEST(AppModelStartUp, AnActionJournalThatCannotBeReadLeavesTheLibraryOpen) {
     EXPECT_TRUE(model.isLoaded());
     EXPECT_EQ(model.settings()->appearance(), "dark");
     EXPECT_NE(AppModelTestAccess::store(model), nullptr);
-    EXPECT_FALSE(AppModelTestAccess::hasActionService(model));
-    EXPECT_TRUE(model.plans()->journalNotice().startsWith(
-        "Activity history is unavailable, so actions cannot be undone: "));
+    EXPECT_TRUE(AppModelTestAccess::hasActionService(model));
+    EXPECT_EQ(model.plans()->journalNotice().toStdString(),
+              "Earlier activity could not be read, so it was kept as actions-damaged.json and a "
+              "new history was started.");
     ASSERT_EQ(model.folders()->roots().size(), 1u);
     EXPECT_EQ(AppModelTestAccess::scopedPaths(model), std::vector<std::string>{docs});
-    EXPECT_TRUE(std::filesystem::is_directory(h.dataDirectory + "/actions.json"));
+    EXPECT_TRUE(std::filesystem::is_directory(h.dataDirectory + "/actions-damaged.json"));
 }
 
 TEST(AppModelStartUp, ConnectingFoldersAfterAFailedStartUpIsRefusedPlainly) {
