@@ -10,6 +10,7 @@
 #include "common/UniqueFd.h"
 #include "index/IndexingPolicy.h"
 #include "platform/DirectoryWalker.h"
+#include "platform/RunningPrograms.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -438,31 +439,10 @@ std::string boundedDescriptorData(const std::string& path, const CleanupFileIden
 }
 
 bool isRunning(const std::string& path) {
-    std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), &::closedir);
-    if (!proc)
-        return false;
-    const uid_t user = ::getuid();
-    while (dirent* entry = ::readdir(proc.get())) {
-        std::string_view pid = entry->d_name;
-        if (pid.empty() ||
-            !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        const std::string folder = "/proc/" + std::string(pid);
-        struct stat info {};
-        if (::stat(folder.c_str(), &info) != 0 || info.st_uid != user)
-            continue;
-        char target[4096];
-        const ssize_t length = ::readlink((folder + "/exe").c_str(), target, sizeof target - 1);
-        if (length <= 0)
-            continue;
-        std::string program(target, static_cast<std::size_t>(length));
-        constexpr std::string_view deleted = " (deleted)";
-        if (program.ends_with(deleted))
-            program.resize(program.size() - deleted.size());
-        if (CleanupPolicy::liesWithin(program, path))
-            return true;
-    }
-    return false;
+    const std::vector<std::string> programs = runningProgramPaths();
+    return std::any_of(programs.begin(), programs.end(), [&](const std::string& program) {
+        return CleanupPolicy::liesWithin(program, path);
+    });
 }
 
 std::optional<CleanupFileIdentity>

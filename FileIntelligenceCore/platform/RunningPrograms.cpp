@@ -4,6 +4,7 @@
 #include <cctype>
 #include <dirent.h>
 #include <fstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,16 @@ std::string runningLinkTarget(const std::string& link) {
     if (length <= 0)
         return {};
     return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+// A program whose file was replaced or removed while it runs still runs from that path; the
+// link says so with a suffix.
+std::string runningExecutableOf(const std::string& processFolder) {
+    std::string program = runningLinkTarget(processFolder + "/exe");
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (program.ends_with(kDeleted))
+        program.resize(program.size() - kDeleted.size());
+    return program;
 }
 
 std::string runningAppImageOf(const std::string& processFolder) {
@@ -47,7 +58,7 @@ std::vector<std::string> runningProgramPaths() {
             continue;
         std::string program = runningAppImageOf(process);
         if (program.empty())
-            program = runningLinkTarget(process + "/exe");
+            program = runningExecutableOf(process);
         if (!program.empty() && program.front() == '/')
             programs.push_back(std::move(program));
     }

@@ -1,114 +1,69 @@
 #include "kit/KitAccessibility.h"
 
+#include "kit/QtAccessibilityGaps.h"
+
 #include <QAccessible>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
-#include <QtQuick/private/qaccessiblequickitem_p.h>
-#include <QtQuick/private/qquickitem_p.h>
 
 namespace tamrel {
 
 namespace {
 
-// Qt Quick's element for an item, with the states it does not take from the item itself.
-class KitAccessibleItem final : public QAccessibleQuickItem {
-public:
-    using QAccessibleQuickItem::QAccessibleQuickItem;
+// A control's class sets its role as accessibility starts, over the role its QML asked for: an
+// `accessibleRole` property on the item says the role to keep.
+QAccessible::Role kitRole(const QQuickItem& item, QAccessible::Role given) {
+    const QVariant wanted = item.property("accessibleRole");
+    if (wanted.metaType().id() == QMetaType::Int && wanted.toInt() > 0)
+        return static_cast<QAccessible::Role>(wanted.toInt());
+    return given;
+}
 
-    // A control's class sets its role as accessibility starts, over the role its QML asked for:
-    // an `accessibleRole` property on the item says the role to keep.
-    QAccessible::Role role() const override {
-        const QVariant wanted = item()->property("accessibleRole");
-        if (wanted.metaType().id() == QMetaType::Int && wanted.toInt() > 0)
-            return static_cast<QAccessible::Role>(wanted.toInt());
-        return QAccessibleQuickItem::role();
+QAccessible::State kitState(const QQuickItem& target, QAccessible::State state) {
+    // The item the keyboard is on in a list, which `announceCurrent` tells once.
+    if (target.property("accessibleFocused").toBool())
+        state.focused = true;
+    if (!target.isEnabled()) {
+        state.disabled = true;
+        state.focusable = false;
     }
-
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleQuickItem::state();
-        const QQuickItem* target = item();
-        // The item the keyboard is on in a list, which `announceCurrent` tells once.
-        if (target->property("accessibleFocused").toBool())
-            state.focused = true;
-        if (!target->isEnabled()) {
-            state.disabled = true;
-            state.focusable = false;
-        }
-        const QVariant expanded = target->property("accessibleExpanded");
-        if (expanded.metaType().id() == QMetaType::Bool) {
-            // A disclosure that opens as it is checked says open or closed, not checked.
-            state.checkable = false;
-            state.checked = false;
-            state.expandable = true;
-            state.expanded = expanded.toBool();
-            state.collapsed = !state.expanded;
-        } else if (const QVariant chosen = target->property("accessibleChecked");
-                   chosen.metaType().id() == QMetaType::Bool) {
-            state.checkable = true;
-            state.checked = chosen.toBool();
-        } else if (target->property("checkable").toBool()) {
-            state.checkable = true;
-            state.checked = target->property("checked").toBool();
-        }
-        return state;
+    const QVariant expanded = target.property("accessibleExpanded");
+    if (expanded.metaType().id() == QMetaType::Bool) {
+        // A disclosure that opens as it is checked says open or closed, not checked.
+        state.checkable = false;
+        state.checked = false;
+        state.expandable = true;
+        state.expanded = expanded.toBool();
+        state.collapsed = !state.expanded;
+    } else if (const QVariant chosen = target.property("accessibleChecked");
+               chosen.metaType().id() == QMetaType::Bool) {
+        state.checkable = true;
+        state.checked = chosen.toBool();
+    } else if (target.property("checkable").toBool()) {
+        state.checkable = true;
+        state.checked = target.property("checked").toBool();
     }
+    return state;
+}
 
-    // Qt Quick keeps a password field's name to itself as long as the field says it holds a
-    // password (the name of a plain text input was once its text); the field's
-    // `accessibleName` names it then.
-    QString text(QAccessible::Text kind) const override {
-        QString text = QAccessibleQuickItem::text(kind);
-        if (kind == QAccessible::Name && text.isEmpty()) {
-            const QVariant own = item()->property("accessibleName");
-            if (own.metaType().id() == QMetaType::QString)
-                text = own.toString();
-        }
-        return text;
+// Qt Quick keeps a password field's name to itself as long as the field says it holds a
+// password (the name of a plain text input was once its text); the field's `accessibleName`
+// names it then.
+QString kitText(const QQuickItem& item, QAccessible::Text kind, const QString& given) {
+    if (kind == QAccessible::Name && given.isEmpty()) {
+        const QVariant own = item.property("accessibleName");
+        if (own.metaType().id() == QMetaType::QString)
+            return own.toString();
     }
-};
-
-// Qt Quick answers for an item when the search up its class chain reaches QQuickItem; this
-// answers there too, and first, as the factory installed last, so every other class keeps its
-// own element.
-QAccessibleInterface* kitAccessibleElement(const QString& className, QObject* object) {
-    if (className != QLatin1String("QQuickItem"))
-        return nullptr;
-    auto* item = qobject_cast<QQuickItem*>(object);
-    if (!item || !QQuickItemPrivate::get(item)->isAccessible)
-        return nullptr;
-    return new KitAccessibleItem(item);
+    return given;
 }
 
 // Whether `item` has a bool property `name`: a kit control leaves its `accessibleChecked` or
 // `accessibleExpanded` undefined when it stands for no choice and opens nothing.
 bool saysState(const QQuickItem* item, const char* name) {
     return item->property(name).metaType().id() == QMetaType::Bool;
-}
-
-// Qt 6.4's bridge to the desktop's accessibility bus passes a changed checked, focused or selected
-// state on, but drops an expanded one and every alert, so a screen reader there would hear
-// neither a group open or close nor a message arrive. The kit sends those events itself, on the
-// bridge's own connection (Qt names it "a11y") and under the path the bridge gives the element,
-// so the reader finds the element it already knows. Without a bridge there is no such
-// connection and nothing is sent.
-void sendStateToBus(QQuickItem* item, const QString& state, bool on) {
-    QDBusConnection bus(QStringLiteral("a11y"));
-    if (!bus.isConnected())
-        return;
-    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
-    if (!element)
-        return;
-    QDBusMessage event = QDBusMessage::createSignal(
-        QStringLiteral("/org/a11y/atspi/accessible/") +
-            QString::number(QAccessible::uniqueId(element)),
-        QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
-    event << state << (on ? 1 : 0) << 0 << QVariant::fromValue(QDBusVariant(0)) << QVariantMap();
-    bus.send(event);
 }
 
 // The item that frames a popup's content, which screen readers read as the popup; null when
@@ -121,7 +76,7 @@ QQuickItem* popupFrame(QObject* popup) {
 
 // An item's bindings set its states as it is made: nothing has changed for a reader yet.
 bool isMade(QQuickItem* item) {
-    return QQuickItemPrivate::get(item)->componentComplete;
+    return QtAccessibilityGaps::isComplete(item);
 }
 
 // Whether what holds `item` shows: a page the user left stays alive, hidden, and its work may
@@ -137,7 +92,7 @@ bool onShownPage(const QQuickItem* item) {
 } // namespace
 
 void KitAccessibility::install() {
-    QAccessible::installFactory(kitAccessibleElement);
+    QtAccessibilityGaps::installItemElements({kitRole, kitState, kitText});
 }
 
 void KitAccessibility::expansionChanged(QQuickItem* item) {
@@ -148,7 +103,9 @@ void KitAccessibility::expansionChanged(QQuickItem* item) {
     changed.collapsed = true;
     QAccessibleStateChangeEvent event(item, changed);
     QAccessible::updateAccessibility(&event);
-    sendStateToBus(item, QStringLiteral("expanded"), item->property("accessibleExpanded").toBool());
+    // The desktop's bus hears of it only from the kit (QtAccessibilityGaps).
+    QtAccessibilityGaps::sendStateChanged(item, QStringLiteral("expanded"),
+                                          item->property("accessibleExpanded").toBool());
     emit stateAnnounced(item);
 }
 
@@ -182,7 +139,7 @@ void KitAccessibility::alert(QQuickItem* item) {
     // An alert that shows is what screen readers on the desktop's bus speak: it shows again,
     // with its new text.
     if (item->isVisible())
-        sendStateToBus(item, QStringLiteral("showing"), true);
+        QtAccessibilityGaps::sendStateChanged(item, QStringLiteral("showing"), true);
     emit alerted(item);
 }
 

@@ -2,7 +2,9 @@
 #include "cleanup/CleanupActionError.h"
 #include "cleanup/CleanupApplicationBundle.h"
 #include "cleanup/CleanupPolicy.h"
+#include "platform/RunningPrograms.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -160,6 +162,56 @@ TEST_F(CleanupApplications, RunningApplicationIsNotEligible) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     EXPECT_FALSE(app::isRunning(folder));
+}
+
+// An application counts as running wherever the list of running programs says it runs: an
+// AppImage its runtime names, a program in an application folder, one whose file was removed
+// while it runs.
+TEST_F(CleanupApplications, RunningMeansWhatTheRunningProgramsSay) {
+    const std::string folder = makeFolderApp("Runner");
+    const std::string copied = folder + "/bin/runner";
+    std::filesystem::copy_file("/bin/sleep", copied);
+    ::chmod(copied.c_str(), 0755);
+    const std::string appImage = applications + "/Runner.AppImage";
+    dir.createFile("home/Applications/Runner.AppImage", "image");
+    const struct {
+        const char* name;
+        std::string started;  // the program the process starts
+        std::string appImage; // its APPIMAGE, or empty
+        bool removeAfterStart;
+        std::string application; // what must read as running
+    } cases[] = {
+        {"AppImage", "/bin/sleep", appImage, false, appImage},
+        {"folder application", copied, "", false, folder},
+        {"removed while running", copied, "", true, copied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!std::filesystem::exists(c.started))
+            std::filesystem::copy_file("/bin/sleep", c.started);
+        ::chmod(c.started.c_str(), 0755);
+        std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
+        if (!c.appImage.empty())
+            environment.push_back("APPIMAGE=" + c.appImage);
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        pid_t pid = 0;
+        char* argv[] = {const_cast<char*>(c.started.c_str()), const_cast<char*>("30"), nullptr};
+        ASSERT_EQ(::posix_spawn(&pid, c.started.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        ASSERT_TRUE(runsProgram(pid, c.started)) << "the program never started";
+        if (c.removeAfterStart)
+            std::filesystem::remove(c.started);
+        const std::vector<std::string> running = runningProgramPaths();
+        EXPECT_TRUE(std::any_of(running.begin(), running.end(), [&](const std::string& program) {
+            return CleanupPolicy::liesWithin(program, c.application);
+        })) << "not among the running programs";
+        EXPECT_TRUE(app::isRunning(c.application));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        EXPECT_FALSE(app::isRunning(c.application));
+    }
 }
 
 TEST_F(CleanupApplications, WalkLimitCountsEntries) {

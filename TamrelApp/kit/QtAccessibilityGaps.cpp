@@ -1,0 +1,79 @@
+#include "kit/QtAccessibilityGaps.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QQuickItem>
+#include <QtQuick/private/qaccessiblequickitem_p.h>
+#include <QtQuick/private/qquickitem_p.h>
+
+namespace tamrel {
+
+namespace {
+
+QtAccessibilityGaps::ItemRules installedRules{};
+
+// Qt Quick's element for an item, answering through the kit's rules.
+class RuledAccessibleItem final : public QAccessibleQuickItem {
+public:
+    using QAccessibleQuickItem::QAccessibleQuickItem;
+
+    QAccessible::Role role() const override {
+        return installedRules.role(*item(), QAccessibleQuickItem::role());
+    }
+    QAccessible::State state() const override {
+        return installedRules.state(*item(), QAccessibleQuickItem::state());
+    }
+    QString text(QAccessible::Text kind) const override {
+        return installedRules.text(*item(), kind, QAccessibleQuickItem::text(kind));
+    }
+};
+
+// Qt Quick answers for an item when the search up its class chain reaches QQuickItem; this
+// answers there too, and first, as the factory installed last, so every other class keeps its
+// own element. Qt Quick makes an element only for an item that has accessibility (an
+// `Accessible` attached object), which only its private part tells.
+QAccessibleInterface* ruledElement(const QString& className, QObject* object) {
+    if (className != QLatin1String("QQuickItem"))
+        return nullptr;
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item || !QQuickItemPrivate::get(item)->isAccessible)
+        return nullptr;
+    return new RuledAccessibleItem(item);
+}
+
+} // namespace
+
+void QtAccessibilityGaps::installItemElements(ItemRules rules) {
+    installedRules = rules;
+    QAccessible::installFactory(ruledElement);
+}
+
+bool QtAccessibilityGaps::isComplete(QQuickItem* item) {
+    return QQuickItemPrivate::get(item)->componentComplete;
+}
+
+QString QtAccessibilityGaps::bridgeConnectionName() {
+    return QStringLiteral("a11y");
+}
+
+bool QtAccessibilityGaps::bridgeConnected() {
+    return QDBusConnection(bridgeConnectionName()).isConnected();
+}
+
+void QtAccessibilityGaps::sendStateChanged(QQuickItem* item, const QString& state, bool on) {
+    QDBusConnection bus(bridgeConnectionName());
+    if (!bus.isConnected())
+        return;
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
+    if (!element)
+        return;
+    QDBusMessage event = QDBusMessage::createSignal(
+        QStringLiteral("/org/a11y/atspi/accessible/") +
+            QString::number(QAccessible::uniqueId(element)),
+        QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    event << state << (on ? 1 : 0) << 0 << QVariant::fromValue(QDBusVariant(0)) << QVariantMap();
+    bus.send(event);
+}
+
+} // namespace tamrel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QAccessible>
+#include <QString>
+
+class QQuickItem;
+
+namespace tamrel {
+
+// What Qt 6.4 leaves out of accessibility, made good through Qt's internals: the one place that
+// reads Qt's private headers or uses the accessibility bridge's own D-Bus connection. Qt 6.4:
+// - Qt Quick's element for an item (QAccessibleQuickItem, private) takes the item's role, states
+//   and name from its `Accessible` attached properties alone: not a disabled item's disabled
+//   state, not a checkable control's checked state, never an expanded or collapsed state, and no
+//   name for a text field that holds a password; a control's class sets its own role over the
+//   one its QML asked for once accessibility starts.
+// - The bridge to the desktop's accessibility bus (AT-SPI, QSpiAccessibleBridge) passes a
+//   changed checked, focused or selected state on, but drops an expanded or collapsed one and
+//   every alert event. Those are sent here on the bridge's own connection, which Qt opens under
+//   the name "a11y", with the object path the bridge gives the element.
+// Check both against a newer Qt before requiring it; what Qt then does itself goes.
+class QtAccessibilityGaps {
+public:
+    // The kit's answers for an item, given what Qt Quick's element says.
+    struct ItemRules {
+        QAccessible::Role (*role)(const QQuickItem& item, QAccessible::Role given);
+        QAccessible::State (*state)(const QQuickItem& item, QAccessible::State given);
+        QString (*text)(const QQuickItem& item, QAccessible::Text kind, const QString& given);
+    };
+
+    // Gives every item that has accessibility an element that asks `rules`; once per process,
+    // before the first window.
+    static void installItemElements(ItemRules rules);
+
+    // Whether `item` is made (its bindings have set its first states), which Qt 6.4 tells only
+    // the item itself and its private part.
+    static bool isComplete(QQuickItem* item);
+
+    // The name under which Qt's bridge opens its connection to the accessibility bus.
+    static QString bridgeConnectionName();
+    // Whether Qt's bridge is connected to a desktop accessibility bus.
+    static bool bridgeConnected();
+
+    // Sends a StateChanged event for `item`'s element (`state`: "expanded", "showing", ...) on
+    // the bridge's connection; nothing without a bridge.
+    static void sendStateChanged(QQuickItem* item, const QString& state, bool on);
+};
+
+} // namespace tamrel
