@@ -5,6 +5,22 @@
 #include <QStandardPaths>
 
 namespace tamrel {
+namespace {
+
+Launcher& chosenLauncher() {
+    static Launcher launcher = &launchWithDesktop;
+    return launcher;
+}
+
+} // namespace
+
+Launcher defaultLauncher() {
+    return chosenLauncher();
+}
+
+void setDefaultLauncher(Launcher launcher) {
+    chosenLauncher() = launcher ? std::move(launcher) : Launcher(&launchWithDesktop);
+}
 
 void launchWithDesktop(const QUrl& url, std::function<void(const LaunchResult&)> done) {
     QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));

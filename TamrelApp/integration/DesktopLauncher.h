@@ -21,4 +21,11 @@ struct LaunchResult {
 // Without either program Qt's own launcher is tried, and its refusal is `noLauncher`.
 void launchWithDesktop(const QUrl& url, std::function<void(const LaunchResult&)> done);
 
+using Launcher = std::function<void(const QUrl&, std::function<void(const LaunchResult&)>)>;
+
+// The launcher an opener made without one of its own uses: `launchWithDesktop`, unless the host
+// opens files its own way (a test that records what would open, through Qt's URL handlers).
+Launcher defaultLauncher();
+void setDefaultLauncher(Launcher launcher);
+
 } // namespace tamrel

@@ -42,7 +42,7 @@ void showItemsOverDBus(const QList<QUrl>& items, std::function<void()> fallback)
 FileOpener::FileOpener(Desktop desktop, QObject* parent)
     : QObject(parent), desktop_(std::move(desktop)) {
     if (!desktop_.openUrl)
-        desktop_.openUrl = &launchWithDesktop;
+        desktop_.openUrl = defaultLauncher();
     if (!desktop_.showItems)
         desktop_.showItems = &showItemsOverDBus;
 }

@@ -37,8 +37,8 @@ class FileOpener final : public QObject {
 
 public:
     struct Desktop {
-        // Opens the URL and tells, perhaps later, how it went. Default: `launchWithDesktop`.
-        std::function<void(const QUrl&, std::function<void(const LaunchResult&)>)> openUrl;
+        // Opens the URL and tells, perhaps later, how it went. Default: `defaultLauncher()`.
+        Launcher openUrl;
         // Asks the file manager to show the items; calls `fallback` (on the main thread, later)
         // when no file manager answers. Default: FileManager1 over D-Bus.
         std::function<void(const QList<QUrl>&, std::function<void()> fallback)> showItems;

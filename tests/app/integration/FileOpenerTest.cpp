@@ -206,7 +206,8 @@ TEST(FileOpenerLauncherTest, ALauncherThatFailsIsSaid) {
         qputenv("PATH", QByteArray::fromStdString(bin.path()) + ":/usr/bin:/bin");
         bool fileManagerAsked = false;
         FileOpener opener(FileOpener::Desktop{
-            .openUrl = {}, .showItems = [&](const QList<QUrl>&, std::function<void()> fallback) {
+            .openUrl = &launchWithDesktop,
+            .showItems = [&](const QList<QUrl>&, std::function<void()> fallback) {
                 fileManagerAsked = true;
                 fallback();
             }});

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -150,7 +151,8 @@ TEST_F(SidebarModelTest, FolderRowShowsTheLibraryOfThatFolder) {
 }
 
 // A saved search is a new search text: like every other one it clears the category and the
-// preset, so the highlighted entry is "All files", never the category chosen before.
+// preset, so the highlighted entry is the saved search itself, never the category chosen before
+// nor "All files".
 TEST_F(SidebarModelTest, SavedSearchWithAnotherTextClearsTheCategory) {
     h.model->setQuery(QStringLiteral("tax"));
     h.model->projects()->saveSearch(QStringLiteral("Taxes"));
@@ -162,13 +164,13 @@ TEST_F(SidebarModelTest, SavedSearchWithAnotherTextClearsTheCategory) {
     EXPECT_EQ(now.kind, std::nullopt);
     EXPECT_EQ(now.preset, all);
     EXPECT_TRUE(now.selectionKept);
+    QStringList active;
     for (int row = 0; row < sidebar.rowCount(); ++row) {
         const QModelIndex index = sidebar.index(row);
-        if (index.data(SidebarModel::ActiveRole).toBool()) {
-            EXPECT_EQ(index.data(SidebarModel::IdentifierRole).toString(),
-                      QStringLiteral("navigation-files"));
-        }
+        if (index.data(SidebarModel::ActiveRole).toBool())
+            active << index.data(SidebarModel::TitleRole).toString();
     }
+    EXPECT_EQ(active, QStringList{QStringLiteral("Taxes")});
 }
 
 TEST_F(SidebarModelTest, SavedSearchWithTheCurrentTextLeavesTheFilters) {

@@ -215,9 +215,10 @@ TEST(HomeController, CleanupLinksSelectTheirCategoryAndOpenStorage) {
 TEST(HomeController, CleanupCardsFollowTheWorkspace) {
     HomeHarness h;
     auto value = [&](int row) { return h.cell(h.home.cleanupCards(), row, "value").toString(); };
-    EXPECT_EQ(value(0), "Not connected"); // no workspace yet
+    // The harness connects a reachable folder: before a scan, a scan is what is missing.
+    EXPECT_EQ(value(0), "Not scanned yet"); // no workspace yet
     h.home.setCleanup(&h.cleanup);
-    EXPECT_EQ(value(1), "Not connected");
+    EXPECT_EQ(value(1), "Not scanned yet");
 
     QSignalSpy changed(h.home.cleanupCards(), &QAbstractItemModel::dataChanged);
     h.cleanup.scanning = true;
@@ -235,7 +236,7 @@ TEST(HomeController, CleanupCardsFollowTheWorkspace) {
     EXPECT_EQ(changed.count(), 2);
 }
 
-// The only connected folder going away turns "Not connected" into "Unavailable", and its return
+// The only connected folder going away turns "Not scanned yet" into "Unavailable", and its return
 // turns it back.
 TEST(HomeController, CleanupCardsSayTheOnlyFolderIsUnavailable) {
     HomeHarness h;
@@ -244,7 +245,7 @@ TEST(HomeController, CleanupCardsSayTheOnlyFolderIsUnavailable) {
         return std::pair(h.cell(h.home.cleanupCards(), row, "value").toString(),
                          h.cell(h.home.cleanupCards(), row, "detail").toString());
     };
-    ASSERT_EQ(card(0).first, "Not connected");
+    ASSERT_EQ(card(0).first, "Not scanned yet");
 
     std::vector<FolderGrant> roots = h.model->folders()->roots();
     ASSERT_EQ(roots.size(), 1u);
@@ -257,7 +258,7 @@ TEST(HomeController, CleanupCardsSayTheOnlyFolderIsUnavailable) {
 
     roots.front().available = true;
     AppModelTestAccess::setRoots(*h.model, roots);
-    EXPECT_EQ(card(0).first, "Not connected");
+    EXPECT_EQ(card(0).first, "Not scanned yet");
 }
 
 TEST(HomeController, FolderCardsShowEachCategorysFigures) {
