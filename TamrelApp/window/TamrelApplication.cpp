@@ -6,6 +6,9 @@
 #include "integration/QuitSignals.h"
 #include "integration/SingleInstance.h"
 #include "kit/KitAccessibility.h"
+#include "model/FinishMainThreadWork.h"
+#include "model/ThreadPoolExecutor.h"
+#include "scaffold/TaskServices.h"
 #include "window/LocalOnlyNetworkAccess.h"
 #include "window/SoftwareOpenGl.h"
 #include "window/TamrelRuntime.h"
@@ -78,12 +81,21 @@ int runTamrel(QApplication& application) {
                 },
                 Qt::QueuedConnection);
         });
-    TamrelRuntime runtime(std::move(options));
-    modelForNotices = &runtime.model();
-    runtime.showOnRequest(instance);
-    if (!runtime.openMainWindow())
-        return 1;
-    return application.exec();
+    int status = 0;
+    {
+        TamrelRuntime runtime(std::move(options));
+        modelForNotices = &runtime.model();
+        runtime.showOnRequest(instance);
+        if (!runtime.openMainWindow())
+            return 1;
+        status = application.exec();
+    }
+    // The runtime cancelled its tasks as it went; the ones that were waiting (a scan's last
+    // file, a timer) end now and close what they held, the index among them.
+    if (auto* pool = dynamic_cast<ThreadPoolExecutor*>(TaskServices::standard().executor.get()))
+        pool->waitForDone();
+    finishMainThreadWork();
+    return status;
 }
 
 } // namespace tamrel
