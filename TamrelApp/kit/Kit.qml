@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import QtQuick.Templates as T
 import Tamrel
 
 // Shared measures of the design kit: text and symbol sizes by role, spacings, corner radii, the
@@ -125,6 +126,15 @@ QtObject {
                 widest = Math.max(widest, entry.implicitWidth + menu.leftPadding + menu.rightPadding);
         }
         return limit > 0 ? Math.min(widest, limit) : widest;
+    }
+
+    // Puts the keyboard on `item` as Tab would, with the ring a Tab draws: also on a control that
+    // holds it already, which a closing popup hands it back to without a ring.
+    function placeKeyboard(item: Item) {
+        item.forceActiveFocus(Qt.TabFocusReason);
+        const control = item as T.Control;
+        if (control && control.activeFocus && !control.visualFocus)
+            control.focusReason = Qt.TabFocusReason;
     }
 
     // The item Home or End moves a list of `count` items to: its first or its last; -1 for any

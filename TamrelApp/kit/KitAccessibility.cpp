@@ -3,10 +3,14 @@
 #include "kit/QtAccessibilityGaps.h"
 
 #include <QAccessible>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <algorithm>
+#include <vector>
 
 namespace tamrel {
 
@@ -21,10 +25,62 @@ QAccessible::Role kitRole(const QQuickItem& item, QAccessible::Role given) {
     return given;
 }
 
+// The item that frames a popup's content, which screen readers read as the popup; null when
+// `popup` is not open as a popup.
+QQuickItem* popupFrame(QObject* popup) {
+    auto* content = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+    QQuickItem* frame = content ? content->parentItem() : nullptr;
+    return frame && frame->inherits("QQuickPopupItem") ? frame : nullptr;
+}
+
+// The popups named through `namePopup`: every sheet, dialog and menu of the kit.
+std::vector<QPointer<QObject>>& namedPopups() {
+    static std::vector<QPointer<QObject>> popups;
+    return popups;
+}
+
+bool isOpenModal(const QObject* popup) {
+    return popup && popup->property("modal").toBool() && popup->property("visible").toBool();
+}
+
+// The frame of the modal popup open in `window`; null when none is.
+QQuickItem* openModalFrame(const QQuickWindow* window) {
+    if (!window)
+        return nullptr;
+    for (const QPointer<QObject>& popup : namedPopups())
+        if (isOpenModal(popup))
+            if (QQuickItem* frame = popupFrame(popup); frame && frame->window() == window)
+                return frame;
+    return nullptr;
+}
+
+// Whether a modal popup covers `item`: the item lies outside the window's layer of popups (a
+// menu the dialog opens lies in that layer too) while the popup is open. The keys cannot reach
+// it, so a screen reader does not show it either.
+bool behindModal(const QQuickItem& item) {
+    const QQuickItem* frame = openModalFrame(item.window());
+    const QQuickItem* layer = frame ? frame->parentItem() : nullptr;
+    return layer && &item != layer && !layer->isAncestorOf(&item);
+}
+
+// Whether `frame` frames a modal popup, which a screen reader announces as such.
+bool framesModal(const QQuickItem& frame) {
+    if (!frame.inherits("QQuickPopupItem"))
+        return false;
+    for (const QPointer<QObject>& popup : namedPopups())
+        if (popup && popupFrame(popup) == &frame)
+            return popup->property("modal").toBool();
+    return false;
+}
+
 QAccessible::State kitState(const QQuickItem& target, QAccessible::State state) {
     // The item the keyboard is on in a list, which `announceCurrent` tells once.
     if (target.property("accessibleFocused").toBool())
         state.focused = true;
+    if (framesModal(target))
+        state.modal = true;
+    else if (behindModal(target))
+        state.invisible = true;
     if (!target.isEnabled()) {
         state.disabled = true;
         state.focusable = false;
@@ -66,14 +122,6 @@ bool saysState(const QQuickItem* item, const char* name) {
     return item->property(name).metaType().id() == QMetaType::Bool;
 }
 
-// The item that frames a popup's content, which screen readers read as the popup; null when
-// `popup` is not open as a popup.
-QQuickItem* popupFrame(QObject* popup) {
-    auto* content = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
-    QQuickItem* frame = content ? content->parentItem() : nullptr;
-    return frame && frame->inherits("QQuickPopupItem") ? frame : nullptr;
-}
-
 // An item's bindings set its states as it is made: nothing has changed for a reader yet.
 bool isMade(QQuickItem* item) {
     return QtAccessibilityGaps::isComplete(item);
@@ -87,6 +135,26 @@ bool onShownPage(const QQuickItem* item) {
         if (!up->isVisible())
             return false;
     return true;
+}
+
+// Tells screen readers that what lies behind a modal popup in `item`'s tree stopped or started
+// showing: the first element down each branch, outside the window's layer of popups.
+void tellShowing(QQuickItem* item, bool showing) {
+    if (!item->isVisible() || item->inherits("QQuickOverlay"))
+        return;
+    const bool holdsLayer = std::ranges::any_of(item->childItems(), [](const QQuickItem* child) {
+        return child->inherits("QQuickOverlay");
+    });
+    if (!holdsLayer && QAccessible::queryAccessibleInterface(item)) {
+        QAccessible::State changed;
+        changed.invisible = true;
+        QAccessibleStateChangeEvent event(item, changed);
+        QAccessible::updateAccessibility(&event);
+        QtAccessibilityGaps::sendStateChanged(item, QStringLiteral("showing"), showing);
+        return;
+    }
+    for (QQuickItem* child : item->childItems())
+        tellShowing(child, showing);
 }
 
 } // namespace
@@ -147,6 +215,7 @@ void KitAccessibility::namePopup(QObject* popup, const QString& name, const QStr
     QQuickItem* frame = popupFrame(popup);
     if (!frame)
         return;
+    remember(popup);
     QQmlContext* context = qmlContext(popup);
     if (!context)
         return;
@@ -157,6 +226,62 @@ void KitAccessibility::namePopup(QObject* popup, const QString& name, const QStr
         if (property.read().toString() != value)
             property.write(value);
     }
+}
+
+void KitAccessibility::textChanged(QQuickItem* field) {
+    if (!field)
+        return;
+    // The text readers last heard, kept on the field itself.
+    static constexpr const char* told = "tamrelToldText";
+    const QString now = field->property("text").toString();
+    const QString before = field->property(told).toString();
+    field->setProperty(told, now);
+    if (now == before)
+        return;
+    qsizetype head = 0;
+    while (head < before.size() && head < now.size() && before[head] == now[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before.size() - head && tail < now.size() - head &&
+           before[before.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    const QString removed = before.mid(head, before.size() - head - tail);
+    const QString inserted = now.mid(head, now.size() - head - tail);
+    const int at = static_cast<int>(head);
+    if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(field, at, inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (inserted.isEmpty()) {
+        QAccessibleTextRemoveEvent event(field, at, removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(field, at, removed, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void KitAccessibility::remember(QObject* popup) {
+    auto& popups = namedPopups();
+    std::erase_if(popups, [](const QPointer<QObject>& known) { return known.isNull(); });
+    if (std::ranges::any_of(popups,
+                            [popup](const QPointer<QObject>& known) { return known == popup; }))
+        return;
+    popups.emplace_back(popup);
+    const QMetaObject* type = popup->metaObject();
+    const int shown = type->indexOfSignal("visibleChanged()");
+    const int told = metaObject()->indexOfSlot("modalShownChanged()");
+    if (shown >= 0 && told >= 0)
+        connect(popup, type->method(shown), this, metaObject()->method(told));
+}
+
+void KitAccessibility::modalShownChanged() {
+    QObject* popup = sender();
+    if (!popup || !popup->property("modal").toBool())
+        return;
+    auto* parent = popup->property("parent").value<QQuickItem*>();
+    QQuickWindow* window = parent ? parent->window() : nullptr;
+    if (window)
+        tellShowing(window->contentItem(), !isOpenModal(popup));
 }
 
 void KitAccessibility::popupOpened(QObject* popup) {

@@ -53,6 +53,10 @@ public:
     Q_INVOKABLE void namePopup(QObject* popup, const QString& name,
                                const QString& description = QString());
 
+    // Tells screen readers what changed in the text of `field` (a text field whose `text` just
+    // changed): what was typed, deleted or replaced, which Qt 6.4's text fields leave untold.
+    Q_INVOKABLE void textChanged(QQuickItem* field);
+
     // Tells screen readers that `popup` opened with the keyboard on the popup itself rather than
     // on one of its controls (a menu before an entry is current, a sheet without a first
     // control): its element, named by `namePopup`, is where the user is now.
@@ -63,6 +67,13 @@ signals:
     void alerted(QQuickItem* item);
     // A checked or expanded state of `item` was told to screen readers.
     void stateAnnounced(QQuickItem* item);
+
+private slots:
+    // A named modal popup opened or closed: what lies behind it stops or starts showing.
+    void modalShownChanged();
+
+private:
+    void remember(QObject* popup);
 };
 
 } // namespace tamrel

@@ -33,8 +33,13 @@ public:
 // answers there too, and first, as the factory installed last, so every other class keeps its
 // own element. Qt Quick makes an element only for an item that has accessibility (an
 // `Accessible` attached object), which only its private part tells.
+// A popup's frame is a page to Qt Quick Controls, whose own element for pages answers before
+// Qt Quick's: the kit answers there for frames (a popup has no header or footer for that element
+// to order), so that a dialog reads as modal.
 QAccessibleInterface* ruledElement(const QString& className, QObject* object) {
-    if (className != QLatin1String("QQuickItem"))
+    const bool frame =
+        className == QLatin1String("QQuickPage") && object->inherits("QQuickPopupItem");
+    if (className != QLatin1String("QQuickItem") && !frame)
         return nullptr;
     auto* item = qobject_cast<QQuickItem*>(object);
     if (!item || !QQuickItemPrivate::get(item)->isAccessible)

@@ -9,7 +9,8 @@ namespace tamrel {
 
 // What Qt 6.4 leaves out of accessibility, made good through Qt's internals: the one place that
 // reads Qt's private headers or uses the accessibility bridge's own D-Bus connection. Qt 6.4:
-// - Qt Quick's element for an item (QAccessibleQuickItem, private) takes the item's role, states
+// - Qt Quick's element for an item (QAccessibleQuickItem, private; a popup's frame gets Qt Quick
+//   Controls' element for pages) takes the item's role, states
 //   and name from its `Accessible` attached properties alone: not a disabled item's disabled
 //   state, not a checkable control's checked state, never an expanded or collapsed state, and no
 //   name for a text field that holds a password; a control's class sets its own role over the

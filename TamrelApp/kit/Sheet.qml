@@ -39,23 +39,24 @@ Popup {
     }
     onOpened: {
         if (sheet.initialFocus)
-            sheet.initialFocus.forceActiveFocus(Qt.TabFocusReason);
+            Kit.placeKeyboard(sheet.initialFocus);
         else
             KitAccessibility.popupOpened(sheet);
     }
     // A control still disabled by the work the sheet stood for gets the focus once it settles.
-    // The keyboard goes back as Tab would take it there, with the ring that shows where it is.
+    // The keyboard goes back as Tab would take it there, with the ring that shows where it is,
+    // though the closing popup has handed it back already.
     onClosed: {
         const target = sheet.returnFocus;
         sheet.returnFocus = null;
         if (!target)
             return;
         if (target.visible && target.enabled)
-            target.forceActiveFocus(Qt.TabFocusReason);
+            Kit.placeKeyboard(target);
         else
             Qt.callLater(() => {
                 if (target && target.visible && target.enabled)
-                    target.forceActiveFocus(Qt.TabFocusReason);
+                    Kit.placeKeyboard(target);
             });
     }
 }

@@ -37,7 +37,7 @@ Popup {
         chooser.close();
     }
     onClosed: chooser.choice.cancel()
-    onOpened: list.forceActiveFocus()
+    onOpened: Kit.placeKeyboard(list)
 
     FolderBrowser {
         id: browser

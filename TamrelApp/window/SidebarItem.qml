@@ -69,7 +69,8 @@ Item {
     function takeFocus(): bool {
         if (row.kind !== SidebarModel.Entry || !row.active || !entry.visible)
             return false;
-        entry.forceActiveFocus(Qt.OtherFocusReason);
+        // Tamrel moves the keyboard here (at the start, after a sheet): the ring shows where.
+        Kit.placeKeyboard(entry);
         return true;
     }
 

@@ -18,6 +18,8 @@ Item {
     signal activated
 
     readonly property color tint: AppPalette.decorative[card.decorativeIndex]
+    // No files: the size shows as a dash.
+    readonly property bool sizeless: card.value === "—"
 
     implicitHeight: 143
     opacity: area.pressed ? 0.82 : (area.containsMouse ? 0.93 : 1)
@@ -147,8 +149,28 @@ Item {
         textFormat: Text.PlainText
         font.pixelSize: Kit.caption
         font.weight: Font.Medium
-        color: AppPalette.secondaryText
+        // The dash is drawn below as whole pixels.
+        color: card.sizeless ? "transparent" : AppPalette.secondaryText
         elide: Text.ElideRight
+    }
+
+    // The dash of a category without files. At the caption size its stroke is thinner than a
+    // pixel, and drawn as a glyph it shows in a fraction of its colour, too faint to read (about
+    // 3.5:1 on a light card): a bar of whole pixels in the colour keeps the colour's contrast.
+    TextMetrics {
+        id: dash
+        font: sizeText.font
+        text: "—"
+    }
+    Rectangle {
+        objectName: "folder-card-dash"
+        visible: card.sizeless
+        x: Math.round(sizeText.x + sizeText.width - dash.advanceWidth)
+        // Where the glyph's stroke lies: about a third of the text's size above its baseline.
+        y: Math.round(sizeText.y + sizeText.baselineOffset - sizeText.font.pixelSize / 3)
+        width: Math.round(dash.advanceWidth)
+        height: Math.max(1, Math.round(sizeText.font.pixelSize / 10))
+        color: AppPalette.secondaryText
     }
 
     Column {

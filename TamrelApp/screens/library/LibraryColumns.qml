@@ -24,7 +24,7 @@ RowLayout {
         Layout.fillHeight: true
 
         // The folders take the keyboard too: the arrows, Home and End move to a folder and show
-        // its files.
+        // its files, Return opens the folder the keyboard is on.
         ListView {
             id: folderList
             objectName: "library-folder-list"
@@ -109,6 +109,9 @@ RowLayout {
                     folderList.currentIndex = folderRow.index;
                     columns.library.folder = folderRow.path;
                 }
+                // Return opens the folder the keyboard is on, as a click does.
+                Keys.onReturnPressed: folderRow.clicked()
+                Keys.onEnterPressed: folderRow.clicked()
             }
         }
 

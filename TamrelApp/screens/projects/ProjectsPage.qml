@@ -16,13 +16,10 @@ Item {
 
     readonly property AppModel model: AppContext.model
 
-    // The keyboard focus back on the projects: the list at the shown project, or the button that
-    // creates the first one.
+    // The keyboard focus back on the projects, with its ring: the list at the shown project, or
+    // the button that creates the first one.
     function focusProjects() {
-        if (screen.hasProjects)
-            projectList.forceActiveFocus(Qt.OtherFocusReason);
-        else
-            createFirst.forceActiveFocus(Qt.OtherFocusReason);
+        Kit.placeKeyboard(screen.hasProjects ? projectList : createFirst);
     }
 
     ProjectsController {

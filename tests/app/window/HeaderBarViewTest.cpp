@@ -1,8 +1,11 @@
 #include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
 #include "view_support/ViewHost.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace tamrel::test {
 namespace {
@@ -191,6 +194,44 @@ TEST_F(HeaderBarViewTest, SearchTextFromElsewhereShowsInTheFieldAndMovesToTheLib
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("holiday photos"));
     EXPECT_EQ(h.model->section(), AppSection::files);
+}
+
+// A screen reader hears what is typed into the search field: every key sends the changed text,
+// whether the reader was there before the window or came later.
+TEST(HeaderBarSpokenTest, TypingInTheSearchFieldTellsTheReaderTheText) {
+    for (const bool readerFirst : {true, false}) {
+        SCOPED_TRACE(readerFirst ? "reader before the window" : "reader after the window");
+        std::unique_ptr<AccessibilityRecorder> accessibility;
+        if (readerFirst)
+            accessibility = std::make_unique<AccessibilityRecorder>();
+        ModelHarness h;
+        h.open();
+        h.settle();
+        ViewHost host(h.model.get());
+        QQuickWindow* window = host.show(kHeader);
+        ASSERT_NE(window, nullptr);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        if (!readerFirst)
+            accessibility = std::make_unique<AccessibilityRecorder>();
+        auto* field = qobject_cast<QQuickItem*>(host.find("global-search"));
+        ASSERT_NE(field, nullptr);
+        field->forceActiveFocus(Qt::TabFocusReason);
+        accessibility->events.clear();
+        for (const char key : {'t', 'a', 'x'})
+            QTest::keyClick(window, key);
+        int changes = 0;
+        for (const auto& event : accessibility->events)
+            if (event.object == field &&
+                (event.type == QAccessible::TextInserted || event.type == QAccessible::TextUpdated))
+                ++changes;
+        EXPECT_EQ(changes, 3);
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(element, nullptr);
+        ASSERT_NE(element->textInterface(), nullptr);
+        EXPECT_EQ(element->textInterface()->text(0, element->textInterface()->characterCount()),
+                  QStringLiteral("tax"));
+    }
 }
 
 } // namespace

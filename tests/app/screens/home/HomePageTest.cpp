@@ -3,6 +3,7 @@
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
+#include "view_support/Contrast.h"
 #include "view_support/ScreenHost.h"
 
 #include <QDir>
@@ -10,7 +11,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace tamrel::test {
 namespace {
@@ -215,6 +218,40 @@ TEST(HomePage, RendersInEveryThemeAndWidth) {
                             .arg(QString::fromUtf8(theme), QString::fromUtf8(state))
                             .arg(width)));
             }
+        }
+    }
+}
+
+// A category without files shows "—" as its size. The dash as drawn (a thin stroke, softened at
+// its edges) reads at 4.5:1 on its card in every theme and scheme, as its colour does.
+TEST(HomePage, AnEmptySizesDashReadsOnItsCard) {
+    for (const char* theme : {"minimal", "lilac", "midnight"}) {
+        for (const char* appearance : {"light", "dark"}) {
+            SCOPED_TRACE(std::string(theme) + " " + appearance);
+            HomeView view; // a folder, no files yet
+            view.models.model->settings()->setThemeChoice(QString::fromUtf8(theme));
+            view.models.model->settings()->setAppearance(QString::fromUtf8(appearance));
+            view.models.settle();
+            view.show(1200);
+            QQuickItem* size = view.item("folder-card-size");
+            ASSERT_NE(size, nullptr);
+            ASSERT_EQ(size->property("text").toString(), QStringLiteral("—"));
+            const QImage image = view.window.grabWindow();
+            ASSERT_FALSE(image.isNull());
+            const qreal scale = image.devicePixelRatio();
+            const QRect drawn =
+                size->mapRectToScene(QRectF(0, 0, size->width(), size->height())).toAlignedRect();
+            // The card's ground: the top left of the size's line, which the right-aligned dash
+            // leaves empty.
+            const QColor ground = image.pixelColor(QPointF(drawn.topLeft() * scale).toPoint());
+            double strongest = 1;
+            for (int y = drawn.top(); y <= drawn.bottom(); ++y)
+                for (int x = drawn.left(); x <= drawn.right(); ++x)
+                    strongest =
+                        std::max(strongest,
+                                 contrast(image.pixelColor(QPointF(QPoint(x, y) * scale).toPoint()),
+                                          ground));
+            EXPECT_GE(strongest, 4.5) << "on " << ground.name().toStdString();
         }
     }
 }

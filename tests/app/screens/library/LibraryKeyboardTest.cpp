@@ -465,6 +465,71 @@ INSTANTIATE_TEST_SUITE_P(
             QMetaEnum::fromType<LibraryController::Layout>().valueToKey(test.param.layout));
     });
 
+// The columns' folders take the keyboard with their ring: the arrows, Home and End move to a
+// folder and show its files, and Return on a folder opens it there.
+TEST_F(LibraryKeyboardTest, TheColumnsFoldersTakeTheKeyboardAndReturnOpensOne) {
+    std::vector<LibraryRecord> records;
+    for (const char* path : {"a/one.txt", "b/two.txt", "c/three.txt"}) {
+        LibraryRecord record;
+        record.name = std::filesystem::path(path).filename().string();
+        record.path = notes.createFile(path, "notes");
+        record.kind = FileKind::document;
+        records.push_back(record);
+    }
+    open(records);
+    controller->setLayout(LibraryController::Columns);
+    settle(*executor);
+    auto* folders = qobject_cast<QQuickItem*>(find("library-folder-list"));
+    ASSERT_NE(folders, nullptr);
+    ASSERT_EQ(folders->property("count").toInt(), 3);
+    ASSERT_TRUE(tabTo(QStringLiteral("library-folder-list")));
+    const auto shownFolder = [&] {
+        auto* current = folders->property("currentItem").value<QQuickItem*>();
+        return current ? current->property("path").toString() : QString();
+    };
+    const auto ringShown = [&] {
+        auto* current = folders->property("currentItem").value<QQuickItem*>();
+        if (!current)
+            return false;
+        for (QQuickItem* child : current->childItems())
+            if (child->objectName() == QLatin1String("focus-ring") && child->isVisible())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(ringShown()) << "the folders took the keyboard without a ring";
+    auto* files = qobject_cast<QQuickItem*>(find("library-folder-files"));
+    ASSERT_NE(files, nullptr);
+    // The folder of the file the files pane lists first.
+    const auto listedFolder = [&] {
+        QQuickItem* first = nullptr;
+        QMetaObject::invokeMethod(files, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first),
+                                  Q_ARG(int, 0));
+        const QString path = first ? first->property("path").toString() : QString();
+        return path.left(path.lastIndexOf(u'/'));
+    };
+    const struct {
+        Qt::Key key;
+        const char* folder;
+    } presses[] = {
+        {Qt::Key_Down, "b"}, {Qt::Key_End, "c"}, {Qt::Key_Home, "a"}, {Qt::Key_Down, "b"}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.folder);
+        key(press.key);
+        const QString folder = QString::fromStdString(notes / press.folder);
+        EXPECT_EQ(shownFolder(), folder);
+        EXPECT_EQ(listedFolder(), folder) << "the folder the keyboard is on shows its files";
+        EXPECT_TRUE(ringShown());
+    }
+    // Chosen elsewhere (a click on another folder), the folder the keyboard is on opens on Return.
+    controller->setFolder(QString::fromStdString(notes / "a"));
+    settle(*executor);
+    ASSERT_TRUE(folders->hasActiveFocus());
+    ASSERT_NE(listedFolder(), shownFolder());
+    key(Qt::Key_Return);
+    EXPECT_EQ(controller->folder(), shownFolder());
+    EXPECT_EQ(listedFolder(), shownFolder());
+}
+
 // The keyboard left the table far down one view of the library; Tab into the table of another view
 // (the sidebar chose Images) tells of that view's files, never of a row the keyboard left behind
 // out of sight.
