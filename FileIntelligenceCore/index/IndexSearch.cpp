@@ -10,6 +10,7 @@
 #include "index/IndexWordMatcher.h"
 #include "index/IntelligenceError.h"
 #include "index/LibraryRowDecoder.h"
+#include "index/ScreenshotRule.h"
 
 #include <algorithm>
 #include <charconv>
@@ -145,7 +146,7 @@ CompiledSearch compileSearch(const SearchQuery& query) {
         compiled.values.emplace_back(rawValue(*query.kind));
     }
     if (query.screenshotsOnly)
-        clauses.push_back("(lower(name) LIKE '%screenshot%' OR lower(name) LIKE '%screen shot%')");
+        clauses.push_back(screenshotNameCondition());
     if (query.modifiedAfter) {
         clauses.push_back("modified >= ?");
         compiled.values.push_back(decimalText(*query.modifiedAfter));

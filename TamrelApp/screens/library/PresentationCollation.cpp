@@ -7,7 +7,6 @@
 #include <string_view>
 #include <unicode/coll.h>
 #include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
 
 namespace tamrel {
 
@@ -34,23 +33,6 @@ std::unique_ptr<icu::Collator> makeCollator(icu::Collator::ECollationStrength st
     return collator;
 }
 
-// Case folded and without accents: canonical decomposition with the combining marks dropped.
-icu::UnicodeString looseForm(const icu::UnicodeString& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    icu::UnicodeString decomposed = U_SUCCESS(status) ? nfd->normalize(text, status) : text;
-    if (U_FAILURE(status))
-        decomposed = text;
-    icu::UnicodeString result;
-    for (int32_t index = 0; index < decomposed.length();) {
-        const UChar32 character = decomposed.char32At(index);
-        if (u_charType(character) != U_NON_SPACING_MARK)
-            result.append(character);
-        index += U16_LENGTH(character);
-    }
-    return result.foldCase();
-}
-
 bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -58,9 +40,7 @@ bool isAscii(std::string_view text) {
 
 } // namespace
 
-PresentationCollation::PresentationCollation()
-    : standard_(makeCollator(icu::Collator::TERTIARY)), screenshot_(u"screenshot"),
-      screenShot_(u"screen shot") {}
+PresentationCollation::PresentationCollation() : standard_(makeCollator(icu::Collator::TERTIARY)) {}
 
 PresentationCollation::~PresentationCollation() = default;
 
@@ -94,13 +74,6 @@ void PresentationCollation::standardKey(std::string_view name, std::string& key)
     }
     // The key ends with a zero byte that adds nothing to comparisons.
     key.resize(length > 0 ? static_cast<std::size_t>(length) - 1 : 0);
-}
-
-bool PresentationCollation::mentionsScreenshot(std::string_view text) const {
-    if (text.empty())
-        return false;
-    const icu::UnicodeString loose = looseForm(icutext::fromUtf8(text));
-    return loose.indexOf(screenshot_) >= 0 || loose.indexOf(screenShot_) >= 0;
 }
 
 std::string_view composedForOrder(std::string_view text, std::string& storage) {
