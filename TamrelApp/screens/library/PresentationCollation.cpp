@@ -1,9 +1,9 @@
 #include "screens/library/PresentationCollation.h"
 
 #include "common/IcuText.h"
+#include "common/NameCollator.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <string_view>
 #include <unicode/coll.h>
 #include <unicode/normalizer2.h>
@@ -12,27 +12,6 @@ namespace tamrel {
 
 namespace {
 
-std::unique_ptr<icu::Collator> makeCollator(icu::Collator::ECollationStrength strength) {
-    UErrorCode status = U_ZERO_ERROR;
-    // The C and POSIX locales (C.UTF-8 included) order by code point, capitals first: names
-    // take the root collation there instead, which ignores case at the first level.
-    icu::Locale locale = icu::Locale::getDefault();
-    const std::string_view variant = locale.getVariant();
-    const std::string_view language = locale.getLanguage();
-    if (variant == "POSIX" || language.empty() || language == "c")
-        locale = icu::Locale::getRoot();
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
-    if (U_FAILURE(status) || !collator) {
-        status = U_ZERO_ERROR;
-        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-    }
-    if (U_FAILURE(status) || !collator)
-        throw std::runtime_error("The collation of names could not be set up.");
-    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-    collator->setStrength(strength);
-    return collator;
-}
-
 bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -40,7 +19,8 @@ bool isAscii(std::string_view text) {
 
 } // namespace
 
-PresentationCollation::PresentationCollation() : standard_(makeCollator(icu::Collator::TERTIARY)) {}
+PresentationCollation::PresentationCollation()
+    : standard_(makeNameCollator(icu::Collator::TERTIARY)) {}
 
 PresentationCollation::~PresentationCollation() = default;
 
