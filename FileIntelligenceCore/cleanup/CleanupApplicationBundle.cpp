@@ -6,6 +6,7 @@
 #include "common/Cancelled.h"
 #include "common/Digest.h"
 #include "common/Paths.h"
+#include "common/SystemError.h"
 #include "common/Unicode.h"
 #include "common/UniqueFd.h"
 #include "index/IndexingPolicy.h"
@@ -420,7 +421,7 @@ CleanupFileIdentity applicationIdentity(const std::string& path) {
 std::string boundedDescriptorData(const std::string& path, const CleanupFileIdentity& expected) {
     UniqueFd fd(openWithoutTouching(path));
     if (!fd)
-        throw std::system_error(errno, std::generic_category(), path);
+        throwSystemError(path, errno);
     if (descriptorIdentity(fd.get()) != expected)
         fail(text::changedWhileChecked);
     std::string data(static_cast<std::size_t>(kDescriptorSizeLimit) + 1, '\0');
@@ -429,7 +430,7 @@ std::string boundedDescriptorData(const std::string& path, const CleanupFileIden
         count = ::read(fd.get(), data.data(), data.size());
     } while (count < 0 && errno == EINTR);
     if (count < 0)
-        throw std::system_error(errno, std::generic_category(), path);
+        throwSystemError(path, errno);
     if (count == 0 || count > kDescriptorSizeLimit || count != expected.size)
         fail(text::changedWhileChecked);
     data.resize(static_cast<std::size_t>(count));

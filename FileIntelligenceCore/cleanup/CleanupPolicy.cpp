@@ -5,13 +5,11 @@
 #include "common/SystemFolders.h"
 #include "common/Unicode.h"
 #include "index/IndexingPolicy.h"
+#include "index/ScreenshotRule.h"
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <sys/stat.h>
-#include <unicode/regex.h>
-#include <unicode/unistr.h>
 
 namespace tamrel::CleanupPolicy {
 
@@ -64,20 +62,6 @@ bool hasProtectedPackageExtension(std::string_view component) {
                        [&](std::string_view protectedExtension) {
                            return lowercasedEquals(extension, protectedExtension);
                        });
-}
-
-const icu::RegexPattern* screenshotPattern() {
-    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError parseError;
-        std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
-            icu::UnicodeString::fromUTF8("^(?:(?:Screenshot|Screen Shot)[ _-]\\d{4}-\\d{2}-\\d{2}"
-                                         "|Screenshot from \\d{4}-\\d{2}-\\d{2}"
-                                         "|Screenshot_\\d{8}_\\d{6})(?:[ _-]|$)"),
-            UREGEX_CASE_INSENSITIVE, parseError, status));
-        return U_SUCCESS(status) ? std::move(compiled) : nullptr;
-    }();
-    return pattern.get();
 }
 
 // paths::lastComponent, paths::parent and paths::extension without copying: the file rules run
@@ -185,32 +169,6 @@ bool isInSystemFolder(std::string_view path) {
     return system_folders::contains(path);
 }
 
-bool isScreenshotName(std::string_view stem) {
-    // Every such name begins with "screen" in some letter case: a name whose first letters
-    // already differ is turned away without the pattern. A letter outside ASCII may fold to one
-    // of these, so from the first such byte on the pattern decides.
-    constexpr std::string_view kScreen = "screen";
-    for (std::size_t i = 0; i < kScreen.size(); ++i) {
-        if (i == stem.size())
-            return false;
-        if (static_cast<unsigned char>(stem[i]) >= 0x80)
-            break;
-        if (unicode::asciiLower(stem[i]) != kScreen[i])
-            return false;
-    }
-    const icu::RegexPattern* pattern = screenshotPattern();
-    if (!pattern)
-        return false;
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(stem.data(), static_cast<int32_t>(stem.size())));
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
-    if (U_FAILURE(status))
-        return false;
-    bool found = matcher->find(status);
-    return U_SUCCESS(status) && found;
-}
-
 namespace {
 
 // The file rules; `checkPath` false when the caller proved the path free of links and local,
@@ -260,7 +218,7 @@ std::optional<CleanupCandidate> judgeFile(const std::string& path,
         if (oldEnoughForScreenshots && CleanupDiscoveryMetadata::isImageExtension(extension)) {
             const std::string_view stem =
                 extension.empty() ? name : name.substr(0, name.size() - extension.size() - 1);
-            bool screenshot = isScreenshotName(stem) || liesWithin(path, context.screenshots);
+            bool screenshot = isToolScreenshotName(stem) || liesWithin(path, context.screenshots);
             if (!screenshot) {
                 const CleanupDiscoveryMetadata facts =
                     metadata ? *metadata : CleanupDiscoveryMetadata::read(path);

@@ -80,9 +80,4 @@ bool isInSystemFolder(std::string_view path);
 // The lower-cased extension of the last component ("" when there is none).
 std::string lowercasedExtension(std::string_view path);
 
-// True when the name (without its extension) is one that screenshot tools give: "Screenshot
-// 2024-05-01 at …", "Screen Shot 2024-05-01 …", "Screenshot from 2024-05-01 10-11-12",
-// "Screenshot_20240501_101112", in any letter case.
-bool isScreenshotName(std::string_view stem);
-
 } // namespace tamrel::CleanupPolicy

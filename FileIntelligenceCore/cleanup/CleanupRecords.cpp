@@ -274,6 +274,11 @@ void to_json(Json& json, const CleanupReceipt& receipt) {
     json["undone"] = receipt.undone;
     if (receipt.rootPaths)
         json["rootPaths"] = *receipt.rootPaths;
+    if (receipt.stop)
+        json["stop"] = Json{{"reason", receipt.stop->reason},
+                            {"context", receipt.stop->context},
+                            {"errorNumber", receipt.stop->errorNumber},
+                            {"historyUnsaved", receipt.stop->historyUnsaved}};
 }
 
 void from_json(const Json& json, CleanupReceipt& receipt) {
@@ -290,6 +295,12 @@ void from_json(const Json& json, CleanupReceipt& receipt) {
     receipt.rootPaths.reset();
     if (const Json* roots = optional(json, "rootPaths"))
         receipt.rootPaths = roots->get<std::vector<std::string>>();
+    receipt.stop.reset();
+    if (const Json* stop = optional(json, "stop"))
+        receipt.stop = CleanupStop{.reason = requiredText(*stop, "reason"),
+                                   .context = requiredText(*stop, "context"),
+                                   .errorNumber = required(*stop, "errorNumber").get<int>(),
+                                   .historyUnsaved = requiredFlag(*stop, "historyUnsaved")};
 }
 
 // CleanupReport

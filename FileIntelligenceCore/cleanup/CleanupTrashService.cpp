@@ -7,6 +7,7 @@
 #include "common/Cancelled.h"
 #include "common/Json.h"
 #include "common/Paths.h"
+#include "common/SystemError.h"
 #include "platform/Trash.h"
 
 #include <algorithm>
@@ -196,12 +197,20 @@ CleanupTrashService::execute(const CleanupPlan& plan, const std::string& confirm
     reviewedPlan_.reset();
 
     std::optional<std::string> reason;
+    std::optional<CleanupStop> stopped;
     try {
         moveItems(plan, roots, home, exclusions, stop);
     } catch (const Cancelled&) {
         reason = cleanup_text::cancelled;
+        stopped = CleanupStop{.reason = *reason};
+    } catch (const SystemError& error) {
+        reason = error.what();
+        stopped = CleanupStop{.reason = error.code().message(),
+                              .context = error.context(),
+                              .errorNumber = error.code().value()};
     } catch (const std::exception& error) {
         reason = error.what();
+        stopped = CleanupStop{.reason = *reason};
     }
     if (reason) {
         const std::size_t moved = currentReceipt().entries.size();
@@ -209,12 +218,14 @@ CleanupTrashService::execute(const CleanupPlan& plan, const std::string& confirm
                                   (moved == 1 ? "move" : "moves") + ". " + *reason +
                                   cleanup_text::restoreFromTrash;
         currentReceipt().error = error;
+        currentReceipt().stop = stopped;
         try {
             persist();
         } catch (const std::exception&) {
             // The moved items still carry their .trashinfo records; the text reaches the journal
             // with the next successful save.
             currentReceipt().error = error + cleanup_text::recoveryNotSaved;
+            currentReceipt().stop->historyUnsaved = true;
         }
     }
     return currentReceipt();

@@ -72,11 +72,15 @@ std::string describeItemFailure(const std::exception& error) {
     return context + itemErrorSentence(system->code().value());
 }
 
+// std::system_error appends ": <reason>" to the text it is given, so it gets only the context.
+SystemError::SystemError(int errorNumber, const std::string& context)
+    : std::system_error(context.empty()
+                            ? std::system_error(errorNumber, std::generic_category())
+                            : std::system_error(errorNumber, std::generic_category(), context)),
+      context_(context) {}
+
 void throwSystemError(const std::string& context, int errorNumber) {
-    // std::system_error appends ": <reason>" to the text it is given, so it gets only the context.
-    if (context.empty())
-        throw std::system_error(errorNumber, std::generic_category());
-    throw std::system_error(errorNumber, std::generic_category(), context);
+    throw SystemError(errorNumber, context);
 }
 
 void throwErrno(const std::string& context) {

@@ -5,8 +5,19 @@
 
 namespace tamrel {
 
-// Platform errors pass through as std::system_error whose what() reads "<context>: <reason>",
-// for example "/home/a/x.txt: Permission denied".
+// A platform error that keeps what it is about (usually a path) apart from the platform's text,
+// so that callers can word it without reading what() back.
+class SystemError : public std::system_error {
+public:
+    SystemError(int errorNumber, const std::string& context);
+    const std::string& context() const noexcept { return context_; }
+
+private:
+    std::string context_;
+};
+
+// Platform errors pass through as SystemError whose what() reads "<context>: <reason>", for
+// example "/home/a/x.txt: Permission denied".
 [[noreturn]] void throwSystemError(const std::string& context, int errorNumber);
 
 // Same, with errno as it is now.

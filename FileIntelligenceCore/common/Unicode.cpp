@@ -2,6 +2,7 @@
 
 #include "common/IcuText.h"
 
+#include <algorithm>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
@@ -52,6 +53,18 @@ std::string lowercased(std::string_view text) {
         return lower;
     }
     return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot()));
+}
+
+std::string caseFolded(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string folded(text);
+        for (char& c : folded)
+            c = asciiLower(c);
+        return folded;
+    }
+    // Folding can leave a composed letter decomposed ("ǰ"), so the result is composed again.
+    return nfc(toUtf8(fromUtf8(nfc(text)).foldCase()));
 }
 
 std::string uppercased(std::string_view text) {

@@ -21,6 +21,11 @@ constexpr char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The one case folding of Tamrel, for comparing texts without regard to letter case: full Unicode
+// case folding ("Straße" and "STRASSE" fold alike) of the composed text, composed again, so that
+// composition does not matter either. ASCII text has only A-Z changed.
+std::string caseFolded(std::string_view text);
+
 // First letter of each word upper case, the rest lower case ("pdf" -> "Pdf", "hello world" ->
 // "Hello World").
 std::string capitalized(std::string_view text);

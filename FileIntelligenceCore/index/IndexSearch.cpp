@@ -10,6 +10,7 @@
 #include "index/IndexWordMatcher.h"
 #include "index/IntelligenceError.h"
 #include "index/LibraryRowDecoder.h"
+#include "index/ScreenshotRule.h"
 
 #include <algorithm>
 #include <charconv>
@@ -145,7 +146,7 @@ CompiledSearch compileSearch(const SearchQuery& query) {
         compiled.values.emplace_back(rawValue(*query.kind));
     }
     if (query.screenshotsOnly)
-        clauses.push_back("(lower(name) LIKE '%screenshot%' OR lower(name) LIKE '%screen shot%')");
+        clauses.push_back(screenshotNameCondition());
     if (query.modifiedAfter) {
         clauses.push_back("modified >= ?");
         compiled.values.push_back(decimalText(*query.modifiedAfter));
@@ -567,7 +568,8 @@ std::vector<FileRecord> IndexStore::search(const SearchQuery& query, int limit, 
     const std::vector<std::int64_t> ids = searchPage(query, limit, offset, stop);
     std::vector<FileRecord> records;
     records.reserve(ids.size());
-    Statement row = statement("SELECT * FROM files WHERE rowid = ?");
+    Statement row = statement(std::string("SELECT ") + Statement::kRecordColumns +
+                              " FROM files WHERE rowid = ?");
     for (std::int64_t id : ids) {
         sqlite3_reset(row.get());
         row.bindInt64(1, id);
@@ -710,21 +712,7 @@ std::vector<FileRecord> IndexStore::rows(Statement& statement, const std::stop_t
     int result;
     while ((result = sqlite3_step(s)) == SQLITE_ROW) {
         throwIfCancelled(stop);
-        FileRecord record;
-        record.path = statement.columnText(0);
-        record.name = statement.columnText(1);
-        record.kind = fileKindFromRawValue(statement.columnText(2)).value_or(FileKind::other);
-        record.size = sqlite3_column_int64(s, 3);
-        record.createdAt = sqlite3_column_double(s, 4);
-        record.modifiedAt = sqlite3_column_double(s, 5);
-        record.indexedAt = sqlite3_column_double(s, 6);
-        record.content = statement.columnText(7);
-        record.contentStatus = statement.columnText(8);
-        record.sourceURL = statement.optionalText(9);
-        record.sha256 = statement.optionalText(10);
-        record.rootPath = statement.columnText(11);
-        record.downloadedAt = statement.optionalDouble(12);
-        records.push_back(std::move(record));
+        records.push_back(statement.record());
     }
     throwIfCancelled(stop);
     if (result != SQLITE_DONE)

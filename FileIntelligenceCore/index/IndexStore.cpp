@@ -589,7 +589,8 @@ void IndexStore::upsert(const std::vector<FileRecord>& records) {
 
 std::vector<FileRecord> IndexStore::allFiles(std::stop_token stop) {
     const auto lock = lockOpen();
-    Statement all = statement("SELECT * FROM files ORDER BY modified DESC, path ASC");
+    Statement all = statement(std::string("SELECT ") + Statement::kRecordColumns +
+                              " FROM files ORDER BY modified DESC, path ASC");
     return rows(all, stop);
 }
 

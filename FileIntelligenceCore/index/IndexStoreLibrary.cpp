@@ -50,15 +50,6 @@ constexpr const char* kChangesScript =
     "INSERT OR REPLACE INTO file_changes SELECT rowid, rowid, 0, length(content), status, source,\n"
     "  checksum, root, downloaded FROM files;";
 
-FileKind kindOf(sqlite3_stmt* statement, int column) {
-    const auto* bytes = sqlite3_column_text(statement, column);
-    if (bytes == nullptr)
-        return FileKind::other;
-    const std::string_view raw(reinterpret_cast<const char*>(bytes),
-                               static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-    return fileKindFromRawValue(raw).value_or(FileKind::other);
-}
-
 } // namespace
 
 int IndexStore::layoutVersion() {
@@ -160,29 +151,14 @@ void IndexStore::forEachRecord(const std::function<bool(FileRecord&&)>& visit,
     const auto lock = lockOpen();
     throwIfCancelled(stop);
     inReadTransaction(db_, [&] {
-        Statement all = statement("SELECT path, name, kind, size, created, modified, indexed, "
-                                  "content, status, source, checksum, root, downloaded FROM files "
-                                  "ORDER BY modified DESC, path ASC");
+        Statement all = statement(std::string("SELECT ") + Statement::kRecordColumns +
+                                  " FROM files ORDER BY modified DESC, path ASC");
         ProgressGuard progress(db_, stop);
         sqlite3_stmt* s = all.get();
         int result;
         while ((result = sqlite3_step(s)) == SQLITE_ROW) {
             throwIfCancelled(stop);
-            FileRecord record;
-            record.path = all.columnText(0);
-            record.name = all.columnText(1);
-            record.kind = kindOf(s, 2);
-            record.size = sqlite3_column_int64(s, 3);
-            record.createdAt = sqlite3_column_double(s, 4);
-            record.modifiedAt = sqlite3_column_double(s, 5);
-            record.indexedAt = sqlite3_column_double(s, 6);
-            record.content = all.columnText(7);
-            record.contentStatus = all.columnText(8);
-            record.sourceURL = all.optionalText(9);
-            record.sha256 = all.optionalText(10);
-            record.rootPath = all.columnText(11);
-            record.downloadedAt = all.optionalDouble(12);
-            if (!visit(std::move(record)))
+            if (!visit(all.record()))
                 return 0;
         }
         throwIfCancelled(stop);

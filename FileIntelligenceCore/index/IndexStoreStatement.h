@@ -4,6 +4,8 @@
 // progress handler that interrupts a long read when its stop token is triggered, and read
 // transactions.
 
+#include "index/FileKind.h"
+#include "index/FileRecord.h"
 #include "index/IndexStore.h"
 #include "index/IntelligenceError.h"
 
@@ -89,6 +91,30 @@ public:
         if (sqlite3_column_type(statement_, column) == SQLITE_NULL)
             return std::nullopt;
         return sqlite3_column_double(statement_, column);
+    }
+
+    // The columns of `files` a whole record is read from, in the order `record` reads them.
+    static constexpr const char* kRecordColumns =
+        "path, name, kind, size, created, modified, indexed, content, status, source, checksum, "
+        "root, downloaded";
+
+    // The record in the current row, whose first columns are kRecordColumns.
+    FileRecord record() const {
+        FileRecord record;
+        record.path = columnText(0);
+        record.name = columnText(1);
+        record.kind = fileKindFromRawValue(columnText(2)).value_or(FileKind::other);
+        record.size = sqlite3_column_int64(statement_, 3);
+        record.createdAt = sqlite3_column_double(statement_, 4);
+        record.modifiedAt = sqlite3_column_double(statement_, 5);
+        record.indexedAt = sqlite3_column_double(statement_, 6);
+        record.content = columnText(7);
+        record.contentStatus = columnText(8);
+        record.sourceURL = optionalText(9);
+        record.sha256 = optionalText(10);
+        record.rootPath = columnText(11);
+        record.downloadedAt = optionalDouble(12);
+        return record;
     }
 
 private:

@@ -1,9 +1,7 @@
 #include "model/CleanupStopText.h"
 
 #include "cleanup/CleanupActionError.h"
-#include "common/SystemError.h"
 
-#include <array>
 #include <cerrno>
 
 namespace tamrel {
@@ -49,54 +47,43 @@ std::optional<QString> stopErrorSentence(int number, const std::string& path) {
     }
 }
 
-constexpr std::array kStopErrors = {EACCES,  EPERM, ENOENT, EROFS,        ENOSPC, EDQUOT, EBUSY,
-                                    ETXTBSY, EIO,   EXDEV,  ENAMETOOLONG, ELOOP,  EEXIST};
-
 bool stopEndsSentence(const QString& text) {
     return text.endsWith(u'.') || text.endsWith(u'!') || text.endsWith(u'?') ||
            text.endsWith(u'\u2026');
 }
 
-} // namespace
-
-QString cleanupFailureSentence(const std::string& reason) {
-    // "<path>: <the system's name of the error>", as platform errors describe themselves.
-    for (const int number : kStopErrors) {
-        const std::string tail = ": " + errorText(number);
-        if (reason.size() > tail.size() && reason.ends_with(tail))
-            if (auto sentence =
-                    stopErrorSentence(number, reason.substr(0, reason.size() - tail.size())))
-                return *sentence;
-    }
-    QString text = QString::fromStdString(reason).trimmed();
+// A stop's reason as a sentence: a system error about a path in words, anything else ending in
+// a full stop.
+QString stopReasonSentence(const CleanupStop& stop) {
+    if (stop.errorNumber != 0 && !stop.context.empty())
+        if (auto sentence = stopErrorSentence(stop.errorNumber, stop.context))
+            return *sentence;
+    QString text = QString::fromStdString(stop.context.empty() ? stop.reason
+                                                               : stop.context + ": " + stop.reason)
+                       .trimmed();
     if (!text.isEmpty() && !stopEndsSentence(text))
         text += u'.';
     return text;
 }
 
-QString cleanupStopText(std::size_t moved, const std::string& error) {
-    const std::string prefix = "Stopped after " + std::to_string(moved) + " completed " +
-                               (moved == 1 ? "move" : "moves") + ". ";
-    const std::string restore = cleanup_text::restoreFromTrash;
-    const std::string unsaved = cleanup_text::recoveryNotSaved;
-    std::string reason = error;
-    if (!reason.starts_with(prefix))
-        return QString::fromStdString(error);
-    reason.erase(0, prefix.size());
-    const bool historyUnsaved = reason.ends_with(unsaved);
-    if (historyUnsaved)
-        reason.erase(reason.size() - unsaved.size());
-    if (!reason.ends_with(restore))
-        return QString::fromStdString(error);
-    reason.erase(reason.size() - restore.size());
+} // namespace
 
-    QString text = moved == 0 ? QStringLiteral("Nothing was moved to the Trash. ")
-                              : QString::fromStdString(prefix);
-    text += cleanupFailureSentence(reason);
+QString cleanupStopText(const CleanupReceipt& receipt) {
+    if (!receipt.error)
+        return {};
+    if (!receipt.stop)
+        return QString::fromStdString(*receipt.error);
+    const std::size_t moved = receipt.entries.size();
+    QString text = moved == 0
+                       ? QStringLiteral("Nothing was moved to the Trash. ")
+                       : QStringLiteral("Stopped after %1 completed %2. ")
+                             .arg(moved)
+                             .arg(moved == 1 ? QStringLiteral("move") : QStringLiteral("moves"));
+    text += stopReasonSentence(*receipt.stop);
     if (moved > 0)
-        text += QString::fromStdString(restore);
-    if (historyUnsaved)
-        text += QString::fromStdString(unsaved);
+        text += QString::fromUtf8(cleanup_text::restoreFromTrash);
+    if (receipt.stop->historyUnsaved)
+        text += QString::fromUtf8(cleanup_text::recoveryNotSaved);
     return text;
 }
 
@@ -104,7 +91,7 @@ CleanupRunMessages cleanupRunMessages(const CleanupReceipt& receipt) {
     const std::size_t moved = receipt.entries.size();
     CleanupRunMessages messages;
     if (receipt.error)
-        messages.error = cleanupStopText(moved, *receipt.error);
+        messages.error = cleanupStopText(receipt);
     // A run that stopped before its first move says so in its error; "0 items moved" adds nothing.
     if (moved > 0 || !receipt.error)
         messages.notice =

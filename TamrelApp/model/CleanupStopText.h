@@ -19,14 +19,10 @@ struct CleanupRunMessages {
 
 CleanupRunMessages cleanupRunMessages(const CleanupReceipt& receipt);
 
-// The stop message of a receipt with `moved` entries, made readable: a run that moved nothing
-// says so instead of counting zero moves, a system error about a path ("<path>: Operation not
-// permitted") becomes a sentence that names the path, and every sentence ends before the next
-// begins. A text of another form is returned as it is.
-QString cleanupStopText(std::size_t moved, const std::string& error);
-
-// One failure's description as a sentence: a system error about a path in words, anything else
-// ending in a full stop.
-QString cleanupFailureSentence(const std::string& reason);
+// Why the run of `receipt` stopped, in words: a run that moved nothing says so instead of counting
+// zero moves, a system error about a path becomes a sentence that names the path, and every
+// sentence ends before the next begins. Worded from the receipt's stop data; a receipt from an
+// older journal, which has none, shows its error as it was written. Empty for a completed run.
+QString cleanupStopText(const CleanupReceipt& receipt);
 
 } // namespace tamrel

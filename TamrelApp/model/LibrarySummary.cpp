@@ -1,9 +1,9 @@
 #include "model/LibrarySummary.h"
 
 #include "common/ParallelFor.h"
-#include "common/Unicode.h"
 #include "index/DownloadOrigin.h"
 #include "index/LibraryList.h"
+#include "index/ScreenshotRule.h"
 
 #include <algorithm>
 #include <limits>
@@ -48,28 +48,6 @@ void insertBounded(std::vector<LibraryRecord>& list, const LibraryRecord& record
         list.pop_back();
 }
 
-bool contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
-
-bool looksLikeScreenshot(const LibraryRecord& record) {
-    if (record.kind != FileKind::image)
-        return false;
-    // An ASCII name is lower-cased here; only other names need the full Unicode rules.
-    const bool ascii = std::all_of(record.name.begin(), record.name.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    std::string name;
-    if (ascii) {
-        name = record.name;
-        for (char& c : name)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-    } else {
-        name = unicode::lowercased(record.name);
-    }
-    return contains(name, "screenshot") || contains(name, "screen shot");
-}
-
 } // namespace
 
 const LibraryCategorySummary& LibraryCategorySummary::empty() {
@@ -105,7 +83,7 @@ void tally(LibrarySummary& summary, const LibraryRecord& record, int sign) {
         if (record.size >= kLargeFileBytes)
             summary.largeFileCount += sign;
     }
-    if (looksLikeScreenshot(record))
+    if (isScreenshot(record.kind, record.name))
         summary.screenshotCount += sign;
     if (record.hasText())
         summary.textCount += sign;

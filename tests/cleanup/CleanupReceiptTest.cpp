@@ -32,6 +32,7 @@ TEST(CleanupReceipt, OptionalKeysAreWrittenOnlyWhenPresent) {
     Json json = sampleReceipt();
     EXPECT_FALSE(json.contains("error"));
     EXPECT_FALSE(json.contains("rootPaths"));
+    EXPECT_FALSE(json.contains("stop"));
     EXPECT_EQ(json["undone"], false);
     EXPECT_DOUBLE_EQ(json["date"].get<double>(), 1'733'000'100.5 - 978'307'200);
     const Json& first = json["entries"][0];
@@ -45,6 +46,10 @@ TEST(CleanupReceipt, FullRecordRoundTrips) {
     CleanupReceipt full = sampleReceipt();
     full.error = "Stopped after 1 completed move.";
     full.rootPaths = std::vector<std::string>{"/home/a"};
+    full.stop = CleanupStop{.reason = "Permission denied",
+                            .context = "/home/a/x.zip",
+                            .errorNumber = 13,
+                            .historyUnsaved = true};
     full.entries[0].snapshot =
         CleanupContentSnapshot{{1, 2, 4096, 3, 4, 5, 6}, std::string(64, '0')};
     full.entries[0].bookmark = std::string("\x00\xff{}", 4);

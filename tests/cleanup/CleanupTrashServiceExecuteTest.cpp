@@ -5,6 +5,7 @@
 #include "common/Cancelled.h"
 #include "common/Digest.h"
 #include "common/Paths.h"
+#include "common/SystemError.h"
 #include "platform/Trash.h"
 
 #include <chrono>
@@ -28,7 +29,7 @@ std::string trashFolder(const TempDir& dir) {
 
 // A mover that fails the way a file system does.
 std::string failingMove(const std::string& path) {
-    throw std::system_error(EIO, std::generic_category(), path);
+    throw SystemError(EIO, path);
 }
 
 std::string realMove(const std::string& path) {
@@ -260,6 +261,10 @@ TEST_F(Execute, AFailingSecondItemStopsTheRunWithTheFirstOnDisk) {
 
     EXPECT_EQ(receipt.error,
               "Stopped after 1 completed move. " + b + ": Input/output error" + kRestore);
+    // The window words the stop from these, never from the text above.
+    EXPECT_EQ(receipt.stop, (CleanupStop{.reason = std::generic_category().message(EIO),
+                                         .context = b,
+                                         .errorNumber = EIO}));
     ASSERT_EQ(receipt.entries.size(), 1u);
     EXPECT_EQ(receipt.entries[0].originalPath, a);
     EXPECT_TRUE(receipt.entries[0].snapshot);
@@ -327,6 +332,7 @@ TEST_F(Execute, CancellationBeforeTheJournalThrowsAndAfterItStops) {
     CleanupReceipt receipt = execute(*cancelling, prepare(*cancelling, {a, b}), during.get_token());
     EXPECT_EQ(receipt.error,
               std::string("Stopped after 1 completed move. Cleanup was cancelled.") + kRestore);
+    EXPECT_EQ(receipt.stop, CleanupStop{.reason = "Cleanup was cancelled."});
     EXPECT_EQ(receipt.entries.size(), 1u);
     EXPECT_TRUE(dir.exists("Downloads/b.zip"));
 }
@@ -339,7 +345,7 @@ TEST_F(Execute, AMoveTheJournalCouldNotRecordIsStillRecordedByTheTrash) {
     int writes = 0;
     auto service = makeService({}, [&](const std::string& path, std::string_view text) {
         if (++writes > 1)
-            throw std::system_error(EIO, std::generic_category(), path);
+            throw SystemError(EIO, path);
         writeFileAtomically(path, text);
     });
     CleanupReceipt receipt = execute(*service, prepare(*service, {a, b}));

@@ -337,3 +337,31 @@ TEST_F(LibraryReadTest, ASplitReadOfAnEmptyIndexIsEmpty) {
 }
 
 } // namespace
+
+// Every way of reading whole records (all files, a search's page, the walk over every record)
+// gives back each of the thirteen fields as it was written, absent optionals included.
+TEST_F(LibraryReadTest, EveryWholeRecordReadGivesBackEveryField) {
+    IndexStore store(path);
+    const std::vector<FileRecord> written = {
+        FileRecord::make("/r/a.pdf", "Shown", FileKind::pdf, 7, 1.5, 300, 301, "h\xc3\xa9llo",
+                         "PDF text indexed", "https://x.com/a", std::string(64, 'f'), "/r", 250.25),
+        FileRecord::make("/r/b.bin", std::nullopt, FileKind::other, 0, 0, 200, 0, "", "",
+                         std::nullopt, std::nullopt, "/r", std::nullopt),
+        FileRecord::make("/s/c.png", std::nullopt, FileKind::image, -1, 2.25, 100, 102.5, "",
+                         "Skipped", std::nullopt, std::string(64, '0'), "/s", 0),
+    };
+    store.upsert(written);
+
+    std::vector<FileRecord> walked;
+    store.forEachRecord([&](FileRecord&& record) {
+        walked.push_back(std::move(record));
+        return true;
+    });
+    const std::vector<std::pair<const char*, std::vector<FileRecord>>> reads = {
+        {"allFiles", store.allFiles()},
+        {"search", store.search(SearchQuery{}, 10, 0)},
+        {"forEachRecord", walked},
+    };
+    for (const auto& [name, read] : reads)
+        EXPECT_EQ(read, written) << name; // newest first, as written
+}

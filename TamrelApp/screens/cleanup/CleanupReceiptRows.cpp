@@ -45,12 +45,9 @@ void CleanupReceiptRows::read(const CleanupModel* cleanup) {
             QStringList paths;
             for (const CleanupActionEntry& entry : receipt.entries)
                 paths << QString::fromStdString(entry.originalPath);
-            rows.push_back({QString::fromStdString(receipt.id),
-                            cleanupReceiptHeader(receipt.entries.size()),
-                            DisplayFormat::dateTime(receipt.date),
-                            receipt.error ? cleanupStopText(receipt.entries.size(), *receipt.error)
-                                          : QString(),
-                            paths});
+            rows.push_back(
+                {QString::fromStdString(receipt.id), cleanupReceiptHeader(receipt.entries.size()),
+                 DisplayFormat::dateTime(receipt.date), cleanupStopText(receipt), paths});
         }
     }
     update(std::move(rows));

@@ -1,10 +1,9 @@
 #include "screens/connections/ConnectionsPresentation.h"
 
-#include "common/IcuText.h"
+#include "common/Unicode.h"
 #include "kit/DisplayFormat.h"
 
 #include <algorithm>
-#include <unicode/normalizer2.h>
 
 namespace tamrel {
 
@@ -12,24 +11,6 @@ namespace {
 
 bool isAsciiText(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
-}
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Case-folded and composed, so "É", "é" and "e" with a combining accent read the same.
-std::string foldedText(std::string_view text) {
-    icu::UnicodeString unicode = icutext::fromUtf8(text);
-    unicode.foldCase();
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_SUCCESS(status)) {
-        icu::UnicodeString composed = nfc->normalize(unicode, status);
-        if (U_SUCCESS(status))
-            return icutext::toUtf8(composed);
-    }
-    return icutext::toUtf8(unicode);
 }
 
 } // namespace
@@ -54,9 +35,9 @@ ChoiceFilter::ChoiceFilter(const QString& typed) {
     ascii_ = isAsciiText(trimmed);
     if (ascii_) {
         folded_.resize(trimmed.size());
-        std::transform(trimmed.begin(), trimmed.end(), folded_.begin(), lowerAscii);
+        std::transform(trimmed.begin(), trimmed.end(), folded_.begin(), unicode::asciiLower);
     } else {
-        folded_ = foldedText(trimmed);
+        folded_ = unicode::caseFolded(trimmed);
     }
 }
 
@@ -65,10 +46,10 @@ bool ChoiceFilter::matches(std::string_view text) const {
         return true;
     if (ascii_ && isAsciiText(text)) {
         const auto found = std::search(text.begin(), text.end(), folded_.begin(), folded_.end(),
-                                       [](char a, char b) { return lowerAscii(a) == b; });
+                                       [](char a, char b) { return unicode::asciiLower(a) == b; });
         return found != text.end();
     }
-    return foldedText(text).find(folded_) != std::string::npos;
+    return unicode::caseFolded(text).find(folded_) != std::string::npos;
 }
 
 QString choiceLimitNote(std::int64_t matchingChoiceCount) {

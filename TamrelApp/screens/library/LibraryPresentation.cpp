@@ -1,13 +1,13 @@
 #include "screens/library/LibraryPresentation.h"
 
+#include "common/ParallelFor.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <exception>
 #include <limits>
-#include <thread>
 #include <unordered_map>
 
 namespace tamrel {
@@ -102,36 +102,16 @@ struct SortEntry {
     std::uint32_t record = 0;
 };
 
-// Runs `work(begin, end)` over [0, count) in a few slices on worker threads when the list is
-// long: computing locale keys is the costly part of ordering by name.
-template <typename Work> void inSlices(std::size_t count, Work work) {
+// Runs `work(slice, begin, end)` over [0, count) in at most `maximumSlices` slices, on the core's
+// worker threads when the list is long: computing locale keys is the costly part of ordering by
+// name.
+template <typename Work> void inSlices(std::size_t count, std::size_t maximumSlices, Work work) {
     constexpr std::size_t kMinimumSlice = 8192;
-    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-    const std::size_t slices = std::min(threads, std::max<std::size_t>(1, count / kMinimumSlice));
-    if (slices <= 1) {
-        work(std::size_t{0}, std::size_t{0}, count);
-        return;
-    }
-    std::vector<std::exception_ptr> errors(slices);
-    {
-        std::vector<std::jthread> workers;
-        for (std::size_t slice = 1; slice < slices; ++slice)
-            workers.emplace_back([&, slice] {
-                try {
-                    work(slice, count * slice / slices, count * (slice + 1) / slices);
-                } catch (...) {
-                    errors[slice] = std::current_exception();
-                }
-            });
-        try {
-            work(std::size_t{0}, std::size_t{0}, count / slices);
-        } catch (...) {
-            errors[0] = std::current_exception();
-        }
-    }
-    for (const std::exception_ptr& error : errors)
-        if (error)
-            std::rethrow_exception(error);
+    const std::size_t slices = std::min(
+        {parallelWorkers(), maximumSlices, std::max<std::size_t>(1, count / kMinimumSlice)});
+    parallelFor(slices, slices, [&](std::size_t slice, std::size_t) {
+        work(slice, count * slice / slices, count * (slice + 1) / slices);
+    });
 }
 
 // The composed (NFC) forms of the texts that are not composed already; usually none.
@@ -358,23 +338,25 @@ std::vector<std::uint32_t> sortedOrder(const std::vector<RecordView>& records,
         // The collator is not thread-safe: the caller's serves the first slice, each further
         // slice gets its own.
         NameKeys keys(records.size());
-        keys.resizeSlices(4);
-        inSlices(records.size(), [&](std::size_t slice, std::size_t begin, std::size_t end) {
-            std::optional<PresentationCollation> own;
-            const PresentationCollation& names = slice == 0 ? *collation : own.emplace();
-            std::string key;
-            // A name's key takes up to about three bytes per byte of an ASCII name.
-            std::size_t expected = 0;
-            for (std::size_t index = begin; index < end; ++index)
-                expected += records[index].name.size() * 3 + 8;
-            keys.reserve(slice, expected);
-            for (std::size_t index = begin; index < end; ++index) {
-                testEvery256(index - begin, stop);
-                names.standardKey(records[index].name, key);
-                keys.set(slice, index, key);
-                entries[index] = {prefixOf(key), static_cast<std::uint32_t>(index)};
-            }
-        });
+        constexpr std::size_t kMaximumSlices = 4;
+        keys.resizeSlices(kMaximumSlices);
+        inSlices(records.size(), kMaximumSlices,
+                 [&](std::size_t slice, std::size_t begin, std::size_t end) {
+                     std::optional<PresentationCollation> own;
+                     const PresentationCollation& names = slice == 0 ? *collation : own.emplace();
+                     std::string key;
+                     // A name's key takes up to about three bytes per byte of an ASCII name.
+                     std::size_t expected = 0;
+                     for (std::size_t index = begin; index < end; ++index)
+                         expected += records[index].name.size() * 3 + 8;
+                     keys.reserve(slice, expected);
+                     for (std::size_t index = begin; index < end; ++index) {
+                         testEvery256(index - begin, stop);
+                         names.standardKey(records[index].name, key);
+                         keys.set(slice, index, key);
+                         entries[index] = {prefixOf(key), static_cast<std::uint32_t>(index)};
+                     }
+                 });
         throwIfCancelled(stop);
         sortByNameKeys(entries, keys, records, stop);
         break;

@@ -2,6 +2,7 @@
 
 #include "common/Cancelled.h"
 #include "index/FileKind.h"
+#include "index/ScreenshotRule.h"
 #include "screens/library/FileOrdering.h"
 #include "screens/library/PresentationCollation.h"
 #include "screens/library/PresentedRecords.h"
@@ -102,9 +103,9 @@ LibraryPresentation LibraryPresentation::make(const Records& source, std::option
     throwIfCancelled(stop);
     const std::optional<std::string> folderPrefix = presetFolderPrefix(preset);
     const bool large = preset == "large";
-    const bool screenshots = preset == "screenshots";
+    const bool onlyScreenshots = preset == "screenshots";
     std::optional<PresentationCollation> collation;
-    if (screenshots || ordering == FileOrdering::name)
+    if (ordering == FileOrdering::name)
         collation.emplace();
 
     std::vector<RecordView> records;
@@ -119,8 +120,7 @@ LibraryPresentation LibraryPresentation::make(const Records& source, std::option
             continue;
         if (large && (record.kind == FileKind::folder || record.size < kLargeFileBytes))
             continue;
-        if (screenshots &&
-            (record.kind != FileKind::image || !collation->mentionsScreenshot(record.name)))
+        if (onlyScreenshots && !isScreenshot(record.kind, record.name))
             continue;
         if (folderPrefix && !std::string_view(record.path).starts_with(*folderPrefix))
             continue;

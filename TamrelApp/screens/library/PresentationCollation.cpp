@@ -1,55 +1,16 @@
 #include "screens/library/PresentationCollation.h"
 
 #include "common/IcuText.h"
+#include "common/NameCollator.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <string_view>
 #include <unicode/coll.h>
 #include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
 
 namespace tamrel {
 
 namespace {
-
-std::unique_ptr<icu::Collator> makeCollator(icu::Collator::ECollationStrength strength) {
-    UErrorCode status = U_ZERO_ERROR;
-    // The C and POSIX locales (C.UTF-8 included) order by code point, capitals first: names
-    // take the root collation there instead, which ignores case at the first level.
-    icu::Locale locale = icu::Locale::getDefault();
-    const std::string_view variant = locale.getVariant();
-    const std::string_view language = locale.getLanguage();
-    if (variant == "POSIX" || language.empty() || language == "c")
-        locale = icu::Locale::getRoot();
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
-    if (U_FAILURE(status) || !collator) {
-        status = U_ZERO_ERROR;
-        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-    }
-    if (U_FAILURE(status) || !collator)
-        throw std::runtime_error("The collation of names could not be set up.");
-    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-    collator->setStrength(strength);
-    return collator;
-}
-
-// Case folded and without accents: canonical decomposition with the combining marks dropped.
-icu::UnicodeString looseForm(const icu::UnicodeString& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    icu::UnicodeString decomposed = U_SUCCESS(status) ? nfd->normalize(text, status) : text;
-    if (U_FAILURE(status))
-        decomposed = text;
-    icu::UnicodeString result;
-    for (int32_t index = 0; index < decomposed.length();) {
-        const UChar32 character = decomposed.char32At(index);
-        if (u_charType(character) != U_NON_SPACING_MARK)
-            result.append(character);
-        index += U16_LENGTH(character);
-    }
-    return result.foldCase();
-}
 
 bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
@@ -59,8 +20,7 @@ bool isAscii(std::string_view text) {
 } // namespace
 
 PresentationCollation::PresentationCollation()
-    : standard_(makeCollator(icu::Collator::TERTIARY)), screenshot_(u"screenshot"),
-      screenShot_(u"screen shot") {}
+    : standard_(makeNameCollator(icu::Collator::TERTIARY)) {}
 
 PresentationCollation::~PresentationCollation() = default;
 
@@ -94,13 +54,6 @@ void PresentationCollation::standardKey(std::string_view name, std::string& key)
     }
     // The key ends with a zero byte that adds nothing to comparisons.
     key.resize(length > 0 ? static_cast<std::size_t>(length) - 1 : 0);
-}
-
-bool PresentationCollation::mentionsScreenshot(std::string_view text) const {
-    if (text.empty())
-        return false;
-    const icu::UnicodeString loose = looseForm(icutext::fromUtf8(text));
-    return loose.indexOf(screenshot_) >= 0 || loose.indexOf(screenShot_) >= 0;
 }
 
 std::string_view composedForOrder(std::string_view text, std::string& storage) {

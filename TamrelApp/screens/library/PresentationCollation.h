@@ -13,9 +13,8 @@ U_NAMESPACE_END
 namespace tamrel {
 
 // The locale-aware comparisons of one presentation run, set up once and used for every record:
-// the file manager's order of names (digit runs by numeric value) as byte-comparable sort keys,
-// and case- and accent-insensitive containment (case folding of the text without its combining
-// marks). One instance per thread.
+// the file manager's order of names (digit runs by numeric value) as byte-comparable sort keys.
+// One instance per thread.
 class PresentationCollation {
 public:
     // The user's current locale (ICU's default, which follows the locale variables).
@@ -29,13 +28,8 @@ public:
     // The same into `key`, reusing its storage.
     void standardKey(std::string_view name, std::string& key) const;
 
-    // Whether `text` contains "screenshot" or "screen shot", ignoring case and accents.
-    bool mentionsScreenshot(std::string_view text) const;
-
 private:
     std::unique_ptr<icu::Collator> standard_;
-    icu::UnicodeString screenshot_;
-    icu::UnicodeString screenShot_;
     // The UTF-16 units of the last ASCII name keyed, reused from name to name.
     mutable std::u16string units_;
 };

@@ -1,5 +1,6 @@
 #include "screens/library/PresentedRecords.h"
 
+#include "index/ScreenshotRule.h"
 #include "screens/library/LibraryPresentation.h"
 #include "screens/library/PresentationCollation.h"
 
@@ -49,12 +50,10 @@ const PresentedRecords::Folders& PresentedRecords::folders(const std::stop_token
 const std::vector<std::uint8_t>& PresentedRecords::screenshots(const std::stop_token& stop) const {
     const std::lock_guard lock(index_->screenshotsMutex);
     if (!index_->screenshots) {
-        const PresentationCollation collation;
         std::vector<std::uint8_t> flags(size());
         forEach([&](std::size_t position, const LibraryRecord& record) {
             presentation_detail::testEvery256(position, stop);
-            flags[position] =
-                record.kind == FileKind::image && collation.mentionsScreenshot(record.name);
+            flags[position] = isScreenshot(record.kind, record.name);
         });
         index_->screenshots = std::move(flags);
     }

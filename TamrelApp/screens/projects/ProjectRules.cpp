@@ -2,6 +2,7 @@
 
 #include "common/Cancelled.h"
 #include "common/IcuText.h"
+#include "common/NameCollator.h"
 #include "common/Unicode.h"
 
 #include <QList>
@@ -9,9 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <stdexcept>
 #include <unicode/coll.h>
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
 
 namespace tamrel::projectrules {
@@ -28,32 +27,6 @@ QString quotedName(const std::string& name) {
 // Ids are stored in upper case; one read in lower case still names its sheet in upper case.
 QString upperUuid(const std::string& id) {
     return QString::fromStdString(id).toUpper();
-}
-
-std::unique_ptr<icu::Collator> makeNameCollator() {
-    UErrorCode status = U_ZERO_ERROR;
-    // The C and POSIX locales order by code point, capitals first: names take the root
-    // collation there instead.
-    icu::Locale locale = icu::Locale::getDefault();
-    const std::string_view language = locale.getLanguage();
-    if (std::string_view(locale.getVariant()) == "POSIX" || language.empty() || language == "c")
-        locale = icu::Locale::getRoot();
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
-    if (U_FAILURE(status) || !collator) {
-        status = U_ZERO_ERROR;
-        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-    }
-    if (U_FAILURE(status) || !collator)
-        throw std::runtime_error("The collation of names could not be set up.");
-    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-    // Letter case ignored, accents kept.
-    collator->setStrength(icu::Collator::SECONDARY);
-    return collator;
-}
-
-bool isAsciiName(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 } // namespace
@@ -220,7 +193,8 @@ std::vector<std::size_t> linkedFiles(const LibraryList& library,
     return found;
 }
 
-NameCollation::NameCollation() : collator_(makeNameCollator()) {}
+// Letter case ignored, accents kept.
+NameCollation::NameCollation() : collator_(makeNameCollator(icu::Collator::SECONDARY)) {}
 
 NameCollation::~NameCollation() = default;
 
@@ -239,15 +213,7 @@ std::string NameCollation::key(std::string_view name) const {
 }
 
 std::string NameCollation::folded(std::string_view text) {
-    if (isAsciiName(text)) {
-        std::string lower(text);
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        });
-        return lower;
-    }
-    icu::UnicodeString unicodeText = icutext::fromUtf8(unicode::nfc(text));
-    return icutext::toUtf8(unicodeText.foldCase());
+    return unicode::caseFolded(text);
 }
 
 bool pickerBefore(const PickerEntry& a, const PickerEntry& b) {

@@ -3,6 +3,7 @@
 #include "cleanup/CleanupJournal.h"
 #include "common/AtomicFile.h"
 #include "common/Date.h"
+#include "common/SystemError.h"
 #include "support/Fakes.h"
 #include "support/ManualClock.h"
 #include "support/ManualExecutor.h"
@@ -665,7 +666,7 @@ TEST(CleanupModel, TheWindowClosesAlsoWhenTheServiceRefuses) {
 TEST(CleanupModel, ARunThatMovedNothingSaysSoInWords) {
     CleanupHarness h;
     h.mover = [](const std::string& path) -> std::string {
-        throw std::system_error(EPERM, std::generic_category(), path);
+        throw SystemError(EPERM, path); // as the platform's move throws
     };
     const std::string a = h.largeFolder("A", 2);
     h.scanned({a});

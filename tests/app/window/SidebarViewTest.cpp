@@ -1,6 +1,7 @@
 #include "integration/AccessibilityBusEvents.h"
 #include "integration/PrivateSessionBus.h"
 #include "kit/KitAccessibility.h"
+#include "kit/QtAccessibilityGaps.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
 #include "view_support/ViewHost.h"
@@ -335,8 +336,8 @@ TEST_F(SidebarViewTest, MoreTellsAScreenReaderAsItOpensAndCloses) {
     QSignalSpy told(host->accessibility(), &KitAccessibility::stateAnnounced);
     PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning());
-    // The connection Qt's bridge opens to the accessibility bus, under the name it gives it.
-    bus.connectAs(QStringLiteral("a11y"));
+    // The connection Qt's bridge opens to the accessibility bus, under the name the kit knows.
+    bus.connectAs(QtAccessibilityGaps::bridgeConnectionName());
     AccessibilityBusEvents heard(bus.connect());
     ASSERT_TRUE(heard.isListening());
     ASSERT_TRUE(host->tabTo(QStringLiteral("toggle-more")));
@@ -377,7 +378,7 @@ TEST_F(SidebarViewTest, IndexingStartAndEndAreAnnounced) {
     AccessibilityRecorder accessibility;
     PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning());
-    bus.connectAs(QStringLiteral("a11y"));
+    bus.connectAs(QtAccessibilityGaps::bridgeConnectionName());
     AccessibilityBusEvents heard(bus.connect());
     ASSERT_TRUE(heard.isListening());
     auto* status = qobject_cast<QQuickItem*>(host->find("sidebar-status"));

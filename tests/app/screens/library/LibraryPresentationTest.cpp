@@ -1,6 +1,7 @@
 #include "screens/library/LibraryPresentation.h"
 
 #include "index/FileRecord.h"
+#include "model/LibrarySummary.h"
 #include "screens/library/PresentationCollation.h"
 #include "screens/library/PresentedRecords.h"
 
@@ -87,12 +88,30 @@ INSTANTIATE_TEST_SUITE_P(
                    {"/a/Docs/x.txt", "/a/Docs/sub/y.pdf"}},
         FilterCase{
             "LargeFromOneHundredMillionBytesAndNoFolders", std::nullopt, "large", {"/a/big.mov"}},
-        FilterCase{"ScreenshotsIgnoreCaseAndAccentsAndNeedImages",
+        // An accent makes another word, as in the search and the sidebar's count.
+        FilterCase{"ScreenshotsIgnoreCaseNotAccentsAndNeedImages",
                    std::nullopt,
                    "screenshots",
-                   {"/a/Screenshot 2024.png", "/a/My SCREEN SHOT.png", "/a/Écran-Scréenshot.png"}},
+                   {"/a/Screenshot 2024.png", "/a/My SCREEN SHOT.png"}},
         FilterCase{"KindAndPresetTogether", FileKind::video, "large", {"/a/big.mov"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The sidebar's count of screenshots and the list its row opens use one rule, so names the two
+// once judged apart (an accent, a letter that only case folding makes an "s") agree.
+TEST(LibraryPresentationTest, ScreenshotPresetListsWhatTheSummaryCounts) {
+    const std::vector<FileRecord> source = {
+        file("/a/SCREENSHOT.jpg", FileKind::image),
+        file("/a/Scr\xc3\xa9\x65nshot.png", FileKind::image),
+        file("/a/\xc5\xbf\x63reenshot.png", FileKind::image),
+        file("/a/\xc4\xb0 screen shot.png", FileKind::image),
+        file("/a/screenshot.pdf", FileKind::pdf),
+    };
+    const std::vector<std::string> listed = present(source, std::nullopt, "screenshots");
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"/a/\xc4\xb0 screen shot.png", "/a/SCREENSHOT.jpg"}));
+    EXPECT_EQ(LibrarySummary::make(source).screenshotCount,
+              static_cast<std::int64_t>(listed.size()));
+}
 
 TEST(LibraryPresentationTest, PresetsThatNameNoFilterKeepEverything) {
     for (const char* preset : {"all", "recent", ""})
