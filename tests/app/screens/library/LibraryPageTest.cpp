@@ -48,8 +48,11 @@ struct LibraryPageTest : ::testing::Test {
         settle(*executor);
     }
     void TearDown() override {
-        clock->wakeAll();
-        settle(*executor);
+        // A search the wake runs starts the wait for it to settle: that one is woken too.
+        for (int round = 0; round < 2; ++round) {
+            clock->wakeAll();
+            settle(*executor);
+        }
     }
 
     // The item `name` (under `within` when several share the name).
