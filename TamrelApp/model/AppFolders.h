@@ -62,6 +62,9 @@ public:
     // The notices of the latest scan (folders it could not read), in the order they came.
     const std::vector<std::string>& scanIssues() const { return scanIssues_; }
     bool canRebuildIndex() const { return indexDamaged_; }
+    // The running or latest scan is one the user started (Connect, Rescan, Resume), not the
+    // rescan that follows an action or a change on disk.
+    bool scanAsked() const { return scanAsked_; }
 
     QString activeScanRootPathText() const { return activeScanRootPath_.value_or(QString()); }
     QString connectionMessageText() const { return connectionMessage_.value_or(QString()); }
@@ -97,6 +100,9 @@ signals:
     void connectionMessageChanged();
     void scanIssuesChanged();
     void canRebuildIndexChanged();
+    // The status line that ends what the user asked of the folders: a scan they started or
+    // paused, a folder's access removed. Told once, as the work ends.
+    void outcomeTold(const QString& line);
 
 private:
     // The application model is the one writer of this state.
@@ -111,6 +117,7 @@ private:
     void setScanIssues(std::vector<std::string> issues);
     void appendScanIssue(std::string issue);
     void setIndexDamaged(bool damaged);
+    void setScanAsked(bool asked) { scanAsked_ = asked; }
 
     Hooks hooks_;
     std::vector<FolderGrant> roots_;
@@ -122,6 +129,7 @@ private:
     std::optional<QString> connectionMessage_;
     std::vector<std::string> scanIssues_;
     bool indexDamaged_ = false;
+    bool scanAsked_ = false;
 };
 
 } // namespace tamrel

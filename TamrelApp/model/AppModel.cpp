@@ -85,7 +85,7 @@ AppModel::AppModel(AppPlatform platform, Options options, QObject* parent)
                             },
                         .addHomeFolder = [this] { addHomeFolder(); },
                         .requestInitialHomeAccess = [this] { requestInitialHomeAccess(); },
-                        .rescan = [this] { rescan(); },
+                        .rescan = [this] { rescan(true); },
                         .pauseIndexing = [this] { pauseIndexing(); },
                         .removeRoot = [this](const FolderGrant& grant) { removeRoot(grant); },
                         .rebuildIndex = [this] { rebuildIndex(); }},

@@ -293,7 +293,9 @@ private:
     void presentFolderPicker(std::optional<std::string> initialPath, bool connectingHome);
     void addHomeFolder();
     void requestInitialHomeAccess();
-    void rescan();
+    // `asked`: the user started this scan (Rescan, Resume), not an action's or the folder
+    // monitor's follow-up; only such a scan is told to a screen reader.
+    void rescan(bool asked = false);
     void pauseIndexing();
     void removeRoot(const FolderGrant& grant);
     void rebuildIndex();
@@ -448,6 +450,7 @@ private:
     // saying so: a small home folder is checked before the scan's own lines can be read.
     std::optional<std::uint64_t> homeCheckGeneration_;
     bool pendingRescan_ = false;
+    bool askedScanWaiting_ = false; // the next run to start is one the user asked for
     std::optional<TaskHandle> automaticRescanTask_;
     bool pendingAutomaticRescan_ = false;
     double lastScanStartedUptime_ = -std::numeric_limits<double>::infinity();

@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace tamrel {
 
@@ -84,7 +85,9 @@ QString connectionIssueLine(const std::vector<std::string>& issues) {
 
 } // namespace
 
-void AppModel::rescan() {
+void AppModel::rescan(bool asked) {
+    if (asked)
+        askedScanWaiting_ = true;
     if (maintenanceCount_ > 0 || !store_)
         return;
     if (folders_->isIndexing()) {
@@ -97,6 +100,7 @@ void AppModel::rescan() {
     }
     pendingAutomaticRescan_ = false;
     lastScanStartedUptime_ = platform_.clock->uptime();
+    folders_->setScanAsked(std::exchange(askedScanWaiting_, false));
     setIsPaused(false);
     setIsIndexing(true);
     setIndexedCount(0);
@@ -297,6 +301,11 @@ void AppModel::finishRun() {
                                            : qstr(texts::kConnectedUpToDate));
     }
     homeCheckGeneration_.reset();
+    // The closing line is the outcome of a scan the user started or paused; the rescans that
+    // follow an action or a change on disk end quietly.
+    if (folders_->scanAsked() || folders_->isPaused())
+        emit folders_->outcomeTold(statusMessage());
+    folders_->setScanAsked(false);
     persistPreferences();
     announceLibraryAccessChanged();
     announceLibraryFilesChanged();
@@ -460,11 +469,12 @@ void AppModel::pauseIndexing() {
         return;
     if (folders_->isPaused()) {
         setIsPaused(false);
-        rescan();
+        rescan(true);
         return;
     }
     setIsPaused(true);
     pendingRescan_ = false;
+    askedScanWaiting_ = false;
     if (indexTask_)
         indexTask_->cancel();
     if (automaticRescanTask_) {
@@ -490,6 +500,9 @@ void AppModel::restartForConnectedFolders(const std::vector<std::string>& newPat
     preferredScanRoots_ = newPaths;
     setIsPaused(false);
     pendingRescan_ = false;
+    // Connecting is the user's: the scan that follows, once the superseded run stopped, too.
+    askedScanWaiting_ = true;
+    folders_->setScanAsked(true);
     setIsIndexing(true);
     setActiveScanRootPath(
         newPaths.empty() ? std::nullopt : std::optional(QString::fromStdString(newPaths.front())));

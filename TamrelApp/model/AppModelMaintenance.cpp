@@ -24,6 +24,8 @@ std::optional<TaskHandle> AppModel::openMaintenanceWindow(bool showsIndexing) {
     ++maintenanceCount_;
     if (showsIndexing) {
         ++indexingWindows_;
+        // What shows as indexing now is no scan the user started.
+        folders_->setScanAsked(false);
         setIsIndexing(true);
     }
     invalidateLibraryReads();
@@ -235,6 +237,7 @@ QCoro::Task<> AppModel::purgeFolderTask(QCoro::Task<bool> enteringArgument,
         co_return;
     setStatusMessage(qstr(texts::kFolderRemovedLead) + QString::number(files_->size()) +
                      qstr(texts::kFilesRemainIndexed));
+    emit folders_->outcomeTold(statusMessage());
     if (pendingRescan_ && !folders_->isPaused())
         rescan();
     else

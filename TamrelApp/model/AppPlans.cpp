@@ -274,7 +274,7 @@ QCoro::Task<> AppPlans::confirmPlan(std::string expectedPlanIDArgument) {
     if (!self)
         co_return;
     if (!model_.folders()->isPaused())
-        model_.folders()->rescan();
+        model_.rescan(); // a follow-up, not a scan the user asked for
 }
 
 QCoro::Task<> AppPlans::undo(ActionReceipt receiptArgument) {
@@ -318,7 +318,7 @@ QCoro::Task<> AppPlans::undo(ActionReceipt receiptArgument) {
     if (!self)
         co_return;
     if (!model_.folders()->isPaused())
-        model_.folders()->rescan();
+        model_.rescan(); // a follow-up, not a scan the user asked for
 }
 
 } // namespace tamrel

@@ -81,9 +81,12 @@ void SidebarModel::setModel(AppModel* model) {
             subscriptions_.follow(foldersOf(model), signal, this, &SidebarModel::statusChanged);
         subscriptions_.follow(foldersOf(model), &AppFolders::isIndexingChanged, this,
                               &SidebarModel::followIndexing);
+        subscriptions_.follow(foldersOf(model), &AppFolders::outcomeTold, this,
+                              &SidebarModel::tellOutcome);
     }
     // A run already under way when the model arrives was not started in front of the reader.
     wasIndexing_ = indexing();
+    startTold_ = false;
     update();
     emit modelChanged();
     emit statusChanged();
@@ -120,18 +123,25 @@ void SidebarModel::followIndexing() {
     if (now == wasIndexing_)
         return;
     wasIndexing_ = now;
-    if (now) {
+    if (now && !startTold_ && model_->folders()->scanAsked()) {
+        startTold_ = true;
         announceIndexing(statusText());
         return;
     }
-    // A run writes its closing status line just after it stops indexing.
+    // A run that stopped without an outcome (superseded, or a cleanup took over) leaves the
+    // next start to be told, unless a new run took its place at once.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (model_ && !indexing())
-                announceIndexing(model_->statusMessage());
+            if (!indexing())
+                startTold_ = false;
         },
         Qt::QueuedConnection);
+}
+
+void SidebarModel::tellOutcome(const QString& line) {
+    startTold_ = false;
+    announceIndexing(line);
 }
 
 void SidebarModel::announceIndexing(const QString& text) {

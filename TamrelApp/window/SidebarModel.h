@@ -73,8 +73,9 @@ signals:
     void footerChanged();
     void advancedExpandedChanged();
     void statusChanged();
-    // Indexing started or ended: `indexingAnnouncement` says which, for a screen reader. Never
-    // sent for the progress in between.
+    // A scan the user started began, or what they asked of the folders ended:
+    // `indexingAnnouncement` says which, for a screen reader. Never sent for the progress in
+    // between, nor for the rescans that follow an action or a change on disk.
     void indexingAnnounced();
     // "Clean up" was chosen: the cleanup workspace drops its category filter.
     void cleanUpChosen();
@@ -83,12 +84,16 @@ private:
     SidebarInput input() const;
     void update();
     void followIndexing();
+    void tellOutcome(const QString& line);
     void announceIndexing(const QString& text);
 
     QPointer<AppModel> model_;
     bool footer_ = false;
     bool advancedExpanded_ = false;
     bool wasIndexing_ = false;
+    // The start was told and its end not yet: a connection's scan that starts again once the
+    // superseded run stopped is the same scan to the user.
+    bool startTold_ = false;
     QString indexingAnnouncement_;
     ModelSubscriptions subscriptions_;
 };

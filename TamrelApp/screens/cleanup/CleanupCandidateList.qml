@@ -171,6 +171,7 @@ ColumnLayout {
 
     // What the last cleanup run did, here where the user goes on reviewing.
     KitText {
+        id: outcomeLine
         objectName: "cleanup-outcome"
         visible: section.cleanup.outcome !== ""
         Layout.fillWidth: true
@@ -178,6 +179,15 @@ ColumnLayout {
         wrapMode: Text.Wrap
         font.pixelSize: Kit.callout
         Accessible.role: Accessible.AlertMessage
+        Accessible.name: outcomeLine.text
+    }
+    // Heard once, as the run ends.
+    Connections {
+        target: section.cleanup
+        function onTrashFinished() {
+            if (section.cleanup.outcome !== "")
+                KitAccessibility.alert(outcomeLine);
+        }
     }
 
     CleanupCard {

@@ -46,7 +46,10 @@ Item {
             objectName: "cleanup-select-" + row.path
             visible: !row.reviewOnly
             checked: row.selected
-            enabled: !row.busy
+            // The box the keyboard is on stays enabled through the workspace's own work (the
+            // refresh after a move): a disabled box would lose the focus, and the page would
+            // scroll to wherever the focus fell. The workspace refuses a tick while it is busy.
+            enabled: !row.busy || box.activeFocus
             focusPolicy: Qt.StrongFocus
             Accessible.name: "Select " + row.name
             // The workspace may refuse the change (the selection's limit, a busy moment): the box

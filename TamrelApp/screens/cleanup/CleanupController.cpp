@@ -82,14 +82,10 @@ void CleanupController::refresh() {
                    &CleanupController::progressChanged);
     cleanupPublish(this, summary_, cleanupSummaryState(cleanup),
                    &CleanupController::summaryChanged);
-    const bool messagesMoved = cleanupPublish(this, messages_, cleanupMessagesState(cleanup),
-                                              &CleanupController::messagesChanged);
-    // The outcome stays while it is still the workspace's word.
-    if (messagesMoved && !outcome_.isEmpty() && outcome_ != messages_.notice &&
-        outcome_ != messages_.error) {
-        outcome_.clear();
-        emit messagesChanged();
-    }
+    // The outcome stays through what the workspace does by itself (the refresh that follows a
+    // move), until the user's next step.
+    cleanupPublish(this, messages_, cleanupMessagesState(cleanup),
+                   &CleanupController::messagesChanged);
     cleanupPublish(this, list_, cleanupListState(cleanup), &CleanupController::listChanged);
 }
 
@@ -98,6 +94,13 @@ void CleanupController::finishTrash() {
     emit messagesChanged();
     const int rows = candidates_.rowCount();
     emit trashFinished(rows == 0 ? -1 : std::min(trashFromRow_, rows - 1));
+}
+
+void CleanupController::dropOutcome() {
+    if (outcome_.isEmpty())
+        return;
+    outcome_.clear();
+    emit messagesChanged();
 }
 
 void CleanupController::modelSet(AppModel* model) {
@@ -124,6 +127,8 @@ bool CleanupController::needsApplications() const {
 
 void CleanupController::setSearchText(const QString& value) {
     if (cleanup_ && value != cleanup_->searchText())
+        dropOutcome();
+    if (cleanup_ && value != cleanup_->searchText())
         cleanup_->setSearchText(value);
 }
 
@@ -133,16 +138,19 @@ void CleanupController::load() {
 }
 
 void CleanupController::chooseFolder() {
+    dropOutcome();
     if (cleanup_)
         cleanup_->chooseFolder();
 }
 
 void CleanupController::scanMac() {
+    dropOutcome();
     if (cleanup_)
         cleanup_->scanMac();
 }
 
 void CleanupController::rescan() {
+    dropOutcome();
     if (cleanup_)
         cleanup_->startScan();
 }
@@ -157,33 +165,39 @@ void CleanupController::toggleCategory(int index) {
     if (!cleanup_ || cleanup_->isTrashing() || index < 0 || index >= static_cast<int>(faces.size()))
         return;
     const CleanupCategory category = faces[static_cast<std::size_t>(index)].category;
+    dropOutcome();
     cleanup_->selectCategory(cleanup_->selectedCategory() == category
                                  ? std::nullopt
                                  : std::optional<CleanupCategory>(category));
 }
 
 void CleanupController::showAll() {
+    dropOutcome();
     if (cleanup_)
         cleanup_->selectCategory(std::nullopt);
 }
 
 void CleanupController::setSelected(const QString& path, bool selected) {
+    dropOutcome();
     if (cleanup_)
         cleanup_->setSelected(path.toStdString(), selected);
     candidates_.read(cleanup_); // a refused change shows the model's answer again
 }
 
 void CleanupController::selectShown() {
+    dropOutcome();
     if (cleanup_)
         cleanup_->selectVisible();
 }
 
 void CleanupController::clearSelection() {
+    dropOutcome();
     if (cleanup_)
         cleanup_->clearSelection();
 }
 
 void CleanupController::prepareReview() {
+    dropOutcome();
     if (cleanup_)
         cleanup_->prepareReview();
 }

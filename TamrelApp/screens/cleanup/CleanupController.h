@@ -175,6 +175,7 @@ private:
     void refresh();
     QString applicationsFolder() const;
     void finishTrash();
+    void dropOutcome();
 
     QPointer<CleanupModel> cleanup_;
     std::vector<QMetaObject::Connection> connections_;
@@ -185,7 +186,7 @@ private:
     CleanupSummaryState summary_;
     CleanupMessagesState messages_;
     CleanupListState list_;
-    QString outcome_;
+    QString outcome_;      // what the last run moved, until the user's next step
     int trashFromRow_ = 0; // the first selected row when a cleanup run began
     CleanupCandidateRows candidates_;
     CleanupCategoryRows categories_;

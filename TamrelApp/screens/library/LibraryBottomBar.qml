@@ -13,14 +13,16 @@ RowLayout {
 
     Item { implicitWidth: 14 }
 
-    // What a search found, which a screen reader is told as it changes: the count line alone
-    // changes quietly.
+    // What a search found, which a screen reader is told once the search settled on the text
+    // typed: the count line alone changes quietly.
     readonly property string searchOutcome: !bar.library.searching ? ""
         : bar.library.contentState === LibraryController.NoMatches ? "No matching files"
         : bar.library.contentState === LibraryController.Files ? bar.library.bottomCount : ""
-    onSearchOutcomeChanged: {
-        if (bar.searchOutcome.length > 0)
+    Connections {
+        target: bar.library
+        function onSearchSettled() {
             KitAccessibility.alert(countLine);
+        }
     }
 
     // Kit text, not a label: a label's class reads it as plain text once a screen reader starts.

@@ -16,6 +16,8 @@ namespace tamrel {
 namespace {
 
 constexpr double kSearchPause = 0.2;
+// How long a search's outcome must stand, nothing typed or pending, to be the answer to the text.
+constexpr double kSettlePause = 0.5;
 
 // Shows up to one more page of `total`; whether anything changed.
 bool showMore(FilePageWindow& page, std::size_t total) {
@@ -58,6 +60,7 @@ void LibraryController::attach(LibrarySource* source, TaskServices services) {
     presentationTask_ = std::make_unique<KeyedTask<LibraryPresentationKey, SharedPresented>>(
         services.executor, BackgroundExecutor::Priority::utility);
     searchDebounce_ = std::make_unique<Debounce>(services.clock, kSearchPause);
+    settleDebounce_ = std::make_unique<Debounce>(services.clock, kSettlePause);
     useServices(std::move(services));
     start();
 }
@@ -198,11 +201,40 @@ std::optional<std::string> LibraryController::activeFolderPath() const {
 void LibraryController::scheduleSearch() {
     if (!searchDebounce_)
         return;
+    searchDebounce_->schedule([this] { runSearch(); });
+}
+
+QCoro::Task<> LibraryController::runSearch() {
+    const QPointer<LibraryController> self(this);
     const QPointer<LibrarySource> source = source_;
-    searchDebounce_->schedule([source] {
-        if (source)
-            source->search(); // the model publishes what it finds
-    });
+    if (!source)
+        co_return;
+    ++searchesRunning_;
+    try {
+        auto searching = source->search(); // the model publishes what it finds
+        co_await searching;
+    } catch (const std::exception&) {
+    }
+    if (!self)
+        co_return;
+    --searchesRunning_;
+    refresh();
+}
+
+void LibraryController::tellSettledSearch() {
+    // Still on the way to the answer: a keystroke's search waits or runs, or the list shown is
+    // not yet the one for the text.
+    if (!isSearching() || searchDebounce_->isPending() || searchesRunning_ > 0 || !presentedKey_ ||
+        !(*presentedKey_ == presentationKey()))
+        return;
+    if (derived_.contentState != NoMatches && derived_.contentState != Files)
+        return;
+    const QString told = derived_.query + QLatin1Char('\n') + derived_.bottomCount +
+                         QString::number(derived_.contentState);
+    if (told == toldSearch_)
+        return;
+    toldSearch_ = told;
+    emit searchSettled();
 }
 
 void LibraryController::onFiltersChanged() {
@@ -561,6 +593,11 @@ void LibraryController::saveSearch() {
 void LibraryController::refresh() {
     if (!source_)
         return;
+    // Each change restarts the wait for the search to settle.
+    if (!isSearching())
+        toldSearch_.clear();
+    else if (settleDebounce_)
+        settleDebounce_->schedule([this] { tellSettledSearch(); });
     const QLocale locale;
     Derived next;
     const QString query = source_->query();

@@ -184,6 +184,9 @@ signals:
     void saveNameChanged();
     void derivedChanged();
     void trashOutcomeChanged();
+    // A search's outcome (`bottomCount`, or no match) answers the text the user settled on: told
+    // once, not for the answers to the keystrokes on the way.
+    void searchSettled();
 
 private:
     // Moves the table's keyboard and selection by `move` over the shown rows, from the selected
@@ -220,6 +223,8 @@ private:
     void runPresentation();
     void applyPresentation(SharedPresented presented, const LibraryPresentationKey& key);
     void scheduleSearch();
+    QCoro::Task<> runSearch();
+    void tellSettledSearch();
     void onFiltersChanged();
     void onSelectedIDsChanged();
     void followSelection();
@@ -270,6 +275,9 @@ private:
 
     std::unique_ptr<KeyedTask<LibraryPresentationKey, SharedPresented>> presentationTask_;
     std::unique_ptr<Debounce> searchDebounce_;
+    std::unique_ptr<Debounce> settleDebounce_;
+    int searchesRunning_ = 0;
+    QString toldSearch_; // the query and outcome last told
 };
 
 } // namespace tamrel

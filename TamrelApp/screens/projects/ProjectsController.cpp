@@ -156,9 +156,10 @@ bool ProjectsController::commitName() {
     AppProjects* projects = store();
     if (!projects)
         return true;
-    if (sheet == ProjectSheets::CreateSheet)
+    if (sheet == ProjectSheets::CreateSheet) {
         setSelected(projects->createSpace(cleaned));
-    else
+        emit projectCreated();
+    } else
         projects->renameSpace(*space, cleaned);
     return true;
 }

@@ -70,6 +70,8 @@ public:
 signals:
     void projectsChanged();
     void selectionChanged();
+    // A project was created from the name sheet, and is the one selected now.
+    void projectCreated();
 
 private:
     void modelSet(AppModel* model) override;

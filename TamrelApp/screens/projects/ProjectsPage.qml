@@ -28,6 +28,24 @@ Item {
         model: page.model
     }
 
+    // A new project is where the user is next: the keyboard goes to it in the list, which a
+    // screen reader tells by its name, once the sheet has closed.
+    Connections {
+        target: screen
+        function onProjectCreated() {
+            createdProjectFocus.restart();
+        }
+    }
+    Timer {
+        id: createdProjectFocus
+        interval: 0
+        onTriggered: {
+            projectList.forceActiveFocus(Qt.TabFocusReason);
+            if (projectList.currentItem)
+                KitAccessibility.announceCurrent(projectList.currentItem);
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: Kit.spacingWide

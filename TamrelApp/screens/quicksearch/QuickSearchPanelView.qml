@@ -26,6 +26,16 @@ Rectangle {
     border.width: 1
     border.color: Kit.alpha(AppPalette.border, 0.7)
 
+    // What a search found is heard once the matches answer what was typed: how many, or that
+    // none did; never the answers to the keystrokes on the way.
+    Connections {
+        target: view.state
+        function onSettled() {
+            if (!view.emptyQuery && !view.state.hasError)
+                KitAccessibility.alert(view.state.matches.count > 0 ? heading : emptyTitle);
+        }
+    }
+
     // Dragging the background moves the panel.
     DragHandler {
         target: null
@@ -101,8 +111,11 @@ Rectangle {
             Layout.bottomMargin: Kit.spacingSmall
 
             KitText {
+                id: heading
                 objectName: "quick-search-heading"
                 Layout.fillWidth: true
+                Accessible.role: view.emptyQuery ? Accessible.StaticText : Accessible.AlertMessage
+                Accessible.name: view.emptyQuery ? heading.text : view.state.matchCountText
                 text: view.emptyQuery ? "RECENT FILES" : "MATCHING FILES"
                 textFormat: Text.PlainText
                 font.pixelSize: Kit.caption
@@ -165,7 +178,10 @@ Rectangle {
                     color: AppPalette.accent
                 }
                 KitText {
+                    id: emptyTitle
                     objectName: "quick-search-empty-title"
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: emptyTitle.text
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: view.searching ? "Finding your files…"

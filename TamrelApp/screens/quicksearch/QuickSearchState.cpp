@@ -1,6 +1,7 @@
 #include "screens/quicksearch/QuickSearchState.h"
 
 #include "common/Cancelled.h"
+#include "kit/DisplayFormat.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -8,7 +9,13 @@
 namespace tamrel {
 
 QuickSearchState::QuickSearchState(std::shared_ptr<Clock> clock, QObject* parent)
-    : QObject(parent), clock_(std::move(clock)), matches_(this) {}
+    : QObject(parent), clock_(std::move(clock)), matches_(this), settling_(clock_, kSettlePause) {}
+
+QString QuickSearchState::matchCountText() const {
+    return DisplayFormat::countOf(static_cast<std::int64_t>(matchList().size()),
+                                  QStringLiteral("matching file"),
+                                  QStringLiteral("matching files"));
+}
 
 void QuickSearchState::setQuery(const QString& query) {
     if (query == query_)
@@ -31,6 +38,7 @@ void QuickSearchState::setSelectedIDText(const QString& id) {
 
 void QuickSearchState::setMatches(std::vector<LibraryRecord> matches) {
     matches_.setRecords(std::move(matches));
+    emit matchCountTextChanged();
 }
 
 void QuickSearchState::setIsSearching(bool value) {
@@ -63,6 +71,7 @@ std::optional<LibraryRecord> QuickSearchState::selectedFile() const {
 
 void QuickSearchState::invalidate() {
     ++generation_;
+    settling_.cancel();
     setMatches({});
     setSelectedID(std::nullopt);
     setErrorMessage(std::nullopt);
@@ -102,6 +111,7 @@ QCoro::Task<> QuickSearchState::load(bool debounce, SearchOperation searchArgume
     setIsSearching(true);
 
     auto current = [&] { return self && !stop.stop_requested() && generation_ == generation; };
+    bool answered = false;
     try {
         if (debounce && !text.isEmpty()) {
             auto pausing = clock->sleep(kTypingPause, stop);
@@ -118,14 +128,19 @@ QCoro::Task<> QuickSearchState::load(bool debounce, SearchOperation searchArgume
                 first = answer.front().path;
             setMatches(std::move(answer));
             setSelectedID(std::move(first));
+            answered = true;
         }
     } catch (const Cancelled&) {
     } catch (const std::exception& error) {
         if (current())
             setErrorMessage(QString::fromUtf8(error.what()));
     }
-    if (self && generation_ == generation)
+    if (self && generation_ == generation) {
         setIsSearching(false);
+        // A later keystroke or load cancels this (invalidate).
+        if (answered)
+            settling_.schedule([this] { emit settled(); });
+    }
 }
 
 } // namespace tamrel

@@ -2,6 +2,7 @@
 
 #include "index/LibraryRecord.h"
 #include "model/Clock.h"
+#include "scaffold/Debounce.h"
 #include "views/RecordListModel.h"
 
 #include <QCoroTask>
@@ -32,6 +33,7 @@ class QuickSearchState : public QObject {
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorMessageChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString matchCountText READ matchCountText NOTIFY matchCountTextChanged)
 
 public:
     // Answers a search text with matching records; may throw, with `Cancelled` when stopped.
@@ -40,6 +42,9 @@ public:
 
     // The pause that lets a burst of keystrokes cost one search.
     static constexpr double kTypingPause = 0.16;
+    // How long the matches must stand, no key pressed, before they count as the answer to what
+    // the user typed: the answers to the keystrokes on the way there are never told.
+    static constexpr double kSettlePause = 0.5;
 
     explicit QuickSearchState(std::shared_ptr<Clock> clock, QObject* parent = nullptr);
 
@@ -72,12 +77,18 @@ public:
     void setSelectedIDText(const QString& id);
     bool hasError() const { return errorMessage_.has_value(); }
     QString errorMessageText() const { return errorMessage_.value_or(QString()); }
+    // "3 matching files", as a screen reader hears the settled matches.
+    QString matchCountText() const;
 
 signals:
     void queryChanged();
     void selectedIDChanged();
     void isSearchingChanged();
     void errorMessageChanged();
+    void matchCountTextChanged();
+    // The matches answer the text and stood for the settling pause: the one moment a screen
+    // reader hears what the search found.
+    void settled();
 
 private:
     void setMatches(std::vector<LibraryRecord> matches);
@@ -91,6 +102,7 @@ private:
     bool isSearching_ = false;
     std::optional<QString> errorMessage_;
     std::uint64_t generation_ = 0; // wraps around; only equality matters
+    Debounce settling_;
 };
 
 } // namespace tamrel

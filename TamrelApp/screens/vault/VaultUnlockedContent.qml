@@ -59,6 +59,16 @@ ColumnLayout {
         }
     }
 
+    // Each notice is the outcome of what the user did (files added, a copy exported): told as
+    // it comes.
+    Connections {
+        target: content.vault
+        function onNoticeChanged() {
+            if (content.vault.notice.length > 0)
+                KitAccessibility.alert(noticeText);
+        }
+    }
+
     Surface {
         objectName: "vault-notice"
         visible: content.vault.notice.length > 0
@@ -74,10 +84,13 @@ ColumnLayout {
                     color: AppPalette.accent
                 }
                 CalloutText {
+                    id: noticeText
                     objectName: "vault-notice-text"
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     text: content.vault.notice
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: noticeText.text
                 }
             }
             CaptionText {

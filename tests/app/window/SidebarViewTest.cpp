@@ -3,6 +3,7 @@
 #include "kit/KitAccessibility.h"
 #include "kit/QtAccessibilityGaps.h"
 #include "support/ModelHarness.h"
+#include "support/TaskProbe.h"
 #include "view_support/AccessibleTree.h"
 #include "view_support/ViewHost.h"
 
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -414,6 +416,76 @@ TEST_F(SidebarViewTest, IndexingStartAndEndAreAnnounced) {
     h.settle();
     QCoreApplication::processEvents();
     EXPECT_EQ(alerts.size(), 2) << "more than the start and the end";
+}
+
+// Only what the user asked of the folders is told: a scan they started as it starts and ends, a
+// folder's removal as it ends. The rescans that follow an action or a change on disk end quietly,
+// and a removal is no indexing to hear of.
+TEST(SidebarOutcomeTest, OnlyWhatTheUserAskedIsTold) {
+    struct Case {
+        const char* what;
+        std::function<void(ModelHarness&)> act;
+        QStringList told;
+    };
+    const auto fileNamed = [](ModelHarness& h, const std::string& name) {
+        for (const auto& record : *h.model->files())
+            if (record.name == name)
+                return record.toFileRecord();
+        ADD_FAILURE() << name << " is not in the library";
+        return FileRecord{};
+    };
+    const std::vector<Case> cases = {
+        {"a rescan",
+         [](ModelHarness& h) { h.model->folders()->rescan(); },
+         {QStringLiteral("Indexing locally\u2026"), QStringLiteral("1 files indexed locally")}},
+        {"a rename",
+         [&](ModelHarness& h) {
+             h.model->plans()->proposeRename(fileNamed(h, "a.txt"), "b.txt");
+             h.settle();
+             ASSERT_TRUE(h.model->plans()->proposedPlan());
+             probe(h.model->plans()->confirmPlan(h.model->plans()->proposedPlan()->id));
+         },
+         {}},
+        {"a change on disk",
+         [](ModelHarness& h) {
+             h.model->filesDidChange();
+             h.settle();
+             h.clock->advance(100);
+         },
+         {}},
+        {"removing access",
+         [](ModelHarness& h) {
+             const FolderGrant photos = h.model->folders()->roots().back();
+             h.model->folders()->removeRoot(photos);
+         },
+         {QStringLiteral("Folder access removed \u00b7 1 files remain indexed")}},
+    };
+    for (const Case& c : cases) {
+        ModelHarness h;
+        h.connect({"Docs", "Photos"});
+        h.home.createFile("Docs/a.txt", "words");
+        h.open();
+        h.model->folders()->rescan();
+        h.settle();
+        ViewHost host(h.model.get());
+        ASSERT_NE(host.show(sidebarWindow(1600)), nullptr);
+        auto* status = qobject_cast<QQuickItem*>(host.find("sidebar-status"));
+        ASSERT_NE(status, nullptr);
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(status);
+        ASSERT_NE(element, nullptr);
+        QStringList told;
+        QObject::connect(host.accessibility(), &KitAccessibility::alerted, status,
+                         [&](QQuickItem* item) {
+                             if (item == status)
+                                 told << element->text(QAccessible::Name);
+                         });
+        c.act(h);
+        h.settle();
+        h.clock->advance(100); // any automatic rescan runs
+        h.settle();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told.join(u" | ").toStdString(), c.told.join(u" | ").toStdString()) << c.what;
+    }
 }
 
 TEST_F(SidebarViewTest, PlusOpensTheFolderChooser) {

@@ -1,6 +1,7 @@
 #include "integration/FolderBrowser.h"
 #include "integration/QuickFolderPicker.h"
 #include "kit/DisplayFormat.h"
+#include "kit/KitAccessibility.h"
 #include "model/CleanupModel.h"
 #include "model/TaskHandle.h"
 #include "scaffold/AppContext.h"
@@ -11,6 +12,7 @@
 #include "support/TrashHome.h"
 #include "view_support/ScreenHost.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QImage>
 #include <QLocale>
@@ -175,8 +177,8 @@ struct CleanupPageView {
     }
 
     bool open(const QString& page = QStringLiteral("screens/cleanup/CleanupPage.qml"),
-              bool activate = false) {
-        if (!host.load(page, QSizeF(1100, 1400)) || !host.show(activate))
+              bool activate = false, QSizeF size = QSizeF(1100, 1400)) {
+        if (!host.load(page, size) || !host.show(activate))
             return false;
         controller = qobject_cast<CleanupController*>(host.find("cleanup-controller"));
         if (controller)
@@ -663,6 +665,54 @@ TEST(CleanupPage, AfterAMoveTheFocusGoesToTheNextItemAndTheOutcomeShows) {
     view.controller->rescan();
     view.models.settle();
     EXPECT_FALSE(view.host.shows("cleanup-outcome"));
+}
+
+// A move made far down the page leaves the page where the user is: it does not jump to the top,
+// and the outcome shows there, beside the list they go on reviewing.
+TEST(CleanupPage, AMoveLeavesThePageWhereTheUserIs) {
+    CleanupPageView view;
+    ASSERT_TRUE(
+        view.open(QStringLiteral("screens/cleanup/CleanupPage.qml"), true, QSizeF(1100, 520)));
+    view.scan();
+    ASSERT_EQ(view.cleanup->candidates().size(), 3u);
+    view.controller->setSelected(QString::fromStdString(view.folder + "/movie1.mov"), true);
+    ASSERT_TRUE(view.host.tabTo(QStringLiteral("cleanup-review")));
+    QQuickItem* scroller = view.host.item("cleanup-scroller");
+    ASSERT_TRUE(scroller);
+    const auto scrolled = [&] { return scroller->property("contentY").toDouble(); };
+    ASSERT_GT(scrolled(), 0) << "the review lies below the fold";
+    view.host.key(Qt::Key_Return);
+    view.models.settle();
+    QObject* sheet = view.host.find("action-review-sheet");
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    QStringList heard;
+    QObject::connect(
+        view.host.accessibility(), &KitAccessibility::alerted, scroller, [&](QQuickItem* item) {
+            QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
+            heard << (element ? element->text(QAccessible::Name) : QString());
+        });
+    view.host.press("cleanup-confirm-trash");
+    view.gate.finish();
+    view.models.settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("cleanup-outcome"); }));
+    // The library saw files go: the workspace refreshes itself, as the window has it do.
+    view.models.clock->advance(120);
+    view.cleanup->requestAutomaticRefresh();
+    view.models.settle();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(view.host.shows("cleanup-outcome")) << "the outcome went with the refresh";
+    EXPECT_GT(scrolled(), 0) << "the page jumped to the top";
+    EXPECT_EQ(view.host.focusName().toStdString(), "cleanup-select-" + view.folder + "/movie0.mov");
+    EXPECT_EQ(heard.join(u" | ").toStdString(),
+              "1 item moved to Trash. Space stays occupied until Trash is emptied.")
+        << "the outcome is heard once";
+    QQuickItem* line = view.host.item("cleanup-outcome");
+    const QRectF shown = line->mapRectToItem(scroller, QRectF(0, 0, line->width(), line->height()));
+    EXPECT_GE(shown.top(), 0) << "the outcome lies above the view";
+    EXPECT_LE(shown.bottom(), scroller->height()) << "the outcome lies below the view";
 }
 
 TEST(CleanupPage, CategoryCardsFilterTheListAndShowAllClearsIt) {

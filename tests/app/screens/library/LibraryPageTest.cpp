@@ -48,8 +48,11 @@ struct LibraryPageTest : ::testing::Test {
         settle(*executor);
     }
     void TearDown() override {
-        clock->wakeAll();
-        settle(*executor);
+        // A search the wake runs starts the wait for it to settle: that one is woken too.
+        for (int round = 0; round < 2; ++round) {
+            clock->wakeAll();
+            settle(*executor);
+        }
     }
 
     // The item `name` (under `within` when several share the name).
@@ -120,14 +123,51 @@ TEST_F(LibraryPageTest, ASearchOutcomeIsAnnounced) {
     source.setQuery(QStringLiteral("note"));
     source.publishResults(someFiles(2), false);
     settle(*executor);
+    const auto searchSettles = [&] {
+        clock->advance(0.2); // the typing pause: the search runs
+        settle(*executor);
+        clock->advance(0.5); // nothing follows: the search settled
+        settle(*executor);
+    };
+    searchSettles();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(ScreenHost::spokenAlerts(alerts).back(), text("library-count"));
     EXPECT_FALSE(text("library-count").isEmpty());
     alerts.clear();
     source.publishResults({}, false);
     settle(*executor);
+    searchSettles();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(ScreenHost::spokenAlerts(alerts).back(), QStringLiteral("No matching files"));
+}
+
+// Typing a search tells its outcome once, for the text the user settled on: each keystroke's
+// answer on the way, even one with the same count, is not heard.
+TEST_F(LibraryPageTest, ASearchIsHeardOnceItSettles) {
+    source.filesList = asLibrary(someFiles(3));
+    open();
+    QStringList heard;
+    QObject::connect(host.accessibility(), &KitAccessibility::alerted, page, [&](QQuickItem* item) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
+        heard << (element ? element->text(QAccessible::Name) : QString());
+    });
+    for (const char* typed : {"n", "no", "not"}) {
+        source.setQuery(QString::fromLatin1(typed));
+        clock->advance(0.2); // the typing pause: this keystroke's search runs
+        settle(*executor);
+        source.publishResults(someFiles(2), false);
+        settle(*executor);
+        EXPECT_TRUE(heard.isEmpty()) << typed << ": " << heard.join(u", ").toStdString();
+    }
+    clock->advance(1);
+    settle(*executor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty(); }));
+    clock->advance(1);
+    settle(*executor);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard.join(u" | ").toStdString(), text("library-count").toStdString());
+    EXPECT_TRUE(text("library-count").startsWith(u"Showing 2 of 2"))
+        << text("library-count").toStdString();
 }
 
 // The lines that announce a search's outcome and a Trash's stay alerts once a screen reader's

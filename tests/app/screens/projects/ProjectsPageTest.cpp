@@ -3,6 +3,7 @@
 #include "model/AppProjects.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
+#include "view_support/AnnouncedNames.h"
 #include "view_support/Eventually.h"
 #include "view_support/ScreenHost.h"
 
@@ -236,6 +237,33 @@ TEST(ProjectsPage, AProjectIsCreatedAndRenamedByKeyboardAlone) {
     ASSERT_EVENTUALLY(!view.opened("project-name-sheet"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.host.focusName() == "project-rename"; }))
         << view.host.focusName().toStdString();
+}
+
+// A project created is heard once, by its name, where the keyboard goes on: its row in the list.
+TEST(ProjectsPage, ACreatedProjectIsHeardOnce) {
+    AccessibilityRecorder accessibility;
+    ProjectsView view;
+    view.show();
+    AnnouncedNames announced(view.host.qml.engine());
+    ASSERT_TRUE(announced.listening());
+    view.host.press("project-create-first");
+    QQuickItem* field = view.host.item("project-name");
+    ASSERT_NE(field, nullptr);
+    ASSERT_EVENTUALLY(field->hasActiveFocus());
+    view.type("Porto trip");
+    announced.names.clear();
+    view.key(Qt::Key_Return);
+    ASSERT_EVENTUALLY(!view.opened("project-name-sheet"));
+    ASSERT_EVENTUALLY(!announced.names.isEmpty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(announced.names.size(), 1) << announced.names.join(u" | ").toStdString();
+    EXPECT_TRUE(announced.names.front().startsWith(u"Porto trip, "))
+        << announced.names.front().toStdString();
+    QQuickItem* focused = view.host.window->activeFocusItem();
+    QQuickItem* list = view.host.item("project-list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(focused == list || list->isAncestorOf(focused))
+        << "the keyboard is not in the list but on " << view.host.focusName().toStdString();
 }
 
 TEST(ProjectsPage, TheListChoosesProjectsByKeyboardAndMouse) {

@@ -6,11 +6,13 @@
 #include "view_support/AccessibleTree.h"
 #include "view_support/QmlHarness.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace tamrel::test {
 namespace {
@@ -355,7 +357,7 @@ TEST(QuickSearchPanel, AScreenReaderHearsTheSelectedRowAndEveryState) {
 
     h.type("zzzz");
     tree = accessibleTree(panel);
-    EXPECT_NE(nodeNamed(tree, QAccessible::StaticText, QStringLiteral("No matching files")),
+    EXPECT_NE(nodeNamed(tree, QAccessible::AlertMessage, QStringLiteral("No matching files")),
               nullptr);
 
     breakIndex(h.models.dataDirectory);
@@ -367,6 +369,44 @@ TEST(QuickSearchPanel, AScreenReaderHearsTheSelectedRowAndEveryState) {
     const AccessibleNode* message = nodeOf(tree, h.item("quick-search-error-message"));
     ASSERT_NE(message, nullptr);
     EXPECT_FALSE(message->name.isEmpty());
+}
+
+// What a search found is heard once, for the text the user settled on: typing through answers on
+// the way tells nothing, the settled answer tells its count, or that nothing matched.
+TEST(QuickSearchPanel, ASettledSearchIsHeardOnce) {
+    AccessibilityRecorder accessibility;
+    PanelHarness h;
+    h.index({"report.txt", "receipt.txt", "notes.txt"});
+    QQuickWindow* panel = h.present();
+    ASSERT_NE(panel, nullptr);
+    auto* kit = h.qml.engine().singletonInstance<KitAccessibility*>(
+        qmlTypeId("Tamrel", 1, 0, "KitAccessibility"));
+    ASSERT_NE(kit, nullptr);
+    QStringList heard;
+    QObject::connect(kit, &KitAccessibility::alerted, panel, [&](QQuickItem* item) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
+        heard << (element ? element->text(QAccessible::Name) : QString());
+    });
+    const struct {
+        const char* typed;
+        QString told;
+    } searches[] = {{"rep", QStringLiteral("1 matching file")},
+                    {"zzz", QStringLiteral("No matching files")}};
+    for (const auto& search : searches) {
+        heard.clear();
+        h.controller->state()->setQuery(QString());
+        h.models.settle();
+        // Each key's answer arrives before the next key: none of them is heard.
+        for (const char key : std::string(search.typed)) {
+            h.type(QString(QChar::fromLatin1(key)));
+            EXPECT_TRUE(heard.isEmpty()) << search.typed << ": " << heard.join(u", ").toStdString();
+        }
+        h.models.clock->advance(QuickSearchState::kSettlePause);
+        h.models.settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty(); })) << search.typed;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard.join(u", ").toStdString(), search.told.toStdString()) << search.typed;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
+#include "kit/KitAccessibility.h"
 #include "screens/vault/VaultScreenFixture.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -111,10 +113,19 @@ TEST(VaultPageTest, FilesListWithTheirExportButtonsAndTheNotice) {
     ASSERT_TRUE(view.settle([&] { return view.chooserOpen(); }));
     const QStringList files = {QString::fromStdString(view.file("same.txt", "one")),
                                QString::fromStdString(view.file("other/same.txt", "two"))};
+    QStringList heard;
+    QObject::connect(
+        host.accessibility(), &KitAccessibility::alerted, host.window.get(), [&](QQuickItem* item) {
+            QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
+            heard << (element ? element->text(QAccessible::Name) : QString());
+        });
     view.vault->answerImport(view.vault->panelToken(), files);
     ASSERT_TRUE(view.settle([&] { return !view.chooserOpen(); }));
     ASSERT_TRUE(view.idle());
 
+    // The outcome is heard once, as it shows.
+    EXPECT_EQ(heard.join(u" | ").toStdString(),
+              "2 encrypted copies saved. Originals remain outside the vault.");
     EXPECT_TRUE(host.shows("vault-files"));
     EXPECT_FALSE(host.shows("vault-empty"));
     EXPECT_EQ(host.text("vault-notice-text"),
