@@ -40,7 +40,7 @@ Item {
         id: createdProjectFocus
         interval: 0
         onTriggered: {
-            projectList.forceActiveFocus(Qt.TabFocusReason);
+            Kit.placeKeyboard(projectList);
             if (projectList.currentItem)
                 KitAccessibility.announceCurrent(projectList.currentItem);
         }
