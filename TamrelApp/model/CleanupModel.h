@@ -84,6 +84,8 @@ public:
     const std::optional<std::string>& rootPath() const { return rootPath_; }
     const std::vector<std::string>& rootPaths() const { return rootPaths_; }
     bool scopeAvailable() const { return scopeAvailable_; }
+    // Folders are connected but none can be read: cleanup has no scope until one comes back.
+    bool libraryUnreachable() const { return libraryUnreachable_; }
     bool usesLibraryAccess() const { return usesLibraryAccess_; }
     const std::optional<CleanupVolume>& volume() const { return volume_; }
     bool scanning() const { return isScanning_; }

@@ -155,6 +155,10 @@ QString exportInterrupted(bool exported) {
                                      "saved.");
 }
 
+QString exportedNotice(const QString& folder) {
+    return kExported + QStringLiteral("\nSaved in ") + folder;
+}
+
 bool acceptableExportName(const QString& name) {
     return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
@@ -442,22 +446,22 @@ void VaultModel::answerExport(int token, const QString& folder, const QString& f
     if (panel_ != Panel::ExportCopy || token != panelToken_)
         return;
     const std::string key = panelItemId_.toStdString();
-    closePanel();
-    if (phase_ != Phase::Unlocked || folder.isEmpty())
-        return;
     const auto found = std::find_if(items_.begin(), items_.end(),
                                     [&key](const VaultItem& item) { return item.id == key; });
-    if (found == items_.end())
+    if (phase_ != Phase::Unlocked || busy_ || folder.isEmpty() || found == items_.end()) {
+        closePanel();
         return;
+    }
+    // A refused name keeps the chooser open, where the user can change it.
     if (!vaulttexts::acceptableExportName(filename)) {
-        setErrorMessage(vaulttexts::kBadFilename);
+        setPanelError(vaulttexts::kBadFilename);
         return;
     }
     QString destination = folder;
     if (!destination.endsWith(QLatin1Char('/')))
         destination += QLatin1Char('/');
     destination += filename;
-    exportCopy(*found, destination.toStdString());
+    exportCopy(*found, destination.toStdString(), folder);
 }
 
 void VaultModel::cancelPanel(int token) {
@@ -521,7 +525,7 @@ QCoro::Task<> VaultModel::importFiles(std::vector<std::string> paths) {
     noteActivity();
 }
 
-QCoro::Task<> VaultModel::exportCopy(VaultItem item, std::string destination) {
+QCoro::Task<> VaultModel::exportCopy(VaultItem item, std::string destination, QString folder) {
     if (phase_ != Phase::Unlocked || busy_)
         co_return;
     QPointer<VaultModel> self(this);
@@ -530,6 +534,7 @@ QCoro::Task<> VaultModel::exportCopy(VaultItem item, std::string destination) {
     setBusy(true);
     setErrorMessage({});
     setNotice({});
+    setPanelError({});
     setActivity(vaulttexts::kExporting);
     const std::uint64_t generation = generation_;
     auto stop = std::make_shared<std::stop_source>();
@@ -553,10 +558,16 @@ QCoro::Task<> VaultModel::exportCopy(VaultItem item, std::string destination) {
         setErrorMessage(vaulttexts::exportInterrupted(exported));
         co_return;
     }
-    if (exported)
-        setNotice(vaulttexts::kExported);
-    else
+    // The chooser stays open through the export: a refusal (a name already taken, say) is
+    // said there, so that another name or folder can be chosen.
+    if (exported) {
+        closePanel();
+        setNotice(vaulttexts::exportedNotice(folder));
+    } else if (panel_ == Panel::ExportCopy) {
+        setPanelError(failure);
+    } else {
         setErrorMessage(failure);
+    }
     finishOperation();
     noteActivity();
 }
@@ -587,6 +598,7 @@ bool VaultModel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void VaultModel::openPanel(Panel panel, QString filename, QString itemId) {
+    setPanelError({});
     panel_ = panel;
     panelToken_ = ++nextPanelToken_;
     panelFilename_ = std::move(filename);
@@ -595,12 +607,20 @@ void VaultModel::openPanel(Panel panel, QString filename, QString itemId) {
 }
 
 void VaultModel::closePanel() {
+    setPanelError({});
     if (panel_ == Panel::None)
         return;
     panel_ = Panel::None;
     panelFilename_.clear();
     panelItemId_.clear();
     emit panelChanged();
+}
+
+void VaultModel::setPanelError(QString error) {
+    if (panelError_ == error)
+        return;
+    panelError_ = std::move(error);
+    emit panelErrorChanged();
 }
 
 void VaultModel::finishOperation() {

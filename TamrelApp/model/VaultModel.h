@@ -50,6 +50,7 @@ class VaultModel : public QObject {
     Q_PROPERTY(Panel panel READ panel NOTIFY panelChanged)
     Q_PROPERTY(int panelToken READ panelToken NOTIFY panelChanged)
     Q_PROPERTY(QString panelFilename READ panelFilename NOTIFY panelChanged)
+    Q_PROPERTY(QString panelError READ panelError NOTIFY panelErrorChanged)
     Q_PROPERTY(bool reopenMayHelp READ reopenMayHelp NOTIFY phaseChanged)
 
 public:
@@ -89,6 +90,8 @@ public:
     int panelToken() const { return panelToken_; }
     // The name the export chooser's filename field starts with.
     QString panelFilename() const { return panelFilename_; }
+    // Why the export chooser's last answer was refused; the chooser stays open to say so.
+    QString panelError() const { return panelError_; }
     std::uint64_t generation() const { return generation_; }
     // Whether starting Tamrel again may open a vault that is unavailable: yes when another
     // process held it or the system failed, no while its storage is not as the vault made it.
@@ -124,7 +127,8 @@ public:
     // Encrypts copies of `paths` one after another.
     QCoro::Task<> importFiles(std::vector<std::string> paths);
     // Writes a decrypted copy of `item` to `destination`, never replacing a file.
-    QCoro::Task<> exportCopy(VaultItem item, std::string destination);
+    // `folder` is where the copy goes, as the user chose it, for the notice.
+    QCoro::Task<> exportCopy(VaultItem item, std::string destination, QString folder);
 
     // Counts as user activity (input, or the end of an operation).
     void noteActivity();
@@ -141,6 +145,7 @@ signals:
     void itemsChanged();
     void importedOriginalsChanged();
     void panelChanged();
+    void panelErrorChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -149,6 +154,7 @@ private:
     QCoro::Task<> lockTask(std::uint64_t generation);
     void openPanel(Panel panel, QString filename, QString itemId);
     void closePanel();
+    void setPanelError(QString error);
     void setPhase(Phase phase);
     void becomeUnavailable(const QString& failure, bool reopenMayHelp);
     void setBusy(bool busy);
@@ -179,6 +185,7 @@ private:
     int nextPanelToken_ = 0;
     QString panelFilename_;
     QString panelItemId_;
+    QString panelError_;
     double lastActivity_ = 0; // uptime seconds
     QTimer idleTimer_;
     std::shared_ptr<std::stop_source> operationStop_;
@@ -199,6 +206,8 @@ inline const QString kLocking = QStringLiteral("Locking vault…");
 inline const QString kExporting = QStringLiteral("Exporting decrypted copy…");
 inline const QString kExported =
     QStringLiteral("Decrypted copy exported. It is readable outside the vault.");
+// The export notice with the folder the copy went to.
+QString exportedNotice(const QString& folder);
 inline const QString kBadFilename = QStringLiteral("Choose a filename without path separators.");
 // "Encrypting file 2 of 5…"
 QString encryptingFile(std::size_t position, std::size_t total);

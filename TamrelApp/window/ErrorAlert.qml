@@ -30,14 +30,18 @@ Dialog {
     // Named by its title; the message is what it says of itself, and follows a newer error.
     onAboutToShow: KitAccessibility.namePopup(alert, alert.alertState.title, alert.alertState.message)
     onClosed: alert.alertState.dismiss()
-    // The keyboard starts on OK (its `focus`), so Return acknowledges the alert as Escape does.
+    // The keyboard starts on OK whenever the alert opens, whatever held it before (the header's
+    // search field, say), so Return acknowledges the alert as Escape does.
     focus: true
+    onOpened: alert.okButton.forceActiveFocus(Qt.ActiveWindowFocusReason)
 
     Connections {
         target: alert.alertState
         function onErrorChanged() {
             KitAccessibility.namePopup(alert, alert.alertState.title, alert.alertState.message);
-            if (alert.alertState.presented)
+            if (alert.alertState.presented && alert.opened)
+                alert.okButton.forceActiveFocus(Qt.ActiveWindowFocusReason);
+            else if (alert.alertState.presented)
                 alert.open();
             else
                 alert.close();
@@ -49,8 +53,39 @@ Dialog {
             alert.open();
     }
 
+    // Only for a damaged index: the damaged file is moved aside, never deleted.
+    readonly property Button rebuildButton: Button {
+        objectName: "error-alert-rebuild"
+        Accessible.name: "Rebuild Index"
+        visible: alert.alertState.canRebuildIndex
+        text: "Rebuild Index"
+        onClicked: alert.alertState.rebuildIndex()
+        Keys.onReturnPressed: alert.alertState.dismiss()
+        Keys.onEnterPressed: alert.alertState.dismiss()
+    }
+
+    readonly property Button okButton: Button {
+        objectName: "error-alert-ok"
+        focus: true
+        Accessible.name: "OK"
+        text: "OK"
+        highlighted: !alert.alertState.canRebuildIndex
+        onClicked: alert.alertState.dismiss()
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+
+        // A highlighted button's own focus border vanishes into its fill.
+        FocusRing {
+            shown: (parent as Button)?.visualFocus ?? false
+        }
+    }
+
     contentItem: ColumnLayout {
         spacing: Kit.spacingMedium
+        // Return only ever acknowledges: a rebuild re-indexes every folder, so it takes Space or
+        // a click on its own button.
+        Keys.onReturnPressed: alert.alertState.dismiss()
+        Keys.onEnterPressed: alert.alertState.dismiss()
 
         KitText {
             objectName: "error-alert-title"
@@ -95,32 +130,8 @@ Dialog {
             Layout.alignment: Qt.AlignRight
             spacing: Kit.spacingSmall
 
-            // Only for a damaged index: the damaged file is moved aside, never deleted.
-            Button {
-                objectName: "error-alert-rebuild"
-                Accessible.name: "Rebuild Index"
-                visible: alert.alertState.canRebuildIndex
-                text: "Rebuild Index"
-                onClicked: alert.alertState.rebuildIndex()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
-            }
-
-            Button {
-                objectName: "error-alert-ok"
-                focus: true
-                Accessible.name: "OK"
-                text: "OK"
-                highlighted: !alert.alertState.canRebuildIndex
-                onClicked: alert.alertState.dismiss()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
-
-                // A highlighted button's own focus border vanishes into its fill.
-                FocusRing {
-                    shown: (parent as Button)?.visualFocus ?? false
-                }
-            }
+            // The buttons are the alert's own properties, so that opening can reach OK.
+            data: [alert.rebuildButton, alert.okButton]
         }
     }
 }

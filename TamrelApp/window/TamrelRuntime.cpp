@@ -9,12 +9,14 @@
 #include "scaffold/TaskServices.h"
 #include "screens/quicksearch/QuickSearchPanelController.h"
 #include "vault/VaultStore.h"
+#include "window/FirstWindowSize.h"
 #include "window/TamrelApplication.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 
 namespace tamrel {
@@ -284,6 +286,15 @@ bool TamrelRuntime::openMainWindow() {
     mainWindow_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().constFirst());
     if (!mainWindow_)
         return false;
+    // The first size comes from the screen's available area, which leaves out panels and docks:
+    // the window with its title bar stays on a small screen.
+    if (QScreen* screen = mainWindow_->screen()) {
+        const FirstWindowPlace place =
+            firstWindowPlace(screen->availableGeometry(), mainWindow_->frameMargins());
+        mainWindow_->setMinimumSize(place.minimum);
+        mainWindow_->resize(place.size);
+        mainWindow_->setFramePosition(place.framePosition);
+    }
     // The start-up steps run each time the window is shown; closing it locks the vault.
     AppShell* shell = shell_.get();
     QObject::connect(mainWindow_, &QWindow::visibleChanged, shell, [shell](bool visible) {

@@ -38,6 +38,7 @@ class CleanupController : public tamrel::ScreenController {
     Q_PROPERTY(QString scopeButtonText READ scopeButtonText NOTIFY scopeChanged)
     Q_PROPERTY(QString scopeButtonSymbol READ scopeButtonSymbol NOTIFY scopeChanged)
     Q_PROPERTY(QString scopeLabel READ scopeLabel NOTIFY scopeChanged)
+    Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY scopeChanged)
     // Storage.
     Q_PROPERTY(bool hasVolume READ hasVolume NOTIFY storageChanged)
     Q_PROPERTY(QString volumeName READ volumeName NOTIFY storageChanged)
@@ -100,6 +101,7 @@ public:
     QString scopeButtonText() const { return scope_.scopeButtonText; }
     QString scopeButtonSymbol() const { return scope_.scopeButtonSymbol; }
     QString scopeLabel() const { return scope_.scopeLabel; }
+    QString emptyMessage() const { return scope_.emptyMessage; }
     bool hasVolume() const { return storage_.hasVolume; }
     QString volumeName() const { return storage_.volumeName; }
     QString availableText() const { return storage_.availableText; }

@@ -8,7 +8,8 @@ import Tamrel
 import Tamrel.kit
 import Tamrel.views
 
-// What the page shows before a scan: an invitation to connect the computer.
+// What the page shows before a scan: an invitation to connect the computer, or that the
+// connected folders cannot be read.
 CleanupCard {
     id: section
 
@@ -35,7 +36,8 @@ CleanupCard {
     KitText {
         Layout.alignment: Qt.AlignHCenter
         Layout.maximumWidth: 420
-        text: "Connect your computer once to fill your library and cleanup automatically. Tamrel reads names and sizes here; you choose what moves to Trash."
+        objectName: "cleanup-empty-message"
+        text: section.cleanup.emptyMessage
         secondary: true
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter

@@ -22,6 +22,9 @@ CleanupScopeState cleanupScopeState(const CleanupModel* cleanup) {
         available ? text::kRefresh : text::kConnectComputer,
         available ? QStringLiteral("arrow.clockwise") : QStringLiteral("desktopcomputer"),
         cleanup ? cleanup->scopeLabel() : cleanupScopeLabel(std::nullopt, 0),
+        cleanup && !cleanup->rootPath() && cleanup->libraryUnreachable()
+            ? QString::fromUtf8(cleanup_workspace_text::kLibraryUnreachable)
+            : text::kEmptyMessage,
     };
 }
 

@@ -26,6 +26,9 @@ struct CleanupScopeState {
     QString scopeButtonText;
     QString scopeButtonSymbol;
     QString scopeLabel;
+    // The empty state's message before a scan: an invitation to connect, or, when the connected
+    // folders cannot be read, that they are unavailable.
+    QString emptyMessage;
     bool operator==(const CleanupScopeState&) const = default;
 };
 

@@ -399,6 +399,22 @@ Sheet {
                 accessibleName: "Export filename"
                 Layout.preferredWidth: 360
             }
+            // A refused export (a name already taken, say) is said here, beside the name.
+            CaptionText {
+                id: exportError
+                objectName: "vault-chooser-export-error"
+                visible: text.length > 0
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                color: Kit.red
+                text: chooser.vault ? chooser.vault.panelError : ""
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+                onTextChanged: {
+                    if (exportError.text.length > 0)
+                        KitAccessibility.alert(exportError);
+                }
+            }
         }
         RowLayout {
             Layout.fillWidth: true
@@ -416,7 +432,8 @@ Sheet {
                 text: !chooser.exporting ? "Encrypt copies"
                     : chooser.markedFolder.length > 0 ? "Export to \u201c" + chooser.markedFolder + "\u201d"
                     : "Export here"
-                enabled: chooser.exporting || chooser.chosen.length > 0
+                enabled: (chooser.exporting || chooser.chosen.length > 0)
+                    && !(chooser.vault && chooser.vault.busy)
                 onClicked: chooser.accept()
             }
         }

@@ -309,6 +309,63 @@ TEST(CleanupModel, DamagedCleanupFilesAreKeptAsideAndCleanupGoesOn) {
     }
 }
 
+// A folder, pipe, link or oversized file where the cleanup settings belong is kept aside as it is
+// (a link itself, never what it points at), like a damaged file: cleanup follows the connected
+// folders and is never left asking to connect the computer.
+TEST(CleanupModel, SettingsThatAreNoSettingsFileAreKeptAsideAndCleanupGoesOn) {
+    enum class Intruder { folder, pipe, link, oversized };
+    const std::pair<const char*, Intruder> intruders[] = {
+        {"folder", Intruder::folder},
+        {"pipe", Intruder::pipe},
+        {"link to valid settings", Intruder::link},
+        {"file over 64 MiB", Intruder::oversized}};
+    for (const auto& [name, intruder] : intruders) {
+        SCOPED_TRACE(name);
+        CleanupHarness h;
+        std::filesystem::create_directories(h.data);
+        const std::string pictures = h.largeFolder("Pictures", 1);
+        const std::string valid = encodeCleanupSettings("bm:" + pictures);
+        const std::string target = h.dir.createFile("elsewhere.json", valid);
+        const std::string settings = h.data + "/cleanup-settings.json";
+        switch (intruder) {
+        case Intruder::folder:
+            ASSERT_EQ(::mkdir(settings.c_str(), 0700), 0);
+            break;
+        case Intruder::pipe:
+            ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+            break;
+        case Intruder::link:
+            ASSERT_EQ(::symlink(target.c_str(), settings.c_str()), 0);
+            break;
+        case Intruder::oversized:
+            writeFileAtomically(settings, "");
+            ASSERT_EQ(::truncate(settings.c_str(), (64 << 20) + 1), 0);
+            break;
+        }
+        struct stat planted {};
+        ASSERT_EQ(::lstat(settings.c_str(), &planted), 0);
+
+        h.start();
+        EXPECT_FALSE(h.model->errorMessage()) << h.model->errorMessage()->toStdString();
+        EXPECT_TRUE(h.model->hasService());
+        EXPECT_EQ(h.model->notice().value_or("").toStdString(),
+                  "The saved cleanup location could not be read, so cleanup uses your connected "
+                  "folders; the damaged settings were kept as cleanup-settings-damaged.json.");
+        struct stat aside {};
+        ASSERT_EQ(::lstat((h.data + "/cleanup-settings-damaged.json").c_str(), &aside), 0);
+        EXPECT_EQ(aside.st_mode & S_IFMT, planted.st_mode & S_IFMT);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(settings)));
+        EXPECT_EQ(h.dir.read("elsewhere.json"), valid);
+
+        const std::string docs = h.largeFolder("Docs", 1);
+        h.connect({docs});
+        h.settle();
+        EXPECT_EQ(h.model->rootPath().value_or(""), docs);
+        EXPECT_EQ(h.model->scopeLabel().toStdString(), docs);
+        EXPECT_TRUE(h.model->report().has_value());
+    }
+}
+
 TEST(CleanupModel, ARestoredLocationIsTheScopeUntilConnectedFoldersArrive) {
     CleanupHarness h;
     const std::string pictures = h.largeFolder("Pictures", 1);

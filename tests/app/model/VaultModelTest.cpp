@@ -530,6 +530,8 @@ TEST(VaultModelTexts, AnInterruptedImportSaysWhatWasSaved) {
                              "saved."));
 }
 
+// A refused name keeps the chooser open with the refusal in it (nothing on the page); a finished
+// export closes it and says which folder the copy went to.
 TEST_F(VaultModelTest, ExportRefusesBadNamesAndNeverReplacesAFile) {
     openUnlocked();
     importAndWait({file("report.txt", "the report")});
@@ -537,38 +539,51 @@ TEST_F(VaultModelTest, ExportRefusesBadNamesAndNeverReplacesAFile) {
     const QString id = QString::fromStdString(model->items()[0].id);
     const QString out = QString::fromStdString(temp.createFolder("out"));
 
+    // Answers the chooser, opening it first when it is closed; true when it stays open.
     const auto exportAs = [&](const QString& name) {
-        model->exportItem(id);
-        EXPECT_EQ(model->panel(), Panel::ExportCopy);
-        EXPECT_EQ(model->panelFilename(), QStringLiteral("report.txt"));
+        if (model->panel() == Panel::None) {
+            model->exportItem(id);
+            EXPECT_EQ(model->panel(), Panel::ExportCopy);
+            EXPECT_EQ(model->panelFilename(), QStringLiteral("report.txt"));
+        }
         model->answerExport(model->panelToken(), out, name);
-        EXPECT_EQ(model->panel(), Panel::None);
         EXPECT_TRUE(settle([&] { return !model->isBusy(); }));
+        return model->panel() == Panel::ExportCopy;
+    };
+    const auto refused = [&](const QString& name, const QString& reason) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(exportAs(name));
+        EXPECT_EQ(model->panelError(), reason);
+        EXPECT_EQ(model->errorMessage(), QString());
     };
     for (const QString& bad : {QString(), QStringLiteral("."), QStringLiteral(".."),
                                QStringLiteral("a/b"), QStringLiteral("a") + QChar(0)}) {
-        SCOPED_TRACE(bad.toStdString());
-        exportAs(bad);
-        EXPECT_EQ(model->errorMessage(), vaulttexts::kBadFilename);
+        refused(bad, vaulttexts::kBadFilename);
         EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
     for (const QString& good :
          {QStringLiteral("..."), QStringLiteral(" spaced "), QStringLiteral("report.txt")}) {
         SCOPED_TRACE(good.toStdString());
-        exportAs(good);
+        EXPECT_FALSE(exportAs(good));
         EXPECT_EQ(model->errorMessage(), QString());
-        EXPECT_EQ(model->notice(), vaulttexts::kExported);
+        EXPECT_EQ(model->panelError(), QString());
+        EXPECT_EQ(model->notice(),
+                  QStringLiteral("Decrypted copy exported. It is readable outside the vault.\n"
+                                 "Saved in ") +
+                      out);
         EXPECT_EQ(temp.read("out/" + good.toStdString()), "the report");
     }
 
-    // The same name again, and a file that was there before: both refused, both untouched.
-    exportAs(QStringLiteral("report.txt"));
-    EXPECT_EQ(model->errorMessage(), vaultMessage(VaultError::Kind::destinationExists));
+    // The same name again, and a file that was there before: both refused in the chooser, both
+    // untouched; another name in the same chooser then goes through.
+    refused(QStringLiteral("report.txt"), vaultMessage(VaultError::Kind::destinationExists));
     temp.createFile("out/mine.txt", "mine");
-    exportAs(QStringLiteral("mine.txt"));
-    EXPECT_EQ(model->errorMessage(), vaultMessage(VaultError::Kind::destinationExists));
+    refused(QStringLiteral("mine.txt"), vaultMessage(VaultError::Kind::destinationExists));
     EXPECT_EQ(temp.read("out/mine.txt"), "mine");
     EXPECT_EQ(temp.read("out/report.txt"), "the report");
+    EXPECT_FALSE(exportAs(QStringLiteral("report copy.txt")));
+    EXPECT_EQ(temp.read("out/report copy.txt"), "the report");
+    EXPECT_EQ(model->panelError(), QString());
 }
 
 TEST_F(VaultModelTest, ChoosersAnswerOnlyByTheCurrentToken) {

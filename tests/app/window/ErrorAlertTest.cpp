@@ -6,6 +6,7 @@
 
 #include <QQuickItem>
 #include <filesystem>
+#include <string_view>
 
 namespace tamrel::test {
 namespace {
@@ -123,6 +124,54 @@ TEST(ErrorAlertEscapeTest, AnyOtherDismissalClearsTheMessageToo) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.alertOpen(); }));
         QTest::keyClick(fixture.window, key);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.model.errorMessage().has_value(); }));
+    }
+}
+
+// A damaged index met after the window is shown, while the keyboard is in the header's search
+// field or has been moved onto Rebuild Index: Return only acknowledges, the index stays where it
+// is, and the rebuild is still reached by Space on its button.
+TEST(ErrorAlertKeyboardTest, ReturnOnADamagedIndexAlertNeverRebuilds) {
+    enum class Start { searchField, rebuildButton };
+    for (const Start start : {Start::searchField, Start::rebuildButton}) {
+        SCOPED_TRACE(start == Start::searchField ? "search field" : "rebuild button");
+        MainWindowFixture fixture;
+        ASSERT_NE(fixture.window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window));
+        // Found once: a search fills the window with rows, which a search by name walks through.
+        QObject* alert = fixture.find("error-alert");
+        auto* search = qobject_cast<QQuickItem*>(fixture.find("global-search"));
+        auto* ok = qobject_cast<QQuickItem*>(fixture.find("error-alert-ok"));
+        auto* rebuild = qobject_cast<QQuickItem*>(fixture.find("error-alert-rebuild"));
+        ASSERT_TRUE(alert && search && ok && rebuild);
+        const std::string damagedCopy = fixture.models.dataDirectory + "/index-damaged.sqlite";
+        const auto raiseDamage = [&] {
+            AppModelTestAccess::showIndexError(
+                fixture.model, IntelligenceError::damaged("database disk image is malformed"));
+            return QTest::qWaitFor([&] { return alert->property("opened").toBool(); });
+        };
+
+        search->forceActiveFocus(Qt::MouseFocusReason);
+        for (const char letter : std::string_view("report"))
+            QTest::keyClick(fixture.window, letter);
+        ASSERT_TRUE(raiseDamage());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ok->hasActiveFocus(); }));
+        if (start == Start::rebuildButton) {
+            rebuild->forceActiveFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(rebuild->hasActiveFocus());
+        }
+        QTest::keyClick(fixture.window, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.model.errorMessage().has_value(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !alert->property("opened").toBool(); }));
+        MainWindowFixture::settleEvents();
+        EXPECT_FALSE(std::filesystem::exists(damagedCopy));
+        EXPECT_TRUE(fixture.model.folders()->canRebuildIndex());
+
+        // Space on the button is how the keyboard asks for the rebuild.
+        ASSERT_TRUE(raiseDamage());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ok->hasActiveFocus(); }));
+        rebuild->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(fixture.window, Qt::Key_Space);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(damagedCopy); }));
     }
 }
 

@@ -163,6 +163,24 @@ TEST(CleanupControllerTest, EachSectionTellsOnlyOfItsOwnChanges) {
     EXPECT_FALSE(fired.contains("applications"));
 }
 
+// Before a scan the empty state invites a connection; with the only connected folder unavailable
+// it says so instead of asking to connect the computer.
+TEST(CleanupControllerTest, TheEmptyStateSaysWhenTheConnectedFolderIsUnavailable) {
+    CleanupControllerHarness h;
+    h.controller.load();
+    h.settle();
+    EXPECT_EQ(h.controller.emptyMessage(), cleanup_screen_text::kEmptyMessage);
+    h.cleanup->updateLibraryAccess({{h.folder, std::nullopt, false}});
+    h.settle();
+    EXPECT_FALSE(h.controller.hasReport());
+    EXPECT_EQ(h.controller.emptyMessage().toStdString(),
+              "Your connected folders are unavailable. Reconnect the disk they are on, or "
+              "choose another location.");
+    h.cleanup->updateLibraryAccess({{h.folder, std::nullopt, true}});
+    h.settle();
+    EXPECT_EQ(h.controller.emptyMessage(), cleanup_screen_text::kEmptyMessage);
+}
+
 TEST(CleanupControllerTest, TheSectionsReadTheWorkspace) {
     CleanupControllerHarness h;
     EXPECT_FALSE(h.controller.hasRoot());

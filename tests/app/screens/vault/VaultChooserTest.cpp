@@ -1,6 +1,7 @@
 #include "integration/FolderBrowser.h"
 #include "screens/vault/VaultRules.h"
 #include "screens/vault/VaultScreenFixture.h"
+#include "vault/VaultError.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -107,6 +108,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Each opening lists the folder as it is now; New Folder says why it cannot make a folder.
+// A second export onto a name already there is refused in the chooser, which stays open with the
+// refusal in it (the page shows no error); a finished export says which folder holds the copy.
+TEST(VaultChooserTest, ASecondExportOntoTheSameNameIsRefusedInTheChooser) {
+    VaultView view;
+    ScreenHost& host = view.host;
+    view.createUnlocked();
+    view.vault->chooseFiles();
+    ASSERT_TRUE(view.settle([&] { return view.chooserOpen(); }));
+    view.vault->answerImport(view.vault->panelToken(),
+                             {QString::fromStdString(view.file("notes.txt", "secret"))});
+    ASSERT_TRUE(view.idle());
+    const std::string exportButton =
+        vaultExportIdentifier(view.vault->items().front().id).toStdString();
+
+    host.click(exportButton.c_str());
+    ASSERT_TRUE(view.settle([&] { return view.chooserOpen(); }));
+    host.click("vault-chooser-accept");
+    ASSERT_TRUE(view.settle([&] { return !view.chooserOpen(); }));
+    ASSERT_TRUE(view.idle());
+    EXPECT_EQ(host.text("vault-notice-text").toStdString(),
+              "Decrypted copy exported. It is readable outside the vault.\nSaved in " +
+                  view.onDesk(""));
+
+    host.click(exportButton.c_str());
+    ASSERT_TRUE(view.settle([&] { return view.chooserOpen(); }));
+    EXPECT_FALSE(host.shows("vault-chooser-export-error"));
+    host.click("vault-chooser-accept");
+    ASSERT_TRUE(view.idle());
+    ASSERT_TRUE(view.settle([&] { return host.shows("vault-chooser-export-error"); }));
+    EXPECT_TRUE(view.chooserOpen());
+    EXPECT_EQ(host.text("vault-chooser-export-error"),
+              QString::fromUtf8(VaultError(VaultError::Kind::destinationExists).what()));
+    EXPECT_FALSE(host.shows("vault-error-text"));
+    EXPECT_EQ(view.models.home.read("desk/notes.txt"), "secret");
+
+    // Another name in the same chooser goes through.
+    view.setText("vault-export-filename", QStringLiteral("notes copy.txt"));
+    host.click("vault-chooser-accept");
+    ASSERT_TRUE(view.settle([&] { return !view.chooserOpen(); }));
+    ASSERT_TRUE(view.idle());
+    EXPECT_EQ(view.models.home.read("desk/notes copy.txt"), "secret");
+}
+
 TEST(VaultChooserTest, EachOpeningReadsTheFolderAgainAndNewFolderExplainsRefusals) {
     VaultView view;
     ScreenHost& host = view.host;
