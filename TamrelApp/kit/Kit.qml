@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import QtQuick.Templates as T
 import Tamrel
 
 // Shared measures of the design kit: text and symbol sizes by role, spacings, corner radii, the
@@ -130,11 +129,11 @@ QtObject {
 
     // Puts the keyboard on `item` as Tab would, with the ring a Tab draws: also on a control that
     // holds it already, which a closing popup hands it back to without a ring.
-    function placeKeyboard(item: Item) {
+    function placeKeyboard(item) {
         item.forceActiveFocus(Qt.TabFocusReason);
-        const control = item as T.Control;
-        if (control && control.activeFocus && !control.visualFocus)
-            control.focusReason = Qt.TabFocusReason;
+        // A control (it has a focus reason of its own) keeps the reason it was first given.
+        if (item.activeFocus && item.visualFocus === false && item.focusReason !== undefined)
+            item.focusReason = Qt.TabFocusReason;
     }
 
     // The item Home or End moves a list of `count` items to: its first or its last; -1 for any
