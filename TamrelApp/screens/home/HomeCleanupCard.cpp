@@ -20,6 +20,9 @@ const std::array<HomeCleanupCard, 4>& HomeCleanupCard::all() {
 
 CleanupCardText cleanupCardText(std::optional<CleanupCategorySummary> summary, bool hasReport,
                                 bool isScanning, FolderReach folders) {
+    // Never "All clear" over a library that cannot be read.
+    if (folders.libraryUnavailable)
+        return {QStringLiteral("Unavailable"), QStringLiteral("Your library is unavailable")};
     if (!hasReport) {
         if (isScanning)
             return {QStringLiteral("Scanning…"), QStringLiteral("Results appear here")};

@@ -35,6 +35,8 @@ struct CleanupCardText {
 struct FolderReach {
     int connected = 0;
     int available = 0;
+    // The library could not be opened, or its index is damaged: no figure can be trusted.
+    bool libraryUnavailable = false;
 
     bool allUnavailable() const { return connected > 0 && available == 0; }
 };

@@ -33,6 +33,7 @@ HomeController::HomeController(QObject* parent)
 
 void HomeController::modelSet(AppModel* model) {
     follow(foldersOf(model), &AppFolders::rootsChanged, this, &HomeController::readRoots);
+    follow(foldersOf(model), &AppFolders::canRebuildIndexChanged, this, &HomeController::readRoots);
     follow(model, &AppModel::librarySummaryChanged, this, &HomeController::readSummary);
     readRoots();
     readSummary();
@@ -61,11 +62,14 @@ void HomeController::setPageWidth(qreal width) {
 void HomeController::readRoots() {
     FolderReach reach;
     if (model_)
+        reach.libraryUnavailable = !model_->isLoaded() || model_->folders()->canRebuildIndex();
+    if (model_)
         for (const FolderGrant& root : model_->folders()->roots()) {
             ++reach.connected;
             reach.available += root.available ? 1 : 0;
         }
-    if (reach.connected != folders_.connected || reach.available != folders_.available) {
+    if (reach.connected != folders_.connected || reach.available != folders_.available ||
+        reach.libraryUnavailable != folders_.libraryUnavailable) {
         folders_ = reach;
         readCleanup();
     }

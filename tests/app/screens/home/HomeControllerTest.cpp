@@ -1,6 +1,7 @@
 #include "screens/home/HomeController.h"
 
 #include "index/IndexStore.h"
+#include "index/IntelligenceError.h"
 #include "model/CleanupOverview.h"
 #include "model/ModelTexts.h"
 #include "support/AppModelTestAccess.h"
@@ -259,6 +260,31 @@ TEST(HomeController, CleanupCardsSayTheOnlyFolderIsUnavailable) {
     roots.front().available = true;
     AppModelTestAccess::setRoots(*h.model, roots);
     EXPECT_EQ(card(0).first, "Not scanned yet");
+}
+
+// Behind the damaged-index alert the cleanup cards say the library is unavailable, never "All
+// clear" from a scan that found nothing; a rebuild brings the figures back.
+TEST(HomeController, CleanupCardsSayADamagedLibraryIsUnavailable) {
+    HomeHarness h;
+    h.home.setCleanup(&h.cleanup);
+    h.cleanup.report = true;
+    emit h.cleanup.overviewChanged();
+    auto card = [&](int row) {
+        return std::pair(h.cell(h.home.cleanupCards(), row, "value").toString(),
+                         h.cell(h.home.cleanupCards(), row, "detail").toString());
+    };
+    ASSERT_EQ(card(0).first, "All clear");
+
+    AppModelTestAccess::showIndexError(
+        *h.model, IntelligenceError::damaged("database disk image is malformed"));
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(card(row), std::pair(QStringLiteral("Unavailable"),
+                                       QStringLiteral("Your library is unavailable")))
+            << row;
+
+    h.model->folders()->rebuildIndex();
+    h.settle();
+    EXPECT_EQ(card(0).first, "All clear");
 }
 
 TEST(HomeController, FolderCardsShowEachCategorysFigures) {
