@@ -55,6 +55,16 @@ Item {
         onTriggered: list.positionViewAtIndex(listRows.lastMoreRow(), ListView.Contain)
     }
 
+    // A folder just connected comes into view under its Locations heading: in a short window
+    // both would stay below the fold, or under the fade at its edge. In the middle of the list it
+    // is clear of the fade whatever rows follow it.
+    Timer {
+        id: revealFolder
+        property int row: -1
+        interval: 0
+        onTriggered: list.positionViewAtIndex(revealFolder.row, ListView.Center)
+    }
+
     // Tab scrolls the list to the row it reaches, as in a short window with More open.
     FocusInView {
         flickable: list
@@ -93,6 +103,10 @@ Item {
                 onCleanUpChosen: {
                     if (AppContext.cleanup)
                         AppContext.cleanup.showAllCategories();
+                }
+                onFolderAdded: row => {
+                    revealFolder.row = row;
+                    revealFolder.restart();
                 }
                 // Opening More brings its entries into view, once the list has laid them out.
                 onAdvancedExpandedChanged: {

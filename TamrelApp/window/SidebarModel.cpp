@@ -87,7 +87,9 @@ void SidebarModel::setModel(AppModel* model) {
     // A run already under way when the model arrives was not started in front of the reader.
     wasIndexing_ = indexing();
     startTold_ = false;
+    foldersKnown_ = false;
     update();
+    foldersKnown_ = model != nullptr;
     emit modelChanged();
     emit statusChanged();
 }
@@ -179,7 +181,23 @@ SidebarInput SidebarModel::input() const {
 
 void SidebarModel::update() {
     const SidebarInput current = input();
-    setRows(footer_ ? sidebarFooterRows(current) : sidebarRows(current));
+    std::vector<SidebarRow> next = footer_ ? sidebarFooterRows(current) : sidebarRows(current);
+    int added = -1;
+    if (foldersKnown_) {
+        const std::vector<SidebarRow>& shown = rows();
+        for (std::size_t index = 0; index < next.size(); ++index) {
+            if (next[index].kind != SidebarRow::Kind::folder)
+                continue;
+            const bool known = std::any_of(shown.begin(), shown.end(), [&](const SidebarRow& row) {
+                return row.key == next[index].key;
+            });
+            if (!known)
+                added = static_cast<int>(index);
+        }
+    }
+    setRows(std::move(next));
+    if (added >= 0)
+        emit folderAdded(added);
 }
 
 int SidebarModel::lastMoreRow() const {

@@ -79,6 +79,9 @@ signals:
     void indexingAnnounced();
     // "Clean up" was chosen: the cleanup workspace drops its category filter.
     void cleanUpChosen();
+    // A folder row the list did not have appeared at `row`: a folder was just connected. Not
+    // sent for the folders the model arrives with.
+    void folderAdded(int row);
 
 private:
     SidebarInput input() const;
@@ -90,6 +93,8 @@ private:
     QPointer<AppModel> model_;
     bool footer_ = false;
     bool advancedExpanded_ = false;
+    // The rows stand for the model's folders: a folder row new to them was just connected.
+    bool foldersKnown_ = false;
     bool wasIndexing_ = false;
     // The start was told and its end not yet: a connection's scan that starts again once the
     // superseded run stopped is the same scan to the user.

@@ -246,6 +246,52 @@ TEST(SidebarShortWindowTest, RowsBelowTheFoldShowAndMoreOpensIntoView) {
         << list->property("contentY").toDouble();
 }
 
+// In a window as short as a 1366 by 768 screen gives the sidebar, a folder just connected comes
+// into view under its Locations heading, clear of the fade over the rows below; the folders the
+// window starts with leave the list at its top.
+TEST(SidebarShortWindowTest, AFolderJustConnectedComesIntoView) {
+    ModelHarness h;
+    h.connect({"Work"});
+    h.open();
+    h.settle();
+    ViewHost host(h.model.get());
+    ASSERT_NE(host.show(sidebarWindow(560)), nullptr);
+    auto* list = qobject_cast<QQuickItem*>(host.find("sidebar-list"));
+    ASSERT_NE(list, nullptr);
+    auto* fade = qobject_cast<QQuickItem*>(host.find("sidebar-more-below"));
+    ASSERT_NE(fade, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->property("contentY").toDouble(), list->property("originY").toDouble())
+        << "the list starts scrolled";
+
+    host.press("sidebar-connect-folder");
+    ASSERT_EQ(h.picker->requests.size(), 1u);
+    h.picker->completion(std::vector<std::string>{h.home.createFolder("Photos")});
+    h.settle();
+    // Clear of the fade: the part of the list a row shows whole in.
+    const auto inView = [&](const char* name) {
+        auto* row = qobject_cast<QQuickItem*>(host.find(name));
+        if (!row || !row->isVisible())
+            return false;
+        const QRectF shown = row->mapRectToItem(list, row->boundingRect());
+        const double clear = list->height() - (fade->isVisible() ? fade->height() : 0.0);
+        return shown.top() >= 0 && shown.bottom() <= clear + 0.5;
+    };
+    QString folderRow;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (int index = 0; index < 40 && folderRow.isEmpty(); ++index) {
+            QObject* row = host.find(("sidebar-folder-" + std::to_string(index)).c_str());
+            if (row && row->property("text").toString() == QStringLiteral("Photos"))
+                folderRow = QStringLiteral("sidebar-folder-%1").arg(index);
+        }
+        return !folderRow.isEmpty();
+    }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inView(qPrintable(folderRow)); }))
+        << "the folder just connected stays below the fold, contentY "
+        << list->property("contentY").toDouble();
+    EXPECT_TRUE(inView("sidebar-connect-folder")) << "its Locations heading is out of view";
+}
+
 TEST_F(SidebarViewTest, ClickingEntriesNavigatesAndMovesTheHighlight) {
     host->click("navigation-duplicates");
     EXPECT_EQ(h.model->section(), AppSection::duplicates);
