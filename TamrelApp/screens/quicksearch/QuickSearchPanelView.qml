@@ -26,6 +26,11 @@ Rectangle {
     border.width: 1
     border.color: Kit.alpha(AppPalette.border, 0.7)
 
+    // A search answered with no matches: only then is the empty text an alert. It also shows as
+    // the panel opens, as a new search clears the matches and as the panel closes, where a
+    // screen reader would speak an alert as it shows.
+    property bool answeredEmpty: false
+
     // What a search found is heard once the matches answer what was typed: how many, or that
     // none did; never the answers to the keystrokes on the way.
     Connections {
@@ -33,6 +38,11 @@ Rectangle {
         function onSettled() {
             if (!view.emptyQuery && !view.state.hasError)
                 KitAccessibility.alert(view.state.matches.count > 0 ? heading : emptyTitle);
+        }
+        function onIsSearchingChanged() {
+            if (!view.state.isSearching)
+                view.answeredEmpty = !view.emptyQuery && !view.state.hasError
+                                     && view.state.matches.count === 0;
         }
     }
 
@@ -145,7 +155,9 @@ Rectangle {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: "Search couldn’t finish"
-                    Accessible.role: Accessible.AlertMessage
+                    // An alert only while the search failed: it is heard as it shows.
+                    Accessible.role: (view.state?.hasError ?? false) ? Accessible.AlertMessage
+                                                                     : Accessible.StaticText
                     font.pixelSize: Kit.headline
                     font.weight: Font.DemiBold
                     color: AppPalette.text
@@ -180,7 +192,8 @@ Rectangle {
                 KitText {
                     id: emptyTitle
                     objectName: "quick-search-empty-title"
-                    Accessible.role: Accessible.AlertMessage
+                    Accessible.role: view.answeredEmpty ? Accessible.AlertMessage
+                                                        : Accessible.StaticText
                     Accessible.name: emptyTitle.text
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
