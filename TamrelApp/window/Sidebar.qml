@@ -57,12 +57,28 @@ Item {
 
     // A folder just connected comes into view under its Locations heading: in a short window
     // both would stay below the fold, or under the fade at its edge. In the middle of the list it
-    // is clear of the fade whatever rows follow it.
+    // is clear of the fade whatever rows follow it. It stays there while the rows around it
+    // settle (the connection line above it changes as its scan runs and ends), until the user
+    // scrolls the list or opens More.
+    property string revealedFolder: ""
     Timer {
         id: revealFolder
-        property int row: -1
         interval: 0
-        onTriggered: list.positionViewAtIndex(revealFolder.row, ListView.Center)
+        onTriggered: {
+            const row = listRows.folderRow(sidebar.revealedFolder);
+            if (row >= 0)
+                list.positionViewAtIndex(row, ListView.Center);
+        }
+    }
+    Connections {
+        target: list
+        function onContentHeightChanged() {
+            if (sidebar.revealedFolder.length > 0)
+                revealFolder.restart();
+        }
+        function onMovementStarted() {
+            sidebar.revealedFolder = "";
+        }
     }
 
     // Tab scrolls the list to the row it reaches, as in a short window with More open.
@@ -104,12 +120,13 @@ Item {
                     if (AppContext.cleanup)
                         AppContext.cleanup.showAllCategories();
                 }
-                onFolderAdded: row => {
-                    revealFolder.row = row;
+                onFolderAdded: path => {
+                    sidebar.revealedFolder = path;
                     revealFolder.restart();
                 }
                 // Opening More brings its entries into view, once the list has laid them out.
                 onAdvancedExpandedChanged: {
+                    sidebar.revealedFolder = "";
                     if (listRows.advancedExpanded)
                         revealMore.restart();
                 }

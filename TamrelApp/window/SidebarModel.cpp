@@ -182,7 +182,7 @@ SidebarInput SidebarModel::input() const {
 void SidebarModel::update() {
     const SidebarInput current = input();
     std::vector<SidebarRow> next = footer_ ? sidebarFooterRows(current) : sidebarRows(current);
-    int added = -1;
+    QString added;
     if (foldersKnown_) {
         const std::vector<SidebarRow>& shown = rows();
         for (std::size_t index = 0; index < next.size(); ++index) {
@@ -192,11 +192,11 @@ void SidebarModel::update() {
                 return row.key == next[index].key;
             });
             if (!known)
-                added = static_cast<int>(index);
+                added = next[index].path;
         }
     }
     setRows(std::move(next));
-    if (added >= 0)
+    if (!added.isEmpty())
         emit folderAdded(added);
 }
 
@@ -211,6 +211,14 @@ int SidebarModel::lastMoreRow() const {
     while (std::next(last) != all.end() && std::next(last)->kind == SidebarRow::Kind::entry)
         ++last;
     return static_cast<int>(last - all.begin());
+}
+
+int SidebarModel::folderRow(const QString& path) const {
+    const std::vector<SidebarRow>& all = rows();
+    const auto found = std::find_if(all.begin(), all.end(), [&](const SidebarRow& row) {
+        return row.kind == SidebarRow::Kind::folder && row.path == path;
+    });
+    return found == all.end() ? -1 : static_cast<int>(found - all.begin());
 }
 
 void SidebarModel::activate(int index) {

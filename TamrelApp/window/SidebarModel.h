@@ -67,6 +67,8 @@ public:
     // The last row of the More group: its last entry while it is open, else the toggle; -1
     // when the list has no More row.
     Q_INVOKABLE int lastMoreRow() const;
+    // The row of the connected folder at `path`; -1 when the list has none.
+    Q_INVOKABLE int folderRow(const QString& path) const;
 
 signals:
     void modelChanged();
@@ -79,9 +81,9 @@ signals:
     void indexingAnnounced();
     // "Clean up" was chosen: the cleanup workspace drops its category filter.
     void cleanUpChosen();
-    // A folder row the list did not have appeared at `row`: a folder was just connected. Not
-    // sent for the folders the model arrives with.
-    void folderAdded(int row);
+    // A folder row the list did not have appeared, for the folder at `path`: a folder was just
+    // connected. Not sent for the folders the model arrives with.
+    void folderAdded(const QString& path);
 
 private:
     SidebarInput input() const;

@@ -290,6 +290,14 @@ TEST(SidebarShortWindowTest, AFolderJustConnectedComesIntoView) {
         << "the folder just connected stays below the fold, contentY "
         << list->property("contentY").toDouble();
     EXPECT_TRUE(inView("sidebar-connect-folder")) << "its Locations heading is out of view";
+
+    // Still in view once its scan ended and the line above it says how it went.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        h.settle();
+        return !h.model->folders()->isIndexing();
+    }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inView(qPrintable(folderRow)); }))
+        << "the folder left the view as its scan ended";
 }
 
 TEST_F(SidebarViewTest, ClickingEntriesNavigatesAndMovesTheHighlight) {
