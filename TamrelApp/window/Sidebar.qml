@@ -59,15 +59,18 @@ Item {
     // both would stay below the fold, or under the fade at its edge. In the middle of the list it
     // is clear of the fade whatever rows follow it. It stays there while the rows around it
     // settle (the connection line above it changes as its scan runs and ends), until the user
-    // scrolls the list or opens More.
+    // scrolls the list or opens More. The row with the keyboard stays in view all the same (its
+    // ring shows where the keyboard is): in a window too short for both, it wins.
     property string revealedFolder: ""
     Timer {
         id: revealFolder
         interval: 0
         onTriggered: {
             const row = listRows.folderRow(sidebar.revealedFolder);
-            if (row >= 0)
-                list.positionViewAtIndex(row, ListView.Center);
+            if (row < 0)
+                return;
+            list.positionViewAtIndex(row, ListView.Center);
+            keyboardInView.reveal(sidebar.Window.activeFocusItem);
         }
     }
     Connections {
@@ -83,6 +86,7 @@ Item {
 
     // Tab scrolls the list to the row it reaches, as in a short window with More open.
     FocusInView {
+        id: keyboardInView
         flickable: list
     }
 

@@ -300,6 +300,34 @@ TEST(SidebarShortWindowTest, AFolderJustConnectedComesIntoView) {
         << "the folder left the view as its scan ended";
 }
 
+// A folder connected while the keyboard is on an entry at the top of a short sidebar leaves that
+// entry in view: its ring shows where the keyboard is, as after the first folder is connected.
+TEST(SidebarShortWindowTest, TheKeyboardsEntryStaysInViewAsAFolderIsConnected) {
+    ModelHarness h;
+    h.open();
+    h.settle();
+    ViewHost host(h.model.get());
+    ASSERT_NE(host.show(sidebarWindow(560)), nullptr);
+    auto* list = qobject_cast<QQuickItem*>(host.find("sidebar-list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(host.tabTo(QStringLiteral("navigation-overview")));
+
+    h.model->folders()->presentFolderPicker(std::nullopt, false);
+    ASSERT_EQ(h.picker->requests.size(), 1u);
+    h.picker->completion(std::vector<std::string>{h.home.createFolder("Photos")});
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        h.settle();
+        return !h.model->folders()->isIndexing() && !h.model->folders()->roots().empty();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.focusName(), QStringLiteral("navigation-overview"));
+    auto* entry = qobject_cast<QQuickItem*>(host.find("navigation-overview"));
+    ASSERT_NE(entry, nullptr);
+    const QRectF shown = entry->mapRectToItem(list, entry->boundingRect());
+    EXPECT_TRUE(shown.top() >= 0 && shown.bottom() <= list->height())
+        << "the entry with the keyboard left the view: " << shown.top() << " of " << list->height();
+}
+
 TEST_F(SidebarViewTest, ClickingEntriesNavigatesAndMovesTheHighlight) {
     host->click("navigation-duplicates");
     EXPECT_EQ(h.model->section(), AppSection::duplicates);
