@@ -202,12 +202,15 @@ void KitAccessibility::announceCurrent(QQuickItem* item) {
 void KitAccessibility::alert(QQuickItem* item) {
     if (!item || !onShownPage(item))
         return;
-    QAccessibleEvent shown(item, QAccessible::Alert);
-    QAccessible::updateAccessibility(&shown);
+    QAccessibleEvent told(item, QAccessible::Alert);
+    QAccessible::updateAccessibility(&told);
     // An alert that shows is what screen readers on the desktop's bus speak: it shows again,
-    // with its new text.
-    if (item->isVisible())
-        QtAccessibilityGaps::sendStateChanged(item, QStringLiteral("showing"), true);
+    // with its new text (Qt's bridge tells a shown element as showing). Not one that just came
+    // into view: Qt Quick told it showing then, and a second time is heard twice.
+    if (item->isVisible() && !QtAccessibilityGaps::cameIntoView(item)) {
+        QAccessibleEvent shown(item, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
     emit alerted(item);
 }
 

@@ -58,6 +58,11 @@ bool QtAccessibilityGaps::isComplete(QQuickItem* item) {
     return QQuickItemPrivate::get(item)->componentComplete;
 }
 
+bool QtAccessibilityGaps::cameIntoView(QQuickItem* item) {
+    return item->isVisible() &&
+           (QQuickItemPrivate::get(item)->dirtyAttributes & QQuickItemPrivate::Visible) != 0;
+}
+
 QString QtAccessibilityGaps::bridgeConnectionName() {
     return QStringLiteral("a11y");
 }

@@ -37,6 +37,10 @@ public:
     // the item itself and its private part.
     static bool isComplete(QQuickItem* item);
 
+    // Whether `item` came into view since its window last drew: Qt Quick told screen readers then
+    // that it shows, which only its private part remembers (until the next frame).
+    static bool cameIntoView(QQuickItem* item);
+
     // The name under which Qt's bridge opens its connection to the accessibility bus.
     static QString bridgeConnectionName();
     // Whether Qt's bridge is connected to a desktop accessibility bus.

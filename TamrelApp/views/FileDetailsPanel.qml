@@ -18,6 +18,10 @@ Rectangle {
     Layout.preferredWidth: 300
     Layout.maximumWidth: 360
 
+    // Told just before a rename asked for here opens its review, so that the page can tell its
+    // outcome where the page tells the other file actions'.
+    signal renameReviewOpening
+
     readonly property FileDetailsController controller: FileDetailsController {
         model: AppContext.model
     }
@@ -315,6 +319,7 @@ Rectangle {
 
     RenameSheet {
         controller: inspector.controller
+        onReviewOpening: inspector.renameReviewOpening()
     }
 
     // F2 renames the file shown, from the list of files as from the panel.

@@ -10,6 +10,10 @@ Popup {
 
     required property FileDetailsController controller
 
+    // Told just before the plan is asked for, so that the list beside the inspector can tell
+    // what the review renames.
+    signal reviewOpening
+
     objectName: "rename-sheet"
     modal: true
     focus: true
@@ -28,8 +32,10 @@ Popup {
     }
 
     function submit() {
-        if (sheet.controller.canReviewRename)
-            sheet.controller.reviewRename();
+        if (!sheet.controller.canReviewRename)
+            return;
+        sheet.reviewOpening();
+        sheet.controller.reviewRename();
     }
 
     background: Rectangle {
@@ -92,7 +98,7 @@ Popup {
                 text: qsTr("Review rename")
                 prominent: true
                 enabled: sheet.controller.canReviewRename
-                onClicked: sheet.controller.reviewRename()
+                onClicked: sheet.submit()
             }
         }
     }

@@ -21,6 +21,13 @@ Item {
         id: controller
         objectName: "downloads-controller"
         model: page.model
+        // A file action's outcome belongs to the list it was confirmed in, not the next search's.
+        onSearchChanged: outcome.clear()
+    }
+
+    FileActionOutcomeWatch {
+        id: outcome
+        model: page.model
     }
 
     // In a short window the page scrolls as a whole, so the browser keeps room for a whole row
@@ -438,6 +445,7 @@ Item {
                             objectName: "downloads-inspector"
                             visible: controller.hasSelection
                             Layout.fillHeight: true
+                            onRenameReviewOpening: outcome.reviewOpening()
                         }
                     }
 
@@ -458,6 +466,10 @@ Item {
                             text: "Showing " + controller.page.countText
                             font.pixelSize: Kit.caption
                             secondary: true
+                        }
+                        FileActionOutcomeText {
+                            objectName: "downloads-action-outcome"
+                            watch: outcome
                         }
                         Item {
                             Layout.fillWidth: true

@@ -22,9 +22,17 @@ Item {
         model: page.model
     }
 
+    FileActionOutcomeWatch {
+        id: outcome
+        model: page.model
+    }
+
     // How a search for evidence ended, told to screen readers: the page itself only changes.
     readonly property int searchState: evidence.state
     onSearchStateChanged: {
+        // A file action's outcome belongs to the answer it was confirmed in, not the next one's.
+        if (page.searchState === EvidenceController.Searching)
+            outcome.clear();
         if (page.searchState === EvidenceController.Results)
             KitAccessibility.alert(sourceCount);
         else if (page.searchState === EvidenceController.NoEvidence)
@@ -252,6 +260,11 @@ Item {
                     }
                 }
 
+                FileActionOutcomeText {
+                    objectName: "brain-action-outcome"
+                    watch: outcome
+                }
+
                 Repeater {
                     model: evidence.state === EvidenceController.Results ? evidence.citations : null
                     delegate: EvidenceCard {
@@ -266,6 +279,7 @@ Item {
             objectName: "brain-inspector"
             visible: evidence.inspecting
             Layout.fillHeight: true
+            onRenameReviewOpening: outcome.reviewOpening()
         }
     }
 

@@ -140,11 +140,10 @@ void AppModelLibrarySource::proposeTrash(const std::vector<LibraryRecord>& files
         model_->plans()->proposeTrash(files);
 }
 
-std::optional<std::pair<std::string, std::size_t>> AppModelLibrarySource::newestReceipt() const {
+const ActionReceipt* AppModelLibrarySource::newestReceipt() const {
     if (!model_ || model_->plans()->actions().empty())
-        return std::nullopt;
-    const ActionReceipt& newest = model_->plans()->actions().front();
-    return std::pair{newest.id, newest.entries.size()};
+        return nullptr;
+    return &model_->plans()->actions().front();
 }
 
 std::optional<std::string> AppModelLibrarySource::renamedTo(const std::string& path) const {

@@ -37,7 +37,7 @@ public:
     void copyIndexedText(const std::vector<LibraryRecord>& files) override;
     void proposeTrash(const std::vector<LibraryRecord>& files) override;
     void saveSearch(const QString& name) override;
-    std::optional<std::pair<std::string, std::size_t>> newestReceipt() const override;
+    const ActionReceipt* newestReceipt() const override;
     std::optional<std::string> renamedTo(const std::string& path) const override;
     std::optional<QString> savedSearchNamed(const QString& query) const override;
 

@@ -39,22 +39,24 @@ RowLayout {
         Layout.bottomMargin: Kit.spacingRegular
     }
 
-    // What a Trash confirmed from the library moved: the files only leave the list otherwise.
+    // What a Trash or Rename confirmed from the library did: the files only leave the list or
+    // change their names otherwise.
     KitText {
-        id: trashLine
-        objectName: "library-trash-outcome"
+        id: outcomeLine
+        objectName: "library-action-outcome"
         visible: text.length > 0
-        text: bar.library.trashOutcome
+        text: bar.library.actionOutcome
         textFormat: Text.PlainText
         font.pixelSize: Kit.caption
         color: AppPalette.secondaryText
         Accessible.role: Accessible.AlertMessage
-        Accessible.name: trashLine.text
+        Accessible.name: outcomeLine.text
     }
     Connections {
         target: bar.library
-        function onTrashOutcomeChanged() {
-            KitAccessibility.alert(trashLine);
+        function onActionOutcomeChanged() {
+            if (outcomeLine.text.length > 0)
+                KitAccessibility.alert(outcomeLine);
         }
     }
     LibraryLinkButton {

@@ -79,8 +79,8 @@ void LibraryController::start() {
         refresh();
     });
     connect(source, &LibrarySource::queryChanged, this, [this] {
-        // The Trash's outcome belongs to the list it was confirmed in, not the next search's.
-        clearTrashOutcome();
+        // An action's outcome belongs to the list it was confirmed in, not the next search's.
+        clearActionOutcome();
         onFiltersChanged();
         scheduleSearch();
     });
@@ -539,10 +539,16 @@ void LibraryController::reviewTrash() {
 }
 
 void LibraryController::trashReviewOpening() {
-    if (!source_)
-        return;
-    const auto newest = source_->newestReceipt();
-    receiptBeforeTrash_ = newest ? newest->first : std::string();
+    reviewOpening();
+}
+
+void LibraryController::renameReviewOpening() {
+    reviewOpening();
+}
+
+void LibraryController::reviewOpening() {
+    if (source_)
+        outcome_.reviewOpening(source_->newestReceipt());
 }
 
 QString LibraryController::renamedTo(const QString& path) const {
@@ -551,29 +557,13 @@ QString LibraryController::renamedTo(const QString& path) const {
 }
 
 void LibraryController::readNewestReceipt() {
-    const auto newest = source_ ? source_->newestReceipt() : std::nullopt;
-    if (!receiptBeforeTrash_) {
-        // A later action (a rename, an undo) is the newest outcome now: the Trash's line goes.
-        if (newest && newest->first != trashReceipt_)
-            clearTrashOutcome();
-        return;
-    }
-    if (!newest || newest->first == *receiptBeforeTrash_)
-        return;
-    receiptBeforeTrash_.reset();
-    trashReceipt_ = newest->first;
-    trashOutcome_ = QStringLiteral("Moved ") +
-                    DisplayFormat::countOf(static_cast<std::int64_t>(newest->second),
-                                           QStringLiteral("file"), QStringLiteral("files")) +
-                    QStringLiteral(" to the Trash");
-    emit trashOutcomeChanged();
+    if (outcome_.follow(source_ ? source_->newestReceipt() : nullptr))
+        emit actionOutcomeChanged();
 }
 
-void LibraryController::clearTrashOutcome() {
-    if (trashOutcome_.isEmpty())
-        return;
-    trashOutcome_.clear();
-    emit trashOutcomeChanged();
+void LibraryController::clearActionOutcome() {
+    if (outcome_.clear())
+        emit actionOutcomeChanged();
 }
 
 void LibraryController::beginSaveSearch() {

@@ -10,6 +10,7 @@
 #include "screens/library/LibraryPresentationKey.h"
 #include "screens/library/LibrarySelection.h"
 #include "screens/library/LibrarySource.h"
+#include "views/FileActionOutcome.h"
 #include "views/FilePageWindow.h"
 
 #include <QObject>
@@ -69,8 +70,9 @@ class LibraryController : public tamrel::ScreenController, public QQmlParserStat
     Q_PROPERTY(QString selectedFilePath READ selectedFilePath NOTIFY derivedChanged)
     // The desktop's double-click interval, in milliseconds.
     Q_PROPERTY(int doubleClickInterval READ doubleClickInterval CONSTANT)
-    // What the last Trash reviewed from the library moved, once it is confirmed; empty before.
-    Q_PROPERTY(QString trashOutcome READ trashOutcome NOTIFY trashOutcomeChanged)
+    // What the last Trash or Rename reviewed from the library did, once it is confirmed; empty
+    // before, and again after a later action or a new search.
+    Q_PROPERTY(QString actionOutcome READ actionOutcome NOTIFY actionOutcomeChanged)
 
 public:
     // What the content area shows: a spinner until the first presentation, the empty library's
@@ -127,7 +129,7 @@ public:
     int selectedCount() const { return derived_.selectedCount; }
     bool isCopyingText() const { return derived_.isCopyingText; }
     QString hint() const { return derived_.hint; }
-    QString trashOutcome() const { return trashOutcome_; }
+    QString actionOutcome() const { return outcome_.text(); }
     QString activeFolder() const { return derived_.activeFolder; }
     QString folderFooter() const { return derived_.folderFooter; }
     bool showsLoadMoreFolders() const { return derived_.showsLoadMoreFolders; }
@@ -169,6 +171,8 @@ public:
     // A Trash review of the library's files opens elsewhere (a file's menu): its outcome is told
     // as the bottom bar's own.
     Q_INVOKABLE void trashReviewOpening();
+    // The same for a Rename asked for in the file inspector beside the list.
+    Q_INVOKABLE void renameReviewOpening();
     // The new path of `path` when the newest executed plan renamed it, else empty.
     Q_INVOKABLE QString renamedTo(const QString& path) const;
     Q_INVOKABLE void beginSaveSearch();
@@ -183,7 +187,7 @@ signals:
     void savingChanged();
     void saveNameChanged();
     void derivedChanged();
-    void trashOutcomeChanged();
+    void actionOutcomeChanged();
     // A search's outcome (`bottomCount`, or no match) answers the text the user settled on: told
     // once, not for the answers to the keystrokes on the way.
     void searchSettled();
@@ -218,8 +222,9 @@ private:
     };
 
     void start();
+    void reviewOpening();
     void readNewestReceipt();
-    void clearTrashOutcome();
+    void clearActionOutcome();
     void runPresentation();
     void applyPresentation(SharedPresented presented, const LibraryPresentationKey& key);
     void scheduleSearch();
@@ -242,11 +247,7 @@ private:
     QPointer<LibrarySource> source_;
     std::unique_ptr<LibrarySource> ownedSource_;
     bool completed_ = false;
-    // The newest receipt as a Trash review started from here; its plan's receipt follows it.
-    std::optional<std::string> receiptBeforeTrash_;
-    // The receipt `trashOutcome_` tells of; a newer one takes the line away.
-    std::string trashReceipt_;
-    QString trashOutcome_;
+    FileActionOutcomeLine outcome_;
 
     Layout layout_ = Grid;
     FileOrdering ordering_ = FileOrdering::recent;

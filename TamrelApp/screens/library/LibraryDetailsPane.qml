@@ -13,5 +13,6 @@ Item {
     FileDetailsPanel {
         id: details
         anchors.fill: parent
+        onRenameReviewOpening: pane.library.renameReviewOpening()
     }
 }

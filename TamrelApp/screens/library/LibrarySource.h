@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/ActionReceipt.h"
 #include "index/FileKind.h"
 #include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
@@ -48,8 +49,8 @@ public:
     virtual void copyIndexedText(const std::vector<LibraryRecord>& files) = 0;
     virtual void proposeTrash(const std::vector<LibraryRecord>& files) = 0;
     virtual void saveSearch(const QString& name) = 0;
-    // The newest executed plan: its id and how many files it moved or renamed, when there is one.
-    virtual std::optional<std::pair<std::string, std::size_t>> newestReceipt() const = 0;
+    // The receipt of the newest executed plan, when there is one.
+    virtual const ActionReceipt* newestReceipt() const = 0;
     // The new path the newest executed plan gave `path`, when it renamed that file.
     virtual std::optional<std::string> renamedTo(const std::string& path) const = 0;
     // The name of the saved search whose text `query` is; none for a search of the moment.

@@ -9,6 +9,8 @@
 #include <QQuickWindow>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <set>
@@ -79,6 +81,14 @@ public:
         return lines;
     }
 
+    // How many times Qt's bridge told a screen reader that `object` shows, which is when a reader
+    // on the desktop's bus speaks an alert: as it came into view, and as the kit showed it again.
+    int timesShown(const QObject* object) const {
+        return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const Event& e) {
+            return e.type == QAccessible::ObjectShow && e.object == object;
+        }));
+    }
+
     bool saw(QAccessible::Event type, QObject* object) const {
         for (const Event& event : events)
             if (event.type == type && event.object == object)
@@ -114,6 +124,20 @@ private:
         recorder->events.push_back(std::move(recorded));
     }
 };
+
+// Lets `window` draw `count` more frames, which is when Qt Quick settles what came into view.
+inline bool drawFrames(QQuickWindow* window, int count = 2) {
+    int drawn = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            if (++drawn < count)
+                window->update();
+        });
+    window->update();
+    const bool done = QTest::qWaitFor([&] { return drawn >= count; });
+    QObject::disconnect(counting);
+    return done;
+}
 
 inline std::string roleName(QAccessible::Role role) {
     switch (role) {

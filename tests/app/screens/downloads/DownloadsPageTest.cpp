@@ -1,7 +1,10 @@
 #include "index/IndexStore.h"
+#include "model/AppPlans.h"
 #include "screens/downloads/DownloadsController.h"
 #include "support/ModelHarness.h"
+#include "support/TaskProbe.h"
 #include "view_support/AccessibleTree.h"
+#include "view_support/AnnouncedNames.h"
 #include "view_support/ScreenHost.h"
 
 #include <QDesktopServices>
@@ -355,6 +358,52 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DownloadsLayoutKeys,
                                            DownloadsLayoutCase{DownloadsController::List,
                                                                "downloads-list", Qt::Key_Down}),
                          [](const auto& test) { return std::string(test.param.list).substr(10); });
+
+// A file renamed from the details beside the downloads says so under the files, shown and heard
+// once, as a rename from the library's details does; the next search takes the line away.
+TEST(DownloadsPage, ARenameFromTheDetailsIsShownAndHeardOnce) {
+    DownloadsView view;
+    for (const char* name :
+         {"Invoice.pdf", "Notes.docx", "Album.zip", "Poster.png", "Song.mp3", "Résumé.pdf"})
+        view.models.home.createFile(std::string("Downloads/") + name, "saved");
+    view.show();
+    AppModel& model = *view.models.model;
+    for (const LibraryRecord& file : *model.files())
+        if (file.name == "Notes.docx")
+            model.setSelectedFile(file);
+    QQuickItem* rename = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        rename = view.host.item("inspector-rename");
+        return rename && rename->isVisible();
+    }));
+    AlertedNames alerts(view.host.qml.engine());
+    ASSERT_TRUE(alerts.listening());
+    QMetaObject::invokeMethod(rename, "clicked");
+    QQuickItem* field = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        field = view.host.item("rename-field");
+        return field && field->isVisible() && field->hasActiveFocus();
+    }));
+    QTest::keyClick(&view.window, Qt::Key_A, Qt::ControlModifier);
+    typeInto(view.window, "Plans <i>.docx");
+    QTest::keyClick(&view.window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view.models.settle();
+        return model.plans()->proposedPlan().has_value();
+    })) << model.errorMessage().value_or(QString()).toStdString();
+    probe(model.plans()->confirmPlan(model.plans()->proposedPlan()->id));
+    view.models.settle();
+    ASSERT_TRUE(QDir(QString::fromStdString(view.root)).exists(QStringLiteral("Plans <i>.docx")));
+
+    const QString renamed = QStringLiteral("Renamed to \u201cPlans <i>.docx\u201d");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("downloads-action-outcome"); }));
+    EXPECT_EQ(view.host.text("downloads-action-outcome"), renamed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(alerts.names, QStringList{renamed});
+
+    view.controller()->setSearch(QStringLiteral("invoice"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.host.shows("downloads-action-outcome"); }));
+}
 
 // The layout switch is the library's: two radio buttons, the arrows move between them.
 TEST(DownloadsPage, TheLayoutSwitchIsARadioGroup) {

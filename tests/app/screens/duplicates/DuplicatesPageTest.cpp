@@ -200,6 +200,9 @@ TEST(DuplicatesPageTest, AKeyboardSearchForCopiesIsNamedAndItsOutcomeAnnounced) 
     ASSERT_EVENTUALLY_EQ(duplicatesItemsNamed(view.host.page, "duplicate-keep").size(), 3);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); })) << "the outcome went unsaid";
     EXPECT_EQ(ScreenHost::spokenAlerts(alerts), QStringList{QStringLiteral("1 of 1 groups")});
+    // Heard once: the count came into view just before it was told.
+    ASSERT_TRUE(drawFrames(view.host.window.get()));
+    EXPECT_EQ(accessibility.timesShown(view.host.item("duplicates-load-more-count")), 1);
 }
 
 TEST(DuplicatesPageTest, SimilarPhotosShowProgressStopResultsAndKeepOneUnticked) {

@@ -1,6 +1,7 @@
 #include "index/IndexStore.h"
 #include "scaffold/TaskServices.h"
 #include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
 #include "view_support/ScreenHost.h"
 
 #include <QImage>
@@ -90,6 +91,21 @@ TEST(EvidencePage, TheOutcomeOfASearchIsAnnounced) {
             return ScreenHost::spokenAlerts(alerts) == QStringList{spoken};
         })) << ScreenHost::spokenAlerts(alerts).join(u'|').toStdString();
     }
+}
+
+// The count of sources comes into view as it is told: a screen reader hears it once.
+TEST(EvidencePage, TheSourceCountIsHeardOnce) {
+    EvidenceView view;
+    view.models.settle();
+    AccessibilityRecorder recorder;
+    view.type("budget");
+    QTest::keyClick(view.host.window.get(), Qt::Key_Return);
+    view.models.settle();
+    QQuickItem* count = view.host.item("brain-source-count");
+    ASSERT_NE(count, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count->isVisible(); }));
+    ASSERT_TRUE(drawFrames(view.host.window.get()));
+    EXPECT_EQ(recorder.timesShown(count), 1);
 }
 
 TEST(EvidencePage, NoMatchShowsTheEmptyStateAndAnEmptyQuestionTheSuggestion) {

@@ -41,7 +41,7 @@ public:
     std::vector<std::vector<LibraryRecord>> copied;
     std::vector<std::vector<LibraryRecord>> trashed;
     std::vector<QString> saved;
-    std::optional<std::pair<std::string, std::size_t>> receipt;
+    std::optional<ActionReceipt> receipt;
     std::map<std::string, std::string> renames; // old path → new, by the newest plan
 
     SharedLibrary files() const override { return filesList; }
@@ -109,15 +109,27 @@ public:
     }
     void saveSearch(const QString& name) override { saved.push_back(name); }
 
-    std::optional<std::pair<std::string, std::size_t>> newestReceipt() const override {
-        return receipt;
-    }
+    const ActionReceipt* newestReceipt() const override { return receipt ? &*receipt : nullptr; }
     std::optional<std::string> renamedTo(const std::string& path) const override {
         const auto found = renames.find(path);
         return found == renames.end() ? std::nullopt : std::optional(found->second);
     }
+    // A receipt of `moved` files moved to the Trash.
+    static ActionReceipt trashReceipt(std::string id, std::size_t moved) {
+        ActionReceipt made{.id = std::move(id), .title = "Move to Trash"};
+        made.entries.resize(moved);
+        return made;
+    }
     void publishReceipt(std::string id, std::size_t moved) {
-        receipt = std::pair{std::move(id), moved};
+        receipt = trashReceipt(std::move(id), moved);
+        emit receiptsChanged();
+    }
+    // A receipt of one file renamed to `newPath`.
+    void publishRename(std::string id, std::string oldPath, std::string newPath) {
+        receipt = ActionReceipt{.id = std::move(id), .title = "Rename file"};
+        receipt->entries.push_back(ActionEntry{.originalPath = std::move(oldPath),
+                                               .currentPath = std::move(newPath),
+                                               .operation = FileOperation::rename});
         emit receiptsChanged();
     }
 

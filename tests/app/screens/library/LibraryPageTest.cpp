@@ -180,7 +180,7 @@ TEST_F(LibraryPageTest, TheOutcomeLinesStayAlertsOnceAScreenReaderStarts) {
     source.publishResults(someFiles(2), false);
     settle(*executor);
     QAccessible::setActive(true);
-    for (const char* name : {"library-count", "library-trash-outcome"}) {
+    for (const char* name : {"library-count", "library-action-outcome"}) {
         QAccessibleInterface* element = QAccessible::queryAccessibleInterface(find(name));
         ASSERT_NE(element, nullptr) << name;
         EXPECT_EQ(element->role(), QAccessible::AlertMessage) << name;
@@ -191,21 +191,21 @@ TEST_F(LibraryPageTest, TheOutcomeLinesStayAlertsOnceAScreenReaderStarts) {
 // plan confirmed before the review, or none, says nothing.
 TEST_F(LibraryPageTest, AConfirmedTrashSaysWhatItMoved) {
     source.filesList = asLibrary(someFiles(3));
-    source.receipt = std::pair{std::string("OLD"), std::size_t{1}};
+    source.receipt = FakeLibrarySource::trashReceipt("OLD", 1);
     open();
     QSignalSpy alerts(host.accessibility(), &KitAccessibility::alerted);
     source.publishReceipt("OLD", 1);
-    EXPECT_FALSE(shows("library-trash-outcome"));
+    EXPECT_FALSE(shows("library-action-outcome"));
     source.setSelectedIDs({"/home/me/notes/note0.txt", "/home/me/notes/note1.txt"});
     ASSERT_EVENTUALLY(shows("library-review-trash", "library-bottom-bar"));
     click("library-review-trash", "library-bottom-bar");
     ASSERT_EQ(source.trashed.size(), 1u);
     source.publishReceipt("OLD", 1);
-    EXPECT_FALSE(shows("library-trash-outcome"));
+    EXPECT_FALSE(shows("library-action-outcome"));
     EXPECT_TRUE(alerts.isEmpty());
     source.publishReceipt("NEW", 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shows("library-trash-outcome"); }));
-    EXPECT_EQ(text("library-trash-outcome"), QStringLiteral("Moved 2 files to the Trash"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows("library-action-outcome"); }));
+    EXPECT_EQ(text("library-action-outcome"), QStringLiteral("Moved 2 files to the Trash"));
     EXPECT_EQ(ScreenHost::spokenAlerts(alerts),
               QStringList{QStringLiteral("Moved 2 files to the Trash")});
 }
@@ -222,18 +222,18 @@ class LibraryTrashLine : public LibraryPageTest,
 
 TEST_P(LibraryTrashLine, GivesWayToALaterOutcome) {
     source.filesList = asLibrary(someFiles(3));
-    source.receipt = std::pair{std::string("OLD"), std::size_t{1}};
+    source.receipt = FakeLibrarySource::trashReceipt("OLD", 1);
     open();
     source.setSelectedIDs({"/home/me/notes/note0.txt"});
     ASSERT_EVENTUALLY(shows("library-review-trash", "library-bottom-bar"));
     click("library-review-trash", "library-bottom-bar");
     source.publishReceipt("TRASHED", 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shows("library-trash-outcome"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows("library-action-outcome"); }));
     source.publishReceipt("TRASHED", 1); // told again, the same receipt keeps its line
-    EXPECT_TRUE(shows("library-trash-outcome"));
+    EXPECT_TRUE(shows("library-action-outcome"));
     GetParam().act(source);
     settle(*executor);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shows("library-trash-outcome"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shows("library-action-outcome"); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, LibraryTrashLine,
@@ -363,7 +363,7 @@ TEST_P(LibraryLayoutMenuTest, SecondaryClickOpensTheMenuOfTheFileUnderThePointer
 TEST_P(LibraryLayoutMenuTest, ATrashFromTheFileMenuSaysWhatItMoved) {
     const LayoutMenuCase& c = GetParam();
     source.filesList = asLibrary(someFiles(3));
-    source.receipt = std::pair{std::string("OLD"), std::size_t{1}};
+    source.receipt = FakeLibrarySource::trashReceipt("OLD", 1);
     const std::vector<QObject*> menus = openMenuOnFirstRow();
     ASSERT_FALSE(menus.empty()) << c.viewButton;
     QObject* entry = menus.front()->findChild<QObject*>(QStringLiteral("file-menu-reviewTrash"));
@@ -371,8 +371,8 @@ TEST_P(LibraryLayoutMenuTest, ATrashFromTheFileMenuSaysWhatItMoved) {
     QSignalSpy alerts(host.accessibility(), &KitAccessibility::alerted);
     QMetaObject::invokeMethod(entry, "triggered");
     source.publishReceipt("NEW", 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shows("library-trash-outcome"); })) << c.viewButton;
-    EXPECT_EQ(text("library-trash-outcome"), QStringLiteral("Moved 1 file to the Trash"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows("library-action-outcome"); })) << c.viewButton;
+    EXPECT_EQ(text("library-action-outcome"), QStringLiteral("Moved 1 file to the Trash"));
     EXPECT_EQ(ScreenHost::spokenAlerts(alerts),
               QStringList{QStringLiteral("Moved 1 file to the Trash")});
 }

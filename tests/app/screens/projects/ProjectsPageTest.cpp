@@ -399,6 +399,24 @@ TEST(ProjectsPage, AVeryLongNameElidesAndLeavesTheActionsInView) {
     }
 }
 
+// The notice of a deleted project is heard once, as it comes into view.
+TEST(ProjectsPage, ADeletedProjectIsHeardOnce) {
+    AccessibilityRecorder accessibility;
+    ProjectsView view;
+    const std::string trip = *view.projects().createSpace("Porto trip");
+    view.show();
+    QMetaObject::invokeMethod(view.controller(), "select",
+                              Q_ARG(QString, QString::fromStdString(trip)));
+    view.host.click("project-delete");
+    ASSERT_EVENTUALLY(view.opened("project-delete-alert"));
+    view.host.click("project-confirm-delete");
+    QQuickItem* notice = view.host.item("project-deleted-notice");
+    ASSERT_NE(notice, nullptr);
+    ASSERT_EVENTUALLY(notice->isVisible());
+    ASSERT_TRUE(drawFrames(view.host.window.get()));
+    EXPECT_EQ(accessibility.timesShown(notice), 1);
+}
+
 TEST(ProjectsPage, TheDeletedNoticeTakesTheFocusSoUndoWorksFromTheKeyboard) {
     AccessibilityRecorder accessibility;
     ProjectsView view;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "scaffold/ScreenController.h"
+#include "views/FileActionOutcome.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace tamrel {
+
+// The outcome line of a page that lists files beside the file inspector (downloads, evidence),
+// over the model's receipts: the rule of the library's bottom bar (`FileActionOutcomeLine`).
+class FileActionOutcomeWatch : public tamrel::ScreenController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString text READ text NOTIFY told)
+
+public:
+    using ScreenController::ScreenController;
+
+    QString text() const { return line_.text(); }
+
+    // A review of a file of the page opens (a rename asked for in its inspector).
+    Q_INVOKABLE void reviewOpening();
+    // The page shows something else: the line goes.
+    Q_INVOKABLE void clear();
+
+signals:
+    // The line is to be told: shown anew (a screen reader hears it), or gone.
+    void told();
+
+private:
+    void modelSet(AppModel* model) override;
+    void readReceipts();
+    const ActionReceipt* newestReceipt() const;
+
+    FileActionOutcomeLine line_;
+};
+
+} // namespace tamrel
