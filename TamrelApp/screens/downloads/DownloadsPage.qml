@@ -105,6 +105,16 @@ Item {
                 symbol: "arrow.down.circle"
             }
 
+            DownloadsEmptyState {
+                objectName: "downloads-unavailable"
+                visible: controller.state === DownloadsController.Unavailable
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                title: UnavailableLibrary.title
+                message: UnavailableLibrary.message
+                symbol: UnavailableLibrary.symbol
+            }
+
             // The sources: the cards of the strip and the button to the picker of all of them.
             ColumnLayout {
                 visible: controller.state === DownloadsController.Ready

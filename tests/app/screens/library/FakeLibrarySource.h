@@ -43,6 +43,7 @@ public:
     std::vector<QString> saved;
     std::optional<std::pair<std::string, std::size_t>> receipt;
     std::map<std::string, std::string> renames; // old path → new, by the newest plan
+    bool unavailable = false;
 
     SharedLibrary files() const override { return filesList; }
     SharedResults results() const override { return resultsList; }
@@ -119,6 +120,12 @@ public:
     void publishReceipt(std::string id, std::size_t moved) {
         receipt = std::pair{std::move(id), moved};
         emit receiptsChanged();
+    }
+
+    bool libraryUnavailable() const override { return unavailable; }
+    void setUnavailable(bool value) {
+        unavailable = value;
+        emit libraryUnavailableChanged();
     }
 
     void publishFiles(std::vector<LibraryRecord> records) {
