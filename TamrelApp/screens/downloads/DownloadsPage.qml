@@ -56,7 +56,10 @@ Item {
                     title: "Downloaded from"
                     subtitle: "A familiar place for everything you saved."
                 }
+                // Nothing can be counted while the library cannot be read: "0" would say there are
+                // no downloads.
                 ColumnLayout {
+                    visible: controller.state !== DownloadsController.Unavailable
                     Layout.alignment: Qt.AlignTop
                     spacing: Kit.spacingHairline
                     KitText {
