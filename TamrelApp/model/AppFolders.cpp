@@ -95,8 +95,18 @@ void AppFolders::appendScanIssue(std::string issue) {
 }
 
 void AppFolders::setIndexDamaged(bool damaged) {
+    const bool wasUnavailable = libraryUnavailable();
     if (storeFolderState(indexDamaged_, damaged))
         emit canRebuildIndexChanged();
+    if (libraryUnavailable() != wasUnavailable)
+        emit libraryUnavailableChanged();
+}
+
+void AppFolders::setLibraryOpen(bool open) {
+    const bool wasUnavailable = libraryUnavailable();
+    libraryOpen_ = open;
+    if (libraryUnavailable() != wasUnavailable)
+        emit libraryUnavailableChanged();
 }
 
 } // namespace tamrel

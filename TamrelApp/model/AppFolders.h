@@ -28,6 +28,9 @@ class AppFolders final : public QObject {
     Q_PROPERTY(QString connectionMessage READ connectionMessageText NOTIFY connectionMessageChanged)
     // The index was found damaged; rebuildIndex() moves it aside and builds a new one.
     Q_PROPERTY(bool canRebuildIndex READ canRebuildIndex NOTIFY canRebuildIndexChanged)
+    // The library could not be opened, or its index is damaged: an empty list then says nothing
+    // about the user's files.
+    Q_PROPERTY(bool libraryUnavailable READ libraryUnavailable NOTIFY libraryUnavailableChanged)
 
 public:
     // What the operations ask of the application model.
@@ -62,6 +65,7 @@ public:
     // The notices of the latest scan (folders it could not read), in the order they came.
     const std::vector<std::string>& scanIssues() const { return scanIssues_; }
     bool canRebuildIndex() const { return indexDamaged_; }
+    bool libraryUnavailable() const { return !libraryOpen_ || indexDamaged_; }
     // The running or latest scan is one the user started (Connect, Rescan, Resume), not the
     // rescan that follows an action or a change on disk.
     bool scanAsked() const { return scanAsked_; }
@@ -100,6 +104,7 @@ signals:
     void connectionMessageChanged();
     void scanIssuesChanged();
     void canRebuildIndexChanged();
+    void libraryUnavailableChanged();
     // The status line that ends what the user asked of the folders: a scan they started or
     // paused, a folder's access removed. Told once, as the work ends.
     void outcomeTold(const QString& line);
@@ -117,6 +122,7 @@ private:
     void setScanIssues(std::vector<std::string> issues);
     void appendScanIssue(std::string issue);
     void setIndexDamaged(bool damaged);
+    void setLibraryOpen(bool open);
     void setScanAsked(bool asked) { scanAsked_ = asked; }
 
     Hooks hooks_;
@@ -129,6 +135,7 @@ private:
     std::optional<QString> connectionMessage_;
     std::vector<std::string> scanIssues_;
     bool indexDamaged_ = false;
+    bool libraryOpen_ = false;
     bool scanAsked_ = false;
 };
 

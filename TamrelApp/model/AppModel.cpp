@@ -238,6 +238,7 @@ void AppModel::finishOpening(AfterResolving then) {
         recoverFoldersFromIndex();
     }
     loaded_ = true;
+    folders_->setLibraryOpen(true);
     persistPreferences();
 
     // Reports arrive on the monitor's thread; they reach the model through the main event loop

@@ -1,5 +1,6 @@
 #include "scaffold/ScreenController.h"
 
+#include "model/AppFolders.h"
 #include "model/AppModel.h"
 
 namespace tamrel {
@@ -14,6 +15,14 @@ void ScreenController::setModel(AppModel* model) {
 }
 
 void ScreenController::modelSet(AppModel*) {}
+
+bool ScreenController::libraryUnavailable() const {
+    return model_ && model_->folders()->libraryUnavailable();
+}
+
+void ScreenController::followLibraryAvailability(std::function<void()> changed) {
+    follow(foldersOf(model_), &AppFolders::libraryUnavailableChanged, this, std::move(changed));
+}
 
 TaskServices ScreenController::services() const {
     return services_ ? *services_ : TaskServices::of(this);

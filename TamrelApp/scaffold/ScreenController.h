@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <optional>
 
 namespace tamrel {
@@ -51,6 +52,12 @@ protected:
     void follow(const Sender* sender, Signal signal, const Receiver* receiver, Slot slot) {
         subscriptions_.follow(sender, signal, receiver, slot);
     }
+
+    // The library could not be opened, or its index is damaged: a list with nothing to show then
+    // says the library is unavailable, never that the user has no such files.
+    bool libraryUnavailable() const;
+    // Calls `changed` whenever that turns, until the model changes.
+    void followLibraryAvailability(std::function<void()> changed);
 
     // Runs the controller's work on `services` (tests pass a manual clock and executor).
     void useServices(TaskServices services) { services_ = std::move(services); }

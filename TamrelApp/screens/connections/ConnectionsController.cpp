@@ -93,6 +93,7 @@ void ConnectionsController::modelSet(AppModel* model) {
     folders_ = model ? model->authorizedPaths() : std::vector<std::string>{};
     if (model) {
         follow(model, &AppModel::filesRevisionChanged, this, &ConnectionsController::derive);
+        followLibraryAvailability([this] { emit presentationChanged(); });
         follow(model, &AppModel::selectedFileChanged, this, &ConnectionsController::derive);
         follow(foldersOf(model), &AppFolders::rootsChanged, this,
                &ConnectionsController::readFolders);

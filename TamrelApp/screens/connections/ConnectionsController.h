@@ -56,6 +56,8 @@ class ConnectionsController : public tamrel::ScreenController {
     QML_ELEMENT
     Q_PROPERTY(QString choiceQuery READ choiceQuery WRITE setChoiceQuery NOTIFY choiceQueryChanged)
     Q_PROPERTY(bool hasLibrary READ hasLibrary NOTIFY presentationChanged)
+    // No files to connect because the library cannot be read, not because it is empty.
+    Q_PROPERTY(bool unavailable READ unavailable NOTIFY presentationChanged)
     Q_PROPERTY(QStringList choiceNames READ choiceNames NOTIFY presentationChanged)
     Q_PROPERTY(int choiceIndex READ choiceIndex NOTIFY presentationChanged)
     Q_PROPERTY(QString limitNote READ limitNote NOTIFY presentationChanged)
@@ -75,6 +77,7 @@ public:
     QString choiceQuery() const { return choiceQuery_; }
     void setChoiceQuery(const QString& query);
     bool hasLibrary() const { return hasLibrary_; }
+    bool unavailable() const { return !hasLibrary_ && libraryUnavailable(); }
     // "Choose a file", then the names of the choices.
     QStringList choiceNames() const;
     // The picker's entry of the chosen focus: 0 ("Choose a file") while none is chosen.

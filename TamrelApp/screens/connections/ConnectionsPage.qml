@@ -51,12 +51,22 @@ Item {
 
             EmptyLibraryState {
                 objectName: "connections-empty"
-                visible: !connections.hasLibrary
+                visible: !connections.hasLibrary && !connections.unavailable
                 Layout.fillWidth: true
                 Layout.preferredHeight: 320
                 title: "No connections yet"
                 message: "Index a folder, then create spaces to connect files across your library."
                 symbol: "point.3.connected.trianglepath.dotted"
+            }
+
+            EmptyLibraryState {
+                objectName: "connections-unavailable"
+                visible: connections.unavailable
+                Layout.fillWidth: true
+                Layout.preferredHeight: 320
+                title: UnavailableLibrary.title
+                message: UnavailableLibrary.message
+                symbol: UnavailableLibrary.symbol
             }
 
             TextField {

@@ -131,6 +131,7 @@ void DownloadsController::modelSet(AppModel* model) {
         follow(model, &AppModel::downloadSourceSelectionChanged, this,
                &DownloadsController::readSelection);
         follow(model, &AppModel::selectedFileChanged, this, &DownloadsController::showFiles);
+        followLibraryAvailability([this] { emit groupsChanged(); });
         lastSelection_ = model->downloadSourceSelection();
         model->downloads()->followGrouping();
     }
@@ -182,6 +183,8 @@ const DownloadGroup* DownloadsController::selectedGroup() const {
 }
 
 DownloadsController::State DownloadsController::state() const {
+    if ((!grouping_ || grouping_->groups.empty()) && libraryUnavailable())
+        return State::Unavailable;
     if (!grouping_)
         return State::Loading;
     if (grouping_->groups.empty())

@@ -103,7 +103,7 @@ class DownloadsController : public tamrel::ScreenController {
     Q_PROPERTY(QString pickerEmptyText READ pickerEmptyText NOTIFY pickerChanged)
 
 public:
-    enum State { Loading, Empty, Ready };
+    enum State { Loading, Empty, Ready, Unavailable };
     Q_ENUM(State)
     enum Layout { Grid, List };
     Q_ENUM(Layout)

@@ -63,7 +63,10 @@ Item {
                     title: "Downloaded from"
                     subtitle: "A familiar place for everything you saved."
                 }
+                // Nothing can be counted while the library cannot be read: "0" would say there are
+                // no downloads.
                 ColumnLayout {
+                    visible: controller.state !== DownloadsController.Unavailable
                     Layout.alignment: Qt.AlignTop
                     spacing: Kit.spacingHairline
                     KitText {
@@ -110,6 +113,16 @@ Item {
                 title: "Your downloads, together."
                 message: "Connect your Downloads folder to find files by where they came from."
                 symbol: "arrow.down.circle"
+            }
+
+            DownloadsEmptyState {
+                objectName: "downloads-unavailable"
+                visible: controller.state === DownloadsController.Unavailable
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                title: UnavailableLibrary.title
+                message: UnavailableLibrary.message
+                symbol: UnavailableLibrary.symbol
             }
 
             // The sources: the cards of the strip and the button to the picker of all of them.

@@ -129,6 +129,7 @@ void DuplicatesController::modelSet(AppModel* model) {
            &DuplicatesController::readFindingState);
     follow(model, &AppModel::filesRevisionChanged, this, &DuplicatesController::readLibrary);
     follow(foldersOf(model), &AppFolders::rootsChanged, this, &DuplicatesController::readFolders);
+    followLibraryAvailability([this] { emit stateChanged(); });
     authorized_ = model ? model->authorizedPaths() : std::vector<std::string>{};
     wasFinding_ = model && model->isFindingDuplicates();
     readDuplicates();

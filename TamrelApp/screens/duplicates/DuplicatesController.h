@@ -80,6 +80,8 @@ class DuplicatesController : public tamrel::ScreenController {
     QML_ELEMENT
     Q_PROPERTY(QString comparison READ comparison WRITE setComparison NOTIFY comparisonChanged)
     Q_PROPERTY(bool hasFiles READ hasFiles NOTIFY stateChanged)
+    // The library cannot be read: no copies found says nothing about the user's files.
+    Q_PROPERTY(bool unavailable READ unavailable NOTIFY stateChanged)
     Q_PROPERTY(bool isFinding READ isFinding NOTIFY stateChanged)
     Q_PROPERTY(int groupCount READ groupCount NOTIFY stateChanged)
     Q_PROPERTY(tamrel::DuplicateGroupRows* groups READ groups CONSTANT)
@@ -107,6 +109,7 @@ public:
 
     QString comparison() const { return comparison_; }
     void setComparison(const QString& comparison);
+    bool unavailable() const { return libraryUnavailable(); }
     bool hasFiles() const;
     bool isFinding() const;
     int groupCount() const;

@@ -214,12 +214,23 @@ Item {
                         id: emptyState
                         objectName: "duplicates-empty"
                         titleIsOutcome: true
-                        visible: duplicates.groupCount === 0
+                        visible: duplicates.groupCount === 0 && !duplicates.unavailable
                         Layout.fillWidth: true
                         Layout.preferredHeight: 260
                         title: "One copy might be enough"
                         message: "Find extra copies in your connected folders, then choose the ones you no longer need."
                         symbol: "square.on.square"
+                    }
+
+                    EmptyLibraryState {
+                        objectName: "duplicates-unavailable"
+                        titleIsOutcome: true
+                        visible: duplicates.groupCount === 0 && duplicates.unavailable
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 260
+                        title: UnavailableLibrary.title
+                        message: UnavailableLibrary.message
+                        symbol: UnavailableLibrary.symbol
                     }
                 }
 

@@ -177,6 +177,7 @@ ColumnLayout {
     EmptyLibraryState {
         objectName: "similar-photos-none"
         visible: section.controller.hasReport && section.controller.similarGroupCount === 0
+                 && !section.controller.unavailable
         Layout.fillWidth: true
         Layout.preferredHeight: 260
         title: "No look-alikes found in this check"
@@ -184,4 +185,14 @@ ColumnLayout {
         symbol: "photo.on.rectangle.angled"
     }
 
+    EmptyLibraryState {
+        objectName: "similar-photos-unavailable"
+        visible: section.controller.hasReport && section.controller.similarGroupCount === 0
+                 && section.controller.unavailable
+        Layout.fillWidth: true
+        Layout.preferredHeight: 260
+        title: UnavailableLibrary.title
+        message: UnavailableLibrary.message
+        symbol: UnavailableLibrary.symbol
+    }
 }

@@ -43,7 +43,9 @@ EvidenceController::State EvidenceController::state() const {
         return Searching;
     if (!errorText_.isEmpty())
         return Failed;
-    return citations_.citations().empty() ? NoEvidence : Results;
+    if (citations_.citations().empty())
+        return libraryUnavailable() ? Unavailable : NoEvidence;
+    return Results;
 }
 
 void EvidenceController::setQuestion(const QString& question) {
@@ -57,6 +59,7 @@ void EvidenceController::modelSet(AppModel* model) {
     if (model) {
         follow(model, &AppModel::filesRevisionChanged, this, &EvidenceController::startRun);
         follow(model, &AppModel::selectedFileChanged, this, &EvidenceController::readSelection);
+        followLibraryAvailability([this] { emit stateChanged(); });
     }
     readSelection();
     startRun();

@@ -67,7 +67,7 @@ class EvidenceController : public tamrel::ScreenController {
     Q_PROPERTY(bool inspecting READ inspecting NOTIFY inspectingChanged)
 
 public:
-    enum State { Suggestion, Searching, Failed, NoEvidence, Results };
+    enum State { Suggestion, Searching, Failed, NoEvidence, Results, Unavailable };
     Q_ENUM(State)
 
     explicit EvidenceController(QObject* parent = nullptr);

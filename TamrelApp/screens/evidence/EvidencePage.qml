@@ -235,6 +235,19 @@ Item {
                     symbol: "text.magnifyingglass"
                 }
 
+                EmptyLibraryState {
+                    id: unavailableState
+                    objectName: "brain-unavailable"
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: unavailableState.title
+                    visible: evidence.state === EvidenceController.Unavailable
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.max(240, implicitHeight)
+                    title: UnavailableLibrary.title
+                    message: UnavailableLibrary.message
+                    symbol: UnavailableLibrary.symbol
+                }
+
                 RowLayout {
                     objectName: "brain-results"
                     visible: evidence.state === EvidenceController.Results

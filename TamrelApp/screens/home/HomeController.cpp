@@ -33,7 +33,7 @@ HomeController::HomeController(QObject* parent)
 
 void HomeController::modelSet(AppModel* model) {
     follow(foldersOf(model), &AppFolders::rootsChanged, this, &HomeController::readRoots);
-    follow(foldersOf(model), &AppFolders::canRebuildIndexChanged, this, &HomeController::readRoots);
+    followLibraryAvailability([this] { readRoots(); });
     follow(model, &AppModel::librarySummaryChanged, this, &HomeController::readSummary);
     readRoots();
     readSummary();
@@ -61,8 +61,7 @@ void HomeController::setPageWidth(qreal width) {
 
 void HomeController::readRoots() {
     FolderReach reach;
-    if (model_)
-        reach.libraryUnavailable = !model_->isLoaded() || model_->folders()->canRebuildIndex();
+    reach.libraryUnavailable = libraryUnavailable();
     if (model_)
         for (const FolderGrant& root : model_->folders()->roots()) {
             ++reach.connected;
@@ -70,8 +69,11 @@ void HomeController::readRoots() {
         }
     if (reach.connected != folders_.connected || reach.available != folders_.available ||
         reach.libraryUnavailable != folders_.libraryUnavailable) {
+        const bool availabilityTurned = reach.libraryUnavailable != folders_.libraryUnavailable;
         folders_ = reach;
         readCleanup();
+        if (availabilityTurned)
+            emit unavailableChanged();
     }
     const bool hasRoots = reach.connected > 0;
     if (hasRoots == hasRoots_)

@@ -34,6 +34,8 @@ class HomeController : public tamrel::ScreenController {
     Q_PROPERTY(bool sourcesBesideRecent READ sourcesBesideRecent NOTIFY layoutChanged)
     Q_PROPERTY(qreal sourcesWidth READ sourcesWidth NOTIFY layoutChanged)
     Q_PROPERTY(bool hasRoots READ hasRoots NOTIFY hasRootsChanged)
+    // The library cannot be read: its empty lists say so instead of inviting a first file.
+    Q_PROPERTY(bool unavailable READ unavailable NOTIFY unavailableChanged)
     Q_PROPERTY(QString itemCountText READ itemCountText NOTIFY itemCountTextChanged)
     Q_PROPERTY(tamrel::HomeCards* categories READ categories CONSTANT)
     Q_PROPERTY(tamrel::HomeCards* cleanupCards READ cleanupCards CONSTANT)
@@ -55,6 +57,7 @@ public:
     bool sourcesBesideRecent() const { return layout_.sourcesBesideRecent; }
     qreal sourcesWidth() const { return layout_.sourcesWidth; }
     bool hasRoots() const { return hasRoots_; }
+    bool unavailable() const { return folders_.libraryUnavailable; }
     QString itemCountText() const { return itemCountText_; }
     HomeCards* categories() { return &categories_; }
     HomeCards* cleanupCards() { return &cleanupCards_; }
@@ -81,6 +84,7 @@ signals:
     void cleanupChanged();
     void layoutChanged();
     void hasRootsChanged();
+    void unavailableChanged();
     void itemCountTextChanged();
 
 private:

@@ -6,6 +6,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // The overview page: a greeting, the library as six folders, four cleanup categories, the files
 // added last and the sites downloads came from. Every card and row leads to its screen.
@@ -324,9 +325,10 @@ Item {
                             HomeEmptyMessage {
                                 visible: home.recentFiles.count === 0
                                 width: recentColumn.width
-                                title: "Your next find starts here"
-                                detail: "Files from your connected folders will appear here."
-                                symbol: "doc.text.magnifyingglass"
+                                title: home.unavailable ? UnavailableLibrary.title : "Your next find starts here"
+                                detail: home.unavailable ? UnavailableLibrary.message
+                                                         : "Files from your connected folders will appear here."
+                                symbol: home.unavailable ? UnavailableLibrary.symbol : "doc.text.magnifyingglass"
                             }
                             Repeater {
                                 model: home.recentFiles
@@ -367,9 +369,10 @@ Item {
                             HomeEmptyMessage {
                                 visible: home.sources.count === 0
                                 width: sourcesColumn.width
-                                title: "Know where it came from"
-                                detail: "Downloads with a website source show up here."
-                                symbol: "arrow.down.circle"
+                                title: home.unavailable ? UnavailableLibrary.title : "Know where it came from"
+                                detail: home.unavailable ? UnavailableLibrary.message
+                                                         : "Downloads with a website source show up here."
+                                symbol: home.unavailable ? UnavailableLibrary.symbol : "arrow.down.circle"
                             }
                             Repeater {
                                 model: home.sources

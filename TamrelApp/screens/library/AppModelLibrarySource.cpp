@@ -1,5 +1,6 @@
 #include "screens/library/AppModelLibrarySource.h"
 
+#include "model/AppFolders.h"
 #include "model/AppModel.h"
 #include "model/AppPlans.h"
 #include "model/AppProjects.h"
@@ -40,6 +41,12 @@ AppModelLibrarySource::AppModelLibrarySource(AppModel* model, QObject* parent)
     connect(model->plans(), &AppPlans::actionsChanged, this, &LibrarySource::receiptsChanged);
     connect(model->projects(), &AppProjects::savedSearchesChanged, this,
             &LibrarySource::savedSearchesChanged);
+    connect(model->folders(), &AppFolders::libraryUnavailableChanged, this,
+            &LibrarySource::libraryUnavailableChanged);
+}
+
+bool AppModelLibrarySource::libraryUnavailable() const {
+    return !model_ || model_->folders()->libraryUnavailable();
 }
 
 SharedLibrary AppModelLibrarySource::files() const {

@@ -40,6 +40,7 @@ public:
     const ActionReceipt* newestReceipt() const override;
     std::optional<std::string> renamedTo(const std::string& path) const override;
     std::optional<QString> savedSearchNamed(const QString& query) const override;
+    bool libraryUnavailable() const override;
 
 private:
     QPointer<AppModel> model_;

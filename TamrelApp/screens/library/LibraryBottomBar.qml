@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // Counts what is shown, pages through long lists and acts on the selection.
 RowLayout {
@@ -17,6 +18,7 @@ RowLayout {
     // typed: the count line alone changes quietly.
     readonly property string searchOutcome: !bar.library.searching ? ""
         : bar.library.contentState === LibraryController.NoMatches ? "No matching files"
+        : bar.library.contentState === LibraryController.Unavailable ? UnavailableLibrary.title
         : bar.library.contentState === LibraryController.Files ? bar.library.bottomCount : ""
     Connections {
         target: bar.library

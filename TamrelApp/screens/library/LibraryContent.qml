@@ -56,6 +56,15 @@ Item {
                  : "Try a different phrase or file kind. Tamrel searches your connected folders."
     }
 
+    EmptyLibraryState {
+        objectName: "library-unavailable"
+        anchors.fill: parent
+        visible: content.library.contentState === LibraryController.Unavailable
+        symbol: UnavailableLibrary.symbol
+        title: UnavailableLibrary.title
+        message: UnavailableLibrary.message
+    }
+
     // Only the shown layout has a model, so the others build no rows.
     LibraryGrid {
         id: grid

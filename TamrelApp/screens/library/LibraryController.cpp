@@ -94,6 +94,7 @@ void LibraryController::start() {
     connect(source, &LibrarySource::searchPagingChanged, this, [this] { refresh(); });
     connect(source, &LibrarySource::copyTextChanged, this, [this] { refresh(); });
     connect(source, &LibrarySource::savedSearchesChanged, this, [this] { refresh(); });
+    connect(source, &LibrarySource::libraryUnavailableChanged, this, [this] { refresh(); });
     selected_ = source->selectedIDs();
     runPresentation();
     scheduleSearch(); // the search also runs when the screen is shown
@@ -227,7 +228,8 @@ void LibraryController::tellSettledSearch() {
     if (!isSearching() || searchDebounce_->isPending() || searchesRunning_ > 0 || !presentedKey_ ||
         !(*presentedKey_ == presentationKey()))
         return;
-    if (derived_.contentState != NoMatches && derived_.contentState != Files)
+    if (derived_.contentState != NoMatches && derived_.contentState != Files &&
+        derived_.contentState != Unavailable)
         return;
     const QString told = derived_.query + QLatin1Char('\n') + derived_.bottomCount +
                          QString::number(derived_.contentState);
@@ -621,10 +623,17 @@ void LibraryController::refresh() {
     const bool libraryEmpty = !library || library->empty();
     if (!presentedKey_ && !libraryEmpty)
         next.contentState = Loading;
+    else if (count == 0 && source_->libraryUnavailable())
+        next.contentState = Unavailable;
     else if (count == 0)
         next.contentState = libraryEmpty ? EmptyLibrary : NoMatches;
     else
         next.contentState = Files;
+    // "0 matches" would say the user has no such files; nothing can be counted.
+    if (next.contentState == Unavailable) {
+        next.countSummary = QStringLiteral("Unavailable");
+        next.bottomCount.clear();
+    }
     next.showsLoadMoreFiles = !columns && filePage_.hasMore(count);
     next.showsLoadMoreMatches = !next.showsLoadMoreFiles && next.searching && hasMore;
     next.loadingMoreMatches = source_->isLoadingMoreSearchResults();

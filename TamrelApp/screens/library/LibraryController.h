@@ -76,8 +76,9 @@ class LibraryController : public tamrel::ScreenController, public QQmlParserStat
 
 public:
     // What the content area shows: a spinner until the first presentation, the empty library's
-    // or no matches' message, or the files in the chosen layout.
-    enum ContentState { Loading, EmptyLibrary, NoMatches, Files };
+    // or no matches' message, or the files in the chosen layout; with nothing to show while the
+    // library cannot be read, that it is unavailable.
+    enum ContentState { Loading, EmptyLibrary, NoMatches, Files, Unavailable };
     Q_ENUM(ContentState)
     // How the files are laid out: tiles, a table, or folders beside their files.
     enum Layout { Grid, List, Columns };
@@ -119,7 +120,6 @@ public:
     bool searching() const { return derived_.searching; }
     QStringList chips() const { return derived_.chips; }
     bool hasCurrentFilters() const { return derived_.hasCurrentFilters; }
-    // "loading", "emptyLibrary", "noMatches" or "files".
     ContentState contentState() const { return derived_.contentState; }
     bool showsLoadMoreFiles() const { return derived_.showsLoadMoreFiles; }
     bool showsLoadMoreMatches() const { return derived_.showsLoadMoreMatches; }

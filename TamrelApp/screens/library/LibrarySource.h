@@ -53,6 +53,8 @@ public:
     virtual const ActionReceipt* newestReceipt() const = 0;
     // The new path the newest executed plan gave `path`, when it renamed that file.
     virtual std::optional<std::string> renamedTo(const std::string& path) const = 0;
+    // The library could not be opened, or its index is damaged.
+    virtual bool libraryUnavailable() const { return false; }
     // The name of the saved search whose text `query` is; none for a search of the moment.
     virtual std::optional<QString> savedSearchNamed(const QString& /*query*/) const {
         return std::nullopt;
@@ -70,6 +72,7 @@ signals:
     void copyTextChanged();
     void receiptsChanged();
     void savedSearchesChanged();
+    void libraryUnavailableChanged();
 };
 
 } // namespace tamrel

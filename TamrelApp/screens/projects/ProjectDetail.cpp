@@ -15,6 +15,8 @@ ProjectDetail::ProjectDetail(QObject* parent) : QObject(parent), rows_(this), pa
 ProjectDetail::State ProjectDetail::state() const {
     if (!found_.empty())
         return Listing;
+    if (linkCount_ > 0 && libraryUnavailable_)
+        return LibraryUnavailable;
     if (loading_)
         return Finding;
     return linkCount_ == 0 ? NoLinks : Unavailable;
@@ -37,6 +39,13 @@ QString ProjectDetail::emptyMessage() const {
                                 "can also add more files from your current library.")
                : QStringLiteral("Pick a few files from your library\u2014photos, documents, "
                                 "videos, anything for this project.");
+}
+
+void ProjectDetail::setLibraryUnavailable(bool unavailable) {
+    if (libraryUnavailable_ == unavailable)
+        return;
+    libraryUnavailable_ = unavailable;
+    emit changed();
 }
 
 void ProjectDetail::show(const std::vector<std::string>* paths, SharedLibrary library,

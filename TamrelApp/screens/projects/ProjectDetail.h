@@ -28,7 +28,9 @@ class ProjectDetail : public QObject {
     Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY changed)
 
 public:
-    enum State { Finding, NoLinks, Unavailable, Listing };
+    // `Unavailable`: none of the linked files is in the library; `LibraryUnavailable`: the library
+    // itself cannot be read, so nothing can be said of them.
+    enum State { Finding, NoLinks, Unavailable, Listing, LibraryUnavailable };
     Q_ENUM(State)
 
     explicit ProjectDetail(QObject* parent = nullptr);
@@ -53,6 +55,7 @@ public:
               bool fresh, const std::shared_ptr<BackgroundExecutor>& executor);
     // The record of the listed file at `path`, if listed.
     const LibraryRecord* listed(const QString& path) const;
+    void setLibraryUnavailable(bool unavailable);
 
 signals:
     void changed();
@@ -76,6 +79,7 @@ private:
     SharedLibrary library_;
     std::vector<std::size_t> found_;
     bool loading_ = true;
+    bool libraryUnavailable_ = false;
 };
 
 } // namespace tamrel

@@ -107,18 +107,22 @@ ColumnLayout {
         objectName: "project-detail-empty"
         visible: pane.detail.state === ProjectDetail.NoLinks
                  || pane.detail.state === ProjectDetail.Unavailable
+                 || pane.detail.state === ProjectDetail.LibraryUnavailable
         Layout.fillWidth: true
         Layout.fillHeight: true
         spacing: Kit.spacingBlock
         Item { Layout.fillHeight: true }
         EmptyLibraryState {
             Layout.fillWidth: true
-            symbol: "link"
-            title: pane.detail.emptyTitle
-            message: pane.detail.emptyMessage
+            id: detailEmpty
+            readonly property bool libraryUnavailable: pane.detail.state === ProjectDetail.LibraryUnavailable
+            symbol: detailEmpty.libraryUnavailable ? UnavailableLibrary.symbol : "link"
+            title: detailEmpty.libraryUnavailable ? UnavailableLibrary.title : pane.detail.emptyTitle
+            message: detailEmpty.libraryUnavailable ? UnavailableLibrary.message : pane.detail.emptyMessage
         }
         BorderedButton {
             objectName: "project-choose-files"
+            visible: pane.detail.state !== ProjectDetail.LibraryUnavailable
             Layout.alignment: Qt.AlignHCenter
             text: "Choose files from library"
             prominent: true

@@ -27,7 +27,9 @@ void ProjectsController::modelSet(AppModel* model) {
         follow(model->projects(), &AppProjects::showsDeletedSpaceNoticeChanged, &deleted_,
                &DeletedProjectNotice::refresh);
         follow(model, &AppModel::filesRevisionChanged, this, &ProjectsController::showDetail);
+        followLibraryAvailability([this] { detail_.setLibraryUnavailable(libraryUnavailable()); });
     }
+    detail_.setLibraryUnavailable(libraryUnavailable());
     // Coming on screen: the first project is selected.
     ids_.clear();
     if (AppProjects* projects = store()) {

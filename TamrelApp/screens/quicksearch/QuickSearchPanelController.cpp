@@ -42,10 +42,16 @@ QuickSearchPanelController::QuickSearchPanelController(QQmlEngine& engine, AppMo
       actions_(std::move(actions)) {
     connect(model.folders(), &AppFolders::rootsChanged, this,
             &QuickSearchPanelController::hasRootsChanged);
+    connect(model.folders(), &AppFolders::libraryUnavailableChanged, this,
+            &QuickSearchPanelController::unavailableChanged);
 }
 
 bool QuickSearchPanelController::hasRoots() const {
     return model_ && !model_->folders()->roots().empty();
+}
+
+bool QuickSearchPanelController::unavailable() const {
+    return model_ && model_->folders()->libraryUnavailable();
 }
 
 QuickSearchPanelController::~QuickSearchPanelController() {

@@ -31,6 +31,8 @@ class QuickSearchPanelController : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The shell creates the Quick Search panel's controller.")
     Q_PROPERTY(bool hasRoots READ hasRoots NOTIFY hasRootsChanged)
+    // The library cannot be read: no match says nothing about the user's files.
+    Q_PROPERTY(bool unavailable READ unavailable NOTIFY unavailableChanged)
 
 public:
     struct Actions {
@@ -59,6 +61,7 @@ public:
     QuickSearchState* state() const { return state_; }
     // Whether any folder is connected, for the panel's empty state.
     bool hasRoots() const;
+    bool unavailable() const;
 
     // What the panel's view asks for: a double click on a row, the footer's button.
     Q_INVOKABLE void openMatch(const QString& path);
@@ -69,6 +72,7 @@ public:
 
 signals:
     void hasRootsChanged();
+    void unavailableChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

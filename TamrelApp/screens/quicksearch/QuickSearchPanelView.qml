@@ -6,6 +6,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // The content of the Quick Search panel: the search field, the matches (or a searching, empty or
 // error state in their place) and the footer with the modifier hints. Return, Enter, Escape and
@@ -20,6 +21,7 @@ Rectangle {
 
     readonly property bool searching: view.state.isSearching
     readonly property bool emptyQuery: view.state.query.length === 0
+    readonly property bool unavailable: view.controller?.unavailable ?? false
 
     radius: Kit.radiusList
     color: AppPalette.surface
@@ -183,7 +185,9 @@ Rectangle {
 
                 Text {
                     Layout.alignment: Qt.AlignHCenter
-                    text: Symbols.glyphFor(view.searching ? "magnifyingglass" : "doc.text.magnifyingglass")
+                    text: Symbols.glyphFor(view.searching ? "magnifyingglass"
+                                           : view.unavailable ? UnavailableLibrary.symbol
+                                           : "doc.text.magnifyingglass")
                     textFormat: Text.PlainText
                     font.family: Symbols.fontFamily
                     font.pixelSize: Kit.symbolState
@@ -198,6 +202,7 @@ Rectangle {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: view.searching ? "Finding your files…"
+                                         : view.unavailable ? UnavailableLibrary.title
                                          : ((view.controller?.hasRoots ?? false) ? "No matching files"
                                                                      : "Connect your files to begin")
                     textFormat: Text.PlainText
@@ -208,7 +213,8 @@ Rectangle {
                 KitText {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
-                    text: (view.controller?.hasRoots ?? false)
+                    text: view.unavailable ? UnavailableLibrary.message
+                          : (view.controller?.hasRoots ?? false)
                           ? "Try a filename, a word in a document, or text from a screenshot."
                           : "Open Tamrel and choose the folders you want to search."
                     textFormat: Text.PlainText

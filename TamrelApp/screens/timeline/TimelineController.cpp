@@ -88,6 +88,7 @@ void TimelineController::modelSet(AppModel* model) {
     if (model) {
         follow(model, &AppModel::filesRevisionChanged, this, &TimelineController::derive);
         follow(foldersOf(model), &AppFolders::rootsChanged, this, &TimelineController::readFolders);
+        followLibraryAvailability([this] { updateState(); });
     }
     showRows();
     derive();
@@ -185,7 +186,9 @@ void TimelineController::showRows() {
 
 void TimelineController::updateState(bool errorChanged) {
     State next = Loading;
-    if (!model_ || model_->files()->empty())
+    if (model_ && model_->files()->empty() && libraryUnavailable())
+        next = Unavailable;
+    else if (!model_ || model_->files()->empty())
         next = NoLibrary;
     else if (!errorText_.isEmpty())
         next = Failed;

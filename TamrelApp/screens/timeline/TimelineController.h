@@ -76,7 +76,7 @@ class TimelineController : public tamrel::ScreenController {
 public:
     enum Event { Modified, Created, Indexed };
     Q_ENUM(Event)
-    enum State { NoLibrary, Loading, Failed, Listing };
+    enum State { NoLibrary, Loading, Failed, Listing, Unavailable };
     Q_ENUM(State)
 
     static constexpr std::int64_t kPageSize = 200;

@@ -144,6 +144,16 @@ Item {
         }
 
         EmptyLibraryState {
+            objectName: "timeline-unavailable"
+            visible: timeline.state === TimelineController.Unavailable
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            title: UnavailableLibrary.title
+            message: UnavailableLibrary.message
+            symbol: UnavailableLibrary.symbol
+        }
+
+        EmptyLibraryState {
             objectName: "timeline-failed"
             visible: timeline.state === TimelineController.Failed
             Layout.fillWidth: true

@@ -46,15 +46,24 @@ TEST(AppModelIndexRepair, ADamagedIndexAtStartIsKeptAsideAndRebuilt) {
     EXPECT_EQ(model.errorMessage(), kDamaged);
     EXPECT_TRUE(model.folders()->canRebuildIndex());
     EXPECT_FALSE(model.isLoaded());
+    EXPECT_TRUE(model.folders()->libraryUnavailable());
     EXPECT_TRUE(script->calls.empty());
 
     QSignalSpy offered(model.folders(), &AppFolders::canRebuildIndexChanged);
+    // Said once the library is open again, not between the rebuild and the open.
+    QSignalSpy available(model.folders(), &AppFolders::libraryUnavailableChanged);
+    bool loadedWhenAvailable = false;
+    QObject::connect(model.folders(), &AppFolders::libraryUnavailableChanged,
+                     [&] { loadedWhenAvailable = model.isLoaded(); });
     model.folders()->rebuildIndex();
     h.settle();
     EXPECT_FALSE(model.errorMessage());
     EXPECT_FALSE(model.folders()->canRebuildIndex());
     EXPECT_EQ(offered.count(), 1);
     EXPECT_TRUE(model.isLoaded());
+    EXPECT_FALSE(model.folders()->libraryUnavailable());
+    EXPECT_EQ(available.count(), 1);
+    EXPECT_TRUE(loadedWhenAvailable);
     EXPECT_EQ(script->roots(), roots);
     ASSERT_EQ(model.files()->size(), 1u);
     EXPECT_EQ(h.home.read("data/index-damaged.sqlite"), kJunk);

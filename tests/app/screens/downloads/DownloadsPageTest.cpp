@@ -153,6 +153,26 @@ TEST(DownloadsPage, CardsSearchKindAndLayoutNarrowTheFiles) {
 // The page as a 1366 by 768 screen leaves it beside the sidebar and under the header, at 100 %
 // and at 150 % (a 910 by 512 window), with and without the details of a file open: the page
 // scrolls as a whole, and a whole tile (picture, name, size and source) can be brought into view.
+// With an index that is not a database the library stays closed: the page says the library is
+// unavailable, not "Connect your Downloads folder", and counts nothing.
+TEST(DownloadsPage, AnUnavailableLibraryIsNotAnEmptyOne) {
+    ModelHarness models;
+    models.connect({"Downloads"});
+    models.home.createFile("data/index.sqlite", std::string(4096, 'j'));
+    models.open();
+    models.settle();
+    ScreenHost host;
+    host.attach(*models.model);
+    ASSERT_NE(
+        host.load(QStringLiteral("screens/downloads/DownloadsPage.qml"), QSizeF(1300, 900), true),
+        nullptr);
+    ASSERT_TRUE(host.show(true));
+    models.settle();
+    EXPECT_TRUE(host.shows("downloads-unavailable"));
+    EXPECT_FALSE(host.shows("downloads-empty"));
+    EXPECT_FALSE(host.shows("downloads-total"));
+}
+
 TEST(DownloadsPage, AShortWindowStillShowsAWholeRowOfFiles) {
     const struct {
         int width;

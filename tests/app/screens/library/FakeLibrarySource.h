@@ -43,6 +43,7 @@ public:
     std::vector<QString> saved;
     std::optional<ActionReceipt> receipt;
     std::map<std::string, std::string> renames; // old path → new, by the newest plan
+    bool unavailable = false;
 
     SharedLibrary files() const override { return filesList; }
     SharedResults results() const override { return resultsList; }
@@ -131,6 +132,12 @@ public:
                                                .currentPath = std::move(newPath),
                                                .operation = FileOperation::rename});
         emit receiptsChanged();
+    }
+
+    bool libraryUnavailable() const override { return unavailable; }
+    void setUnavailable(bool value) {
+        unavailable = value;
+        emit libraryUnavailableChanged();
     }
 
     void publishFiles(std::vector<LibraryRecord> records) {

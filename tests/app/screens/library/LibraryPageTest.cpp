@@ -115,6 +115,27 @@ TEST_F(LibraryPageTest, ASearchWithoutMatchesSaysSo) {
     EXPECT_TRUE(shows("library-understood-as"));
 }
 
+// Behind the alert of an index that cannot be read, a search that found nothing says the library
+// is unavailable, and the count lines count nothing: "0 matches" would say the user has no such
+// files. Once the index is back, the page says what the search found.
+TEST_F(LibraryPageTest, AnUnavailableLibraryIsNotAnEmptyOne) {
+    source.queryText = QStringLiteral("invoice");
+    source.unavailable = true;
+    open();
+    EXPECT_TRUE(shows("library-unavailable"));
+    EXPECT_FALSE(shows("library-empty-state"));
+    EXPECT_EQ(find("empty-state-title", "library-unavailable")->property("text").toString(),
+              u"Your library is unavailable");
+    EXPECT_EQ(text("library-count-summary"), u"Unavailable");
+    EXPECT_EQ(text("library-count"), u"");
+
+    source.setUnavailable(false);
+    settle(*executor);
+    EXPECT_FALSE(shows("library-unavailable"));
+    EXPECT_TRUE(shows("library-empty-state"));
+    EXPECT_EQ(text("library-count-summary"), u"0 matches \u00b7 Zero KB");
+}
+
 // What a search found is spoken as it arrives: the count line, or that nothing matched.
 TEST_F(LibraryPageTest, ASearchOutcomeIsAnnounced) {
     source.filesList = asLibrary(someFiles(3));
