@@ -1,5 +1,6 @@
 #include "integration/QuickFolderPicker.h"
 #include "scaffold/AppContext.h"
+#include "screens/vault/VaultScreenFixture.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
 #include "view_support/MainWindowFixture.h"
@@ -317,6 +318,59 @@ TEST(MainWindowTest, ALayoutClickedLeavesTheKeyboardOnTheFiles) {
                      moves.join(u" | ").contains(u"Select files"))
             << moves.join(u" | ").toStdString();
     }
+}
+
+// The main window on the vault, over a store in a temporary folder.
+struct VaultDesk {
+    ModelHarness models;
+    AppModel& model = models.open();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<VaultModel> vault = std::make_unique<VaultModel>(
+        std::make_unique<QuickVaultStore>(models.dataDirectory + "/Vault"), clock);
+    AppShell shell{model, AppShell::Hooks{}};
+    QmlHarness harness;
+    QQuickWindow* window = nullptr;
+
+    VaultDesk() {
+        AppContext::attachVault(harness.engine(), vault.get());
+        model.setSection(AppSection::vault);
+        window = showMainWindow(harness, &model, &shell);
+    }
+    ~VaultDesk() { clock->wakeAll(); }
+};
+
+// Creating the vault from the keyboard moves the keyboard once, from Create to Add files, with
+// its ring: neither a nameless container, the password field nor the page's first control takes
+// it on the way.
+TEST(MainWindowTest, AVaultCreatedMovesTheKeyboardOnceToAddFiles) {
+    AccessibilityRecorder accessibility;
+    VaultDesk desk;
+    ASSERT_NE(desk.window, nullptr);
+    const auto item = [&](const char* name) {
+        return qobject_cast<QQuickItem*>(QmlHarness::find(desk.window, QString::fromLatin1(name)));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("vault-create") != nullptr; }, 20'000));
+    const QString password = QStringLiteral("a long enough secret");
+    item("vault-password")->setProperty("text", password);
+    item("vault-confirm")->setProperty("text", password);
+    item("vault-recovery-acknowledgement")->setProperty("checked", true);
+    QQuickItem* create = item("vault-create");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return create->isEnabled(); }));
+    create->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(create->hasActiveFocus());
+    accessibility.events.clear();
+    QTest::keyClick(desk.window, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return focusedName(desk.window) == "vault-add-files" && !desk.vault->isBusy(); },
+        20'000))
+        << focusedName(desk.window);
+    MainWindowFixture::settleEvents();
+    EXPECT_EQ(focusedName(desk.window), "vault-add-files");
+    const QStringList moves =
+        accessibility.told().filter(QRegularExpression(QStringLiteral("^focus ")));
+    EXPECT_EQ(moves.join(u" | ").toStdString(), "focus Add files");
+    EXPECT_TRUE(desk.window->activeFocusItem()->property("visualFocus").toBool())
+        << "the keyboard went on without its ring";
 }
 
 // F6 and Shift+F6 move the keyboard from region to region (the sidebar, the header's search
