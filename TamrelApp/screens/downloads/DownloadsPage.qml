@@ -30,6 +30,17 @@ Item {
         model: page.model
     }
 
+    // The window asks when the control that held the keyboard hid, as the grid does when the
+    // layout switch shows the list: the keyboard goes on to the files shown, as in the library,
+    // not to the page's first control.
+    function placeLostFocus(): bool {
+        const files = controller.layout === DownloadsController.Grid ? grid : list;
+        if (!files.visible || !files.enabled)
+            return false;
+        files.forceActiveFocus(Qt.TabFocusReason);
+        return files.activeFocus;
+    }
+
     // In a short window the page scrolls as a whole, so the browser keeps room for a whole row
     // of files below the header and the strip of sources.
     Flickable {

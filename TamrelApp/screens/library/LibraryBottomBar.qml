@@ -20,9 +20,13 @@ RowLayout {
         : bar.library.contentState === LibraryController.NoMatches ? "No matching files"
         : bar.library.contentState === LibraryController.Unavailable ? UnavailableLibrary.title
         : bar.library.contentState === LibraryController.Files ? bar.library.bottomCount : ""
+    // An alert from the first outcome told on: a page made while its search runs shows the line
+    // before any outcome, and a reader speaks an alert that shows.
+    property bool outcomeTold: false
     Connections {
         target: bar.library
         function onSearchSettled() {
+            bar.outcomeTold = true;
             KitAccessibility.alert(countLine);
         }
     }
@@ -31,7 +35,8 @@ RowLayout {
     KitText {
         id: countLine
         objectName: "library-count"
-        Accessible.role: bar.library.searching ? Accessible.AlertMessage : Accessible.StaticText
+        Accessible.role: bar.library.searching && bar.outcomeTold ? Accessible.AlertMessage
+            : Accessible.StaticText
         Accessible.name: bar.searchOutcome.length > 0 ? bar.searchOutcome : countLine.text
         text: bar.library.bottomCount
         textFormat: Text.PlainText

@@ -75,6 +75,18 @@ Item {
         if (page.focusTargetReady)
             focusHandOver.restart();
     }
+    // The window asks when a control of the page that held the keyboard hid (the card once the
+    // vault opened, Choose files once files came): the page hands it on itself, once, rather
+    // than the page's first control taking it on the way.
+    function placeLostFocus(): bool {
+        if (page.focusTarget)
+            return true;
+        if (page.phase !== VaultModel.Unlocked)
+            return false;
+        page.focusTarget = unlockedContent.addButton;
+        page.takeFocus();
+        return true;
+    }
     Timer {
         id: focusHandOver
         interval: 0

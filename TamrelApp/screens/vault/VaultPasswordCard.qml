@@ -158,10 +158,13 @@ ColumnLayout {
     RowLayout {
         spacing: Kit.spacingRegular
         BorderedButton {
+            id: submitButton
             objectName: card.creating ? "vault-create" : "vault-unlock"
             prominent: true
             text: card.creating ? "Create vault" : "Unlock vault"
-            enabled: card.submittable
+            // Pressed, it keeps the keyboard while the fields clear and the vault opens, until
+            // the page hands it on: a disabled control would drop it on a nameless container.
+            enabled: card.submittable || submitButton.activeFocus
             onClicked: card.submit()
         }
         Spinner {

@@ -40,7 +40,8 @@ ColumnLayout {
             objectName: "vault-add-files"
             prominent: true
             text: "Add files"
-            enabled: !content.vault.busy
+            // The button that started the work keeps the keyboard through it.
+            enabled: !content.vault.busy || addFiles.activeFocus
             onClicked: content.vault.chooseFiles()
         }
     }
@@ -59,19 +60,24 @@ ColumnLayout {
         }
     }
 
-    // Each notice is the outcome of what the user did (files added, a copy exported): told as
-    // it comes.
+    // Each notice is the outcome of what the user did (files added, a copy exported): heard once
+    // as it comes. A notice that appears is heard as it shows (a reader speaks an alert that
+    // shows); only one that replaces a shown notice is announced.
+    property string shownNotice
+    Component.onCompleted: content.shownNotice = content.vault.notice
     Connections {
         target: content.vault
         function onNoticeChanged() {
-            if (content.vault.notice.length > 0)
+            const replaces = content.shownNotice.length > 0;
+            content.shownNotice = content.vault.notice;
+            if (replaces && content.shownNotice.length > 0)
                 KitAccessibility.alert(noticeText);
         }
     }
 
     Surface {
         objectName: "vault-notice"
-        visible: content.vault.notice.length > 0
+        visible: content.shownNotice.length > 0
         Layout.fillWidth: true
         ColumnLayout {
             width: parent.width
@@ -88,7 +94,7 @@ ColumnLayout {
                     objectName: "vault-notice-text"
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
-                    text: content.vault.notice
+                    text: content.shownNotice
                     Accessible.role: Accessible.AlertMessage
                     Accessible.name: noticeText.text
                 }
@@ -139,11 +145,12 @@ ColumnLayout {
                 text: "Photos, videos, documents, archives, or any other file type. Add files to save encrypted copies here."
             }
             BorderedButton {
+                id: chooseFiles
                 objectName: "vault-choose-files"
                 Layout.alignment: Qt.AlignHCenter
                 prominent: true
                 text: "Choose files"
-                enabled: !content.vault.busy
+                enabled: !content.vault.busy || chooseFiles.activeFocus
                 onClicked: content.vault.chooseFiles()
             }
             Item {

@@ -54,9 +54,11 @@ public:
     struct Event {
         QAccessible::Event type;
         QObject* object;
-        QAccessible::State changed; // of a state change: the states that changed
-        QAccessible::State state;   // the element's states as the event was sent
-        QString name;               // the element's name as the event was sent
+        QAccessible::State changed;                   // of a state change: the states that changed
+        QAccessible::State state;                     // the element's states as the event was sent
+        QString name;                                 // the element's name as the event was sent
+        QAccessible::Role role = QAccessible::NoRole; // the element's role as the event was sent
+        bool shown = false; // whether the element's item showed as the event was sent
     };
     std::vector<Event> events;
 
@@ -89,6 +91,17 @@ public:
         }));
     }
 
+    // The alerts a screen reader on the desktop's bus speaks, by name, in order: an alert that
+    // Qt's bridge tells as showing, as it came into view or as the kit showed it again.
+    QStringList heardAlerts() const {
+        QStringList names;
+        for (const Event& event : events)
+            if (event.role == QAccessible::AlertMessage && event.shown &&
+                event.type == QAccessible::ObjectShow)
+                names << event.name;
+        return names;
+    }
+
     bool saw(QAccessible::Event type, QObject* object) const {
         for (const Event& event : events)
             if (event.type == type && event.object == object)
@@ -111,16 +124,24 @@ private:
             recorded.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
         // The element as the bridge reads it, for the events `told` speaks of (an element
         // that is going away is read no more).
+        auto* item = qobject_cast<QQuickItem*>(event->object());
+        // An item that goes leaves its tree first, which shows it again when a hidden parent
+        // held it: only one still in a tree shows to a reader.
+        const bool shows =
+            event->type() == QAccessible::ObjectShow || event->type() == QAccessible::Alert;
         const bool telling =
             event->type() == QAccessible::Focus || event->type() == QAccessible::StateChanged ||
             event->type() == QAccessible::Selection || event->type() == QAccessible::SelectionAdd ||
-            event->type() == QAccessible::SelectionRemove;
+            event->type() == QAccessible::SelectionRemove || (shows && item && item->parentItem());
         if (telling)
             if (QAccessibleInterface* element = event->accessibleInterface();
                 element && element->isValid()) {
                 recorded.state = element->state();
                 recorded.name = element->text(QAccessible::Name);
+                recorded.role = element->role();
             }
+        if (item && telling)
+            recorded.shown = item->isVisible();
         recorder->events.push_back(std::move(recorded));
     }
 };

@@ -1,5 +1,6 @@
 #include "integration/QuickFolderPicker.h"
 #include "scaffold/AppContext.h"
+#include "screens/vault/VaultScreenFixture.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
 #include "view_support/MainWindowFixture.h"
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -233,6 +235,142 @@ TEST(MainWindowTest, ASectionChangedFromThePageTellsOnlyTheNewEntry) {
     const QStringList focus =
         accessibility.told().filter(QRegularExpression(QStringLiteral("^focus ")));
     EXPECT_EQ(focus.join(QStringLiteral(" | ")).toStdString(), "focus Home");
+}
+
+// The main window over a connected folder whose files came from the web.
+struct DownloadsDesk {
+    ModelHarness models;
+    std::string root = models.connect({"Downloads"}).front();
+    AppModel& model = models.open();
+    AppShell shell{model, AppShell::Hooks{}};
+    QmlHarness harness;
+    QQuickWindow* window = nullptr;
+
+    explicit DownloadsDesk(AppSection section) {
+        for (const char* name : {"Invoice.pdf", "Notes.txt", "Poster.png"}) {
+            FileRecord download = record(root, name, 100);
+            download.sourceURL = "https://mail.example.org/inbox";
+            models.store().upsert(download);
+        }
+        model.refresh();
+        models.settle();
+        model.setSection(section);
+        window = showMainWindow(harness, &model, &shell);
+    }
+};
+
+// A mouse click on a layout switch while the keyboard is on the files leaves it on the files,
+// now in the layout shown, with the ring a Tab draws: it jumps to no other control.
+TEST(MainWindowTest, ALayoutClickedLeavesTheKeyboardOnTheFiles) {
+    struct LayoutCase {
+        AppSection section;
+        const char* files;
+        const char* segment;
+        const char* shown;
+    };
+    for (const LayoutCase& c :
+         {LayoutCase{AppSection::files, "library-grid", "library-view-list", "library-table-rows"},
+          LayoutCase{AppSection::downloads, "downloads-grid", "downloads-layout-list",
+                     "downloads-list"}}) {
+        SCOPED_TRACE(c.segment);
+        AccessibilityRecorder accessibility;
+        DownloadsDesk desk(c.section);
+        ASSERT_NE(desk.window, nullptr);
+        QQuickItem* files = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            desk.models.settle();
+            files = qobject_cast<QQuickItem*>(QmlHarness::find(desk.window, c.files));
+            return files && files->isVisible() && files->property("count").toInt() > 0;
+        }));
+        files->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(files->hasActiveFocus());
+        auto* segment = qobject_cast<QQuickItem*>(QmlHarness::find(desk.window, c.segment));
+        ASSERT_NE(segment, nullptr);
+        accessibility.events.clear();
+        QTest::mouseClick(
+            desk.window, Qt::LeftButton, Qt::NoModifier,
+            segment->mapToScene(QPointF(segment->width() / 2, segment->height() / 2)).toPoint());
+        const auto onShownFiles = [&] {
+            auto* shown = qobject_cast<QQuickItem*>(QmlHarness::find(desk.window, c.shown));
+            QQuickItem* focused = desk.window->activeFocusItem();
+            return shown && focused && (focused == shown || shown->isAncestorOf(focused));
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            desk.models.settle();
+            return onShownFiles();
+        })) << focusedName(desk.window);
+        MainWindowFixture::settleEvents();
+        EXPECT_TRUE(onShownFiles()) << focusedName(desk.window);
+        // The ring shows on the shown layout's current file.
+        const auto ringShown = [](const auto& self, QQuickItem* item) -> bool {
+            if (item->objectName() == u"focus-ring" && item->isVisible())
+                return true;
+            const QList<QQuickItem*> children = item->childItems();
+            return std::any_of(children.begin(), children.end(),
+                               [&](QQuickItem* child) { return self(self, child); });
+        };
+        auto* shown = qobject_cast<QQuickItem*>(QmlHarness::find(desk.window, c.shown));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(ringShown(ringShown, shown));
+        const QStringList moves =
+            accessibility.told().filter(QRegularExpression(QStringLiteral("^focus ")));
+        EXPECT_FALSE(moves.join(u" | ").contains(u"All sources") ||
+                     moves.join(u" | ").contains(u"Select files"))
+            << moves.join(u" | ").toStdString();
+    }
+}
+
+// The main window on the vault, over a store in a temporary folder.
+struct VaultDesk {
+    ModelHarness models;
+    AppModel& model = models.open();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<VaultModel> vault = std::make_unique<VaultModel>(
+        std::make_unique<QuickVaultStore>(models.dataDirectory + "/Vault"), clock);
+    AppShell shell{model, AppShell::Hooks{}};
+    QmlHarness harness;
+    QQuickWindow* window = nullptr;
+
+    VaultDesk() {
+        AppContext::attachVault(harness.engine(), vault.get());
+        model.setSection(AppSection::vault);
+        window = showMainWindow(harness, &model, &shell);
+    }
+    ~VaultDesk() { clock->wakeAll(); }
+};
+
+// Creating the vault from the keyboard moves the keyboard once, from Create to Add files, with
+// its ring: neither a nameless container, the password field nor the page's first control takes
+// it on the way.
+TEST(MainWindowTest, AVaultCreatedMovesTheKeyboardOnceToAddFiles) {
+    AccessibilityRecorder accessibility;
+    VaultDesk desk;
+    ASSERT_NE(desk.window, nullptr);
+    const auto item = [&](const char* name) {
+        return qobject_cast<QQuickItem*>(QmlHarness::find(desk.window, QString::fromLatin1(name)));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("vault-create") != nullptr; }, 20'000));
+    const QString password = QStringLiteral("a long enough secret");
+    item("vault-password")->setProperty("text", password);
+    item("vault-confirm")->setProperty("text", password);
+    item("vault-recovery-acknowledgement")->setProperty("checked", true);
+    QQuickItem* create = item("vault-create");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return create->isEnabled(); }));
+    create->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(create->hasActiveFocus());
+    accessibility.events.clear();
+    QTest::keyClick(desk.window, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return focusedName(desk.window) == "vault-add-files" && !desk.vault->isBusy(); },
+        20'000))
+        << focusedName(desk.window);
+    MainWindowFixture::settleEvents();
+    EXPECT_EQ(focusedName(desk.window), "vault-add-files");
+    const QStringList moves =
+        accessibility.told().filter(QRegularExpression(QStringLiteral("^focus ")));
+    EXPECT_EQ(moves.join(u" | ").toStdString(), "focus Add files");
+    EXPECT_TRUE(desk.window->activeFocusItem()->property("visualFocus").toBool())
+        << "the keyboard went on without its ring";
 }
 
 // F6 and Shift+F6 move the keyboard from region to region (the sidebar, the header's search

@@ -2,6 +2,7 @@
 #include "screens/library/LibraryController.h"
 #include "support/ManualClock.h"
 #include "support/ManualExecutor.h"
+#include "view_support/AccessibleTree.h"
 #include "view_support/Eventually.h"
 #include "view_support/ScreenHost.h"
 
@@ -191,6 +192,29 @@ TEST_F(LibraryPageTest, ASearchIsHeardOnceItSettles) {
         << text("library-count").toStdString();
 }
 
+// A page made while a search runs (one typed in the header over another section) hears the
+// search's outcome once, as it settles: its count line showing with the page is no outcome yet.
+TEST_F(LibraryPageTest, APageMadeWhileASearchRunsHearsItsOutcomeOnce) {
+    AccessibilityRecorder accessibility;
+    source.filesList = asLibrary(someFiles(3));
+    source.queryText = QStringLiteral("n");
+    // The section's page is made hidden and shows once made, as the window's loader has it.
+    host.window->contentItem()->setVisible(false);
+    open();
+    host.window->contentItem()->setVisible(true);
+    source.publishResults(someFiles(2), false);
+    settle(*executor);
+    for (int pause = 0; pause < 2; ++pause) {
+        clock->advance(1); // the typing pause, then nothing follows: the search settled
+        settle(*executor);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(accessibility.heardAlerts().join(u" | ").toStdString(),
+              text("library-count").toStdString());
+    EXPECT_TRUE(text("library-count").startsWith(u"Showing 2 of 2"))
+        << text("library-count").toStdString();
+}
+
 // The lines that announce a search's outcome and a Trash's stay alerts once a screen reader's
 // bridge starts, as it does while the page lives: a label's class sets its own role then, over
 // the page's, and a reader on the desktop's bus would hear neither line.
@@ -200,6 +224,10 @@ TEST_F(LibraryPageTest, TheOutcomeLinesStayAlertsOnceAScreenReaderStarts) {
     source.setQuery(QStringLiteral("note"));
     source.publishResults(someFiles(2), false);
     settle(*executor);
+    for (int pause = 0; pause < 2; ++pause) {
+        clock->advance(1); // the typing pause, then nothing follows: the outcome is told
+        settle(*executor);
+    }
     QAccessible::setActive(true);
     for (const char* name : {"library-count", "library-action-outcome"}) {
         QAccessibleInterface* element = QAccessible::queryAccessibleInterface(find(name));

@@ -458,12 +458,9 @@ TEST(QuickSearchPanel, NothingButTheSettledOutcomeIsHeard) {
         auto* kit = h.qml.engine().singletonInstance<KitAccessibility*>(
             qmlTypeId("Tamrel", 1, 0, "KitAccessibility"));
         ASSERT_NE(kit, nullptr);
-        // In order: the alerts that showed and those the kit told.
+        // In order: the alerts Qt's bridge tells as showing, as they came into view or as the kit
+        // showed them again.
         ShownAlerts heard;
-        QObject::connect(kit, &KitAccessibility::alerted, [&](QQuickItem* item) {
-            QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
-            heard.names << (element ? element->text(QAccessible::Name) : QString());
-        });
 
         h.type(QString::fromLatin1(search.typed));
         h.models.clock->advance(QuickSearchState::kSettlePause);

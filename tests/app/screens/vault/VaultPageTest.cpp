@@ -1,9 +1,9 @@
-#include "kit/KitAccessibility.h"
 #include "screens/vault/VaultScreenFixture.h"
+#include "view_support/AccessibleTree.h"
 
-#include <QAccessible>
 #include <QQuickItem>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -101,6 +101,7 @@ TEST(VaultPageTest, ALockedVaultIsUnlockedByKeyboardAlone) {
 }
 
 TEST(VaultPageTest, FilesListWithTheirExportButtonsAndTheNotice) {
+    AccessibilityRecorder accessibility;
     VaultView view;
     ScreenHost& host = view.host;
     ASSERT_TRUE(view.settle([&] { return view.vault->phase() == Phase::NotCreated; }));
@@ -113,18 +114,13 @@ TEST(VaultPageTest, FilesListWithTheirExportButtonsAndTheNotice) {
     ASSERT_TRUE(view.settle([&] { return view.chooserOpen(); }));
     const QStringList files = {QString::fromStdString(view.file("same.txt", "one")),
                                QString::fromStdString(view.file("other/same.txt", "two"))};
-    QStringList heard;
-    QObject::connect(
-        host.accessibility(), &KitAccessibility::alerted, host.window.get(), [&](QQuickItem* item) {
-            QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
-            heard << (element ? element->text(QAccessible::Name) : QString());
-        });
+    accessibility.events.clear();
     view.vault->answerImport(view.vault->panelToken(), files);
     ASSERT_TRUE(view.settle([&] { return !view.chooserOpen(); }));
     ASSERT_TRUE(view.idle());
 
     // The outcome is heard once, as it shows.
-    EXPECT_EQ(heard.join(u" | ").toStdString(),
+    EXPECT_EQ(accessibility.heardAlerts().join(u" | ").toStdString(),
               "2 encrypted copies saved. Originals remain outside the vault.");
     EXPECT_TRUE(host.shows("vault-files"));
     EXPECT_FALSE(host.shows("vault-empty"));
@@ -255,6 +251,43 @@ TEST(VaultPageTest, TheKeyboardGoesOnToWhatComesNext) {
     ASSERT_TRUE(view.idle());
     QCoreApplication::processEvents();
     EXPECT_EQ(host.focusName(), QStringLiteral("elsewhere"));
+}
+
+// What a screen reader is told of the keyboard's moves.
+QStringList focusMoves(const AccessibilityRecorder& accessibility) {
+    QStringList moves = accessibility.told();
+    moves.removeIf([](const QString& line) { return !line.startsWith(u"focus "); });
+    return moves;
+}
+
+// Files added from the keyboard, twice (the second time over the first notice): each outcome is
+// heard once as its notice shows, and the keyboard stays on Add files through the work, told
+// once as the chooser gives it back.
+TEST(VaultPageTest, AnImportIsHeardOnceAndLeavesTheKeyboardOnAddFiles) {
+    AccessibilityRecorder accessibility;
+    VaultView view;
+    ScreenHost& host = view.host;
+    view.createUnlocked();
+    ASSERT_TRUE(host.tabTo(QStringLiteral("vault-add-files")));
+    for (const char* name : {"letter.txt", "second.txt"}) {
+        SCOPED_TRACE(name);
+        host.key(Qt::Key_Space);
+        ASSERT_TRUE(view.settle([&] { return view.chooserOpen(); }));
+        const QStringList files = {QString::fromStdString(view.file(name, "one"))};
+        accessibility.events.clear();
+        view.vault->answerImport(view.vault->panelToken(), files);
+        ASSERT_TRUE(view.settle([&] { return !view.chooserOpen(); }));
+        ASSERT_TRUE(view.idle());
+        ASSERT_TRUE(view.settle([&] { return host.shows("vault-notice"); }));
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(accessibility.heardAlerts().join(u" | ").toStdString(),
+                  "1 encrypted copy saved. Originals remain outside the vault.");
+        EXPECT_EQ(host.focusName(), QStringLiteral("vault-add-files"));
+        EXPECT_EQ(focusMoves(accessibility).join(u" | ").toStdString(), "focus Add files");
+        EXPECT_TRUE(host.window->activeFocusItem()->property("visualFocus").toBool())
+            << "the keyboard came back without its ring";
+    }
 }
 
 } // namespace
