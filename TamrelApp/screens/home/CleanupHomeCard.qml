@@ -17,7 +17,12 @@ Item {
     required property string accessibleLabel
     signal activated
 
-    implicitHeight: 119
+    // Every cleanup card's height; Home's grid sets its rows by it before the cards are made.
+    enum Metric {
+        Height = 119
+    }
+
+    implicitHeight: CleanupHomeCard.Height
     opacity: area.pressed ? 0.82 : (area.containsMouse ? 0.93 : 1)
     Accessible.role: Accessible.Button
     Accessible.name: card.accessibleLabel

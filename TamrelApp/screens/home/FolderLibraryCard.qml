@@ -17,11 +17,16 @@ Item {
     required property string accessibleLabel
     signal activated
 
+    // Every library card's height; Home's grid sets its rows by it before the cards are made.
+    enum Metric {
+        Height = 143
+    }
+
     readonly property color tint: AppPalette.decorative[card.decorativeIndex]
     // No files: the size shows as a dash.
     readonly property bool sizeless: card.value === "—"
 
-    implicitHeight: 143
+    implicitHeight: FolderLibraryCard.Height
     opacity: area.pressed ? 0.82 : (area.containsMouse ? 0.93 : 1)
     Accessible.role: Accessible.Button
     Accessible.name: card.accessibleLabel

@@ -241,11 +241,14 @@ Item {
                 moreName: "home-all-files"
                 onMoreActivated: home.showAllFiles()
 
-                GridLayout {
+                HomeCardGrid {
+                    id: libraryGrid
+                    objectName: "home-library-grid"
                     Layout.fillWidth: true
                     columns: home.libraryColumns
-                    columnSpacing: Kit.spacingSection
-                    rowSpacing: Kit.spacingSection
+                    count: home.categories.count
+                    rowHeight: FolderLibraryCard.Height
+                    spacing: Kit.spacingSection
 
                     Repeater {
                         model: home.categories
@@ -254,9 +257,9 @@ Item {
                             id: category
                             required property int index
                             objectName: "home-category-" + category.index
-                            Layout.fillWidth: true
-                            Layout.minimumWidth: 10
-                            Layout.preferredWidth: 10
+                            x: libraryGrid.cellX(category.index)
+                            y: libraryGrid.cellY(category.index)
+                            width: libraryGrid.cellWidth(category.index)
                             onActivated: home.openCategory(category.index)
                         }
                     }
@@ -273,11 +276,14 @@ Item {
                 moreName: "home-review-cleanup"
                 onMoreActivated: home.reviewCleanup()
 
-                GridLayout {
+                HomeCardGrid {
+                    id: cleanupGrid
+                    objectName: "home-cleanup-grid"
                     Layout.fillWidth: true
                     columns: home.cleanupColumns
-                    columnSpacing: Kit.spacingMedium
-                    rowSpacing: Kit.spacingMedium
+                    count: home.cleanupCards.count
+                    rowHeight: CleanupHomeCard.Height
+                    spacing: Kit.spacingMedium
 
                     Repeater {
                         model: home.cleanupCards
@@ -286,9 +292,9 @@ Item {
                             id: cleanupCard
                             required property int index
                             objectName: "home-cleanup-" + cleanupCard.index
-                            Layout.fillWidth: true
-                            Layout.minimumWidth: 10
-                            Layout.preferredWidth: 10
+                            x: cleanupGrid.cellX(cleanupCard.index)
+                            y: cleanupGrid.cellY(cleanupCard.index)
+                            width: cleanupGrid.cellWidth(cleanupCard.index)
                             onActivated: home.openCleanupCard(cleanupCard.index)
                         }
                     }

@@ -204,6 +204,9 @@ TEST_F(LibraryPageTest, APageMadeWhileASearchRunsHearsItsOutcomeOnce) {
     host.window->contentItem()->setVisible(true);
     source.publishResults(someFiles(2), false);
     settle(*executor);
+    // The window draws the page while the search runs.
+    ASSERT_TRUE(host.show());
+    ASSERT_TRUE(drawFrames(host.window.get()));
     for (int pause = 0; pause < 2; ++pause) {
         clock->advance(1); // the typing pause, then nothing follows: the search settled
         settle(*executor);
