@@ -49,24 +49,26 @@ InformationPage {
                 secondary: true
                 wrapMode: Text.Wrap
             }
-            GridLayout {
+            // The theme cards in rows, each a column wide, placed by a positioner: Qt 6.4's
+            // GridLayout leaves cards made after its parent layout completed all in one place,
+            // as the page is made a slice at a time.
+            Flow {
                 id: themeGrid
                 objectName: "settings-theme-grid"
+                readonly property int columns: Math.max(1, Math.floor(
+                    (themeGrid.width + Kit.spacingForm) / (200 + Kit.spacingForm)))
+                readonly property real cardWidth: Math.floor(
+                    (themeGrid.width - (themeGrid.columns - 1) * Kit.spacingForm) / themeGrid.columns)
                 Layout.fillWidth: true
                 Layout.topMargin: Kit.spacingNarrow
                 Layout.bottomMargin: Kit.spacingNarrow
-                columns: Math.max(1, Math.floor((themeGrid.width + Kit.spacingForm)
-                                                / (200 + Kit.spacingForm)))
-                columnSpacing: Kit.spacingForm
-                rowSpacing: Kit.spacingForm
+                spacing: Kit.spacingForm
 
                 Repeater {
                     model: settings.themeCards
                     ThemeChoiceCard {
                         required property var modelData
-                        Layout.fillWidth: true
-                        Layout.minimumWidth: 200
-                        Layout.alignment: Qt.AlignTop
+                        width: themeGrid.cardWidth
                         theme: modelData.raw
                         name: modelData.name
                         summary: modelData.description

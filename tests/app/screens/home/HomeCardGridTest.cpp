@@ -7,10 +7,10 @@
 #include "screens/home/HomeLayout.h"
 #include "support/ModelHarness.h"
 #include "view_support/ScreenHost.h"
+#include "view_support/SlicedLoading.h"
 
 #include <QPointer>
 #include <QQmlComponent>
-#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -22,18 +22,6 @@
 
 namespace tamrel::test {
 namespace {
-
-// Makes the engine's asynchronous objects one slice at a time, when the test asks.
-class OneSliceAtATime : public QQmlIncubationController {
-public:
-    // False when nothing is left to make.
-    bool makeSlice() {
-        if (incubatingObjectCount() == 0)
-            return false;
-        incubateFor(0);
-        return true;
-    }
-};
 
 constexpr int kLibraryCards = 6;
 constexpr int kCleanupCards = 4;

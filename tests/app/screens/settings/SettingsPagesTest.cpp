@@ -8,11 +8,13 @@
 #include "view_support/AccessibleTree.h"
 #include "view_support/DesktopFontSize.h"
 #include "view_support/ScreenHost.h"
+#include "view_support/SlicedLoading.h"
 #include "window/AppShell.h"
 
 #include <QFont>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -108,6 +110,46 @@ struct InformationView {
         }
     }
 };
+
+// The window makes the page a slice at a time; every theme card still gets a place of its own.
+TEST(SettingsPage, ThemeCardsEachHaveAPlaceWhenThePageIsMadeASliceAtATime) {
+    OneSliceAtATime slices; // outlives the engine's incubations
+    ModelHarness models;
+    models.connect({"Docs"});
+    models.open();
+    models.settle();
+    ScreenHost host;
+    host.attach(*models.model);
+    host.qml.engine().setIncubationController(&slices);
+    QQmlComponent component(&host.qml.engine());
+    component.setData("import QtQuick\nLoader { asynchronous: true;"
+                      " source: \"qrc:/Tamrel/screens/settings/SettingsPage.qml\" }",
+                      QUrl());
+    auto* loader = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_NE(loader, nullptr) << component.errorString().toStdString();
+    loader->setParent(host.window.get());
+    loader->setParentItem(host.window->contentItem());
+    host.window->resize(1200, 900);
+    loader->setSize(QSizeF(1200, 900));
+    ASSERT_TRUE(host.show());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slices.incubatingObjectCount() > 0; }));
+    while (slices.makeSlice()) {
+    }
+    (void)host.window->grabWindow();
+    ASSERT_FALSE(loader->childItems().isEmpty());
+    QQuickItem* page = loader->childItems().front();
+    std::vector<QRectF> places;
+    for (const char* name : {"theme-minimal", "theme-lilac", "theme-midnight"}) {
+        const auto* card = qobject_cast<QQuickItem*>(QmlHarness::find(page, name));
+        ASSERT_NE(card, nullptr) << name;
+        places.push_back(card->mapRectToItem(page, QRectF(0, 0, card->width(), card->height())));
+        EXPECT_GE(places.back().width(), 150) << name;
+    }
+    for (std::size_t a = 0; a < places.size(); ++a)
+        for (std::size_t b = a + 1; b < places.size(); ++b)
+            EXPECT_FALSE(places[a].intersects(places[b])) << "cards " << a << " and " << b;
+    host.qml.engine().setIncubationController(nullptr);
+}
 
 TEST(SettingsPage, ThemeCardsShowAndSpeakTheirChoice) {
     AccessibilityRecorder accessibility;
