@@ -132,7 +132,8 @@ TEST(TamrelRuntimeThemeTest, ThemeCardRestylesWindowAndIconsAtOnce) {
     QQuickItem* card = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         card = qobject_cast<QQuickItem*>(QmlHarness::find(window, QStringLiteral("theme-lilac")));
-        return card && card->isVisible() && card->width() > 0;
+        // The second card is beside or below the first once the page has placed its cards.
+        return card && card->isVisible() && card->width() > 0 && (card->x() > 0 || card->y() > 0);
     }));
     const qint64 iconBefore = QGuiApplication::windowIcon().cacheKey();
     const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
