@@ -42,6 +42,10 @@ public:
     QString journalNotice() const { return journalNotice_; }
     // The receipts of executed plans, newest first.
     const std::vector<ActionReceipt>& actions() const { return actions_; }
+    // The receipt of the newest executed plan; null before any.
+    const ActionReceipt* newestAction() const {
+        return actions_.empty() ? nullptr : &actions_.front();
+    }
 
     // Each proposal replaces the pending plan with a fresh one prepared in the background;
     // refusals show in the model's errorMessage.

@@ -26,9 +26,7 @@ void FileActionOutcomeWatch::readReceipts() {
 }
 
 const ActionReceipt* FileActionOutcomeWatch::newestReceipt() const {
-    if (!model_ || model_->plans()->actions().empty())
-        return nullptr;
-    return &model_->plans()->actions().front();
+    return model_ ? model_->plans()->newestAction() : nullptr;
 }
 
 } // namespace tamrel

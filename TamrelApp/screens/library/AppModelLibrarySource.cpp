@@ -148,15 +148,14 @@ void AppModelLibrarySource::proposeTrash(const std::vector<LibraryRecord>& files
 }
 
 const ActionReceipt* AppModelLibrarySource::newestReceipt() const {
-    if (!model_ || model_->plans()->actions().empty())
-        return nullptr;
-    return &model_->plans()->actions().front();
+    return model_ ? model_->plans()->newestAction() : nullptr;
 }
 
 std::optional<std::string> AppModelLibrarySource::renamedTo(const std::string& path) const {
-    if (!model_ || model_->plans()->actions().empty())
+    const ActionReceipt* newest = newestReceipt();
+    if (!newest)
         return std::nullopt;
-    for (const ActionEntry& entry : model_->plans()->actions().front().entries)
+    for (const ActionEntry& entry : newest->entries)
         if (entry.operation == FileOperation::rename && !entry.restored &&
             entry.originalPath == path)
             return entry.currentPath;
