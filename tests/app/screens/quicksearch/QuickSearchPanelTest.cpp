@@ -409,39 +409,6 @@ TEST(QuickSearchPanel, ASettledSearchIsHeardOnce) {
     }
 }
 
-// The alerts that show while it listens, read as they show: the desktop's bridge tells every
-// alert that shows, and a screen reader speaks it. Chained to the recorder's handler.
-class ShownAlerts {
-public:
-    ShownAlerts() : before_(QAccessible::installUpdateHandler(&ShownAlerts::update)) {
-        current() = this;
-    }
-    ~ShownAlerts() {
-        QAccessible::installUpdateHandler(before_);
-        current() = nullptr;
-    }
-    ShownAlerts(const ShownAlerts&) = delete;
-    ShownAlerts& operator=(const ShownAlerts&) = delete;
-
-    QStringList names;
-
-private:
-    static ShownAlerts*& current() {
-        static ShownAlerts* alerts = nullptr;
-        return alerts;
-    }
-    static void update(QAccessibleEvent* event) {
-        ShownAlerts* alerts = current();
-        if (alerts && event->type() == QAccessible::ObjectShow)
-            if (QAccessibleInterface* element = event->accessibleInterface();
-                element && element->isValid() && element->role() == QAccessible::AlertMessage)
-                alerts->names << element->text(QAccessible::Name);
-        if (alerts && alerts->before_)
-            alerts->before_(event);
-    }
-    QAccessible::UpdateHandler before_;
-};
-
 // Only a settled search's outcome is heard: the empty text and the error title, alerts, also show
 // as a new search clears the matches and as the panel closes, where no outcome is to be told.
 TEST(QuickSearchPanel, NothingButTheSettledOutcomeIsHeard) {
@@ -455,25 +422,24 @@ TEST(QuickSearchPanel, NothingButTheSettledOutcomeIsHeard) {
         PanelHarness h;
         h.index({"report.txt", "receipt.txt", "notes.txt"});
         ASSERT_NE(h.present(), nullptr);
-        auto* kit = h.qml.engine().singletonInstance<KitAccessibility*>(
-            qmlTypeId("Tamrel", 1, 0, "KitAccessibility"));
-        ASSERT_NE(kit, nullptr);
         // In order: the alerts Qt's bridge tells as showing, as they came into view or as the kit
         // showed them again.
-        ShownAlerts heard;
+        const auto heard = [&] { return accessibility.heardAlerts().join(u", ").toStdString(); };
 
         h.type(QString::fromLatin1(search.typed));
         h.models.clock->advance(QuickSearchState::kSettlePause);
         h.models.settle();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return heard.names.contains(search.told); }))
-            << search.typed << ": " << heard.names.join(u", ").toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return accessibility.heardAlerts().contains(search.told);
+        })) << search.typed
+            << ": " << heard();
         QCoreApplication::processEvents();
-        EXPECT_EQ(heard.names.join(u", ").toStdString(), search.told.toStdString()) << search.typed;
+        EXPECT_EQ(heard(), search.told.toStdString()) << search.typed;
 
-        heard.names.clear();
+        accessibility.events.clear();
         h.key(Qt::Key_Escape);
         QCoreApplication::processEvents();
-        EXPECT_EQ(heard.names.join(u", ").toStdString(), "") << "closing: " << search.typed;
+        EXPECT_EQ(heard(), "") << "closing: " << search.typed;
     }
 }
 
