@@ -161,10 +161,13 @@ ColumnLayout {
             onClicked: section.cleanup.selectShown()
         }
         BorderedButton {
+            id: reviewButton
             objectName: "cleanup-review"
             prominent: true
             text: "Review for Trash\u2026"
-            enabled: !section.cleanup.busy && section.cleanup.hasSelection
+            // The button keeps the keyboard while the selection is checked, until the review
+            // takes it and, on Escape, gives it back here.
+            enabled: (!section.cleanup.busy && section.cleanup.hasSelection) || reviewButton.activeFocus
             onClicked: section.cleanup.prepareReview()
         }
     }

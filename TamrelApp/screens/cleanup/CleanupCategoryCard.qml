@@ -16,6 +16,9 @@ Item {
     required property string caption
     required property int decorativeIndex
     required property bool selected
+    // The card stands for a choice: a screen reader hears it checked while it filters the list,
+    // and hears it change as a press selects it or clears the filter.
+    readonly property bool accessibleChecked: card.selected
     signal activated
 
     implicitHeight: cardColumn.implicitHeight + 34
@@ -26,6 +29,7 @@ Item {
     Accessible.description: card.selected ? "Selected" : "Not selected"
     Accessible.focusable: true
     Accessible.onPressAction: card.press()
+    onAccessibleCheckedChanged: KitAccessibility.checkedChanged(card)
     Keys.onReturnPressed: card.press()
     Keys.onEnterPressed: card.press()
     Keys.onSpacePressed: card.press()

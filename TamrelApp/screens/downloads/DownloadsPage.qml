@@ -126,6 +126,17 @@ Item {
                 symbol: "arrow.down.circle"
             }
 
+            // What the last action did, over the empty page when it took the last download. The
+            // line under the files told it as the action ended, before the page emptied.
+            FileActionOutcomeText {
+                objectName: "downloads-empty-outcome"
+                announces: false
+                visible: controller.state === DownloadsController.Empty && text.length > 0
+                Layout.alignment: Qt.AlignHCenter
+                Layout.bottomMargin: Kit.spacingPage
+                watch: outcome
+            }
+
             DownloadsEmptyState {
                 objectName: "downloads-unavailable"
                 visible: controller.state === DownloadsController.Unavailable
@@ -549,6 +560,7 @@ Item {
     FileContextMenu {
         id: fileMenu
         path: ""
+        onTrashReviewOpening: outcome.reviewOpening()
     }
 
     function showMenu(path: string, item: Item, x: real, y: real) {

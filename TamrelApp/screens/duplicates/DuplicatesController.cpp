@@ -272,6 +272,7 @@ void DuplicatesController::reviewCopies(const QString& groupID) {
     const std::string id = groupID.toStdString();
     for (const auto& group : model_->duplicates())
         if (!group.empty() && group.front().path == id) {
+            emit reviewOpening();
             model_->plans()->proposeDuplicateTrash(group, duplicateKeeper(keep_, id));
             return;
         }
@@ -470,8 +471,10 @@ void DuplicatesController::reviewPhotos(const QString& groupID) {
     if (!model_ || !group)
         return;
     const std::vector<FileRecord> selected = similar_->selected(*group);
-    if (!selected.empty())
-        model_->plans()->proposeTrash(selected);
+    if (selected.empty())
+        return;
+    emit reviewOpening();
+    model_->plans()->proposeTrash(selected);
 }
 
 } // namespace tamrel

@@ -153,6 +153,8 @@ public:
     void useScanning(TaskServices services, SimilarPhotosModel::Scanner scanner);
 
 signals:
+    // A group's files go to the review sheet, whose confirmation is the page's next outcome.
+    void reviewOpening();
     void comparisonChanged();
     void stateChanged();
     void photoFolderChanged();

@@ -20,6 +20,14 @@ Item {
         id: duplicates
         objectName: "duplicates-controller"
         model: page.model
+        onReviewOpening: outcome.reviewOpening()
+        // What the last review moved belongs to the groups it was confirmed in.
+        onComparisonChanged: outcome.clear()
+    }
+
+    FileActionOutcomeWatch {
+        id: outcome
+        model: page.model
     }
 
     // A search started from the keyboard leaves the keyboard on its first result, or on the
@@ -35,8 +43,11 @@ Item {
     }
 
     // A search for exact copies started here tells a screen reader what it found as it ends, as
-    // a photo comparison does: the count of groups the footer shows, or the empty state.
+    // a photo comparison does: the count of groups the footer shows, or the empty state. The
+    // empty state is an outcome only then: not as the page opens or its comparison changes, and
+    // not after a review took the last copies away, whose own line is heard.
     property bool tellsExactOutcome: false
+    property bool exactFoundNothing: false
     Connections {
         target: duplicates
         function onStateChanged() {
@@ -51,6 +62,7 @@ Item {
         id: exactOutcome
         interval: 0
         onTriggered: {
+            page.exactFoundNothing = duplicates.groupCount === 0;
             if (duplicates.groupCount > 0)
                 pager.tellCount();
             else
@@ -101,8 +113,7 @@ Item {
             label: "Duplicates"
             policy: ScrollBar.AlwaysOn
         }
-        // The list holds the keyboard while a search disables the button that started it: a
-        // screen reader names it there.
+        // The groups, named for a screen reader.
         Accessible.role: Accessible.Pane
         Accessible.name: "Duplicates"
 
@@ -156,6 +167,14 @@ Item {
                     }
                 }
 
+                // What the last review confirmed here moved, shown and heard once.
+                FileActionOutcomeText {
+                    objectName: "duplicates-action-outcome"
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    watch: outcome
+                }
+
                 // Exact copies, above their groups.
                 ColumnLayout {
                     objectName: "duplicates-exact"
@@ -177,8 +196,12 @@ Item {
                             id: findCopiesButton
                             objectName: "duplicates-find"
                             text: duplicates.isFinding ? "Checking…" : "Find copies"
-                            enabled: !duplicates.isFinding && duplicates.hasFiles
+                            // It keeps the keyboard through the search it started, which then
+                            // hands it to the first group.
+                            enabled: (!duplicates.isFinding && duplicates.hasFiles) || findCopiesButton.activeFocus
                             onClicked: {
+                                outcome.clear();
+                                page.exactFoundNothing = false;
                                 page.focusAfterSearch = findCopiesButton;
                                 page.tellsExactOutcome = true;
                                 duplicates.findCopies();
@@ -213,7 +236,7 @@ Item {
                     EmptyLibraryState {
                         id: emptyState
                         objectName: "duplicates-empty"
-                        titleIsOutcome: true
+                        titleIsOutcome: page.exactFoundNothing
                         visible: duplicates.groupCount === 0 && !duplicates.unavailable
                         Layout.fillWidth: true
                         Layout.preferredHeight: 260
@@ -237,7 +260,10 @@ Item {
                 SimilarPhotosSection {
                     id: similarSection
                     visible: !page.exact
-                    onComparisonStarted: page.focusAfterSearch = similarSection.findButton
+                    onComparisonStarted: {
+                        outcome.clear();
+                        page.focusAfterSearch = similarSection.findButton;
+                    }
                     Layout.fillWidth: true
                     controller: duplicates
                 }

@@ -74,6 +74,8 @@ ColumnLayout {
                 modifiedAt: fileRow.modifiedAt
                 symbol: fileRow.symbol
                 subtitle: fileRow.path
+                // A copy sent to the Trash from its menu is the page's next outcome too.
+                onTrashReviewOpening: group.controller.reviewOpening()
             }
             KitText {
                 objectName: "duplicate-file-role"

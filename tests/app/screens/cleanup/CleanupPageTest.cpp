@@ -10,6 +10,7 @@
 #include "support/DefaultLocale.h"
 #include "support/ModelHarness.h"
 #include "support/TrashHome.h"
+#include "view_support/AccessibleTree.h"
 #include "view_support/ScreenHost.h"
 
 #include <QAccessible>
@@ -20,6 +21,7 @@
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -445,19 +447,39 @@ TEST(CleanupPage, ARefusedTickMovesNoRow) {
     EXPECT_FALSE(view.host.shows("cleanup-error")) << "said at the box only";
 }
 
-// Escape from the review gives the keyboard back to "Review for Trash…" with the ring a Tab
-// draws, though its own press disabled it while the review was prepared.
+// "Review for Trash…" keeps the keyboard while the selection is checked, until the review takes
+// it: a window that finds the keyboard nowhere hands it to another control, which the review would
+// then give it back to. Escape from the review gives it back to the button, with the ring a Tab
+// draws.
 TEST(CleanupPage, EscapeFromTheReviewReturnsToItsButtonWithTheRing) {
     CleanupPageView view;
     ASSERT_TRUE(view.open(QStringLiteral("screens/cleanup/CleanupPage.qml"), true));
     view.scan();
     view.controller->setSelected(QString::fromStdString(view.folder + "/movie1.mov"), true);
     ASSERT_TRUE(view.host.tabTo(QStringLiteral("cleanup-review")));
-    view.host.key(Qt::Key_Return);
-    view.models.settle();
     QObject* sheet = view.host.find("action-review-sheet");
     ASSERT_TRUE(sheet);
+    // Whoever held the keyboard, other than the button and the review, until the review opened.
+    QStringList elsewhere;
+    QQuickItem* button = view.host.item("cleanup-review");
+    const QMetaObject::Connection watching =
+        QObject::connect(view.host.window.get(), &QQuickWindow::activeFocusItemChanged, [&] {
+            QQuickItem* holder = view.host.window->activeFocusItem();
+            auto* content = sheet->property("contentItem").value<QQuickItem*>();
+            QQuickItem* frame = content ? content->parentItem() : nullptr;
+            const bool inSheet =
+                holder && frame && (holder == frame || frame->isAncestorOf(holder));
+            if (!sheet->property("opened").toBool() && holder != button && !inSheet)
+                elsewhere << (holder
+                                  ? holder->objectName() + u'/' + holder->metaObject()->className()
+                                  : QStringLiteral("nothing"));
+        });
+    view.host.key(Qt::Key_Return);
+    view.models.settle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    QObject::disconnect(watching);
+    EXPECT_TRUE(elsewhere.isEmpty()) << "the keyboard left the button before the review opened: "
+                                     << elsewhere.join(u", ").toStdString();
 
     view.host.key(Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
@@ -716,11 +738,27 @@ TEST(CleanupPage, AMoveLeavesThePageWhereTheUserIs) {
 }
 
 TEST(CleanupPage, CategoryCardsFilterTheListAndShowAllClearsIt) {
+    AccessibilityRecorder accessibility;
     CleanupPageView view;
     ASSERT_TRUE(view.open());
     view.scan();
+    QQuickItem* card = view.host.item("cleanup-category-installers");
+    ASSERT_NE(card, nullptr);
+    // A screen reader hears the card that filters the list checked, and hears it change.
+    const auto readerHearsChecked = [&](bool checked) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(card);
+        const bool told = std::ranges::any_of(accessibility.events, [&](const auto& event) {
+            return event.object == card && event.type == QAccessible::StateChanged &&
+                   event.changed.checked;
+        });
+        accessibility.events.clear();
+        return element && element->state().checkable && bool(element->state().checked) == checked &&
+               told;
+    };
+    accessibility.events.clear();
     view.host.click("cleanup-category-installers");
     view.models.settle();
+    EXPECT_TRUE(readerHearsChecked(true));
     EXPECT_EQ(view.cleanup->selectedCategory(), CleanupCategory::installers);
     EXPECT_EQ(view.host.text("cleanup-section-title"), "Installers");
     EXPECT_TRUE(view.host.shows("cleanup-nothing"));
@@ -728,6 +766,7 @@ TEST(CleanupPage, CategoryCardsFilterTheListAndShowAllClearsIt) {
     EXPECT_TRUE(view.host.shows("cleanup-show-all"));
     view.host.click("cleanup-category-installers"); // the selected card clears the filter
     view.models.settle();
+    EXPECT_TRUE(readerHearsChecked(false));
     EXPECT_FALSE(view.cleanup->selectedCategory());
     EXPECT_FALSE(view.host.shows("cleanup-nothing"));
     view.controller->setSearchText("nothing-like-this");

@@ -9,12 +9,14 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <string_view>
 
 namespace tamrel::test {
 namespace {
@@ -423,6 +425,53 @@ TEST(DownloadsPage, ARenameFromTheDetailsIsShownAndHeardOnce) {
 
     view.controller()->setSearch(QStringLiteral("invoice"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view.host.shows("downloads-action-outcome"); }));
+}
+
+// A file sent to the Trash from its menu in the downloads says so, shown and heard once, as the
+// library's Trash does: under the files, or over the empty page when it was the last download.
+TEST(DownloadsPage, ATrashFromAFilesMenuIsShownAndHeardOnce) {
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last ? "the last download" : "one of several");
+        AccessibilityRecorder accessibility;
+        DownloadsView view;
+        for (const char* name :
+             {"Invoice.pdf", "Notes.docx", "Album.zip", "Poster.png", "Song.mp3", "Résumé.pdf"})
+            if (!last || name == std::string_view("Invoice.pdf"))
+                view.models.home.createFile(std::string("Downloads/") + name, "saved");
+        view.show();
+        AppModel& model = *view.models.model;
+        QString path;
+        for (const LibraryRecord& file : *model.files())
+            if (file.name == "Invoice.pdf")
+                path = QString::fromStdString(file.path);
+        ASSERT_FALSE(path.isEmpty());
+        QMetaObject::invokeMethod(view.host.page, "showMenu", Q_ARG(QString, path),
+                                  Q_ARG(QQuickItem*, view.host.page), Q_ARG(double, 10.0),
+                                  Q_ARG(double, 10.0));
+        QObject* trash = nullptr;
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return (trash = view.host.find("file-menu-reviewTrash")); }));
+        QMetaObject::invokeMethod(trash, "triggered");
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            view.models.settle();
+            return model.plans()->proposedPlan().has_value();
+        })) << model.errorMessage().value_or(QString()).toStdString();
+        ASSERT_TRUE(drawFrames(view.host.window.get()));
+        accessibility.events.clear();
+        probe(model.plans()->confirmPlan(model.plans()->proposedPlan()->id));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            view.models.settle();
+            return !QFile::exists(path) && view.current();
+        }));
+
+        const QString moved = QStringLiteral("Moved 1 file to the Trash");
+        const char* line = last ? "downloads-empty-outcome" : "downloads-action-outcome";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows(line); }));
+        EXPECT_EQ(view.host.text(line), moved);
+        EXPECT_EQ(view.host.shows("downloads-empty"), last);
+        ASSERT_TRUE(drawFrames(view.host.window.get()));
+        EXPECT_EQ(accessibility.heardAlerts().join(u" | "), moved);
+    }
 }
 
 // The layout switch is the library's: two radio buttons, the arrows move between them.

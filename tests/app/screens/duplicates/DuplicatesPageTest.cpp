@@ -1,6 +1,7 @@
 #include "scaffold/AppContext.h"
 #include "screens/duplicates/DuplicatesController.h"
 #include "support/ModelHarness.h"
+#include "support/TaskProbe.h"
 #include "view_support/AccessibleTree.h"
 #include "view_support/Eventually.h"
 #include "view_support/ScreenHost.h"
@@ -8,8 +9,10 @@
 #include <QAccessible>
 #include <QLocale>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -48,11 +51,13 @@ struct DuplicatesView {
     std::string docs;
     ScreenHost host;
 
-    explicit DuplicatesView(bool activate = false) {
+    // Three identical files and one other; with `copies` false, four different files.
+    explicit DuplicatesView(bool activate = false, bool copies = true) {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         docs = models.connect({"Docs"}).front();
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
-            models.home.createFile(std::string("Docs/") + name, "the same words");
+            models.home.createFile(std::string("Docs/") + name,
+                                   copies ? std::string("the same words") : name);
         models.home.createFile("Docs/other.txt", "other words");
         models.open();
         models.model->folders()->rescan();
@@ -188,6 +193,7 @@ TEST(DuplicatesPageTest, AKeyboardSearchForCopiesIsNamedAndItsOutcomeAnnounced) 
     DuplicatesView view(true);
     QSignalSpy alerts(view.host.accessibility(), &KitAccessibility::alerted);
     ASSERT_TRUE(view.host.tabTo(QStringLiteral("duplicates-find")));
+    accessibility.events.clear();
     view.host.key(Qt::Key_Return);
     QQuickItem* resting = view.host.window->activeFocusItem();
     ASSERT_NE(resting, nullptr);
@@ -203,6 +209,82 @@ TEST(DuplicatesPageTest, AKeyboardSearchForCopiesIsNamedAndItsOutcomeAnnounced) 
     // Heard once: the count came into view just before it was told.
     ASSERT_TRUE(drawFrames(view.host.window.get()));
     EXPECT_EQ(accessibility.timesShown(view.host.item("duplicates-load-more-count")), 1);
+    // The keyboard moved once, from the button to the first group: neither the list nor the
+    // button again took it on the way.
+    const QStringList moves =
+        accessibility.told().filter(QRegularExpression(QStringLiteral("^focus ")));
+    EXPECT_EQ(moves.join(u" | ").toStdString(), "focus Keep " + view.docs + "/a.txt");
+}
+
+// The empty state is heard as what a search found, and only then: not as the page opens or the
+// comparison changes, nor after a review took the last copies away, where the reader hears what
+// the review moved, once.
+TEST(DuplicatesPageTest, TheEmptyStateIsHeardOnlyAsASearchsOutcome) {
+    AccessibilityRecorder accessibility;
+    DuplicatesView nothingAlike(true, false);
+    ASSERT_TRUE(drawFrames(nothingAlike.host.window.get()));
+    nothingAlike.host.click("duplicate-comparison-similar");
+    nothingAlike.host.click("duplicate-comparison-exact");
+    ASSERT_TRUE(drawFrames(nothingAlike.host.window.get()));
+    EXPECT_EQ(accessibility.heardAlerts().join(u" | ").toStdString(), "");
+    nothingAlike.host.click("duplicates-find");
+    nothingAlike.models.settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !accessibility.heardAlerts().isEmpty(); }));
+    ASSERT_TRUE(drawFrames(nothingAlike.host.window.get()));
+    EXPECT_EQ(accessibility.heardAlerts().join(u" | ").toStdString(), "One copy might be enough");
+
+    accessibility.events.clear();
+    DuplicatesView view(true);
+    AppModel& model = *view.models.model;
+    view.host.click("duplicates-find");
+    view.models.settle();
+    ASSERT_EVENTUALLY_EQ(duplicatesItemsNamed(view.host.page, "duplicate-keep").size(), 3);
+    ASSERT_TRUE(drawFrames(view.host.window.get()));
+    view.host.click("duplicate-review");
+    view.models.settle();
+    ASSERT_TRUE(model.plans()->proposedPlan());
+    accessibility.events.clear();
+    probe(model.plans()->confirmPlan(model.plans()->proposedPlan()->id));
+    view.models.settle();
+    ASSERT_FALSE(std::filesystem::exists(view.docs + "/b.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("duplicates-action-outcome"); }));
+    EXPECT_EQ(view.host.text("duplicates-action-outcome"),
+              QStringLiteral("Moved 2 files to the Trash"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        view.models.settle();
+        return view.host.shows("duplicates-empty");
+    }));
+    ASSERT_TRUE(drawFrames(view.host.window.get()));
+    EXPECT_EQ(accessibility.heardAlerts().join(u" | ").toStdString(), "Moved 2 files to the Trash");
+
+    // A new search takes the line away.
+    view.host.click("duplicates-find");
+    view.models.settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.host.shows("duplicates-action-outcome"); }));
+}
+
+// A copy sent to the Trash from its own menu is the page's outcome too, as one sent from the
+// group's review.
+TEST(DuplicatesPageTest, ACopyTrashedFromItsMenuIsShown) {
+    DuplicatesView view(true);
+    AppModel& model = *view.models.model;
+    view.host.click("duplicates-find");
+    view.models.settle();
+    ASSERT_EVENTUALLY_EQ(duplicatesItemsNamed(view.host.page, "compact-file-row").size(), 3);
+    QQuickItem* row = duplicatesItemsNamed(view.host.page, "compact-file-row")[2];
+    const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+    QTest::mouseClick(view.host.window.get(), Qt::RightButton, Qt::NoModifier, centre.toPoint());
+    QObject* trash = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (trash = view.host.find("file-menu-reviewTrash")); }));
+    QMetaObject::invokeMethod(trash, "triggered");
+    view.models.settle();
+    ASSERT_TRUE(model.plans()->proposedPlan());
+    probe(model.plans()->confirmPlan(model.plans()->proposedPlan()->id));
+    view.models.settle();
+    ASSERT_FALSE(std::filesystem::exists(view.docs + "/c.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("duplicates-action-outcome"); }));
+    EXPECT_EQ(view.host.text("duplicates-action-outcome"),
+              QStringLiteral("Moved 1 file to the Trash"));
 }
 
 TEST(DuplicatesPageTest, SimilarPhotosShowProgressStopResultsAndKeepOneUnticked) {
