@@ -15,6 +15,13 @@ T.Button {
     // checked or not checked. Undefined on other buttons.
     property var accessibleChecked: undefined
 
+    // Whether the button can be pressed now. A button whose press starts work that makes it
+    // unavailable keeps the keyboard until the work hands it on: the keyboard stays where the
+    // user pressed, with its ring, instead of falling to a nameless container and on to another
+    // control. (The work's owner ignores a second press.) Leave `enabled` alone to use it.
+    property bool available: true
+    enabled: button.available || button.activeFocus
+
     property bool prominent: false
     property string symbol
     property bool showsText: button.symbol.length === 0

@@ -160,7 +160,12 @@ void tellShowing(QQuickItem* item, bool showing) {
 } // namespace
 
 void KitAccessibility::install() {
-    QtAccessibilityGaps::installItemElements({kitRole, kitState, kitText});
+    static const bool installed = [] {
+        QtAccessibilityGaps::installItemElements({kitRole, kitState, kitText});
+        QtAccessibilityGaps::filterEvents(reachesReader);
+        return true;
+    }();
+    (void)installed;
 }
 
 void KitAccessibility::expansionChanged(QQuickItem* item) {
@@ -199,6 +204,28 @@ void KitAccessibility::announceCurrent(QQuickItem* item) {
     emit announced(item);
 }
 
+namespace {
+
+// The alert the kit is telling now, whose show a reader hears whatever the alert asks.
+const QObject*& tellingNow() {
+    static const QObject* item = nullptr;
+    return item;
+}
+
+bool toldOnly(const QObject& item) {
+    return item.property("accessibleToldOnly").toBool();
+}
+
+} // namespace
+
+bool KitAccessibility::reachesReader(const QAccessibleEvent& event) {
+    if (QtAccessibilityGaps::showsAnItemThatWent(event))
+        return false;
+    const QObject* item = event.object();
+    return event.type() != QAccessible::ObjectShow || !item || item == tellingNow() ||
+           !toldOnly(*item);
+}
+
 void KitAccessibility::alert(QQuickItem* item) {
     if (!item || !onShownPage(item))
         return;
@@ -206,10 +233,13 @@ void KitAccessibility::alert(QQuickItem* item) {
     QAccessible::updateAccessibility(&told);
     // An alert that shows is what screen readers on the desktop's bus speak: it shows again,
     // with its new text (Qt's bridge tells a shown element as showing). Not one that just came
-    // into view: Qt Quick told it showing then, and a second time is heard twice.
-    if (item->isVisible() && !QtAccessibilityGaps::cameIntoView(item)) {
+    // into view: Qt Quick told it showing then, and a second time is heard twice; unless it is
+    // heard only when told, which kept that first show from readers.
+    if (item->isVisible() && (toldOnly(*item) || !QtAccessibilityGaps::cameIntoView(item))) {
+        tellingNow() = item;
         QAccessibleEvent shown(item, QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&shown);
+        tellingNow() = nullptr;
     }
     emit alerted(item);
 }

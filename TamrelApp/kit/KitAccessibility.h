@@ -39,8 +39,14 @@ public:
 
     // Announces `item`, an alert (Accessible.AlertMessage), as it appears or its text changes; on
     // the desktop's accessibility bus, which carries no alert events, it shows anew. Nothing for
-    // an item on a page that does not show (one the user left).
+    // an item on a page that does not show (one the user left). An alert whose bool
+    // `accessibleToldOnly` is true (a state that is an outcome only at times, such as an empty
+    // list after a search) is heard only when told here, not as it comes into view.
     Q_INVOKABLE void alert(QQuickItem* item);
+
+    // Whether a screen reader hears `event`: not an item of a page that goes showing, nor an
+    // alert that is heard only when told coming into view by itself.
+    static bool reachesReader(const QAccessibleEvent& event);
 
     // Announces `item` as the element the user is on now: the one event that moves a screen
     // reader's focus to it. An item that reads as focused while the user is on it says so with a

@@ -4,6 +4,9 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QQuickItem>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 #include <QtQuick/private/qaccessiblequickitem_p.h>
 #include <QtQuick/private/qquickitem_p.h>
 
@@ -47,7 +50,33 @@ QAccessibleInterface* ruledElement(const QString& className, QObject* object) {
     return new RuledAccessibleItem(item);
 }
 
+bool (*installedFilter)(const QAccessibleEvent& event) = nullptr;
+
+// What Qt does with an event when no handler is installed: the platform's bridge hears it.
+void passOnWhatPasses(QAccessibleEvent* event) {
+    if (QtAccessibilityGaps::showsAnItemThatWent(*event) ||
+        (installedFilter && !installedFilter(*event)))
+        return;
+    QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration();
+    if (QPlatformAccessibility* bridge = platform ? platform->accessibility() : nullptr)
+        bridge->notifyAccessibilityUpdate(event);
+}
+
 } // namespace
+
+void QtAccessibilityGaps::filterEvents(bool (*passes)(const QAccessibleEvent& event)) {
+    installedFilter = passes;
+    QAccessible::installUpdateHandler(passOnWhatPasses);
+}
+
+bool QtAccessibilityGaps::showsAnItemThatWent(const QAccessibleEvent& event) {
+    if (event.type() != QAccessible::ObjectShow)
+        return false;
+    // What a page that goes leaves behind is out of every window, its items still in their
+    // parents as they are taken apart one by one.
+    const auto* item = qobject_cast<const QQuickItem*>(event.object());
+    return item && !item->window();
+}
 
 void QtAccessibilityGaps::installItemElements(ItemRules rules) {
     installedRules = rules;

@@ -19,7 +19,11 @@ namespace tamrel {
 //   changed checked, focused or selected state on, but drops an expanded or collapsed one and
 //   every alert event. Those are sent here on the bridge's own connection, which Qt opens under
 //   the name "a11y", with the object path the bridge gives the element.
-// Check both against a newer Qt before requiring it; what Qt then does itself goes.
+// - The items of a page that goes (out of the window, taken apart one by one) are told as
+//   showing again as each leaves its hidden parent: Qt Quick tells every change of an item's
+//   visibility, in a window or not, and the bridge passes each on, so a reader would speak an
+//   alert of a page the user has left. Shows of items in no window are kept from the bridge here.
+// Check them against a newer Qt before requiring it; what Qt then does itself goes.
 class QtAccessibilityGaps {
 public:
     // The kit's answers for an item, given what Qt Quick's element says.
@@ -32,6 +36,13 @@ public:
     // Gives every item that has accessibility an element that asks `rules`; once per process,
     // before the first window.
     static void installItemElements(ItemRules rules);
+
+    // Passes on to the desktop's bridge only the events `passes` lets through, every one of them
+    // as Qt would; shows of items in no window (those of a page that goes) never. Once per
+    // process.
+    static void filterEvents(bool (*passes)(const QAccessibleEvent& event));
+    // Whether `event` tells an item in no window as showing: nothing a reader should hear.
+    static bool showsAnItemThatWent(const QAccessibleEvent& event);
 
     // Whether `item` is made (its bindings have set its first states), which Qt 6.4 tells only
     // the item itself and its private part.

@@ -43,6 +43,13 @@ Popup {
         else
             KitAccessibility.popupOpened(sheet);
     }
+    // The keyboard goes back before the popup hands it to the window's content, which would
+    // otherwise hold it, nameless, for a moment.
+    onAboutToHide: {
+        const target = sheet.returnFocus;
+        if (target && target.visible && target.enabled)
+            Kit.placeKeyboard(target);
+    }
     // A control still disabled by the work the sheet stood for gets the focus once it settles.
     // The keyboard goes back as Tab would take it there, with the ring that shows where it is,
     // though the closing popup has handed it back already.

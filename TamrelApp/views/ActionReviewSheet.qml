@@ -445,7 +445,9 @@ Sheet {
                                 confirmButton.clicked();
                         }
                         text: sheet.review.confirmLabel
-                        enabled: !sheet.review.confirming
+                        // It keeps the keyboard while the plan runs (a second press is ignored),
+                        // which then goes on from here in one step.
+                        enabled: !sheet.review.confirming || confirmButton.activeFocus
                         highlighted: true
                         Keys.onReturnPressed: confirmButton.clicked()
                         Keys.onEnterPressed: confirmButton.clicked()

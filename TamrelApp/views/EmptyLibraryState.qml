@@ -9,7 +9,8 @@ Item {
     property string title
     property string message
     property string symbol
-    // Whether the state is what a search found, which `tellTitle` tells a screen reader.
+    // Whether the state is what a search found, which `tellTitle` tells a screen reader. The
+    // title is then heard only when told, not as the state shows (a page opening on it).
     property bool titleIsOutcome: false
 
     function tellTitle() {
@@ -41,6 +42,7 @@ Item {
         KitText {
             id: titleLine
             objectName: "empty-state-title"
+            readonly property bool accessibleToldOnly: true
             Accessible.role: empty.titleIsOutcome ? Accessible.AlertMessage : Accessible.StaticText
             Accessible.name: titleLine.text
             width: content.width

@@ -22,6 +22,9 @@ ColumnLayout {
         return target ? target.focusItem : search;
     }
 
+    // What the last cleanup run did, which the page keeps in view with the keyboard.
+    readonly property Item outcomeLine: outcomeLine
+
     // The workspace's refusal of a tick, already said at the box: the page's message line leaves
     // it out, so that no line appears above the list and moves the rows under the pointer.
     property string refusalAtBox: ""
@@ -161,13 +164,11 @@ ColumnLayout {
             onClicked: section.cleanup.selectShown()
         }
         BorderedButton {
-            id: reviewButton
             objectName: "cleanup-review"
             prominent: true
             text: "Review for Trash\u2026"
-            // The button keeps the keyboard while the selection is checked, until the review
-            // takes it and, on Escape, gives it back here.
-            enabled: (!section.cleanup.busy && section.cleanup.hasSelection) || reviewButton.activeFocus
+            // The review takes the keyboard from here and, on Escape, gives it back.
+            available: !section.cleanup.busy && section.cleanup.hasSelection
             onClicked: section.cleanup.prepareReview()
         }
     }

@@ -137,21 +137,27 @@ void CleanupController::load() {
         cleanup_->load();
 }
 
-void CleanupController::chooseFolder() {
+// Work starts only while none runs: a button pressed again while its work runs (it keeps the
+// keyboard) changes nothing, the outcome line included.
+bool CleanupController::startsWork() {
+    if (!cleanup_ || cleanup_->isBusy())
+        return false;
     dropOutcome();
-    if (cleanup_)
+    return true;
+}
+
+void CleanupController::chooseFolder() {
+    if (startsWork())
         cleanup_->chooseFolder();
 }
 
 void CleanupController::scanMac() {
-    dropOutcome();
-    if (cleanup_)
+    if (startsWork())
         cleanup_->scanMac();
 }
 
 void CleanupController::rescan() {
-    dropOutcome();
-    if (cleanup_)
+    if (startsWork())
         cleanup_->startScan();
 }
 
@@ -197,8 +203,7 @@ void CleanupController::clearSelection() {
 }
 
 void CleanupController::prepareReview() {
-    dropOutcome();
-    if (cleanup_)
+    if (startsWork())
         cleanup_->prepareReview();
 }
 

@@ -178,6 +178,7 @@ private:
     QString applicationsFolder() const;
     void finishTrash();
     void dropOutcome();
+    bool startsWork();
 
     QPointer<CleanupModel> cleanup_;
     std::vector<QMetaObject::Connection> connections_;

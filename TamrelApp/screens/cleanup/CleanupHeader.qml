@@ -26,14 +26,15 @@ RowLayout {
     RowLayout {
         Layout.alignment: Qt.AlignTop
         spacing: Kit.spacingRegular
-        enabled: !section.cleanup.busy
         BorderedButton {
             objectName: "cleanup-choose-folder"
+            available: !section.cleanup.busy
             text: "Other location"
             onClicked: section.cleanup.chooseFolder()
         }
         BorderedButton {
             objectName: "cleanup-scan-mac"
+            available: !section.cleanup.busy
             prominent: true
             text: section.cleanup.scopeButtonText
             onClicked: section.cleanup.scanMac()

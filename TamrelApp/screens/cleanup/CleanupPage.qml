@@ -96,16 +96,28 @@ Item {
         review: controller.review
     }
 
-    // After a cleanup run the keyboard goes on in the list, from the item after those moved.
+    // After a cleanup run the keyboard goes on in the list, from the item after those moved, and
+    // the run's outcome below it comes into view with it once the page is laid out anew.
     Connections {
         target: controller
         function onTrashFinished(row: int) {
             reviewSheet.returnFocus = candidateList.focusTarget(row);
+            page.outcomeToReveal = true;
+        }
+    }
+    property bool outcomeToReveal: false
+    Connections {
+        target: page.outcomeToReveal ? page.Window.window : null
+        function onAfterAnimating() {
+            page.outcomeToReveal = false;
+            follower.reveal(candidateList.outcomeLine);
+            follower.reveal(page.Window.activeFocusItem);
         }
     }
 
     // Tab scrolls the page to the control it reaches.
     FocusInView {
+        id: follower
         flickable: scroller
     }
 }

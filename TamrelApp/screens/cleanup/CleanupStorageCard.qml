@@ -98,7 +98,7 @@ CleanupCard {
         BorderedButton {
             objectName: "cleanup-rescan"
             visible: section.cleanup.hasRoot
-            enabled: !section.cleanup.busy && section.cleanup.scopeAvailable
+            available: !section.cleanup.busy && section.cleanup.scopeAvailable
             text: "Rescan"
             font.pixelSize: Kit.caption
             onClicked: section.cleanup.rescan()

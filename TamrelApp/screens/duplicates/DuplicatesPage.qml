@@ -43,11 +43,10 @@ Item {
     }
 
     // A search for exact copies started here tells a screen reader what it found as it ends, as
-    // a photo comparison does: the count of groups the footer shows, or the empty state. The
-    // empty state is an outcome only then: not as the page opens or its comparison changes, and
-    // not after a review took the last copies away, whose own line is heard.
+    // a photo comparison does: the count of groups the footer shows, or the empty state, which is
+    // heard only then (not as the page opens or its comparison changes, nor after a review took
+    // the last copies away, whose own line is heard).
     property bool tellsExactOutcome: false
-    property bool exactFoundNothing: false
     Connections {
         target: duplicates
         function onStateChanged() {
@@ -62,7 +61,6 @@ Item {
         id: exactOutcome
         interval: 0
         onTriggered: {
-            page.exactFoundNothing = duplicates.groupCount === 0;
             if (duplicates.groupCount > 0)
                 pager.tellCount();
             else
@@ -196,12 +194,10 @@ Item {
                             id: findCopiesButton
                             objectName: "duplicates-find"
                             text: duplicates.isFinding ? "Checking…" : "Find copies"
-                            // It keeps the keyboard through the search it started, which then
-                            // hands it to the first group.
-                            enabled: (!duplicates.isFinding && duplicates.hasFiles) || findCopiesButton.activeFocus
+                            // The search hands the keyboard on to the first group.
+                            available: !duplicates.isFinding && duplicates.hasFiles
                             onClicked: {
                                 outcome.clear();
-                                page.exactFoundNothing = false;
                                 page.focusAfterSearch = findCopiesButton;
                                 page.tellsExactOutcome = true;
                                 duplicates.findCopies();
@@ -236,7 +232,7 @@ Item {
                     EmptyLibraryState {
                         id: emptyState
                         objectName: "duplicates-empty"
-                        titleIsOutcome: page.exactFoundNothing
+                        titleIsOutcome: true
                         visible: duplicates.groupCount === 0 && !duplicates.unavailable
                         Layout.fillWidth: true
                         Layout.preferredHeight: 260

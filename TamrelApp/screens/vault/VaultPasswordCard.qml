@@ -164,7 +164,7 @@ ColumnLayout {
             text: card.creating ? "Create vault" : "Unlock vault"
             // Pressed, it keeps the keyboard while the fields clear and the vault opens, until
             // the page hands it on: a disabled control would drop it on a nameless container.
-            enabled: card.submittable || submitButton.activeFocus
+            available: card.submittable
             onClicked: card.submit()
         }
         Spinner {

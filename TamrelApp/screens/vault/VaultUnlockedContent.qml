@@ -40,8 +40,7 @@ ColumnLayout {
             objectName: "vault-add-files"
             prominent: true
             text: "Add files"
-            // The button that started the work keeps the keyboard through it.
-            enabled: !content.vault.busy || addFiles.activeFocus
+            available: !content.vault.busy
             onClicked: content.vault.chooseFiles()
         }
     }
@@ -150,7 +149,7 @@ ColumnLayout {
                 Layout.alignment: Qt.AlignHCenter
                 prominent: true
                 text: "Choose files"
-                enabled: !content.vault.busy || chooseFiles.activeFocus
+                available: !content.vault.busy
                 onClicked: content.vault.chooseFiles()
             }
             Item {

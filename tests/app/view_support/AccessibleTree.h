@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/KitAccessibility.h"
 #include "view_support/ReaderPresence.h"
 
 #include <QAccessible>
@@ -35,12 +36,12 @@ class AccessibilityRecorder {
 public:
     AccessibilityRecorder() : readerBefore_(readerListening()) {
         current() = this;
-        QAccessible::installUpdateHandler(&AccessibilityRecorder::update);
+        handlerBefore_ = QAccessible::installUpdateHandler(&AccessibilityRecorder::update);
         setReaderListening(true);
         QAccessible::setActive(true);
     }
     ~AccessibilityRecorder() {
-        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::installUpdateHandler(handlerBefore_);
         current() = nullptr;
         // The reader leaves; the views stay accessible, as they were before the recorder.
         if (!readerBefore_) {
@@ -111,6 +112,7 @@ public:
 
 private:
     bool readerBefore_;
+    QAccessible::UpdateHandler handlerBefore_ = nullptr;
     static AccessibilityRecorder*& current() {
         static AccessibilityRecorder* recorder = nullptr;
         return recorder;
@@ -140,8 +142,9 @@ private:
                 recorded.name = element->text(QAccessible::Name);
                 recorded.role = element->role();
             }
+        // What the kit keeps from the desktop's bridge, a reader never hears.
         if (item && telling)
-            recorded.shown = item->isVisible();
+            recorded.shown = item->isVisible() && KitAccessibility::reachesReader(*event);
         recorder->events.push_back(std::move(recorded));
     }
 };

@@ -1,4 +1,5 @@
 #include "integration/DesktopLauncher.h"
+#include "kit/KitAccessibility.h"
 #include "support/ReportSkips.h"
 
 #include <QApplication>
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
                  ? tamrel::LaunchResult{}
                  : tamrel::LaunchResult{tamrel::LaunchResult::noLauncher, {}, 0});
     });
+    // The kit's accessibility, as the application has it before its first window: a test's
+    // reader recorder then hears what the kit passes on to the desktop.
+    tamrel::KitAccessibility::install();
     ::testing::InitGoogleTest(&argc, argv);
     tamrel::test::ReportSkips::install();
     return RUN_ALL_TESTS();

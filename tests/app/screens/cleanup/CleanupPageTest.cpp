@@ -24,7 +24,9 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +118,38 @@ TEST(CleanupScreenTexts, ReviewWarnsAboutAppsBeforeCaches) {
 }
 
 // The cleanup page over a real workspace on a temporary home, with background work the test runs.
+// Every control or container that took the keyboard in `window` while the watch lived, by object
+// name and class, other than those `allowed` accepts.
+class KeyboardElsewhere {
+public:
+    KeyboardElsewhere(QQuickWindow& window, std::function<bool(QQuickItem*)> allowed) {
+        connection_ =
+            QObject::connect(&window, &QQuickWindow::activeFocusItemChanged, [&window, allowed] {
+                QQuickItem* holder = window.activeFocusItem();
+                if (!allowed(holder))
+                    current()->holders
+                        << (holder ? holder->objectName() + u'/' + holder->metaObject()->className()
+                                   : QStringLiteral("nothing"));
+            });
+        current() = this;
+    }
+    ~KeyboardElsewhere() {
+        QObject::disconnect(connection_);
+        current() = nullptr;
+    }
+    KeyboardElsewhere(const KeyboardElsewhere&) = delete;
+    KeyboardElsewhere& operator=(const KeyboardElsewhere&) = delete;
+
+    QStringList holders;
+
+private:
+    static KeyboardElsewhere*& current() {
+        static KeyboardElsewhere* watch = nullptr;
+        return watch;
+    }
+    QMetaObject::Connection connection_;
+};
+
 struct CleanupPageView {
     ModelHarness models;
     TrashHome trash{models.home / "xdg"};
@@ -459,27 +493,21 @@ TEST(CleanupPage, EscapeFromTheReviewReturnsToItsButtonWithTheRing) {
     ASSERT_TRUE(view.host.tabTo(QStringLiteral("cleanup-review")));
     QObject* sheet = view.host.find("action-review-sheet");
     ASSERT_TRUE(sheet);
-    // Whoever held the keyboard, other than the button and the review, until the review opened.
-    QStringList elsewhere;
     QQuickItem* button = view.host.item("cleanup-review");
-    const QMetaObject::Connection watching =
-        QObject::connect(view.host.window.get(), &QQuickWindow::activeFocusItemChanged, [&] {
-            QQuickItem* holder = view.host.window->activeFocusItem();
-            auto* content = sheet->property("contentItem").value<QQuickItem*>();
-            QQuickItem* frame = content ? content->parentItem() : nullptr;
-            const bool inSheet =
-                holder && frame && (holder == frame || frame->isAncestorOf(holder));
-            if (!sheet->property("opened").toBool() && holder != button && !inSheet)
-                elsewhere << (holder
-                                  ? holder->objectName() + u'/' + holder->metaObject()->className()
-                                  : QStringLiteral("nothing"));
-        });
+    const auto inSheet = [&](QQuickItem* holder) {
+        auto* content = sheet->property("contentItem").value<QQuickItem*>();
+        QQuickItem* frame = content ? content->parentItem() : nullptr;
+        return holder && frame && (holder == frame || frame->isAncestorOf(holder));
+    };
+    KeyboardElsewhere watch(*view.host.window, [&](QQuickItem* holder) {
+        return holder == button || inSheet(holder) || sheet->property("opened").toBool();
+    });
     view.host.key(Qt::Key_Return);
     view.models.settle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
-    QObject::disconnect(watching);
-    EXPECT_TRUE(elsewhere.isEmpty()) << "the keyboard left the button before the review opened: "
-                                     << elsewhere.join(u", ").toStdString();
+    EXPECT_TRUE(watch.holders.isEmpty())
+        << "the keyboard left the button before the review opened: "
+        << watch.holders.join(u", ").toStdString();
 
     view.host.key(Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
@@ -487,6 +515,31 @@ TEST(CleanupPage, EscapeFromTheReviewReturnsToItsButtonWithTheRing) {
         << view.host.focusName().toStdString();
     EXPECT_TRUE(view.host.item("cleanup-review")->property("visualFocus").toBool())
         << "the keyboard came back without its ring";
+}
+
+// A scan started from the keyboard leaves the keyboard on the button that started it, with its
+// ring, while the scan runs and after: the button does not drop it as the scan makes it
+// unavailable.
+TEST(CleanupPage, AScanStartedFromTheKeyboardKeepsItOnItsButton) {
+    for (const char* name : {"cleanup-scan-mac", "cleanup-rescan"}) {
+        SCOPED_TRACE(name);
+        CleanupPageView view;
+        ASSERT_TRUE(view.open(QStringLiteral("screens/cleanup/CleanupPage.qml"), true));
+        view.scan();
+        ASSERT_TRUE(view.host.tabTo(QString::fromLatin1(name)));
+        QQuickItem* button = view.host.item(name);
+        KeyboardElsewhere watch(*view.host.window,
+                                [&](QQuickItem* holder) { return holder == button; });
+        view.host.key(Qt::Key_Return);
+        EXPECT_TRUE(view.cleanup->isBusy()) << "the press started no scan";
+        view.host.key(Qt::Key_Return); // a second press while it runs changes nothing
+        view.models.settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.cleanup->isBusy(); }));
+        EXPECT_TRUE(watch.holders.isEmpty())
+            << "the keyboard left the button: " << watch.holders.join(u", ").toStdString();
+        EXPECT_EQ(view.host.focusName().toStdString(), name);
+        EXPECT_TRUE(button->property("visualFocus").toBool()) << "the ring went";
+    }
 }
 
 // A tick the workspace refuses (the 201st item) leaves the box unticked, as the list says, and
@@ -641,9 +694,10 @@ TEST(CleanupPage, AScopeChangeClosesTheOpenLocationChooser) {
     }));
 }
 
-// After a move the keyboard goes on from the item after those moved, and the outcome shows
-// beside the list, where the user is.
+// After a move the keyboard goes on from the item after those moved, in one step from the
+// review, and the outcome shows beside the list, where the user is.
 TEST(CleanupPage, AfterAMoveTheFocusGoesToTheNextItemAndTheOutcomeShows) {
+    AccessibilityRecorder accessibility;
     CleanupPageView view;
     ASSERT_TRUE(view.open(QStringLiteral("screens/cleanup/CleanupPage.qml"), true));
     view.scan();
@@ -657,6 +711,8 @@ TEST(CleanupPage, AfterAMoveTheFocusGoesToTheNextItemAndTheOutcomeShows) {
     QObject* sheet = view.host.find("action-review-sheet");
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    ASSERT_TRUE(view.host.tabTo(QStringLiteral("cleanup-confirm-trash")));
+    accessibility.events.clear();
     view.host.press("cleanup-confirm-trash");
     view.gate.finish();
     view.models.settle();
@@ -666,6 +722,11 @@ TEST(CleanupPage, AfterAMoveTheFocusGoesToTheNextItemAndTheOutcomeShows) {
     const QString next = QString::fromStdString("cleanup-select-" + view.folder + "/movie0.mov");
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.host.focusName() == next; }))
         << view.host.focusName().toStdString();
+    view.models.settle();
+    const QStringList moves =
+        accessibility.told().filter(QRegularExpression(QStringLiteral("^focus ")));
+    EXPECT_EQ(moves.join(u" | ").toStdString(), "focus Select movie0.mov")
+        << "the keyboard went through other controls on its way";
     EXPECT_TRUE(view.host.window->activeFocusItem()->property("visualFocus").toBool())
         << "the keyboard went on without its ring";
 
@@ -692,49 +753,67 @@ TEST(CleanupPage, AfterAMoveTheFocusGoesToTheNextItemAndTheOutcomeShows) {
 // A move made far down the page leaves the page where the user is: it does not jump to the top,
 // and the outcome shows there, beside the list they go on reviewing.
 TEST(CleanupPage, AMoveLeavesThePageWhereTheUserIs) {
-    CleanupPageView view;
-    ASSERT_TRUE(
-        view.open(QStringLiteral("screens/cleanup/CleanupPage.qml"), true, QSizeF(1100, 520)));
-    view.scan();
-    ASSERT_EQ(view.cleanup->candidates().size(), 3u);
-    view.controller->setSelected(QString::fromStdString(view.folder + "/movie1.mov"), true);
-    ASSERT_TRUE(view.host.tabTo(QStringLiteral("cleanup-review")));
-    QQuickItem* scroller = view.host.item("cleanup-scroller");
-    ASSERT_TRUE(scroller);
-    const auto scrolled = [&] { return scroller->property("contentY").toDouble(); };
-    ASSERT_GT(scrolled(), 0) << "the review lies below the fold";
-    view.host.key(Qt::Key_Return);
-    view.models.settle();
-    QObject* sheet = view.host.find("action-review-sheet");
-    ASSERT_TRUE(sheet);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
-    QStringList heard;
-    QObject::connect(
-        view.host.accessibility(), &KitAccessibility::alerted, scroller, [&](QQuickItem* item) {
-            QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
-            heard << (element ? element->text(QAccessible::Name) : QString());
-        });
-    view.host.press("cleanup-confirm-trash");
-    view.gate.finish();
-    view.models.settle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("cleanup-outcome"); }));
-    // The library saw files go: the workspace refreshes itself, as the window has it do.
-    view.models.clock->advance(120);
-    view.cleanup->requestAutomaticRefresh();
-    view.models.settle();
-    QCoreApplication::processEvents();
+    // One of the items, or all of them, when the keyboard goes to the list's search field above.
+    for (const bool every : {false, true}) {
+        SCOPED_TRACE(every ? "every item" : "one item");
+        CleanupPageView view;
+        ASSERT_TRUE(
+            view.open(QStringLiteral("screens/cleanup/CleanupPage.qml"), true, QSizeF(1100, 520)));
+        view.scan();
+        ASSERT_EQ(view.cleanup->candidates().size(), 3u);
+        for (const char* name : {"movie0.mov", "movie1.mov", "movie2.mov"})
+            if (every || name == std::string_view("movie1.mov"))
+                view.controller->setSelected(QString::fromStdString(view.folder + "/" + name),
+                                             true);
+        ASSERT_TRUE(view.host.tabTo(QStringLiteral("cleanup-review")));
+        QQuickItem* scroller = view.host.item("cleanup-scroller");
+        ASSERT_TRUE(scroller);
+        const auto scrolled = [&] { return scroller->property("contentY").toDouble(); };
+        ASSERT_GT(scrolled(), 0) << "the review lies below the fold";
+        view.host.key(Qt::Key_Return);
+        view.models.settle();
+        QObject* sheet = view.host.find("action-review-sheet");
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+        QStringList heard;
+        QObject::connect(
+            view.host.accessibility(), &KitAccessibility::alerted, scroller, [&](QQuickItem* item) {
+                QAccessibleInterface* element = QAccessible::queryAccessibleInterface(item);
+                heard << (element ? element->text(QAccessible::Name) : QString());
+            });
+        view.host.press("cleanup-confirm-trash");
+        view.gate.finish();
+        view.models.settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("cleanup-outcome"); }));
+        // The library saw files go: the workspace refreshes itself, as the window has it do.
+        view.models.clock->advance(120);
+        view.cleanup->requestAutomaticRefresh();
+        view.models.settle();
+        QCoreApplication::processEvents();
 
-    EXPECT_TRUE(view.host.shows("cleanup-outcome")) << "the outcome went with the refresh";
-    EXPECT_GT(scrolled(), 0) << "the page jumped to the top";
-    EXPECT_EQ(view.host.focusName().toStdString(), "cleanup-select-" + view.folder + "/movie0.mov");
-    EXPECT_EQ(heard.join(u" | ").toStdString(),
-              "1 item moved to Trash. Space stays occupied until Trash is emptied.")
-        << "the outcome is heard once";
-    QQuickItem* line = view.host.item("cleanup-outcome");
-    const QRectF shown = line->mapRectToItem(scroller, QRectF(0, 0, line->width(), line->height()));
-    EXPECT_GE(shown.top(), 0) << "the outcome lies above the view";
-    EXPECT_LE(shown.bottom(), scroller->height()) << "the outcome lies below the view";
+        EXPECT_TRUE(view.host.shows("cleanup-outcome")) << "the outcome went with the refresh";
+        EXPECT_GT(scrolled(), 0) << "the page jumped to the top";
+        if (!every) {
+            EXPECT_EQ(view.host.focusName().toStdString(),
+                      "cleanup-select-" + view.folder + "/movie0.mov");
+        }
+        EXPECT_EQ(heard.join(u" | ").toStdString(),
+                  every ? "3 items moved to Trash. Space stays occupied until Trash is emptied."
+                        : "1 item moved to Trash. Space stays occupied until Trash is emptied.")
+            << "the outcome is heard once";
+        // Laid out as drawn: the polish that places what the move changed comes before drawing.
+        ASSERT_TRUE(drawFrames(view.host.window.get()));
+        for (QQuickItem* item :
+             {view.host.item("cleanup-outcome"), view.host.window->activeFocusItem()}) {
+            ASSERT_TRUE(item);
+            const QRectF shown =
+                item->mapRectToItem(scroller, QRectF(0, 0, item->width(), item->height()));
+            EXPECT_GE(shown.top(), 0) << item->objectName().toStdString() << " lies above the view";
+            EXPECT_LE(shown.bottom(), scroller->height())
+                << item->objectName().toStdString() << " lies below the view";
+        }
+    }
 }
 
 TEST(CleanupPage, CategoryCardsFilterTheListAndShowAllClearsIt) {
