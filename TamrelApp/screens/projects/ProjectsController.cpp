@@ -154,15 +154,16 @@ bool ProjectsController::commitName() {
     if (cleaned.isEmpty())
         return false;
     const std::optional<ProjectSpace> space = sheets_.space();
-    closeSheet(); // once: a second Return finds no sheet
     AppProjects* projects = store();
-    if (!projects)
-        return true;
-    if (sheet == ProjectSheets::CreateSheet) {
+    // The new project is there before the sheet closes, so that the keyboard goes to it from
+    // the sheet in one step.
+    if (projects && sheet == ProjectSheets::CreateSheet) {
         setSelected(projects->createSpace(cleaned));
         emit projectCreated();
-    } else
+    } else if (projects) {
         projects->renameSpace(*space, cleaned);
+    }
+    closeSheet(); // once: a second Return finds no sheet
     return true;
 }
 

@@ -28,22 +28,20 @@ Item {
         model: page.model
     }
 
-    // A new project is where the user is next: the keyboard goes to it in the list, which a
-    // screen reader tells by its name, once the sheet has closed.
+    // A new project is where the user is next: the sheet gives the keyboard to the list as it
+    // closes, and a screen reader hears the project by its name there, once.
     Connections {
         target: screen
         function onProjectCreated() {
+            nameSheet.returnFocus = projectList;
             createdProjectFocus.restart();
         }
     }
+    // (The list tells its current project as it takes the keyboard.)
     Timer {
         id: createdProjectFocus
         interval: 0
-        onTriggered: {
-            Kit.placeKeyboard(projectList);
-            if (projectList.currentItem)
-                KitAccessibility.announceCurrent(projectList.currentItem);
-        }
+        onTriggered: Kit.placeKeyboard(projectList)
     }
 
     ColumnLayout {
@@ -261,6 +259,7 @@ Item {
     }
 
     ProjectNameSheet {
+        id: nameSheet
         projects: screen
     }
 

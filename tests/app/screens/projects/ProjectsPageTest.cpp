@@ -3,18 +3,19 @@
 #include "model/AppProjects.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
-#include "view_support/AnnouncedNames.h"
 #include "view_support/Eventually.h"
 #include "view_support/ScreenHost.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -239,31 +240,39 @@ TEST(ProjectsPage, AProjectIsCreatedAndRenamedByKeyboardAlone) {
         << view.host.focusName().toStdString();
 }
 
-// A project created is heard once, by its name, where the keyboard goes on: its row in the list.
+// A project created is heard once, by its name, where the keyboard goes on: its row in the list,
+// straight from the sheet, not by way of the button that opened the sheet.
 TEST(ProjectsPage, ACreatedProjectIsHeardOnce) {
-    AccessibilityRecorder accessibility;
-    ProjectsView view;
-    view.show();
-    AnnouncedNames announced(view.host.qml.engine());
-    ASSERT_TRUE(announced.listening());
-    view.host.press("project-create-first");
-    QQuickItem* field = view.host.item("project-name");
-    ASSERT_NE(field, nullptr);
-    ASSERT_EVENTUALLY(field->hasActiveFocus());
-    view.type("Porto trip");
-    announced.names.clear();
-    view.key(Qt::Key_Return);
-    ASSERT_EVENTUALLY(!view.opened("project-name-sheet"));
-    ASSERT_EVENTUALLY(!announced.names.isEmpty());
-    QCoreApplication::processEvents();
-    ASSERT_EQ(announced.names.size(), 1) << announced.names.join(u" | ").toStdString();
-    EXPECT_TRUE(announced.names.front().startsWith(u"Porto trip, "))
-        << announced.names.front().toStdString();
-    QQuickItem* focused = view.host.window->activeFocusItem();
-    QQuickItem* list = view.host.item("project-list");
-    ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(focused == list || list->isAncestorOf(focused))
-        << "the keyboard is not in the list but on " << view.host.focusName().toStdString();
+    for (const char* opener : {"project-create-first", "project-new"}) {
+        SCOPED_TRACE(opener);
+        AccessibilityRecorder accessibility;
+        ProjectsView view;
+        if (opener == std::string_view("project-new"))
+            view.projects().createSpace("Trip");
+        view.show();
+        ASSERT_TRUE(view.host.tabTo(QString::fromLatin1(opener)));
+        view.key(Qt::Key_Return);
+        QQuickItem* field = view.host.item("project-name");
+        ASSERT_NE(field, nullptr);
+        ASSERT_EVENTUALLY(field->hasActiveFocus());
+        view.type("Porto trip");
+        accessibility.events.clear();
+        view.key(Qt::Key_Return);
+        ASSERT_EVENTUALLY(!view.opened("project-name-sheet"));
+        // The focus goes on from the sheet once the page's timers have run.
+        QQuickItem* list = view.host.item("project-list");
+        ASSERT_NE(list, nullptr);
+        const auto inList = [&] {
+            QQuickItem* focused = view.host.window->activeFocusItem();
+            return focused == list || list->isAncestorOf(focused);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(inList))
+            << "the keyboard is not in the list but on " << view.host.focusName().toStdString();
+        QCoreApplication::processEvents();
+        const QString moves =
+            accessibility.told().filter(QRegularExpression(QStringLiteral("^focus "))).join(u" | ");
+        EXPECT_EQ(moves.toStdString(), "focus Porto trip, 0 linked files");
+    }
 }
 
 TEST(ProjectsPage, TheListChoosesProjectsByKeyboardAndMouse) {
