@@ -10,7 +10,8 @@ Item {
     property string message
     property string symbol
     // Whether the state is what a search found, which `tellTitle` tells a screen reader. The
-    // title is then heard only when told, not as the state shows (a page opening on it).
+    // title is then heard only when told, not as the state shows (a page opening on it). Set
+    // once: a reader learns an element's role once.
     property bool titleIsOutcome: false
 
     function tellTitle() {

@@ -13,7 +13,8 @@ RowLayout {
     required property PageWindow page
     // The "Load more" button's name for tests and accessibility, such as "timeline-load-more".
     property string identifier: "load-more"
-    // Whether the count is what a search found, which `tellCount` tells a screen reader.
+    // Whether the count is what a search found, which `tellCount` tells a screen reader; heard
+    // only then. Set once: a reader learns an element's role once.
     property bool countIsOutcome: false
 
     function tellCount() {
@@ -25,6 +26,7 @@ RowLayout {
     KitText {
         id: countLine
         objectName: footer.identifier + "-count"
+        readonly property bool accessibleToldOnly: true
         Accessible.role: footer.countIsOutcome ? Accessible.AlertMessage : Accessible.StaticText
         Accessible.name: countLine.text
         text: footer.page.countText

@@ -79,7 +79,9 @@ Item {
             KitText {
                 id: recoveryLine
                 objectName: "activity-receipt-recovery"
-                Accessible.role: card.undone ? Accessible.AlertMessage : Accessible.StaticText
+                // Heard only when an undo is told; a reader learns the role once.
+                readonly property bool accessibleToldOnly: true
+                Accessible.role: Accessible.AlertMessage
                 text: card.recovery
                 font.pixelSize: Kit.caption
                 secondary: true

@@ -286,7 +286,7 @@ Item {
                 // (`page` here is the footer's own property, not the page.)
                 page: groupsFooter.exact ? duplicates.exactPage : duplicates.similarPage
                 identifier: groupsFooter.exact ? "duplicates-load-more" : "similar-groups-load-more"
-                countIsOutcome: groupsFooter.exact
+                countIsOutcome: true
             }
         }
 

@@ -20,13 +20,11 @@ RowLayout {
         : bar.library.contentState === LibraryController.NoMatches ? "No matching files"
         : bar.library.contentState === LibraryController.Unavailable ? UnavailableLibrary.title
         : bar.library.contentState === LibraryController.Files ? bar.library.bottomCount : ""
-    // An alert from the first outcome told on: a page made while its search runs shows the line
-    // before any outcome, and a reader speaks an alert that shows.
-    property bool outcomeTold: false
+    // Heard as a search settles, and only then: a page made while its search runs shows the line
+    // before any outcome.
     Connections {
         target: bar.library
         function onSearchSettled() {
-            bar.outcomeTold = true;
             KitAccessibility.alert(countLine);
         }
     }
@@ -35,8 +33,9 @@ RowLayout {
     KitText {
         id: countLine
         objectName: "library-count"
-        Accessible.role: bar.library.searching && bar.outcomeTold ? Accessible.AlertMessage
-            : Accessible.StaticText
+        // Heard only when a search's outcome is told; a reader learns the role once.
+        readonly property bool accessibleToldOnly: true
+        Accessible.role: Accessible.AlertMessage
         Accessible.name: bar.searchOutcome.length > 0 ? bar.searchOutcome : countLine.text
         text: bar.library.bottomCount
         textFormat: Text.PlainText

@@ -126,7 +126,10 @@ Rectangle {
                 id: heading
                 objectName: "quick-search-heading"
                 Layout.fillWidth: true
-                Accessible.role: view.emptyQuery ? Accessible.StaticText : Accessible.AlertMessage
+                // An alert heard only when a search's count is told: a reader learns an element's
+                // role once, so the role never changes.
+                readonly property bool accessibleToldOnly: true
+                Accessible.role: Accessible.AlertMessage
                 Accessible.name: view.emptyQuery ? heading.text : view.state.matchCountText
                 text: view.emptyQuery ? "RECENT FILES" : "MATCHING FILES"
                 textFormat: Text.PlainText
@@ -157,9 +160,8 @@ Rectangle {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: "Search couldn’t finish"
-                    // An alert only while the search failed: it is heard as it shows.
-                    Accessible.role: (view.state?.hasError ?? false) ? Accessible.AlertMessage
-                                                                     : Accessible.StaticText
+                    // Heard as it shows, which it does only while the search failed.
+                    Accessible.role: Accessible.AlertMessage
                     font.pixelSize: Kit.headline
                     font.weight: Font.DemiBold
                     color: AppPalette.text
@@ -196,8 +198,8 @@ Rectangle {
                 KitText {
                     id: emptyTitle
                     objectName: "quick-search-empty-title"
-                    Accessible.role: view.answeredEmpty ? Accessible.AlertMessage
-                                                        : Accessible.StaticText
+                    readonly property bool accessibleToldOnly: true
+                    Accessible.role: Accessible.AlertMessage
                     Accessible.name: emptyTitle.text
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter

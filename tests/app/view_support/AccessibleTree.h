@@ -85,10 +85,11 @@ public:
     }
 
     // How many times Qt's bridge told a screen reader that `object` shows, which is when a reader
-    // on the desktop's bus speaks an alert: as it came into view, and as the kit showed it again.
+    // on the desktop's bus speaks an alert: as it came into view, and as the kit showed it again
+    // (not what the kit keeps from the bridge).
     int timesShown(const QObject* object) const {
         return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const Event& e) {
-            return e.type == QAccessible::ObjectShow && e.object == object;
+            return e.type == QAccessible::ObjectShow && e.object == object && e.shown;
         }));
     }
 

@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 namespace tamrel::test {
@@ -421,10 +422,17 @@ TEST(QuickSearchPanel, NothingButTheSettledOutcomeIsHeard) {
         AccessibilityRecorder accessibility;
         PanelHarness h;
         h.index({"report.txt", "receipt.txt", "notes.txt"});
-        ASSERT_NE(h.present(), nullptr);
+        QQuickWindow* panel = h.present();
+        ASSERT_NE(panel, nullptr);
         // In order: the alerts Qt's bridge tells as showing, as they came into view or as the kit
         // showed them again.
         const auto heard = [&] { return accessibility.heardAlerts().join(u", ").toStdString(); };
+
+        // A screen reader learns an element's role as it first meets it, when the panel opens,
+        // and keeps it: the outcome is heard as an alert only if it was one from the start.
+        std::map<QObject*, QAccessible::Role> learned;
+        for (const AccessibleNode& node : accessibleTree(panel))
+            learned[node.object] = node.role;
 
         h.type(QString::fromLatin1(search.typed));
         h.models.clock->advance(QuickSearchState::kSettlePause);
@@ -435,6 +443,13 @@ TEST(QuickSearchPanel, NothingButTheSettledOutcomeIsHeard) {
             << ": " << heard();
         QCoreApplication::processEvents();
         EXPECT_EQ(heard(), search.told.toStdString()) << search.typed;
+        for (const auto& event : accessibility.events) {
+            if (event.type == QAccessible::ObjectShow && event.name == search.told &&
+                learned.contains(event.object)) {
+                EXPECT_EQ(learned[event.object], QAccessible::AlertMessage)
+                    << search.typed << ": a reader took the outcome's line for another role";
+            }
+        }
 
         accessibility.events.clear();
         h.key(Qt::Key_Escape);
