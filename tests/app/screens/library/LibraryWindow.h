@@ -90,8 +90,10 @@ struct LibraryWindow {
     // Runs the model's queued work between short turns of the event loop until `condition`
     // holds. (QTest::qWaitFor hands the event loop its whole remaining time while an animation
     // keeps posting events, so queued work would wait seconds for its turn.)
-    bool waitFor(const std::function<bool()>& condition) {
-        const QDeadlineTimer deadline(10000);
+    // `limitMs` bounds a wait that must end well before the test's own limit: a confirmed action
+    // runs the library's rescan, which a sanitizer build on two cores takes tens of seconds for.
+    bool waitFor(const std::function<bool()>& condition, int limitMs = 10000) {
+        const QDeadlineTimer deadline(limitMs);
         for (;;) {
             models.settle();
             if (condition())
