@@ -3,6 +3,7 @@
 #include "integration/TrayWatch.h"
 #include "scaffold/AppContext.h"
 #include "scaffold/TaskServices.h"
+#include "screens/settings/SettingsRules.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
