@@ -5,6 +5,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -34,22 +35,34 @@ QObject* QmlHarness::create(const QString& path, const QVariantMap& properties) 
     return created_.back().get();
 }
 
-QObject* QmlHarness::find(QObject* root, const QString& name) {
-    if (!root)
+namespace {
+
+// An item is usually both a visual child and an object child of its parent: walking both lists
+// without remembering what was seen visits every subtree twice per level.
+QObject* findNamedObject(QObject* root, const QString& name, QSet<const QObject*>& seen) {
+    if (!root || seen.contains(root))
         return nullptr;
+    seen.insert(root);
     if (root->objectName() == name)
         return root;
     if (auto* window = qobject_cast<QQuickWindow*>(root))
-        return find(window->contentItem(), name);
+        return findNamedObject(window->contentItem(), name, seen);
     if (auto* item = qobject_cast<QQuickItem*>(root)) {
         for (QQuickItem* child : item->childItems())
-            if (QObject* found = find(child, name))
+            if (QObject* found = findNamedObject(child, name, seen))
                 return found;
     }
     for (QObject* child : root->children())
-        if (QObject* found = find(child, name))
+        if (QObject* found = findNamedObject(child, name, seen))
             return found;
     return nullptr;
+}
+
+} // namespace
+
+QObject* QmlHarness::find(QObject* root, const QString& name) {
+    QSet<const QObject*> seen;
+    return findNamedObject(root, name, seen);
 }
 
 } // namespace tamrel::test
