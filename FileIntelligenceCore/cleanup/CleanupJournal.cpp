@@ -54,15 +54,18 @@ std::vector<CleanupReceipt> CleanupJournal::load() const {
             return {};
         throwErrno(path_);
     }
-    if (!S_ISREG(status.st_mode) || status.st_size < 0 ||
-        static_cast<std::uint64_t>(status.st_size) > maximumSize)
+    // A full history is archived by the caller; a link, folder or pipe in the journal's place is
+    // damaged, as unreadable contents are, and kept aside.
+    if (S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) > maximumSize)
         throw CleanupActionError::invalid(cleanup_text::historyUnavailable);
 
     std::string text;
     try {
-        text = readFile(path_, maximumSize);
-    } catch (const std::system_error& error) {
-        if (error.code() == std::errc::file_too_large)
+        text = readOwnFile(path_, maximumSize);
+    } catch (const DamagedFileError&) {
+        // Grown past the limit between the look and the read: still a full history.
+        if (::lstat(path_.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            static_cast<std::uint64_t>(status.st_size) > maximumSize)
             throw CleanupActionError::invalid(cleanup_text::historyUnavailable);
         throw;
     }

@@ -33,9 +33,9 @@ public:
     // left as it is. Throws std::system_error.
     void createFolder() const;
 
-    // Every receipt on disk, in file order; empty when no file exists. A symbolic link, anything
-    // but a regular file, or a file over the limit throws CleanupActionError; a read error throws
-    // std::system_error; contents that do not decode as a list of receipts throw
+    // Every receipt on disk, in file order; empty when no file exists. A file over the limit
+    // throws CleanupActionError; a read error throws std::system_error; a symbolic link, anything
+    // but a regular file, and contents that do not decode as a list of receipts throw
     // DamagedFileError. Nothing is repaired.
     std::vector<CleanupReceipt> load() const;
 

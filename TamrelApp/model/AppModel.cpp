@@ -62,12 +62,31 @@ ResolvedFolders resolveGrants(FolderAccess& access, std::vector<FolderGrant> gra
     return resolved;
 }
 
-// Reads preferences.json: the defaults when there is no file, else the whole file decoded.
+// Reads preferences.json: the defaults when there is no file, else the whole file decoded. A
+// link, folder, pipe or oversized file in its place is damaged settings too.
 Preferences readPreferences(const std::string& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT)
         return Preferences{};
-    return Preferences::decode(readFile(path));
+    std::string text;
+    try {
+        text = readOwnFile(path);
+    } catch (const DamagedFileError& error) {
+        throw SettingsFormatError(std::string(texts::kSettingsDamagedLead) + error.what());
+    }
+    return Preferences::decode(text);
+}
+
+// The first of the index's paths (the database, then its journals) that holds something other
+// than a regular file.
+std::optional<std::string> nonRegularIndexFile(const std::string& indexPath) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string path = indexPath + suffix;
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            return path;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -92,6 +111,7 @@ AppModel::AppModel(AppPlatform platform, Options options, QObject* parent)
                        this);
     settings_ = new AppSettings([this] { persistPreferences(); }, this);
     automaticallyScan_ = options.automaticallyScan;
+    refusal_ = std::move(options.refusal);
     automaticRescanInterval_ =
         options.automaticRescanInterval >= 0 ? options.automaticRescanInterval : 0; // NaN too
     auto noticeWait = std::move(options.projectDeletionNoticeSleep);
@@ -127,6 +147,10 @@ AppModel::~AppModel() {
 // kept aside and said in the alert; the library opens with the default settings and the folders
 // the index holds.
 void AppModel::start() {
+    if (refusal_) {
+        setErrorMessage(QString::fromStdString(*refusal_));
+        return;
+    }
     try {
         createDirectories(dataDirectory_, 0700, /*enforceMode=*/true);
         preferencesPath_ = paths::join(dataDirectory_, "preferences.json");
@@ -157,6 +181,10 @@ void AppModel::start() {
 void AppModel::openLibrary() {
     try {
         const std::string indexPath = paths::join(dataDirectory_, "index.sqlite");
+        // A link, folder or pipe where the index or one of its journals belongs is no index: it
+        // is damaged, and the rebuild moves it aside as it is.
+        if (const std::optional<std::string> intruder = nonRegularIndexFile(indexPath))
+            throw IntelligenceError::damaged(*intruder + " is not a regular file.");
         store_ = std::make_shared<IndexStore>(indexPath);
         // Searches and library reads go through a read-only connection of their own, so they
         // never wait for the indexer's transactions; the writer serves when none can be opened.

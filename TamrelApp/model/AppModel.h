@@ -101,6 +101,9 @@ public:
         double automaticRescanInterval = 15;
         // The wait before the deleted-project notice hides itself; none: 6 s on the clock.
         std::function<QCoro::Task<>(std::stop_token)> projectDeletionNoticeSleep;
+        // Why this process must not write the library (it could not lock the data folder): the
+        // sentence is shown instead of opening it, and no cleanup may move files.
+        std::optional<std::string> refusal;
     };
 
     // Opens the library in the data directory: settings, index and action journal. Never throws;
@@ -473,6 +476,7 @@ private:
     bool rebuildingIndex_ = false;
     std::string dataDirectory_;
     bool automaticallyScan_ = true;
+    std::optional<std::string> refusal_;
     double automaticRescanInterval_ = 0;
 };
 

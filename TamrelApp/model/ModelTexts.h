@@ -10,6 +10,8 @@ inline constexpr std::string_view kModelStatus =
     "Local extraction and lexical retrieval \u00b7 no generative or embedding model installed";
 inline constexpr std::string_view kLibraryOpenFailed = "Could not open the local library: ";
 inline constexpr std::string_view kSettingsNotSaved = "Settings could not be saved: ";
+inline constexpr std::string_view kSettingsDamagedLead =
+    "The settings file preferences.json is damaged: ";
 inline constexpr std::string_view kSettingsKeptLead = " It was kept as ";
 inline constexpr std::string_view kSettingsKeptEnd =
     " and Tamrel started with its default settings and the folders it had indexed.";

@@ -1,6 +1,7 @@
 #include "cleanup/CleanupJournal.h"
 
 #include "cleanup/CleanupActionError.h"
+#include "platform/DamagedFile.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -60,17 +61,21 @@ TEST(CleanupJournal, ExistingFolderModeIsKept) {
     EXPECT_EQ(modeOf(dir / "data"), 0755u);
 }
 
-TEST(CleanupJournal, RefusesWhatIsNotAPlainJournal) {
+// What is not a plain journal is never read or followed: it is damaged, so the caller keeps it
+// aside as it keeps a journal it cannot decode.
+TEST(CleanupJournal, WhatIsNotAPlainJournalIsDamaged) {
     TempDir dir;
     dir.createFile("real.json", "[]");
     dir.createSymlink("linked.json", dir / "real.json");
     dir.createFolder("folder.json");
-    for (const char* name : {"linked.json", "folder.json"}) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    for (const char* name : {"linked.json", "folder.json", "pipe.json"}) {
         CleanupJournal journal(dir / name);
-        EXPECT_EQ(messageOf([&] { journal.load(); }),
-                  "The cleanup history is unavailable. No files were changed.")
+        EXPECT_THROW(journal.load(), DamagedFileError) << name;
+        EXPECT_EQ(messageOf([&] { journal.load(); }), dir / name + " is not a regular file.")
             << name;
     }
+    EXPECT_EQ(dir.read("real.json"), "[]");
 }
 
 TEST(CleanupJournal, EmptyListReadsButEmptyOrBrokenFilesFail) {

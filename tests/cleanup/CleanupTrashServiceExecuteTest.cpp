@@ -6,6 +6,7 @@
 #include "common/Digest.h"
 #include "common/Paths.h"
 #include "common/SystemError.h"
+#include "platform/DamagedFile.h"
 #include "platform/Trash.h"
 
 #include <chrono>
@@ -460,11 +461,15 @@ TEST_F(Execute, OtherOperationsWaitForARunningExecution) {
     EXPECT_EQ(history.get(), std::vector<CleanupReceipt>{receipt});
 }
 
+// A link in the journal's place is never followed: the service refuses it as a damaged journal,
+// which its caller keeps aside.
 TEST_F(Execute, TheJournalMustBeAPlainFile) {
     dir.createFile("elsewhere.json", "[]");
     dir.createSymlink("data/cleanup-actions.json", dir / "elsewhere.json");
+    EXPECT_THROW(makeService(), DamagedFileError);
     EXPECT_EQ(messageOf([&] { makeService(); }),
-              "The cleanup history is unavailable. No files were changed.");
+              dir / "data/cleanup-actions.json" + " is not a regular file.");
+    EXPECT_EQ(dir.read("elsewhere.json"), "[]");
 }
 
 } // namespace

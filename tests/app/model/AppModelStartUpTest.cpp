@@ -96,11 +96,12 @@ TEST(AppModelStartUp, ResolvesGrantsAndSavesWhatItLearned) {
     EXPECT_EQ(h.monitorLog->starts[0], (std::vector<std::string>{docs, renewed}));
 }
 
-// Damaged settings are kept aside and the library opens (AppModelDamagedFilesTest); settings that
-// cannot be read at all end the start, and nothing is written in their place.
+// Damaged settings, and anything in their place that is not a settings file, are kept aside and
+// the library opens (DataFolderFilesTest); a start that fails before it reads them (here the data
+// folder cannot be made) is shown, and nothing is written in their place.
 TEST(AppModelStartUp, SettingsThatCannotBeReadAreShownAndNeverReplaced) {
     ModelHarness h;
-    h.home.createFolder("data/preferences.json");
+    h.home.createFile("data", "a file where the data folder belongs");
     auto& model = h.open(/*automaticallyScan=*/true);
     ASSERT_TRUE(model.errorMessage());
     EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
@@ -115,8 +116,8 @@ TEST(AppModelStartUp, SettingsThatCannotBeReadAreShownAndNeverReplaced) {
     model.projects()->saveSearch("mine");
     model.projects()->createSpace("Trip");
     h.settle();
-    EXPECT_TRUE(std::filesystem::is_directory(h.dataDirectory + "/preferences.json"));
-    EXPECT_FALSE(h.home.exists("data/preferences-damaged.json"));
+    EXPECT_EQ(h.home.read("data"), "a file where the data folder belongs");
+    EXPECT_FALSE(h.home.exists("data-damaged"));
     EXPECT_EQ(h.executor->pending(), 0u);
 }
 
@@ -172,7 +173,7 @@ TEST(AppModelStartUp, AnActionJournalThatIsAFolderIsKeptAsideAndTheLibraryOpens)
 
 TEST(AppModelStartUp, ConnectingFoldersAfterAFailedStartUpIsRefusedPlainly) {
     ModelHarness h;
-    h.home.createFolder("data/preferences.json");
+    h.home.createFile("data", "a file where the data folder belongs");
     auto& model = h.open();
     const std::string docs = h.home.createFolder("Docs");
 
@@ -185,7 +186,7 @@ TEST(AppModelStartUp, ConnectingFoldersAfterAFailedStartUpIsRefusedPlainly) {
     model.folders()->addHomeFolder();
     EXPECT_TRUE(h.picker->requests.empty());
     EXPECT_TRUE(model.folders()->roots().empty());
-    EXPECT_TRUE(std::filesystem::is_directory(h.dataDirectory + "/preferences.json"));
+    EXPECT_EQ(h.home.read("data"), "a file where the data folder belongs");
     EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
 }
 

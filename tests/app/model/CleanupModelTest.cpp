@@ -220,7 +220,9 @@ TEST(CleanupModel, ExcludedLocationsAreListedOnce) {
     EXPECT_EQ(paths.back(), "/home/a/.cache/tool");
 }
 
-TEST(CleanupModel, ARefusedJournalKeepsTheSavedLocation) {
+// A link in the journal's place is kept aside as a damaged journal (never followed), and the saved
+// location is restored as ever.
+TEST(CleanupModel, AJournalInTheWayIsKeptAsideAndTheSavedLocationRestored) {
     CleanupHarness h;
     const std::string pictures = h.dir.createFolder("home/Pictures");
     std::filesystem::create_directories(h.data);
@@ -228,20 +230,12 @@ TEST(CleanupModel, ARefusedJournalKeepsTheSavedLocation) {
     std::filesystem::create_symlink(h.dir / "elsewhere.json", h.data + "/cleanup-actions.json");
     writeFileAtomically(h.data + "/cleanup-settings.json", encodeCleanupSettings("bm:" + pictures));
     h.start();
-    EXPECT_EQ(h.model->errorMessage().value_or(""),
-              "Cleanup access could not be restored: The cleanup history is unavailable. No "
-              "files were changed.");
-    EXPECT_FALSE(h.model->hasService());
-    EXPECT_FALSE(h.model->rootPath());
-    h.connect({});
-    h.settle();
+    EXPECT_FALSE(h.model->errorMessage()) << h.model->errorMessage()->toStdString();
+    EXPECT_TRUE(h.model->hasService());
+    EXPECT_EQ(h.model->rootPath().value_or(""), pictures);
+    EXPECT_TRUE(std::filesystem::is_symlink(h.data + "/cleanup-actions-damaged.json"));
+    EXPECT_EQ(h.dir.read("elsewhere.json"), "[]");
     EXPECT_TRUE(std::filesystem::exists(h.data + "/cleanup-settings.json"));
-    EXPECT_EQ(h.model->notice().value_or(""),
-              "Connect your computer to update library and cleanup together.");
-    // Connected folders still take over, and then the old location goes.
-    h.connect({h.largeFolder("Docs", 1)});
-    h.settle();
-    EXPECT_FALSE(std::filesystem::exists(h.data + "/cleanup-settings.json"));
 }
 
 TEST(CleanupModel, AFullJournalIsKeptAsideAndCleanupGoesOn) {
