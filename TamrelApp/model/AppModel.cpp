@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cmath>
 #include <sys/stat.h>
+#include <tuple>
 #include <unordered_map>
 
 namespace tamrel {
@@ -132,6 +133,8 @@ AppModel::AppModel(AppPlatform platform, Options options, QObject* parent)
 }
 
 AppModel::~AppModel() {
+    // A plan or an undo under way ends after the file it is moving, with its receipt saying so.
+    plans_->stopFileWork();
     if (automaticRescanTask_)
         automaticRescanTask_->cancel();
     // A scan on a worker stops at its next file instead of holding the executor at shutdown.
@@ -213,22 +216,59 @@ void AppModel::openLibrary() {
 
 // The action journal serves only the activity history, so it never keeps the library closed: a
 // damaged journal is kept aside and a new one started, and one that cannot be opened leaves
-// plans without undo. Either way the activity page says so.
+// plans without undo. Either way the activity page says so. A long journal takes a while to
+// read, so the service is made at once and opens its journal on a worker; whatever needs it
+// meanwhile waits for it there.
 void AppModel::openActionJournal() {
-    const std::string path = paths::join(dataDirectory_, "actions.json");
+    if (actionService_)
+        return;
+    actionService_ = std::make_shared<FileActionService>(
+        FileActionService::Deferred{}, paths::join(dataDirectory_, "actions.json"),
+        FileActionClock{}, FileActionJournalOptions{.keepDamagedAside = true});
+    actionJournalTask(actionService_);
+}
+
+QCoro::Task<> AppModel::actionJournalTask(std::shared_ptr<FileActionService> serviceArgument) {
+    const std::shared_ptr<FileActionService> service = std::move(serviceArgument);
+    QPointer<AppModel> self(this);
+    std::optional<std::vector<ActionReceipt>> history;
+    std::uint64_t revision = 0;
+    std::optional<FileActionJournalOpening> opening;
+    std::optional<QString> failure;
     try {
-        try {
-            actionService_ = std::make_shared<FileActionService>(path);
-        } catch (const DamagedFileError&) {
-            const std::string keptAs = keepDamagedFileAside(path);
-            actionService_ = std::make_shared<FileActionService>(path);
-            plans_->setJournalNotice(qstr(texts::kJournalKeptLead) +
-                                     QString::fromStdString(keptAs) + qstr(texts::kJournalKeptEnd));
-        }
+        auto opened = onBackground(*platform_.executor, BackgroundExecutor::Priority::userInitiated,
+                                   [service] {
+                                       FileActionJournalOpening result = service->open();
+                                       std::uint64_t read = 0;
+                                       auto receipts = service->historySince(read);
+                                       return std::make_tuple(result, read, std::move(receipts));
+                                   });
+        auto openedJournal = co_await opened;
+        opening = std::move(std::get<0>(openedJournal));
+        revision = std::get<1>(openedJournal);
+        history = std::move(std::get<2>(openedJournal));
     } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || actionService_ != service)
+        co_return;
+    if (failure) {
         actionService_.reset();
-        plans_->setJournalNotice(qstr(texts::kJournalUnavailable) +
-                                 QString::fromUtf8(error.what()));
+        plans_->setJournalNotice(qstr(texts::kJournalUnavailable) + *failure);
+        co_return;
+    }
+    if (opening->keptAsDamaged)
+        plans_->setJournalNotice(qstr(texts::kJournalKeptLead) +
+                                 QString::fromStdString(*opening->keptAsDamaged) +
+                                 qstr(texts::kJournalKeptEnd));
+    else if (opening->archivedAs)
+        plans_->setJournalNotice(
+            qstr(texts::kJournalArchivedLead) +
+            QString::fromStdString(paths::lastComponent(*opening->archivedAs)) +
+            qstr(texts::kJournalArchivedEnd));
+    if (history) {
+        actionsRevision_ = revision;
+        plans_->setActions(std::move(*history));
     }
 }
 

@@ -314,6 +314,7 @@ private:
     void finishOpening(AfterResolving then);
     // Opens the file-action service on actions.json; never fails the start.
     void openActionJournal();
+    QCoro::Task<> actionJournalTask(std::shared_ptr<FileActionService> service);
     void recoverFoldersFromIndex();
     // Shows an operation's failure in errorMessage; a damaged index also offers its rebuild.
     void showIndexError(const std::exception& error);
@@ -436,6 +437,7 @@ private:
     std::optional<LibraryReadSnapshot> publishedSnapshot_;
     std::vector<std::string> publishedSnapshotRoots_;
     std::shared_ptr<FileActionService> actionService_;
+    std::uint64_t actionsRevision_ = 0; // of the receipts last published
     std::optional<TaskHandle> indexTask_;
     std::uint64_t searchGeneration_ = 0;
     std::optional<QString> activeSearchText_;

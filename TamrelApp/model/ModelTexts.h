@@ -18,6 +18,10 @@ inline constexpr std::string_view kSettingsKeptEnd =
 inline constexpr std::string_view kJournalKeptLead =
     "Earlier activity could not be read, so it was kept as ";
 inline constexpr std::string_view kJournalKeptEnd = " and a new history was started.";
+inline constexpr std::string_view kJournalArchivedLead =
+    "Activity history grew long, so its older part was kept as ";
+inline constexpr std::string_view kJournalArchivedEnd =
+    "; recent actions can still be undone here.";
 inline constexpr std::string_view kJournalNeeded =
     "Tamrel changes no file while its activity history cannot be opened; make sure Tamrel can "
     "write to its data folder, then open it again.";

@@ -176,6 +176,14 @@ TamrelRuntime::TamrelRuntime(Options options)
             engine->collectGarbage();
         });
     });
+    // Quitting stops work on files between two files, before the window is taken down, so each
+    // receipt says how far its run got.
+    CleanupModel& cleanup = *cleanup_;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &model,
+                     [&model, &cleanup] {
+                         model.plans()->stopFileWork();
+                         cleanup.stopTrashing();
+                     });
     followQuitPolicy();
 }
 

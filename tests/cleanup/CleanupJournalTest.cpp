@@ -129,8 +129,8 @@ TEST(CleanupJournal, WriterFailureLeavesTheOldFile) {
     std::vector<CleanupReceipt> before{receipt("11111111-2222-4333-8444-555555555555", "A")};
     good.save(before);
 
-    CleanupJournal failing(dir / "cleanup-actions.json", [](const std::string& path, auto) {
-        throw std::system_error(ENOSPC, std::generic_category(), path);
+    CleanupJournal failing(dir / "cleanup-actions.json", [&](std::string_view, const auto&) {
+        throw std::system_error(ENOSPC, std::generic_category(), dir / "cleanup-actions.json");
     });
     EXPECT_THROW(failing.save({}), std::system_error);
     EXPECT_EQ(good.load(), before);

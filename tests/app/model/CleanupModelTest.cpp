@@ -66,7 +66,7 @@ struct CleanupHarness {
     std::vector<std::string> log; // the maintenance hooks, in order
     // Called on the scan's thread whenever it asks about an image or an application.
     std::function<void(const std::string&)> onMetadata;
-    std::function<std::string(const std::string&)> mover; // none: the Trash
+    CleanupMover mover; // none: the Trash
     std::unique_ptr<CleanupModel> model;
 
     CleanupHarness() { std::filesystem::create_directories(dir / "xdg"); }
@@ -716,7 +716,7 @@ TEST(CleanupModel, TheWindowClosesAlsoWhenTheServiceRefuses) {
 // A run that stops before its first move says nothing was moved, and why, in words.
 TEST(CleanupModel, ARunThatMovedNothingSaysSoInWords) {
     CleanupHarness h;
-    h.mover = [](const std::string& path) -> std::string {
+    h.mover = [](const std::string& path, const CleanupMoveIntent&) -> std::string {
         throw SystemError(EPERM, path); // as the platform's move throws
     };
     const std::string a = h.largeFolder("A", 2);
