@@ -29,9 +29,11 @@ struct ResolvedFolders {
 };
 
 // Resolves each grant's bookmark, holds access to its folder, renews stale bookmarks and tests
-// readability. A folder that cannot be resolved stays listed, unavailable. Runs off the main
-// thread: thousands of folders, or one on a mount that does not answer, hold only this work.
-ResolvedFolders resolveGrants(FolderAccess& access, std::vector<FolderGrant> grants) {
+// availability: readable, and not the empty folder of a disk that is absent. A folder that cannot
+// be resolved stays listed, unavailable. Runs off the main thread: thousands of folders, or one
+// on a mount that does not answer, hold only this work.
+ResolvedFolders resolveGrants(FolderAccess& access, const DiskAbsence& diskAbsence,
+                              IndexStore* store, std::vector<FolderGrant> grants) {
     ResolvedFolders resolved;
     resolved.scopedPaths.resize(grants.size());
     for (std::size_t index = 0; index < grants.size(); ++index) {
@@ -57,6 +59,13 @@ ResolvedFolders resolveGrants(FolderAccess& access, std::vector<FolderGrant> gra
             }
         }
         grant.available = access.isReadable(folder->path);
+        if (grant.available && store) {
+            try {
+                grant.available = !diskAbsence(folder->path, *store);
+            } catch (const std::exception&) {
+                // What the index keeps could not be read: the scan will tell.
+            }
+        }
     }
     resolved.grants = std::move(grants);
     return resolved;
@@ -334,8 +343,9 @@ QCoro::Task<> AppModel::startUpTask(AfterResolving then) {
     try {
         auto resolving =
             onBackground(*platform_.executor, BackgroundExecutor::Priority::userInitiated,
-                         [access = platform_.folderAccess, grants = stored]() mutable {
-                             return resolveGrants(*access, std::move(grants));
+                         [access = platform_.folderAccess, absence = platform_.diskAbsence,
+                          store = store_, grants = stored]() mutable {
+                             return resolveGrants(*access, absence, store.get(), std::move(grants));
                          });
         resolved = co_await resolving;
     } catch (const std::exception&) {
