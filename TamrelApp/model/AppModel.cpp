@@ -17,6 +17,7 @@
 #include <cmath>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tamrel {
 
@@ -370,6 +371,11 @@ QCoro::Task<> AppModel::startUpTask(AfterResolving then) {
             if (resolved->scopedPaths[index])
                 scopedPaths_.push_back(*resolved->scopedPaths[index]);
         }
+        // A folder kept through a link resolves to the folder it points to, which may be
+        // connected already: it is listed once, where it came first.
+        std::unordered_set<std::string> listed;
+        std::erase_if(grants,
+                      [&](const FolderGrant& grant) { return !listed.insert(grant.path).second; });
         // What was learned (renewed bookmarks, availability) is saved.
         if (grants != folders_->roots()) {
             setRoots(std::move(grants));
