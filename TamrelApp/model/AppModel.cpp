@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tamrel {
 
@@ -30,9 +31,11 @@ struct ResolvedFolders {
 };
 
 // Resolves each grant's bookmark, holds access to its folder, renews stale bookmarks and tests
-// readability. A folder that cannot be resolved stays listed, unavailable. Runs off the main
-// thread: thousands of folders, or one on a mount that does not answer, hold only this work.
-ResolvedFolders resolveGrants(FolderAccess& access, std::vector<FolderGrant> grants) {
+// availability: readable, and not the empty folder of a disk that is absent. A folder that cannot
+// be resolved stays listed, unavailable. Runs off the main thread: thousands of folders, or one
+// on a mount that does not answer, hold only this work.
+ResolvedFolders resolveGrants(FolderAccess& access, const DiskAbsence& diskAbsence,
+                              IndexStore* store, std::vector<FolderGrant> grants) {
     ResolvedFolders resolved;
     resolved.scopedPaths.resize(grants.size());
     for (std::size_t index = 0; index < grants.size(); ++index) {
@@ -58,6 +61,13 @@ ResolvedFolders resolveGrants(FolderAccess& access, std::vector<FolderGrant> gra
             }
         }
         grant.available = access.isReadable(folder->path);
+        if (grant.available && store) {
+            try {
+                grant.available = !diskAbsence(folder->path, *store);
+            } catch (const std::exception&) {
+                // What the index keeps could not be read: the scan will tell.
+            }
+        }
     }
     resolved.grants = std::move(grants);
     return resolved;
@@ -402,8 +412,9 @@ QCoro::Task<> AppModel::startUpTask(AfterResolving then) {
     try {
         auto resolving =
             onBackground(*platform_.executor, BackgroundExecutor::Priority::userInitiated,
-                         [access = platform_.folderAccess, grants = stored]() mutable {
-                             return resolveGrants(*access, std::move(grants));
+                         [access = platform_.folderAccess, absence = platform_.diskAbsence,
+                          store = store_, grants = stored]() mutable {
+                             return resolveGrants(*access, absence, store.get(), std::move(grants));
                          });
         resolved = co_await resolving;
     } catch (const std::exception&) {
@@ -428,6 +439,11 @@ QCoro::Task<> AppModel::startUpTask(AfterResolving then) {
             if (resolved->scopedPaths[index])
                 scopedPaths_.push_back(*resolved->scopedPaths[index]);
         }
+        // A folder kept through a link resolves to the folder it points to, which may be
+        // connected already: it is listed once, where it came first.
+        std::unordered_set<std::string> listed;
+        std::erase_if(grants,
+                      [&](const FolderGrant& grant) { return !listed.insert(grant.path).second; });
         // What was learned (renewed bookmarks, availability) is saved.
         if (grants != folders_->roots()) {
             setRoots(std::move(grants));

@@ -96,6 +96,37 @@ TEST(AppModelStartUp, ResolvesGrantsAndSavesWhatItLearned) {
     EXPECT_EQ(h.monitorLog->starts[0], (std::vector<std::string>{docs, renewed}));
 }
 
+// A folder connected through a link (by an earlier Tamrel, which kept the link) is the folder the
+// link points to from the next start on: that is what is kept, listed once and indexed.
+TEST(AppModelStartUp, AFolderConnectedThroughALinkBecomesTheFolderItPointsTo) {
+    ModelHarness h;
+    const std::string target = std::filesystem::canonical(h.home.createFolder("Work/Real"));
+    h.home.createFile("Work/Real/plan.txt", "plan");
+    const std::string link = h.home / "Shortcut";
+    std::filesystem::create_directory_symlink(target, link);
+    PosixFolderAccess access;
+    Json json = Json::parse(grantJson(link, access.makeBookmark(link)));
+    json["roots"].push_back({{"path", target},
+                             {"available", true},
+                             {"bookmark", base64Encode(access.makeBookmark(target))}});
+    h.writePreferences(json.dump());
+
+    auto& model = h.open(/*automaticallyScan=*/true);
+    h.settle();
+    ASSERT_EQ(model.folders()->roots().size(), 1u);
+    EXPECT_EQ(model.folders()->roots()[0].path, target);
+    EXPECT_TRUE(model.folders()->roots()[0].available);
+    const Json saved = Json::parse(h.readPreferences());
+    ASSERT_EQ(saved["roots"].size(), 1u);
+    EXPECT_EQ(saved["roots"][0]["path"], target);
+    EXPECT_EQ(
+        Json::parse(
+            base64Decode(saved["roots"][0]["bookmark"].get<std::string>()).value_or(""))["path"],
+        target);
+    ASSERT_EQ(model.files()->size(), 1u);
+    EXPECT_EQ(model.files()->front().path, target + "/plan.txt");
+}
+
 // Damaged settings, and anything in their place that is not a settings file, are kept aside and
 // the library opens (DataFolderFilesTest); a start that fails before it reads them (here the data
 // folder cannot be made) is shown, and nothing is written in their place.

@@ -424,6 +424,25 @@ TEST(CleanupModel, ASwitchWaitsForEarlierWorkBeforeGivingUpAccess) {
     EXPECT_TRUE(std::filesystem::exists(h.data + "/cleanup-settings.json"));
 }
 
+// A link to a folder chosen as the cleanup location makes the folder it points to the location:
+// that is what is kept and scanned.
+TEST(CleanupModel, ALinkChosenAsTheLocationScansTheFolderItPointsTo) {
+    CleanupHarness h;
+    const std::string pictures = std::filesystem::canonical(h.largeFolder("Pictures", 2));
+    const std::string link = h.dir / "home/Shortcut";
+    std::filesystem::create_directory_symlink(pictures, link);
+    h.start();
+    h.model->chooseFolder();
+    ASSERT_EQ(h.picker->requests.size(), 1u);
+    h.picker->completion(std::vector<std::string>{link});
+    h.settle();
+    EXPECT_EQ(h.model->rootPaths(), (std::vector<std::string>{pictures}));
+    EXPECT_TRUE(h.model->scopeAvailable());
+    EXPECT_FALSE(h.model->errorMessage());
+    EXPECT_EQ(h.model->candidates().size(), 2u);
+    EXPECT_EQ(decodeCleanupSettings(readFile(h.data + "/cleanup-settings.json")), "bm:" + pictures);
+}
+
 TEST(CleanupModel, AScanMergesRootsAndThrottlesItsProgress) {
     CleanupHarness h;
     const std::string a = h.largeFolder("A", 3);
