@@ -243,6 +243,15 @@ void KitAccessibility::announceCurrent(QQuickItem* item) {
     emit announced(item);
 }
 
+void KitAccessibility::choiceChanged(QQuickItem* box) {
+    if (!box || !isMade(box))
+        return;
+    // Qt's bridge tells a drop-down's new value as a change of its name and selection, on which
+    // readers read the box again.
+    QAccessibleValueChangeEvent event(box, box->property("displayText"));
+    QAccessible::updateAccessibility(&event);
+}
+
 namespace {
 
 // The alert the kit is telling now, whose show a reader hears whatever the alert asks.

@@ -55,6 +55,10 @@ public:
     // bool `accessibleFocused` property, not `Accessible.focused`, whose every change would move
     // the reader's focus a second time.
     Q_INVOKABLE void announceCurrent(QQuickItem* item);
+    // Tells screen readers that the choice of `box`, a drop-down, changed while it was closed
+    // (its arrow keys choose without opening it): its value is the new choice.
+    Q_INVOKABLE void choiceChanged(QQuickItem* box);
+
     // Gives the element a screen reader reads for `popup` (a sheet, dialog or menu) the name
     // `name`. A popup's element is the item that frames its content, which the popup's own
     // attached properties do not reach; sheets and menus call this as they open.

@@ -221,5 +221,66 @@ Window {
     EXPECT_FALSE(secret->property("tamrelToldText").isValid());
 }
 
+// A drop-down tells a screen reader where the arrows are: in its open list each option they reach
+// takes the reader's focus and reads as selected, and on the closed box each new choice is told
+// as its value. A cut option's tooltip is for the eye; the option says its whole text.
+TEST(KitAccessibilityTest, ADropDownTellsEachOptionTheArrowsReach) {
+    AccessibilityRecorder accessibility;
+    ModelHarness h;
+    h.open();
+    ViewHost host(h.model.get());
+    QQuickWindow* window = host.show(R"(
+import QtQuick
+import Tamrel
+import Tamrel.kit
+Window {
+    width: 400; height: 400
+    KitComboBox {
+        objectName: "box"
+        width: 200
+        Accessible.name: "Focus file"
+        model: ["Choose a file", "Port of Lisbon.txt", "tax form W-9.pdf"]
+    }
+}
+)");
+    ASSERT_NE(window, nullptr);
+    auto* box = window->findChild<QQuickItem*>(QStringLiteral("box"));
+    ASSERT_NE(box, nullptr);
+    box->forceActiveFocus(Qt::TabFocusReason);
+    QObject* popup = box->property("popup").value<QObject*>();
+    ASSERT_NE(popup, nullptr);
+
+    // Open: the reader is on the chosen option, then on each one the arrows reach.
+    accessibility.events.clear();
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }));
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(accessibility.told().filter(QStringLiteral("focus ")).join(u" | ").toStdString(),
+              "focus Choose a file | focus Port of Lisbon.txt | focus tax form W-9.pdf");
+    const std::vector<AccessibleNode> tree = accessibleTree(window);
+    const AccessibleNode* reached = nullptr;
+    for (const AccessibleNode& node : tree)
+        if (node.name == QStringLiteral("tax form W-9.pdf"))
+            reached = &node;
+    ASSERT_NE(reached, nullptr) << "the option is not in the reader's tree";
+    EXPECT_TRUE(reached->state.selected);
+    EXPECT_TRUE(reached->state.focused);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }));
+    EXPECT_EQ(box->property("currentIndex").toInt(), 2);
+
+    // Closed: each choice the arrows make is told as the box's value.
+    accessibility.events.clear();
+    QTest::keyClick(window, Qt::Key_Up);
+    ASSERT_EQ(box->property("currentIndex").toInt(), 1);
+    EXPECT_TRUE(accessibility.saw(QAccessible::ValueChanged, box));
+    const std::vector<AccessibleNode> closed = accessibleTree(box);
+    const AccessibleNode* value =
+        nodeOf(closed, box->findChild<QQuickItem*>(QStringLiteral("kit-combo-value")));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->name, QStringLiteral("Port of Lisbon.txt"));
+}
+
 } // namespace
 } // namespace tamrel::test
