@@ -171,7 +171,8 @@ Item {
                     id: refresh
                     objectName: "home-refresh"
                     visible: home.hasRoots
-                    enabled: !page.indexing
+                    // It keeps the keyboard through the scan it starts.
+                    available: !page.indexing
                     implicitWidth: 34
                     implicitHeight: 34
                     // Centres the symbol in the round control.
