@@ -14,6 +14,11 @@ void FileActionOutcomeWatch::clear() {
         emit told();
 }
 
+void FileActionOutcomeWatch::tell(const QString& text) {
+    line_.tell(text, newestReceipt());
+    emit told();
+}
+
 void FileActionOutcomeWatch::modelSet(AppModel* model) {
     if (!model)
         return;

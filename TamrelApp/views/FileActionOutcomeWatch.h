@@ -30,6 +30,8 @@ public:
     Q_INVOKABLE void reviewOpening();
     // The page shows something else: the line goes.
     Q_INVOKABLE void clear();
+    // Another outcome of the page (a project renamed): the line tells it anew.
+    Q_INVOKABLE void tell(const QString& text);
 
 signals:
     // The line is to be told: shown anew (a screen reader hears it), or gone.

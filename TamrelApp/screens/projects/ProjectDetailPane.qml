@@ -18,18 +18,33 @@ ColumnLayout {
 
     spacing: Kit.spacingBlock
 
-    // What a Trash from a linked file's menu did.
+    // What the project's last change did: a Trash from a linked file's menu, a rename, files
+    // added. Told once its sheet has closed, where the keyboard is back on the page.
     FileActionOutcomeWatch {
         id: outcome
         model: AppContext.model
         followsEveryReview: true
     }
+    property string outcomeToTell: ""
+    Connections {
+        target: pane.projects
+        function onOutcomeTold(told: string) {
+            pane.outcomeToTell = told;
+            outcomeAfterSheet.restart();
+        }
+    }
+    Timer {
+        id: outcomeAfterSheet
+        interval: 0
+        onTriggered: outcome.tell(pane.outcomeToTell)
+    }
     // It belongs to the project it was confirmed in.
     readonly property string outcomeProject: pane.projects.shownId
     onOutcomeProjectChanged: outcome.clear()
 
-    // The linked files held the keyboard and went with the last of them (a Trash from its menu):
-    // the keyboard goes to the button that chooses files in their place.
+    // The linked files (or the button that chooses the first) held the keyboard and went: the
+    // last file with a Trash from its menu, the button with the files it added. The keyboard
+    // goes to what shows in their place.
     property bool filesHeldKeyboard: false
     function placeLostFocus(): bool {
         if (!pane.filesHeldKeyboard)
@@ -50,7 +65,7 @@ ColumnLayout {
         function onActiveFocusItemChanged() {
             const holder = pane.Window.activeFocusItem;
             if (holder && holder.activeFocusOnTab && !Kit.inPopup(holder))
-                pane.filesHeldKeyboard = Kit.holds(fileList, holder);
+                pane.filesHeldKeyboard = Kit.holds(fileList, holder) || holder === chooseFiles;
         }
     }
 
