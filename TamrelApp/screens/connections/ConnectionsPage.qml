@@ -20,6 +20,29 @@ Item {
         id: connections
         objectName: "connections-controller"
         model: page.model
+        // A file action's outcome belongs to the focus it was confirmed under.
+        onChoiceQueryChanged: outcome.clear()
+    }
+
+    // What a Trash from a linked file's menu did.
+    FileActionOutcomeWatch {
+        id: outcome
+        model: page.model
+        followsEveryReview: true
+    }
+
+    // The window asks when the control that held the keyboard went: a linked file that left (a
+    // Trash from its menu) leaves it to the file now in its place, else the one before, else to
+    // the focus file's chooser.
+    function placeLostFocus(): bool {
+        if (!links.keyboardHeld)
+            return false;
+        links.keyboardHeld = false;
+        if (links.count > 0)
+            links.moveTo(links.keyboardRow);
+        else if (picker.visible)
+            picker.forceActiveFocus(Qt.TabFocusReason);
+        return page.Window.activeFocusItem !== null && page.Window.activeFocusItem.activeFocusOnTab;
     }
 
     Flickable {
@@ -98,12 +121,16 @@ Item {
                     color: AppPalette.text
                 }
                 KitComboBox {
+                    id: picker
                     objectName: "connections-focus-picker"
                     Layout.fillWidth: true
                     model: connections.choiceNames
                     currentIndex: connections.choiceIndex
                     Accessible.name: "Focus file"
-                    onActivated: index => connections.chooseFocus(index)
+                    onActivated: index => {
+                        outcome.clear();
+                        connections.chooseFocus(index);
+                    }
                 }
             }
 
@@ -199,6 +226,8 @@ Item {
             Repeater {
                 id: links
                 property int keyboardRow: 0
+                // Whether a linked file holds the keyboard, or held it last before it went.
+                property bool keyboardHeld: false
                 // The row the keyboard goes to takes it first, then becomes the row Tab enters on.
                 signal keyboardMoved(int row)
                 function moveTo(row: int) {
@@ -237,8 +266,10 @@ Item {
                             // A shorter list of links keeps its last row a stop of Tab.
                             activeFocusOnTab: link.index === Math.min(links.keyboardRow, links.count - 1)
                             onActiveFocusChanged: {
-                                if (linkRow.activeFocus)
+                                if (linkRow.activeFocus) {
                                     links.keyboardRow = link.index;
+                                    links.keyboardHeld = true;
+                                }
                             }
                             Connections {
                                 target: links
@@ -274,6 +305,15 @@ Item {
                 }
             }
 
+            // Under the links, where a Trash from a linked file's menu left its row.
+            FileActionOutcomeText {
+                objectName: "connections-action-outcome"
+                visible: connections.hasLibrary && text.length > 0
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                watch: outcome
+            }
+
             KitText {
                 visible: connections.hasLibrary && connections.hasFocus
                 Layout.fillWidth: true
@@ -283,6 +323,18 @@ Item {
                 font.pixelSize: Kit.caption
                 color: AppPalette.secondaryText
             }
+        }
+    }
+
+    // Another control of the page took the keyboard: the links no longer hold it. (A menu or a
+    // sheet over the page holds it for the linked file.)
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            const holder = page.Window.activeFocusItem;
+            if (holder && holder.activeFocusOnTab && Kit.holds(page, holder)
+                    && holder.objectName !== "connections-link-row")
+                links.keyboardHeld = false;
         }
     }
 
