@@ -194,11 +194,14 @@ Item {
                 color: AppPalette.secondaryText
             }
 
-            // The linked files are one stop of Tab: the keyboard enters on the row it left, and
+            // The linked files are one stop of Tab: the keyboard enters on the file it left, and
             // the arrows, Home and End move between the rows.
+            KeyboardOnRows {
+                id: linksKeyboard
+                repeater: links
+            }
             Repeater {
                 id: links
-                property int keyboardRow: 0
                 // The row the keyboard goes to takes it first, then becomes the row Tab enters on.
                 signal keyboardMoved(int row)
                 function moveTo(row: int) {
@@ -219,6 +222,9 @@ Item {
                     objectName: "connections-link"
                     Layout.fillWidth: true
                     spacing: Kit.spacingLarge
+                    function takeKeyboard() {
+                        linkRow.forceActiveFocus(Qt.TabFocusReason);
+                    }
 
                     SymbolIcon {
                         Layout.leftMargin: Kit.spacingPage
@@ -234,11 +240,10 @@ Item {
                             objectName: "connections-link-row"
                             Layout.fillWidth: true
                             takesFocus: true
-                            // A shorter list of links keeps its last row a stop of Tab.
-                            activeFocusOnTab: link.index === Math.min(links.keyboardRow, links.count - 1)
+                            activeFocusOnTab: linksKeyboard.isTabStop(link.path, link.index)
                             onActiveFocusChanged: {
                                 if (linkRow.activeFocus)
-                                    links.keyboardRow = link.index;
+                                    linksKeyboard.entered(link.path);
                             }
                             Connections {
                                 target: links

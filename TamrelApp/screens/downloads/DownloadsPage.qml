@@ -416,6 +416,9 @@ Item {
                                 Accessible.name: "Downloads"
                                 ScrollBar.vertical: KitScrollBar { label: "Downloads" }
                                 Keys.onPressed: event => gridKeys.press(event)
+                                KeyboardOnRows {
+                                    view: grid
+                                }
 
                                 delegate: DownloadFileTile {
                                     id: tile
@@ -457,6 +460,9 @@ Item {
                                 Accessible.name: "Downloads"
                                 ScrollBar.vertical: KitScrollBar { label: "Downloads" }
                                 Keys.onPressed: event => listKeys.press(event)
+                                KeyboardOnRows {
+                                    view: list
+                                }
 
                                 delegate: DownloadFileRow {
                                     id: fileRow

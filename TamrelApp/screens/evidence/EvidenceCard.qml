@@ -17,6 +17,9 @@ Surface {
     signal inspectRequested(int row)
 
     objectName: "brain-citation"
+    function takeKeyboard() {
+        excerpt.forceActiveFocus(Qt.TabFocusReason);
+    }
     implicitHeight: content.implicitHeight + 48
     Accessible.role: Accessible.Grouping
     Accessible.name: card.name
