@@ -433,7 +433,6 @@ Item {
                                         cornerRadius: Kit.radiusList
                                     }
                                     onChosen: gridKeys.clicked(tile.index, tile.path)
-                                    onOpenRequested: gridKeys.doubleClicked(tile.path)
                                     onMenuRequested: (x, y) => page.showMenu(tile.path, tile, x, y)
                                 }
                             }
@@ -476,7 +475,6 @@ Item {
                                         cornerRadius: Kit.radiusSheet
                                     }
                                     onChosen: listKeys.clicked(fileRow.index, fileRow.path)
-                                    onOpenRequested: listKeys.doubleClicked(fileRow.path)
                                     onMenuRequested: (x, y) => page.showMenu(fileRow.path, fileRow, x, y)
                                 }
                             }

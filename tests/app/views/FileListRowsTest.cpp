@@ -1,16 +1,20 @@
-// Every list of files keeps to the file the user chose. The keyboard's row follows its file as
+// Every list of files keeps to the file the user chose. A double-click opens the file its first
+// click landed on, whatever moved under the pointer before the second click (the first click
+// selects, the list rebuilds or reflows, the page scrolls). The keyboard's row follows its file as
 // other files come and go, and a screen reader hears nothing then; when its own file goes, the
 // keyboard moves to the file that takes its place, and the reader hears that file.
 
 #include "model/AppProjects.h"
 #include "scaffold/TaskServices.h"
 #include "screens/downloads/DownloadsController.h"
+#include "screens/duplicates/DuplicatesController.h"
 #include "screens/library/LibraryController.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
 #include "view_support/ScreenHost.h"
 
 #include <QAccessible>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -25,6 +29,17 @@
 
 namespace tamrel::test {
 namespace {
+
+// Receives the addresses the desktop is asked to open.
+class OpenedFileUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedFileUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "opened"); }
+    ~OpenedFileUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList paths;
+public slots:
+    void opened(const QUrl& url) { paths << url.toLocalFile(); }
+};
 
 constexpr int kListedFileCount = 30;
 constexpr const char* kListedWords = "harbour notes";
@@ -63,6 +78,13 @@ QList<ShownRow> rowsUnder(QQuickItem* root, const QRectF& within) {
                                             : a.rect.left() < b.rect.left();
     });
     return rows;
+}
+
+QQuickItem* flickableAround(QQuickItem* item) {
+    for (QQuickItem* up = item ? item->parentItem() : nullptr; up; up = up->parentItem())
+        if (up->inherits("QQuickFlickable"))
+            return up;
+    return nullptr;
 }
 
 // Thirty notes of the same words, each a download from one site, in a connected folder; a page
@@ -126,6 +148,14 @@ struct FileLists {
     QList<ShownRow> rows(const char* list) const {
         return rowsUnder(host.item(list), windowRect());
     }
+    // The file whose row is under `point` in `list`, empty when none is.
+    QString fileAt(const char* list, QPointF point) const {
+        for (const ShownRow& row : rows(list))
+            if (row.rect.contains(point))
+                return row.path;
+        return {};
+    }
+
     // Takes `path` out of the folder and the library, as a shell and the next scan do.
     void remove(const QString& path) {
         std::filesystem::remove(path.toStdString());
@@ -158,8 +188,10 @@ struct FileListCase {
     const char* list;
     // Makes what the list shows before the page comes (a project of links).
     std::function<void(FileLists&)> prepare = {};
-    // Brings the rows once the page is shown (a layout, a search).
+    // Brings the rows once the page is shown (a layout, a search, a comparison).
     std::function<void(FileLists&)> show = {};
+    // The part of a row a click lands on, by name; none: the row's middle.
+    const char* clickOn = nullptr;
     // Puts the keyboard on a row; none: the list takes it and `nextKey` reaches the row.
     std::function<void(FileLists&, const ShownRow&)> enter = {};
     Qt::Key nextKey = Qt::Key_Down;
@@ -187,6 +219,31 @@ void downloadsList(FileLists& lists) {
     ASSERT_NE(downloads, nullptr);
     downloads->setLayout(DownloadsController::List);
     lists.settle();
+}
+
+void findCopies(FileLists& lists) {
+    lists.host.click("duplicates-find");
+    ASSERT_TRUE(lists.waitFor([&] { return lists.host.shows("duplicate-group-title"); }));
+}
+
+void findLookAlikes(FileLists& lists) {
+    auto* duplicates =
+        qobject_cast<DuplicatesController*>(lists.host.find("duplicates-controller"));
+    ASSERT_NE(duplicates, nullptr);
+    SimilarPhotoReport answer;
+    std::vector<FileRecord> files;
+    for (const auto& record : *lists.models.model->files())
+        files.push_back(record.toFileRecord());
+    answer.groups = {SimilarPhotoGroup{files}};
+    answer.analyzed = kListedFileCount;
+    duplicates->useScanning(
+        {lists.models.clock, lists.models.executor},
+        [answer](const std::vector<FileRecord>&, const std::vector<std::string>&,
+                 const SimilarPhotoProgressHandler&, std::stop_token) { return answer; });
+    lists.host.click("duplicate-comparison-similar");
+    ASSERT_TRUE(lists.waitFor([&] { return lists.host.shows("find-similar-photos"); }));
+    lists.host.click("find-similar-photos");
+    ASSERT_TRUE(lists.waitFor([&] { return lists.host.shows("similar-photo"); }));
 }
 
 void askForEvidence(FileLists& lists) {
@@ -223,8 +280,8 @@ std::function<void(FileLists&, const ShownRow&)> focusInRow(const char* control)
     };
 }
 
-// The lists whose files leave as they leave the library. (The comparisons of copies and of
-// photos are made again by hand: a library change clears them.)
+// The lists whose files leave as they leave the library. The comparisons of copies and of photos
+// are made again by hand: a library change clears them.
 const FileListCase kFileLists[] = {
     {.name = "LibraryGrid",
      .page = "screens/library/LibraryPage.qml",
@@ -260,11 +317,24 @@ const FileListCase kFileLists[] = {
      .page = "screens/evidence/EvidencePage.qml",
      .list = "brain-scroller",
      .show = askForEvidence,
+     .clickOn = "brain-citation-name",
      .enter = focusInRow("brain-excerpt")},
     {.name = "Connections",
      .page = "screens/connections/ConnectionsPage.qml",
      .list = "connections-scroller",
      .enter = focusInRow("connections-link-row")},
+};
+
+const FileListCase kFileComparisons[] = {
+    {.name = "Duplicates",
+     .page = "screens/duplicates/DuplicatesPage.qml",
+     .list = "duplicates-scroller",
+     .show = findCopies},
+    {.name = "SimilarPhotos",
+     .page = "screens/duplicates/DuplicatesPage.qml",
+     .list = "duplicates-scroller",
+     .show = findLookAlikes,
+     .clickOn = "similar-photo-thumbnail"},
 };
 
 class FileListRows : public ::testing::TestWithParam<FileListCase> {
@@ -283,7 +353,63 @@ protected:
         ASSERT_TRUE(lists.waitFor([&] { return lists.rows(list.list).size() >= 3; }))
             << "the list shows " << lists.rows(list.list).size() << " files";
     }
+
+    QPointF clickPoint(const ShownRow& row) const {
+        const char* part = GetParam().clickOn;
+        QQuickItem* target =
+            part ? qobject_cast<QQuickItem*>(QmlHarness::find(row.item, QString::fromUtf8(part)))
+                 : row.item;
+        EXPECT_NE(target, nullptr) << part;
+        if (!target)
+            return row.rect.center();
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    }
 };
+
+// The second click of a double-click comes down at the spot of the first while another file's
+// row lies there now: the file the double-click began on opens, and only that one.
+using FileListDoubleClick = FileListRows;
+
+TEST_P(FileListDoubleClick, OpensTheFileItBeganOn) {
+    const FileListCase& list = GetParam();
+    OpenedFileUrls opened;
+    const QList<ShownRow> before = lists.rows(list.list);
+    const ShownRow& began = before[1];
+    const QPoint point = clickPoint(began).toPoint();
+
+    QTest::mouseClick(lists.window(), Qt::LeftButton, {}, point);
+    lists.settle();
+    // Whatever the click did, another file's row comes under the pointer: the page scrolls by
+    // the height of a row, as a scroll wheel or a list that grew above it would.
+    if (lists.fileAt(list.list, point) == began.path || lists.fileAt(list.list, point).isEmpty()) {
+        // Rows the list made beyond its edges count too: one of them comes into view.
+        const QList<ShownRow> now =
+            rowsUnder(lists.host.item(list.list), QRectF(-1e6, -1e6, 2e6, 2e6));
+        const auto at = std::find_if(now.begin(), now.end(),
+                                     [&](const ShownRow& row) { return row.path == began.path; });
+        ASSERT_NE(at, now.end());
+        const auto below = std::find_if(at + 1, now.end(), [&](const ShownRow& row) {
+            return qAbs(row.rect.left() - at->rect.left()) < 1 && row.rect.top() > at->rect.top();
+        });
+        ASSERT_NE(below, now.end()) << "no file below " << began.path.toStdString();
+        QQuickItem* flickable = flickableAround(at->item);
+        ASSERT_NE(flickable, nullptr);
+        flickable->setProperty("contentY", flickable->property("contentY").toReal() +
+                                               below->rect.top() - at->rect.top());
+        lists.settle();
+    }
+    const QString under = lists.fileAt(list.list, point);
+    ASSERT_FALSE(under.isEmpty());
+    ASSERT_NE(under.toStdString(), began.path.toStdString());
+
+    // The second click of the pair, within the double-click interval of the first.
+    opened.paths.clear();
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mouseClick(lists.window(), Qt::LeftButton, {}, point);
+    lists.settle();
+    EXPECT_EQ(opened.paths.join(QStringLiteral(" | ")).toStdString(), began.path.toStdString())
+        << "the second click came down on " << under.toStdString();
+}
 
 // The keyboard on the third file of a list: a file above it leaves the folder, and the keyboard
 // stays on its file with nothing told to a screen reader; then its own file leaves, and the
@@ -349,9 +475,14 @@ TEST_P(FileListKeyboard, StaysOnItsFileAsFilesComeAndGo) {
 }
 
 const auto fileListCaseName = [](const auto& testCase) { return std::string(testCase.param.name); };
+INSTANTIATE_TEST_SUITE_P(EveryList, FileListDoubleClick, ::testing::ValuesIn(kFileLists),
+                         fileListCaseName);
+INSTANTIATE_TEST_SUITE_P(Comparisons, FileListDoubleClick, ::testing::ValuesIn(kFileComparisons),
+                         fileListCaseName);
 INSTANTIATE_TEST_SUITE_P(EveryList, FileListKeyboard, ::testing::ValuesIn(kFileLists),
                          fileListCaseName);
 
 } // namespace
 } // namespace tamrel::test
 
+#include "FileListRowsTest.moc"
