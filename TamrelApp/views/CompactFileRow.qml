@@ -133,27 +133,19 @@ Item {
         }
     }
 
-    MouseArea {
+    FileMouseArea {
         anchors.fill: parent
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        path: row.path
         onClicked: mouse => {
             if (mouse.button === Qt.RightButton) {
                 row.fileMenu().popup();
                 return;
             }
-            // Where the click leads to another page, the second click of a double-click lands
-            // there: it opens this file all the same.
-            const path = row.path;
-            PageChangingClicks.offerDoubleClick(() => FileOpener.open(path));
             if (row.handlesSelection) {
                 row.selectRequested();
             } else {
                 actions.select();
             }
-        }
-        onDoubleClicked: mouse => {
-            if (mouse.button === Qt.LeftButton)
-                actions.open();
         }
     }
 

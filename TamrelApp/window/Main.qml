@@ -29,7 +29,7 @@ ApplicationWindow {
 
     readonly property AppModel model: AppContext.model
     // Made with the window, so that it sees the first click of a double-click that changes the page.
-    readonly property QtObject pageChangingClicks: PageChangingClicks
+    readonly property QtObject doubleClicks: DoubleClicks
     readonly property int section: window.model ? window.model.section : 0
 
     // Controls take the theme's colours: selection and prominent controls use the accent.

@@ -31,6 +31,17 @@ Item {
         followsEveryReview: true
     }
 
+    // The linked file Tab enters on: the one that took the place of the file that left, else the
+    // first.
+    function keyboardLinkIndex(): int {
+        for (let index = 0; index < links.count; ++index) {
+            const row = links.itemAt(index);
+            if (row && row.path === linksKeyboard.key)
+                return index;
+        }
+        return 0;
+    }
+
     // The window asks when the control that held the keyboard went: a linked file that left (a
     // Trash from its menu) leaves it to the file now in its place, else the one before, else to
     // the focus file's chooser.
@@ -39,7 +50,7 @@ Item {
             return false;
         links.keyboardHeld = false;
         if (links.count > 0)
-            links.moveTo(links.keyboardRow);
+            links.moveTo(page.keyboardLinkIndex());
         else if (picker.visible)
             picker.forceActiveFocus(Qt.TabFocusReason);
         return page.Window.activeFocusItem !== null && page.Window.activeFocusItem.activeFocusOnTab;
@@ -221,11 +232,14 @@ Item {
                 color: AppPalette.secondaryText
             }
 
-            // The linked files are one stop of Tab: the keyboard enters on the row it left, and
+            // The linked files are one stop of Tab: the keyboard enters on the file it left, and
             // the arrows, Home and End move between the rows.
+            KeyboardOnRows {
+                id: linksKeyboard
+                repeater: links
+            }
             Repeater {
                 id: links
-                property int keyboardRow: 0
                 // Whether a linked file holds the keyboard, or held it last before it went.
                 property bool keyboardHeld: false
                 // The row the keyboard goes to takes it first, then becomes the row Tab enters on.
@@ -248,6 +262,9 @@ Item {
                     objectName: "connections-link"
                     Layout.fillWidth: true
                     spacing: Kit.spacingLarge
+                    function takeKeyboard() {
+                        linkRow.forceActiveFocus(Qt.TabFocusReason);
+                    }
 
                     SymbolIcon {
                         Layout.leftMargin: Kit.spacingPage
@@ -263,11 +280,10 @@ Item {
                             objectName: "connections-link-row"
                             Layout.fillWidth: true
                             takesFocus: true
-                            // A shorter list of links keeps its last row a stop of Tab.
-                            activeFocusOnTab: link.index === Math.min(links.keyboardRow, links.count - 1)
+                            activeFocusOnTab: linksKeyboard.isTabStop(link.path, link.index)
                             onActiveFocusChanged: {
                                 if (linkRow.activeFocus) {
-                                    links.keyboardRow = link.index;
+                                    linksKeyboard.entered(link.path);
                                     links.keyboardHeld = true;
                                 }
                             }

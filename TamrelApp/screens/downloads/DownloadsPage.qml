@@ -416,6 +416,9 @@ Item {
                                 Accessible.name: "Downloads"
                                 ScrollBar.vertical: KitScrollBar { label: "Downloads" }
                                 Keys.onPressed: event => gridKeys.press(event)
+                                KeyboardOnRows {
+                                    view: grid
+                                }
 
                                 delegate: DownloadFileTile {
                                     id: tile
@@ -430,7 +433,6 @@ Item {
                                         cornerRadius: Kit.radiusList
                                     }
                                     onChosen: gridKeys.clicked(tile.index, tile.path)
-                                    onOpenRequested: gridKeys.doubleClicked(tile.path)
                                     onMenuRequested: (x, y) => page.showMenu(tile.path, tile, x, y)
                                 }
                             }
@@ -457,6 +459,9 @@ Item {
                                 Accessible.name: "Downloads"
                                 ScrollBar.vertical: KitScrollBar { label: "Downloads" }
                                 Keys.onPressed: event => listKeys.press(event)
+                                KeyboardOnRows {
+                                    view: list
+                                }
 
                                 delegate: DownloadFileRow {
                                     id: fileRow
@@ -470,7 +475,6 @@ Item {
                                         cornerRadius: Kit.radiusSheet
                                     }
                                     onChosen: listKeys.clicked(fileRow.index, fileRow.path)
-                                    onOpenRequested: listKeys.doubleClicked(fileRow.path)
                                     onMenuRequested: (x, y) => page.showMenu(fileRow.path, fileRow, x, y)
                                 }
                             }

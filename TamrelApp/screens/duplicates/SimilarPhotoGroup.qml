@@ -44,7 +44,7 @@ ColumnLayout {
     Repeater {
         model: group.controller.photosOf(group.groupID)
 
-        RowLayout {
+        Item {
             id: photo
             required property string path
             required property string name
@@ -57,76 +57,92 @@ ColumnLayout {
 
             objectName: "similar-photo"
             Layout.fillWidth: true
-            spacing: Kit.spacingSection
+            implicitWidth: photoLayout.implicitWidth
+            implicitHeight: photoLayout.implicitHeight
 
-            PressButton {
-                objectName: "similar-photo-tick"
-                text: (photo.ticked ? "Deselect " : "Select ") + photo.path + " for review"
-                enabled: photo.canTick
-                accessibleRole: Accessible.CheckBox
-                accessibleChecked: photo.ticked
-                contentItem: SymbolIcon {
-                    symbol: photo.ticked ? "checkmark.square.fill" : "square"
-                    size: Kit.title3
-                    color: photo.ticked ? AppPalette.accent : AppPalette.secondaryText
-                }
-                onClicked: group.controller.togglePhoto(group.groupID, photo.path)
-            }
-            FileThumbnail {
+            // A double-click on the photo's row opens it, as Open does; on its path it selects
+            // a word.
+            FileMouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.LeftButton
                 path: photo.path
-                modifiedAt: photo.modifiedAt
-                byteCount: photo.size
-                symbol: photo.symbol
-                size: 100
             }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: Kit.spacingNarrow
 
-                KitText {
+            RowLayout {
+                id: photoLayout
+                anchors.fill: parent
+                spacing: Kit.spacingSection
+
+                PressButton {
+                    objectName: "similar-photo-tick"
+                    text: (photo.ticked ? "Deselect " : "Select ") + photo.path + " for review"
+                    enabled: photo.canTick
+                    accessibleRole: Accessible.CheckBox
+                    accessibleChecked: photo.ticked
+                    contentItem: SymbolIcon {
+                        symbol: photo.ticked ? "checkmark.square.fill" : "square"
+                        size: Kit.title3
+                        color: photo.ticked ? AppPalette.accent : AppPalette.secondaryText
+                    }
+                    onClicked: group.controller.togglePhoto(group.groupID, photo.path)
+                }
+                FileThumbnail {
+                    objectName: "similar-photo-thumbnail"
+                    path: photo.path
+                    modifiedAt: photo.modifiedAt
+                    byteCount: photo.size
+                    symbol: photo.symbol
+                    size: 100
+                }
+                ColumnLayout {
                     Layout.fillWidth: true
-                    text: photo.name
-                    font.pixelSize: Kit.callout
-                    font.weight: Font.Medium
-                    wrapMode: Text.WrapAnywhere
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
+                    spacing: Kit.spacingNarrow
+
+                    KitText {
+                        Layout.fillWidth: true
+                        text: photo.name
+                        font.pixelSize: Kit.callout
+                        font.weight: Font.Medium
+                        wrapMode: Text.WrapAnywhere
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                    TextEdit {
+                        objectName: "similar-photo-path"
+                        Layout.fillWidth: true
+                        text: photo.path
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.WrapAnywhere
+                        font.pixelSize: Kit.caption
+                        color: AppPalette.secondaryText
+                        selectionColor: AppPalette.accent
+                        selectedTextColor: AppPalette.onAccent
+                        activeFocusOnPress: false
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: photo.path
+                    }
+                    KitText {
+                        text: photo.sizeText
+                        font.pixelSize: Kit.caption
+                        secondary: true
+                    }
                 }
-                TextEdit {
-                    objectName: "similar-photo-path"
-                    Layout.fillWidth: true
-                    text: photo.path
-                    textFormat: TextEdit.PlainText
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.WrapAnywhere
-                    font.pixelSize: Kit.caption
-                    color: AppPalette.secondaryText
-                    selectionColor: AppPalette.accent
-                    selectedTextColor: AppPalette.onAccent
-                    activeFocusOnPress: false
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: photo.path
+                BorderedButton {
+                    objectName: "similar-photo-open"
+                    text: "Open"
+                    Accessible.description: photo.path
+                    onClicked: FileOpener.open(photo.path)
                 }
-                KitText {
-                    text: photo.sizeText
-                    font.pixelSize: Kit.caption
-                    secondary: true
+                BorderedButton {
+                    objectName: "similar-photo-reveal"
+                    text: "Show in Files"
+                    symbol: "folder"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Show in Files"
+                    onClicked: FileOpener.reveal(photo.path)
                 }
-            }
-            BorderedButton {
-                objectName: "similar-photo-open"
-                text: "Open"
-                Accessible.description: photo.path
-                onClicked: FileOpener.open(photo.path)
-            }
-            BorderedButton {
-                objectName: "similar-photo-reveal"
-                text: "Show in Files"
-                symbol: "folder"
-                ToolTip.visible: hovered
-                ToolTip.text: "Show in Files"
-                onClicked: FileOpener.reveal(photo.path)
             }
         }
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // One cited passage: its number, the file's name and path, the excerpt as it stands in the
 // file's text (selectable), the file's text coverage, and the ways to inspect or open the file.
@@ -17,6 +18,9 @@ Surface {
     signal inspectRequested(int row)
 
     objectName: "brain-citation"
+    function takeKeyboard() {
+        excerpt.forceActiveFocus(Qt.TabFocusReason);
+    }
     implicitHeight: content.implicitHeight + 48
     Accessible.role: Accessible.Grouping
     Accessible.name: card.name
@@ -24,6 +28,16 @@ Surface {
     FileActions {
         id: actions
         model: AppContext.model
+        path: card.path
+    }
+
+    // A double-click on the card opens its source, as "Open source" does; on the excerpt it
+    // selects a word.
+    FileMouseArea {
+        parent: card
+        anchors.fill: parent
+        z: -1
+        acceptedButtons: Qt.LeftButton
         path: card.path
     }
 

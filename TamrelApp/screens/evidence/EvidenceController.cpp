@@ -106,7 +106,10 @@ void EvidenceController::startRun() {
     stop_.reset();
     if (!model_)
         return;
-    const bool searching = !submitted_.isEmpty();
+    // Evidence on screen stays while its question is asked of a new library: the keyboard and a
+    // reader stay on the passage they were on, and the answer replaces it as the edit it is.
+    const bool showing = !isSearching_ && errorText_.isEmpty() && !citations_.citations().empty();
+    const bool searching = !submitted_.isEmpty() && !showing;
     if (searching != isSearching_) {
         isSearching_ = searching;
         emit stateChanged();

@@ -278,7 +278,13 @@ Item {
                     watch: outcome
                 }
 
+                // A citation that leaves with the keyboard hands it to the one that takes its
+                // place.
+                KeyboardOnRows {
+                    repeater: citations
+                }
                 Repeater {
+                    id: citations
                     model: evidence.state === EvidenceController.Results ? evidence.citations : null
                     delegate: EvidenceCard {
                         Layout.fillWidth: true

@@ -368,6 +368,11 @@ Item {
                                                          : "Files from your connected folders will appear here."
                                 symbol: home.unavailable ? UnavailableLibrary.symbol : "doc.text.magnifyingglass"
                             }
+                            // A recent file that leaves with the keyboard hands it to the file
+                            // that takes its place.
+                            KeyboardOnRows {
+                                repeater: recentRows
+                            }
                             Repeater {
                                 id: recentRows
                                 model: home.recentFiles

@@ -226,13 +226,9 @@ ColumnLayout {
                 }
             }
 
-            MouseArea {
+            FileMouseArea {
                 anchors.fill: parent
-                acceptedButtons: Qt.LeftButton | Qt.RightButton
-                onDoubleClicked: mouse => {
-                    if (mouse.button === Qt.LeftButton)
-                        FileOpener.open(row.path);
-                }
+                path: row.path
                 onClicked: mouse => {
                     table.forceActiveFocus();
                     if (mouse.button === Qt.RightButton) {

@@ -215,6 +215,9 @@ ColumnLayout {
         Accessible.role: Accessible.List
         Accessible.name: "Linked files"
         ScrollBar.vertical: KitScrollBar { label: "Linked files" }
+        KeyboardOnRows {
+            view: fileList
+        }
 
         delegate: RowLayout {
             id: linkRow
@@ -229,17 +232,28 @@ ColumnLayout {
             x: Kit.spacingLarge
             spacing: Kit.spacingCompact
 
+            // The list's current row is its file's, whatever its index as files come and go.
+            readonly property bool current: linkRow.ListView.isCurrentItem
+            // The row the keyboard is on takes the screen reader's focus as the ring reaches it.
+            readonly property bool keyboardOn: linkRow.current && fileList.activeFocus
+            onKeyboardOnChanged: {
+                if (linkRow.keyboardOn)
+                    KitAccessibility.announceCurrent(linkFile);
+            }
+
             CompactFileRow {
+                id: linkFile
                 Layout.fillWidth: true
                 path: linkRow.path
                 name: linkRow.name
                 size: linkRow.byteCount
                 modifiedAt: linkRow.modifiedAt
                 symbol: linkRow.symbol
-                selected: fileList.currentIndex === linkRow.index
+                selected: linkRow.current
+                accessibleFocused: linkRow.keyboardOn
 
                 FocusRing {
-                    shown: fileList.currentIndex === linkRow.index && fileList.activeFocus
+                    shown: linkRow.keyboardOn
                     cornerRadius: Kit.radiusControl
                 }
             }

@@ -91,9 +91,12 @@ Item {
         }
     }
 
-    MouseArea {
+    // A double-click opens the match its first click selected, as Return does.
+    FileMouseArea {
         anchors.fill: parent
+        acceptedButtons: Qt.LeftButton
+        path: row.path
+        opens: () => row.open()
         onClicked: row.select()
-        onDoubleClicked: row.open()
     }
 }

@@ -221,6 +221,9 @@ Item {
             ScrollBar.vertical: KitScrollBar { label: "Timeline" }
             Accessible.role: Accessible.List
             Accessible.name: "Timeline"
+            KeyboardOnRows {
+                view: list
+            }
 
             Keys.onReturnPressed: list.openCurrent()
             Keys.onEnterPressed: list.openCurrent()

@@ -499,8 +499,10 @@ TEST_F(LibraryKeyboardTest, TheColumnsFoldersTakeTheKeyboardAndReturnOpensOne) {
     EXPECT_TRUE(ringShown()) << "the folders took the keyboard without a ring";
     auto* files = qobject_cast<QQuickItem*>(find("library-folder-files"));
     ASSERT_NE(files, nullptr);
-    // The folder of the file the files pane lists first.
+    // The folder of the file the files pane lists first, once the pane has laid out the files
+    // that came (they arrive as edits, laid out with the next frame).
     const auto listedFolder = [&] {
+        QMetaObject::invokeMethod(files, "forceLayout");
         QQuickItem* first = nullptr;
         QMetaObject::invokeMethod(files, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first),
                                   Q_ARG(int, 0));

@@ -227,6 +227,45 @@ TEST(QuickSearchPanel, AReturnTypedBeforeThePauseEndsActsOnTheTextAsTyped) {
 
 // The search lists records by the standard form of their root; the actions must accept every
 // record the search lists, not only those whose root is spelled exactly like the folder.
+// The second click of a double-click comes down where the first did while another match lies
+// there (the list scrolled between the clicks): the match the double-click began on opens.
+TEST(QuickSearchPanel, ADoubleClickOpensTheMatchItBeganOn) {
+    PanelHarness h;
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i)
+        names.push_back("note-" + std::to_string(10 + i) + ".txt");
+    h.index(names);
+    QQuickWindow* panel = h.present();
+    ASSERT_NE(panel, nullptr);
+    QQuickItem* list = h.item("quick-search-list");
+    ASSERT_NE(list, nullptr);
+    const auto rowAt = [&](int index) {
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                  Q_ARG(int, index));
+        return row;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowAt(2) != nullptr && rowAt(2)->height() > 0; }));
+    QQuickItem* began = rowAt(1);
+    const QString beganPath = began->property("path").toString();
+    const QPoint point =
+        began->mapToScene(QPointF(began->width() / 2, began->height() / 2)).toPoint();
+
+    QTest::mouseClick(panel, Qt::LeftButton, {}, point);
+    h.models.settle();
+    ASSERT_EQ(h.controller->state()->selectedID(), beganPath.toStdString());
+    list->setProperty("contentY", list->property("contentY").toReal() + began->height());
+    QCoreApplication::processEvents();
+    QQuickItem* under = rowAt(2);
+    ASSERT_TRUE(under->mapRectToScene(under->boundingRect()).contains(point));
+
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mouseClick(panel, Qt::LeftButton, {}, point);
+    h.models.settle();
+    ASSERT_EQ(h.log.opened.size(), 1u);
+    EXPECT_EQ(h.log.opened.front().toStdString(), beganPath.toStdString());
+}
+
 TEST(QuickSearchPanel, ARecordListedUnderAnotherSpellingOfItsRootStillOpens) {
     PanelHarness h;
     h.index({"spelled.txt"}, h.docs + "/");
