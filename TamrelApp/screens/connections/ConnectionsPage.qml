@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 
-import QtQml
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -205,6 +204,18 @@ Item {
                     if (links.count > 0)
                         links.keyboardMoved(Math.max(0, Math.min(links.count - 1, row)));
                 }
+                // Whether the keyboard was last on a link, and whether it went with its link and
+                // waits for the links made anew to take it back (see `placeLostFocus`).
+                property bool heldKeyboard: false
+                property bool keyboardLost: false
+                function retakeKeyboard() {
+                    if (links.keyboardLost)
+                        links.moveTo(links.keyboardRow);
+                }
+                onItemAdded: {
+                    if (links.keyboardLost)
+                        retakeLater.restart();
+                }
                 model: connections.hasLibrary && connections.hasFocus
                        && connections.errorText.length === 0 ? connections.related : null
                 delegate: RowLayout {
@@ -237,8 +248,11 @@ Item {
                             // A shorter list of links keeps its last row a stop of Tab.
                             activeFocusOnTab: link.index === Math.min(links.keyboardRow, links.count - 1)
                             onActiveFocusChanged: {
-                                if (linkRow.activeFocus)
+                                if (linkRow.activeFocus) {
                                     links.keyboardRow = link.index;
+                                    links.heldKeyboard = true;
+                                    links.keyboardLost = false;
+                                }
                             }
                             Connections {
                                 target: links
@@ -283,6 +297,38 @@ Item {
                 font.pixelSize: Kit.caption
                 color: AppPalette.secondaryText
             }
+        }
+    }
+
+    // The links are made anew when the focus file changes, and a click on a link makes it the
+    // focus: the link the keyboard was on goes. The window asks the page where a keyboard that
+    // went with its control goes: to the link in its place, once the links are there.
+    function placeLostFocus(): bool {
+        if (!links.heldKeyboard)
+            return false;
+        links.keyboardLost = true;
+        links.retakeKeyboard();
+        return true;
+    }
+    // Once every new link is made.
+    Timer {
+        id: retakeLater
+        interval: 0
+        onTriggered: links.retakeKeyboard()
+    }
+    // A control other than a link that takes the keyboard takes it from the links.
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            const holder = page.Window.activeFocusItem;
+            if (holder === null || !holder.visible || holder.objectName === "connections-link-row")
+                return;
+            // The page's loader and the window's content hold it only while nothing does.
+            for (let container = page.parent; container; container = container.parent)
+                if (container === holder)
+                    return;
+            links.heldKeyboard = false;
+            links.keyboardLost = false;
         }
     }
 

@@ -59,6 +59,29 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: Kit.spacingSection
 
+            // The Menu key and Shift+F10 on any of the photo's controls open the photo's menu.
+            Keys.onPressed: event => {
+                if (Kit.opensMenu(event.key, event.modifiers)) {
+                    event.accepted = true;
+                    photo.fileMenu().popupOver(thumbnail);
+                }
+            }
+            // Made the first time it is asked for, as a file row's menu is.
+            property FileContextMenu menu: null
+            function fileMenu(): FileContextMenu {
+                if (!photo.menu)
+                    photo.menu = menuComponent.createObject(photo) as FileContextMenu;
+                return photo.menu;
+            }
+            Component {
+                id: menuComponent
+                FileContextMenu {
+                    path: photo.path
+                    // A photo sent to the Trash from its menu is the page's next outcome too.
+                    onTrashReviewOpening: group.controller.reviewOpening()
+                }
+            }
+
             PressButton {
                 objectName: "similar-photo-tick"
                 text: (photo.ticked ? "Deselect " : "Select ") + photo.path + " for review"
@@ -73,6 +96,7 @@ ColumnLayout {
                 onClicked: group.controller.togglePhoto(group.groupID, photo.path)
             }
             FileThumbnail {
+                id: thumbnail
                 path: photo.path
                 modifiedAt: photo.modifiedAt
                 byteCount: photo.size

@@ -283,6 +283,7 @@ Item {
                     delegate: EvidenceCard {
                         Layout.fillWidth: true
                         onInspectRequested: row => evidence.inspect(row)
+                        onTrashReviewOpening: outcome.reviewOpening()
                     }
                 }
             }

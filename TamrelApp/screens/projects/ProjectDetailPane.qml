@@ -157,6 +157,15 @@ ColumnLayout {
         Accessible.name: "Linked files"
         ScrollBar.vertical: KitScrollBar { label: "Linked files" }
 
+        // The list holds the keyboard: the arrows move between the files, Return opens one, the
+        // Menu key and Shift+F10 open its menu.
+        FileListKeys {
+            id: keys
+            view: fileList
+            pageStep: Math.floor(fileList.height / (fileList.currentItem ? fileList.currentItem.height : 48))
+        }
+        Keys.onPressed: event => keys.press(event)
+
         delegate: RowLayout {
             id: linkRow
             required property int index
@@ -170,7 +179,26 @@ ColumnLayout {
             x: Kit.spacingLarge
             spacing: Kit.spacingCompact
 
+            function open() { compactRow.open(); }
+            function select() { compactRow.select(); }
+            function showMenu() { compactRow.showMenu(); }
+            // The Menu key and Shift+F10 on the row's Remove button open this file's menu.
+            Keys.onPressed: event => {
+                if (Kit.opensMenu(event.key, event.modifiers)) {
+                    event.accepted = true;
+                    linkRow.showMenu();
+                }
+            }
+
+            // The row the keyboard is on takes the screen reader's focus as the ring reaches it.
+            readonly property bool keyboardOn: linkRow.ListView.isCurrentItem && fileList.activeFocus
+            onKeyboardOnChanged: {
+                if (linkRow.keyboardOn)
+                    KitAccessibility.announceCurrent(compactRow);
+            }
+
             CompactFileRow {
+                id: compactRow
                 Layout.fillWidth: true
                 path: linkRow.path
                 name: linkRow.name
@@ -178,9 +206,11 @@ ColumnLayout {
                 modifiedAt: linkRow.modifiedAt
                 symbol: linkRow.symbol
                 selected: fileList.currentIndex === linkRow.index
+                accessibleFocused: linkRow.keyboardOn
+                onClicked: keys.clicked(linkRow.index)
 
                 FocusRing {
-                    shown: fileList.currentIndex === linkRow.index && fileList.activeFocus
+                    shown: linkRow.keyboardOn
                     cornerRadius: Kit.radiusControl
                 }
             }
