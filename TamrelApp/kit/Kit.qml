@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import QtQuick.Controls
 import Tamrel
 
 // Shared measures of the design kit: text and symbol sizes by role, spacings, corner radii, the
@@ -134,6 +135,21 @@ QtObject {
         // A control (it has a focus reason of its own) keeps the reason it was first given.
         if (item.activeFocus && item.visualFocus === false && item.focusReason !== undefined)
             item.focusReason = Qt.TabFocusReason;
+    }
+
+    // Whether `item` is `region` or lies within it.
+    function holds(region: Item, item: Item): bool {
+        for (let inside = item; inside; inside = inside.parent) {
+            if (inside === region)
+                return true;
+        }
+        return false;
+    }
+
+    // Whether `item` lies in a popup over its window (a menu, a sheet): it holds the keyboard for
+    // the control the popup opened from, which stays the one a page follows.
+    function inPopup(item: Item): bool {
+        return item !== null && Kit.holds(item.Overlay.overlay, item);
     }
 
     // The item Home or End moves a list of `count` items to: its first or its last; -1 for any

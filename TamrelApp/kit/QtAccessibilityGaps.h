@@ -14,7 +14,8 @@ namespace tamrel {
 //   and name from its `Accessible` attached properties alone: not a disabled item's disabled
 //   state, not a checkable control's checked state, never an expanded or collapsed state, and no
 //   name for a text field that holds a password; a control's class sets its own role over the
-//   one its QML asked for once accessibility starts.
+//   one its QML asked for once accessibility starts; and a text field tells nothing of what is
+//   typed into it or deleted.
 // - The bridge to the desktop's accessibility bus (AT-SPI, QSpiAccessibleBridge) passes a
 //   changed checked, focused or selected state on, but drops an expanded or collapsed one and
 //   every alert event. Those are sent here on the bridge's own connection, which Qt opens under
@@ -31,10 +32,14 @@ public:
         QAccessible::Role (*role)(const QQuickItem& item, QAccessible::Role given);
         QAccessible::State (*state)(const QQuickItem& item, QAccessible::State given);
         QString (*text)(const QQuickItem& item, QAccessible::Text kind, const QString& given);
+        // The text of `field`, a text input or text edit, changed since the rules last heard of
+        // it; they hear of it first, with the text it holds, as its element is made.
+        void (*textChanged)(QQuickItem& field);
     };
 
-    // Gives every item that has accessibility an element that asks `rules`; once per process,
-    // before the first window.
+    // Gives every item that has accessibility an element that asks `rules`, and has the text
+    // fields among them tell `rules` each change of their text; once per process, before the
+    // first window.
     static void installItemElements(ItemRules rules);
 
     // Passes on to the desktop's bridge only the events `passes` lets through, every one of them

@@ -101,6 +101,9 @@ public:
         double automaticRescanInterval = 15;
         // The wait before the deleted-project notice hides itself; none: 6 s on the clock.
         std::function<QCoro::Task<>(std::stop_token)> projectDeletionNoticeSleep;
+        // Why this process must not write the library (it could not lock the data folder): the
+        // sentence is shown instead of opening it, and no cleanup may move files.
+        std::optional<std::string> refusal;
     };
 
     // Opens the library in the data directory: settings, index and action journal. Never throws;
@@ -311,6 +314,7 @@ private:
     void finishOpening(AfterResolving then);
     // Opens the file-action service on actions.json; never fails the start.
     void openActionJournal();
+    QCoro::Task<> actionJournalTask(std::shared_ptr<FileActionService> service);
     void recoverFoldersFromIndex();
     // Shows an operation's failure in errorMessage; a damaged index also offers its rebuild.
     void showIndexError(const std::exception& error);
@@ -433,6 +437,7 @@ private:
     std::optional<LibraryReadSnapshot> publishedSnapshot_;
     std::vector<std::string> publishedSnapshotRoots_;
     std::shared_ptr<FileActionService> actionService_;
+    std::uint64_t actionsRevision_ = 0; // of the receipts last published
     std::optional<TaskHandle> indexTask_;
     std::uint64_t searchGeneration_ = 0;
     std::optional<QString> activeSearchText_;
@@ -473,6 +478,7 @@ private:
     bool rebuildingIndex_ = false;
     std::string dataDirectory_;
     bool automaticallyScan_ = true;
+    std::optional<std::string> refusal_;
     double automaticRescanInterval_ = 0;
 };
 

@@ -234,6 +234,15 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
             total += report.indexed;
             for (const auto& error : report.errors)
                 appendScanIssue(error);
+            // The folder is there but its disk is not (an empty mount point): unavailable, as a
+            // folder that is gone, with its files kept in the library.
+            if (report.diskAbsent) {
+                if (const FolderGrant* grant = folders_->rootAt(folder);
+                    grant && isAvailable(*grant))
+                    pending.changes[folder] = false;
+                appendScanIssue(std::string(texts::kUnavailableFolder) + folder +
+                                std::string(texts::kPreviousIndexRetained));
+            }
         } catch (const Cancelled&) {
             if (!self)
                 co_return;

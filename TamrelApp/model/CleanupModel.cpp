@@ -31,6 +31,7 @@ public:
     CleanupServiceWorker() { pool_.setMaxThreadCount(1); }
     ~CleanupServiceWorker() override { pool_.waitForDone(); }
     void post(std::function<void()> work, Priority) override { pool_.start(std::move(work)); }
+    void waitForDone() { pool_.waitForDone(); }
 
 private:
     QThreadPool pool_;
@@ -122,6 +123,15 @@ CleanupModel::~CleanupModel() {
             (*task)->cancel();
     if (scopedPath_)
         folderAccess_->stopAccessing(*scopedPath_);
+    // A move to the Trash under way records where it stopped before Tamrel goes: the worker may
+    // outlive the model in a task that waits for it, and would otherwise be cut off at exit.
+    if (auto* worker = dynamic_cast<CleanupServiceWorker*>(serviceExecutor_.get()))
+        worker->waitForDone();
+}
+
+void CleanupModel::stopTrashing() {
+    if (trashTask_)
+        trashTask_->cancel();
 }
 
 // ---- Small setters -----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "integration/PortalColorScheme.h"
 #include "integration/SingleInstance.h"
 #include "integration/StorageVolume.h"
+#include "integration/WindowActivation.h"
 #include "scaffold/AppContext.h"
 #include "scaffold/TaskServices.h"
 #include "screens/quicksearch/QuickSearchPanelController.h"
@@ -33,7 +34,8 @@ AppPlatform withFolderPicker(AppPlatform platform,
 } // namespace
 
 TamrelRuntime::TamrelRuntime(Options options)
-    : folderPicker_(std::make_shared<QuickFolderPicker>()),
+    : refused_(options.model.refusal.has_value()),
+      folderPicker_(std::make_shared<QuickFolderPicker>()),
       model_(std::make_unique<AppModel>(
           withFolderPicker(std::move(options.platform), folderPicker_), std::move(options.model))),
       vaultLockSignals_(std::move(options.vaultLockSignals)),
@@ -48,8 +50,13 @@ TamrelRuntime::TamrelRuntime(Options options)
                              if (quickSearch_)
                                  quickSearch_->present();
                          },
+                     // A Tamrel that may not write its library leaves the key to the one that
+                     // holds it.
                      .configureShortcut =
-                         [this] { hotKey_->configure(model_->settings()->shortcutChoice()); },
+                         [this] {
+                             if (!refused_)
+                                 hotKey_->configure(model_->settings()->shortcutChoice());
+                         },
                      .openMainWindow =
                          [this] {
                              if (!mainWindow_)
@@ -169,6 +176,14 @@ TamrelRuntime::TamrelRuntime(Options options)
             engine->collectGarbage();
         });
     });
+    // Quitting stops work on files between two files, before the window is taken down, so each
+    // receipt says how far its run got.
+    CleanupModel& cleanup = *cleanup_;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &model,
+                     [&model, &cleanup] {
+                         model.plans()->stopFileWork();
+                         cleanup.stopTrashing();
+                     });
     followQuitPolicy();
 }
 
@@ -234,9 +249,11 @@ void TamrelRuntime::wireCleanup() {
 }
 
 void TamrelRuntime::showOnRequest(SingleInstance& instance) {
-    AppShell& shell = *shell_;
-    QObject::connect(&instance, &SingleInstance::showRequested, &shell,
-                     [&shell] { shell.hooks().openMainWindow(); });
+    QObject::connect(&instance, &SingleInstance::showRequested, shell_.get(),
+                     [this](const QByteArray& activationToken) {
+                         if (mainWindow_)
+                             showActivated(*mainWindow_, activationToken);
+                     });
 }
 
 void TamrelRuntime::makeTray() {

@@ -74,7 +74,7 @@ public:
 
     // Opens the main window; false when it could not be loaded.
     bool openMainWindow();
-    // Shows the main window whenever a later launch of Tamrel asks `instance` for it.
+    // Shows and raises the main window whenever a later launch of Tamrel asks `instance` for it.
     void showOnRequest(SingleInstance& instance);
 
 private:
@@ -85,6 +85,8 @@ private:
     // changed files, activation and the 300-second refresh.
     void wireCleanup();
 
+    // Could not lock the data folder: another Tamrel may hold it.
+    bool refused_ = false;
     std::shared_ptr<QuickFolderPicker> folderPicker_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<CleanupModel> cleanup_;

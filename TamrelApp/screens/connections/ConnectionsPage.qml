@@ -19,6 +19,29 @@ Item {
         id: connections
         objectName: "connections-controller"
         model: page.model
+        // A file action's outcome belongs to the focus it was confirmed under.
+        onChoiceQueryChanged: outcome.clear()
+    }
+
+    // What a Trash from a linked file's menu did.
+    FileActionOutcomeWatch {
+        id: outcome
+        model: page.model
+        followsEveryReview: true
+    }
+
+    // The window asks when the control that held the keyboard went: a linked file that left (a
+    // Trash from its menu) leaves it to the file now in its place, else the one before, else to
+    // the focus file's chooser.
+    function placeLostFocus(): bool {
+        if (!links.keyboardHeld)
+            return false;
+        links.keyboardHeld = false;
+        if (links.count > 0)
+            links.moveTo(links.keyboardRow);
+        else if (picker.visible)
+            picker.forceActiveFocus(Qt.TabFocusReason);
+        return page.Window.activeFocusItem !== null && page.Window.activeFocusItem.activeFocusOnTab;
     }
 
     Flickable {
@@ -97,12 +120,16 @@ Item {
                     color: AppPalette.text
                 }
                 KitComboBox {
+                    id: picker
                     objectName: "connections-focus-picker"
                     Layout.fillWidth: true
                     model: connections.choiceNames
                     currentIndex: connections.choiceIndex
                     Accessible.name: "Focus file"
-                    onActivated: index => connections.chooseFocus(index)
+                    onActivated: index => {
+                        outcome.clear();
+                        connections.chooseFocus(index);
+                    }
                 }
             }
 
@@ -198,23 +225,13 @@ Item {
             Repeater {
                 id: links
                 property int keyboardRow: 0
+                // Whether a linked file holds the keyboard, or held it last before it went.
+                property bool keyboardHeld: false
                 // The row the keyboard goes to takes it first, then becomes the row Tab enters on.
                 signal keyboardMoved(int row)
                 function moveTo(row: int) {
                     if (links.count > 0)
                         links.keyboardMoved(Math.max(0, Math.min(links.count - 1, row)));
-                }
-                // Whether the keyboard was last on a link, and whether it went with its link and
-                // waits for the links made anew to take it back (see `placeLostFocus`).
-                property bool heldKeyboard: false
-                property bool keyboardLost: false
-                function retakeKeyboard() {
-                    if (links.keyboardLost)
-                        links.moveTo(links.keyboardRow);
-                }
-                onItemAdded: {
-                    if (links.keyboardLost)
-                        retakeLater.restart();
                 }
                 model: connections.hasLibrary && connections.hasFocus
                        && connections.errorText.length === 0 ? connections.related : null
@@ -250,8 +267,7 @@ Item {
                             onActiveFocusChanged: {
                                 if (linkRow.activeFocus) {
                                     links.keyboardRow = link.index;
-                                    links.heldKeyboard = true;
-                                    links.keyboardLost = false;
+                                    links.keyboardHeld = true;
                                 }
                             }
                             Connections {
@@ -288,6 +304,15 @@ Item {
                 }
             }
 
+            // Under the links, where a Trash from a linked file's menu left its row.
+            FileActionOutcomeText {
+                objectName: "connections-action-outcome"
+                visible: connections.hasLibrary && text.length > 0
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                watch: outcome
+            }
+
             KitText {
                 visible: connections.hasLibrary && connections.hasFocus
                 Layout.fillWidth: true
@@ -300,35 +325,15 @@ Item {
         }
     }
 
-    // The links are made anew when the focus file changes, and a click on a link makes it the
-    // focus: the link the keyboard was on goes. The window asks the page where a keyboard that
-    // went with its control goes: to the link in its place, once the links are there.
-    function placeLostFocus(): bool {
-        if (!links.heldKeyboard)
-            return false;
-        links.keyboardLost = true;
-        links.retakeKeyboard();
-        return true;
-    }
-    // Once every new link is made.
-    Timer {
-        id: retakeLater
-        interval: 0
-        onTriggered: links.retakeKeyboard()
-    }
-    // A control other than a link that takes the keyboard takes it from the links.
+    // Another control of the page took the keyboard: the links no longer hold it. (A menu or a
+    // sheet over the page holds it for the linked file.)
     Connections {
         target: page.Window.window
         function onActiveFocusItemChanged() {
             const holder = page.Window.activeFocusItem;
-            if (holder === null || !holder.visible || holder.objectName === "connections-link-row")
-                return;
-            // The page's loader and the window's content hold it only while nothing does.
-            for (let container = page.parent; container; container = container.parent)
-                if (container === holder)
-                    return;
-            links.heldKeyboard = false;
-            links.keyboardLost = false;
+            if (holder && holder.activeFocusOnTab && Kit.holds(page, holder)
+                    && holder.objectName !== "connections-link-row")
+                links.keyboardHeld = false;
         }
     }
 

@@ -183,7 +183,8 @@ void HomeController::chooseFolder() {
 }
 
 void HomeController::refresh() {
-    if (model_)
+    // A second press during the scan it started asks for nothing more.
+    if (model_ && !model_->folders()->isIndexing())
         model_->folders()->rescan();
 }
 

@@ -18,6 +18,57 @@ ColumnLayout {
 
     spacing: Kit.spacingBlock
 
+    // What the project's last change did: a Trash from a linked file's menu, a rename, files
+    // added. Told once its sheet has closed, where the keyboard is back on the page.
+    FileActionOutcomeWatch {
+        id: outcome
+        model: AppContext.model
+        followsEveryReview: true
+    }
+    property string outcomeToTell: ""
+    Connections {
+        target: pane.projects
+        function onOutcomeTold(told: string) {
+            pane.outcomeToTell = told;
+            outcomeAfterSheet.restart();
+        }
+    }
+    Timer {
+        id: outcomeAfterSheet
+        interval: 0
+        onTriggered: outcome.tell(pane.outcomeToTell)
+    }
+    // It belongs to the project it was confirmed in.
+    readonly property string outcomeProject: pane.projects.shownId
+    onOutcomeProjectChanged: outcome.clear()
+
+    // The linked files (or the button that chooses the first) held the keyboard and went: the
+    // last file with a Trash from its menu, the button with the files it added. The keyboard
+    // goes to what shows in their place.
+    property bool filesHeldKeyboard: false
+    function placeLostFocus(): bool {
+        if (!pane.filesHeldKeyboard)
+            return false;
+        pane.filesHeldKeyboard = false;
+        if (fileList.visible) {
+            fileList.forceActiveFocus(Qt.TabFocusReason);
+            return fileList.activeFocus;
+        }
+        if (!chooseFiles.visible)
+            return false;
+        Kit.placeKeyboard(chooseFiles);
+        return chooseFiles.activeFocus;
+    }
+    // (A menu or a sheet over the page holds the keyboard for the file it opened from.)
+    Connections {
+        target: pane.Window.window
+        function onActiveFocusItemChanged() {
+            const holder = pane.Window.activeFocusItem;
+            if (holder && holder.activeFocusOnTab && !Kit.inPopup(holder))
+                pane.filesHeldKeyboard = Kit.holds(fileList, holder) || holder === chooseFiles;
+        }
+    }
+
     ColumnLayout {
         Layout.fillWidth: true
         Layout.leftMargin: Kit.spacingLarge
@@ -82,6 +133,13 @@ ColumnLayout {
             font.pixelSize: Kit.caption
             secondary: true
         }
+        // Above the files, whatever the project shows: the last of them may have gone.
+        FileActionOutcomeText {
+            objectName: "project-action-outcome"
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            watch: outcome
+        }
     }
 
     // The first search for the linked files.
@@ -121,6 +179,7 @@ ColumnLayout {
             message: detailEmpty.libraryUnavailable ? UnavailableLibrary.message : pane.detail.emptyMessage
         }
         BorderedButton {
+            id: chooseFiles
             objectName: "project-choose-files"
             visible: pane.detail.state !== ProjectDetail.LibraryUnavailable
             Layout.alignment: Qt.AlignHCenter

@@ -121,6 +121,15 @@ QString addButton(std::size_t count) {
            (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
 }
 
+QString renamedTo(const QString& name) {
+    return QStringLiteral("Renamed to \u201c") + name + QStringLiteral("\u201d");
+}
+
+QString filesAdded(std::size_t count) {
+    return QStringLiteral("Added ") + QString::number(count) +
+           (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+}
+
 // On the UTF-16 text itself: a trip through UTF-8 would lose a leading U+FEFF, which is no
 // white space and stays.
 QString cleanedName(const QString& name) {

@@ -66,6 +66,10 @@ QString pickerHeading(const std::string& name);
 QString missingNote(std::size_t missing);
 // "Add 1 file", "Add 2 files".
 QString addButton(std::size_t count);
+// What a rename did: "Renamed to “Trip”".
+QString renamedTo(const QString& name);
+// What adding files did: "Added 1 file", "Added 2 files".
+QString filesAdded(std::size_t count);
 
 // The name as saved: white space and line breaks (every Unicode kind) trimmed at both ends.
 QString cleanedName(const QString& name);

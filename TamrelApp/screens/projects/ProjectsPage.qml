@@ -22,6 +22,11 @@ Item {
         Kit.placeKeyboard(screen.hasProjects ? projectList : createFirst);
     }
 
+    // The window asks when the control that held the keyboard went.
+    function placeLostFocus(): bool {
+        return detailPane.visible && detailPane.placeLostFocus();
+    }
+
     ProjectsController {
         id: screen
         objectName: "projects-controller"
@@ -250,6 +255,7 @@ Item {
                 SplitView.minimumWidth: 330
                 SplitView.fillWidth: true
                 ProjectDetailPane {
+                    id: detailPane
                     anchors.fill: parent
                     visible: screen.shownId.length > 0
                     projects: screen

@@ -28,6 +28,17 @@ Rectangle {
     border.width: 1
     border.color: Kit.alpha(AppPalette.border, 0.7)
 
+    // Where a screen reader is: on the selected match once the user moves the selection (the
+    // arrow keys, a click), back in the field, where the caret is, as they type again. A search
+    // selecting its first match moves it nowhere.
+    property bool readerOnMatches: false
+    Connections {
+        target: view.state
+        function onSelectionMoved() {
+            view.readerOnMatches = true;
+        }
+    }
+
     // A search answered with no matches: only then is the empty text an alert. It also shows as
     // the panel opens, as a new search clears the matches and as the panel closes, where a
     // screen reader would speak an alert as it shows.
@@ -107,6 +118,13 @@ Rectangle {
                 background: null
                 focus: true
                 Accessible.name: "Search files"
+                // Before the key changes the text, so that a reader hears it in the field.
+                Keys.onPressed: event => {
+                    if (view.readerOnMatches && event.text.length > 0) {
+                        view.readerOnMatches = false;
+                        KitAccessibility.announceCurrent(field);
+                    }
+                }
                 onTextEdited: view.state.query = field.text
                 Component.onCompleted: field.forceActiveFocus()
             }
@@ -270,7 +288,8 @@ Rectangle {
                     id: match
                     width: list.width
                     selected: view.state.selectedID === match.path
-                    onSelect: view.state.selectedID = match.path
+                    readerOnMatches: view.readerOnMatches
+                    onSelect: view.state.choose(match.path)
                     onOpen: view.controller.openMatch(match.path)
                 }
             }

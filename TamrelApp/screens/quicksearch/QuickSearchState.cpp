@@ -95,6 +95,13 @@ void QuickSearchState::moveSelection(int offset) {
     }
     const std::int64_t moved = std::clamp<std::int64_t>(current + offset, 0, count - 1);
     setSelectedID(records[static_cast<std::size_t>(moved)].path);
+    emit selectionMoved();
+}
+
+void QuickSearchState::choose(const QString& path) {
+    setSelectedIDText(path);
+    if (selectedID_)
+        emit selectionMoved();
 }
 
 QCoro::Task<> QuickSearchState::load(bool debounce, SearchOperation searchArgument,

@@ -65,8 +65,10 @@ public:
     Q_INVOKABLE void invalidate();
 
     // Moves the selection by `offset` rows, stopping at either end; with nothing (or a vanished
-    // path) selected, Down starts at the first match and Up at the last.
+    // path) selected, Down starts at the first match and Up at the last. Tells `selectionMoved`.
     Q_INVOKABLE void moveSelection(int offset);
+    // The user selects the match at `path` (a click).
+    Q_INVOKABLE void choose(const QString& path);
 
     // Searches for the current text with `search`, after the typing pause when `debounce` is set
     // and the text is not empty, and publishes the answer with its first match selected. `stop`
@@ -89,6 +91,9 @@ signals:
     // The matches answer the text and stood for the settling pause: the one moment a screen
     // reader hears what the search found.
     void settled();
+    // The user moved the selection among the matches (the arrow keys, a click), rather than a
+    // search selecting its first match: the selected match is where the user is now.
+    void selectionMoved();
 
 private:
     void setMatches(std::vector<LibraryRecord> matches);

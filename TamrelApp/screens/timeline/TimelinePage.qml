@@ -20,6 +20,15 @@ Item {
         id: timeline
         objectName: "timeline-controller"
         model: page.model
+        // A file action's outcome belongs to the order it was confirmed in.
+        onEventChanged: outcome.clear()
+    }
+
+    // What a Trash from a file's menu did.
+    FileActionOutcomeWatch {
+        id: outcome
+        model: page.model
+        followsEveryReview: true
     }
 
     ColumnLayout {
@@ -120,7 +129,16 @@ Item {
                 }
             }
 
+            // Above the files, in every state of the list: the last file may have gone.
+            FileActionOutcomeText {
+                objectName: "timeline-action-outcome"
+                Layout.fillWidth: true
+                Layout.leftMargin: Kit.spacingMedium
+                elide: Text.ElideRight
+                watch: outcome
+            }
             Item {
+                visible: outcome.text.length === 0
                 Layout.fillWidth: true
             }
 

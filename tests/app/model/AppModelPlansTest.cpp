@@ -1,3 +1,4 @@
+#include "actions/ActionJournal.h"
 #include "common/AtomicFile.h"
 #include "common/Date.h"
 #include "common/Digest.h"
@@ -47,7 +48,7 @@ struct PlansHarness : ModelHarness {
         return planned;
     }
     std::size_t receiptsOnDisk() {
-        return Json::parse(readFile(paths::join(dataDirectory, "actions.json"))).size();
+        return ActionJournal::read(paths::join(dataDirectory, "actions.json")).size();
     }
 };
 

@@ -638,6 +638,8 @@ INSTANTIATE_TEST_SUITE_P(
             QMetaEnum::fromType<LibraryController::Layout>().valueToKey(test.param.layout));
     });
 
+// Saved, the search is heard once where the library tells its outcomes, as the keyboard comes
+// back to "Save search": it only gains an entry in the sidebar, out of sight.
 TEST_F(LibraryKeyboardTest, TheSaveSearchSheetIsFilledAndSavedByKeyboard) {
     source.queryText = QStringLiteral("alpha");
     source.resultsList = asResults(threeFiles(notes));
@@ -657,6 +659,13 @@ TEST_F(LibraryKeyboardTest, TheSaveSearchSheetIsFilledAndSavedByKeyboard) {
         return focusName() == QLatin1String("library-save-search");
     })) << "the focus did not come back: "
         << focusName().toStdString();
+    const QString told = QStringLiteral("Search saved as \u201cAlphas\u201d");
+    auto* line = qobject_cast<QQuickItem*>(find("library-action-outcome"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }));
+    EXPECT_EQ(line->property("text").toString(), told);
+    ASSERT_TRUE(drawFrames(window.get()));
+    EXPECT_EQ(accessibility.heardAlerts().filter(QStringLiteral("saved")).join(u" | "), told);
 }
 
 // The name offered is selected, so typing replaces it, and Return in the field saves.

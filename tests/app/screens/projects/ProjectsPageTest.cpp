@@ -275,6 +275,56 @@ TEST(ProjectsPage, ACreatedProjectIsHeardOnce) {
     }
 }
 
+// What a rename or files added did to the project is shown above its files and heard once, as
+// the sheet closes and hands the keyboard back, in one step, to the button that opened it.
+TEST(ProjectsPage, ARenameAndFilesAddedAreShownAndHeardOnce) {
+    const struct {
+        const char* opener;
+        std::function<void(ProjectsView&)> answer; // what the user does in the sheet
+        const char* told;
+    } cases[] = {
+        {"project-rename",
+         [](ProjectsView& view) {
+             QQuickItem* field = view.host.item("project-name");
+             ASSERT_NE(field, nullptr);
+             ASSERT_EVENTUALLY(field->hasActiveFocus());
+             QTest::keyClick(view.host.window.get(), Qt::Key_A, Qt::ControlModifier);
+             view.type("Porto trip");
+             view.key(Qt::Key_Return);
+             ASSERT_EVENTUALLY(!view.opened("project-name-sheet"));
+         },
+         "Renamed to \u201cPorto trip\u201d"},
+        {"project-add-files",
+         [](ProjectsView& view) {
+             ASSERT_EVENTUALLY(view.host.shows("project-file-list"));
+             ASSERT_TRUE(view.host.tabTo(QStringLiteral("project-select-shown")));
+             view.key(Qt::Key_Return);
+             ASSERT_EVENTUALLY_EQ(view.host.text("project-files-selected"),
+                                  QStringLiteral("2 selected"));
+             view.host.press("project-confirm-add-files");
+             ASSERT_EVENTUALLY(!view.opened("project-files-sheet"));
+         },
+         "Added 2 files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opener);
+        AccessibilityRecorder accessibility;
+        ProjectsView view;
+        view.index({"beach.jpg", "report.pdf"});
+        view.projects().createSpace("Trip");
+        view.show();
+        ASSERT_TRUE(view.host.tabTo(QString::fromLatin1(c.opener)));
+        view.key(Qt::Key_Return);
+        c.answer(view);
+        ASSERT_EVENTUALLY(view.host.shows("project-action-outcome"));
+        view.models.settle();
+        ASSERT_TRUE(drawFrames(view.host.window.get()));
+        EXPECT_EQ(view.host.text("project-action-outcome"), QString::fromUtf8(c.told));
+        EXPECT_EQ(accessibility.heardAlerts().join(u" | "), QString::fromUtf8(c.told));
+        EXPECT_EQ(view.host.focusName(), QString::fromLatin1(c.opener));
+    }
+}
+
 TEST(ProjectsPage, TheListChoosesProjectsByKeyboardAndMouse) {
     ProjectsView view;
     view.projects().createSpace("Trip");

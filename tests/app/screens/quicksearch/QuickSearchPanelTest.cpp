@@ -526,5 +526,49 @@ TEST(QuickSearchPanel, NothingButTheSettledOutcomeIsHeard) {
     }
 }
 
+// The caret stays in the field, and so does a screen reader until the user moves to the matches:
+// a search that selects its first match moves the reader nowhere; the arrows take it to the
+// match they select, and the next key typed brings it back to the field before the key is told.
+TEST(QuickSearchPanel, TheReaderStaysWithTheCaretUntilTheArrowsMoveIt) {
+    AccessibilityRecorder accessibility;
+    PanelHarness h;
+    h.index({"report.txt", "receipt.txt", "notes.txt"});
+    QQuickWindow* panel = h.present();
+    ASSERT_NE(panel, nullptr);
+    QQuickItem* field = h.item("quick-search-field");
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->hasActiveFocus());
+    const auto moves = [&] {
+        return accessibility.told().filter(QStringLiteral("focus ")).join(u" | ").toStdString();
+    };
+
+    accessibility.events.clear();
+    h.type(QStringLiteral("re"));
+    h.models.clock->advance(QuickSearchState::kSettlePause);
+    h.models.settle();
+    ASSERT_EQ(h.controller->state()->matchList().size(), 2u);
+    ASSERT_TRUE(h.controller->state()->selectedID().has_value());
+    EXPECT_EQ(moves(), "") << "a search's own selection moved the reader off the field";
+
+    h.key(Qt::Key_Down);
+    const std::string second = "focus " + h.controller->state()->selectedFile()->name + ", Docs, ";
+    EXPECT_EQ(moves().substr(0, second.size()), second);
+    EXPECT_EQ(moves().find('|'), std::string::npos) << moves();
+    EXPECT_TRUE(field->hasActiveFocus());
+
+    // Typing again: the reader is back in the field as the key is told there.
+    accessibility.events.clear();
+    QTest::keyClick(panel, 'c');
+    EXPECT_EQ(moves(), "focus Search files");
+    bool toldInField = false;
+    for (const auto& event : accessibility.events)
+        if (event.object == field && event.type == QAccessible::TextInserted)
+            toldInField = true;
+    EXPECT_TRUE(toldInField) << "the key typed was not told in the field";
+    h.models.clock->advance(QuickSearchState::kTypingPause + QuickSearchState::kSettlePause);
+    h.models.settle();
+    EXPECT_EQ(moves(), "focus Search files") << "the new search's selection moved the reader";
+}
+
 } // namespace
 } // namespace tamrel::test
