@@ -622,10 +622,15 @@ TEST_P(LibraryEntryKeys, TheKeyboardEntersOnTheSelectedFileInView) {
     auto* current = list->property("currentItem").value<QQuickItem*>();
     ASSERT_NE(current, nullptr) << "the keyboard is on no file";
     EXPECT_EQ(current->property("path").toString(), notePath("note-65.txt"));
-    QCoreApplication::processEvents();
-    const QRectF shown = current->mapRectToItem(list, current->boundingRect());
-    EXPECT_GE(shown.top(), -1.0);
-    EXPECT_LE(shown.bottom(), list->height() + 1.0);
+    // The list settles its layout (the details beside it narrow a grid's columns) before the
+    // file comes into view.
+    QRectF shown;
+    const bool inView = QTest::qWaitFor([&] {
+        shown = current->mapRectToItem(list, current->boundingRect());
+        return shown.top() >= -1.0 && shown.bottom() <= list->height() + 1.0;
+    });
+    EXPECT_TRUE(inView) << "the file lies at " << shown.top() << " to " << shown.bottom()
+                        << " in a list " << list->height() << " high";
 }
 
 INSTANTIATE_TEST_SUITE_P(
