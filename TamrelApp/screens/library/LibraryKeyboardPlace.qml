@@ -73,11 +73,8 @@ QtObject {
             place.view.currentIndex = -1;
         }
         // Entered on no row, the list itself is where the keyboard is: the reader hears so (Qt
-        // Quick tells nothing of a list that takes the focus). Entered on a row, the row is in
-        // view: the file selected far down the list is where the eye goes.
+        // Quick tells nothing of a list that takes the focus).
         if (place.view.currentIndex < 0)
             KitAccessibility.announceCurrent(place.view);
-        else
-            place.view.positionViewAtIndex(place.view.currentIndex, ItemView.Contain);
     }
 }

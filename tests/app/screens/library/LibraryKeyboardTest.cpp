@@ -603,36 +603,6 @@ TEST_P(LibraryEntryKeys, TheKeyboardEntersTheFilesOnTheSelectedOne) {
     EXPECT_EQ(controller->selectedFilePath(), notePath("gamma.txt"));
 }
 
-// A file selected where the library shows it (Quick Search's Show in Tamrel, a recent file on
-// Home) may lie far down the files: the keyboard enters on it with the file in view, where the
-// eye and a screen reader's pointer follow.
-TEST_P(LibraryEntryKeys, TheKeyboardEntersOnTheSelectedFileInView) {
-    const KeyboardLayoutCase& layout = GetParam();
-    std::vector<std::string> names;
-    for (int number = 10; number < 70; ++number)
-        names.push_back("note-" + std::to_string(number) + ".txt");
-    open(notesNamed(notes, names));
-    controller->setLayout(layout.layout);
-    settle(*executor);
-    controller->select(notePath("note-65.txt"), false);
-    settle(*executor);
-    ASSERT_TRUE(tabTo(QString::fromLatin1(layout.list)));
-    auto* list = qobject_cast<QQuickItem*>(find(layout.list));
-    ASSERT_NE(list, nullptr);
-    auto* current = list->property("currentItem").value<QQuickItem*>();
-    ASSERT_NE(current, nullptr) << "the keyboard is on no file";
-    EXPECT_EQ(current->property("path").toString(), notePath("note-65.txt"));
-    // The list settles its layout (the details beside it narrow a grid's columns) before the
-    // file comes into view.
-    QRectF shown;
-    const bool inView = QTest::qWaitFor([&] {
-        shown = current->mapRectToItem(list, current->boundingRect());
-        return shown.top() >= -1.0 && shown.bottom() <= list->height() + 1.0;
-    });
-    EXPECT_TRUE(inView) << "the file lies at " << shown.top() << " to " << shown.bottom()
-                        << " in a list " << list->height() << " high";
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LibraryEntryKeys,
     ::testing::Values(KeyboardLayoutCase{LibraryController::Grid, "library-grid", Qt::Key_Right},
