@@ -189,4 +189,12 @@ QtObject {
             return false;
         }
     }
+
+    // Whether a key press asks for the menu of what the keyboard is on: the Menu key, or
+    // Shift+F10 where a keyboard has none.
+    function opensMenu(key: int, modifiers: int): bool {
+        return key === Qt.Key_Menu
+               || (key === Qt.Key_F10 && (modifiers & Qt.ShiftModifier) !== 0
+                   && (modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0);
+    }
 }

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 
-import QtQml
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

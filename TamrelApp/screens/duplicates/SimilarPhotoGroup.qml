@@ -60,6 +60,29 @@ ColumnLayout {
             implicitWidth: photoLayout.implicitWidth
             implicitHeight: photoLayout.implicitHeight
 
+            // The Menu key and Shift+F10 on any of the photo's controls open the photo's menu.
+            Keys.onPressed: event => {
+                if (Kit.opensMenu(event.key, event.modifiers)) {
+                    event.accepted = true;
+                    photo.fileMenu().popupOver(thumbnail);
+                }
+            }
+            // Made the first time it is asked for, as a file row's menu is.
+            property FileContextMenu menu: null
+            function fileMenu(): FileContextMenu {
+                if (!photo.menu)
+                    photo.menu = menuComponent.createObject(photo) as FileContextMenu;
+                return photo.menu;
+            }
+            Component {
+                id: menuComponent
+                FileContextMenu {
+                    path: photo.path
+                    // A photo sent to the Trash from its menu is the page's next outcome too.
+                    onTrashReviewOpening: group.controller.reviewOpening()
+                }
+            }
+
             // A double-click on the photo's row opens it, as Open does; on its path it selects
             // a word.
             FileMouseArea {
@@ -87,6 +110,7 @@ ColumnLayout {
                     onClicked: group.controller.togglePhoto(group.groupID, photo.path)
                 }
                 FileThumbnail {
+                    id: thumbnail
                     objectName: "similar-photo-thumbnail"
                     path: photo.path
                     modifiedAt: photo.modifiedAt

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
@@ -16,6 +18,32 @@ Surface {
     required property string contentStatus
 
     signal inspectRequested(int row)
+    // The cited file's menu is about to open a Trash review of it.
+    signal trashReviewOpening
+
+    // The Menu key and Shift+F10 on any of the card's controls open the cited file's menu, which
+    // offers what the card's links do not: the Trash among them.
+    Keys.onPressed: event => {
+        if (Kit.opensMenu(event.key, event.modifiers)) {
+            event.accepted = true;
+            card.fileMenu().popupOver(heading);
+        }
+    }
+
+    // Made the first time it is asked for, as a file row's menu is.
+    property FileContextMenu menu: null
+    function fileMenu(): FileContextMenu {
+        if (!card.menu)
+            card.menu = menuComponent.createObject(card) as FileContextMenu;
+        return card.menu;
+    }
+    Component {
+        id: menuComponent
+        FileContextMenu {
+            path: card.path
+            onTrashReviewOpening: card.trashReviewOpening()
+        }
+    }
 
     objectName: "brain-citation"
     function takeKeyboard() {
@@ -47,6 +75,7 @@ Surface {
         spacing: Kit.spacingRoomy
 
         RowLayout {
+            id: heading
             Layout.fillWidth: true
             spacing: Kit.spacingMedium
 

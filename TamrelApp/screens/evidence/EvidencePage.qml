@@ -289,6 +289,7 @@ Item {
                     delegate: EvidenceCard {
                         Layout.fillWidth: true
                         onInspectRequested: row => evidence.inspect(row)
+                        onTrashReviewOpening: outcome.reviewOpening()
                     }
                 }
             }

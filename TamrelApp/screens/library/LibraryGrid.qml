@@ -64,7 +64,6 @@ GridView {
         event.accepted = grid.library.selectedFilePath.length > 0 || grid.library.selectedCount > 0;
         grid.library.clearSelection();
     }
-    Keys.onMenuPressed: grid.menuForCurrent()
     Keys.onPressed: event => {
         if (Kit.movesCurrent(event.key)) {
             grid.movingByKey = true;
@@ -82,7 +81,7 @@ GridView {
             }
             return;
         }
-        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+        if (Kit.opensMenu(event.key, event.modifiers)) {
             event.accepted = true;
             grid.menuForCurrent();
         }

@@ -219,6 +219,15 @@ ColumnLayout {
             view: fileList
         }
 
+        // The list holds the keyboard: the arrows move between the files, Return opens one, the
+        // Menu key and Shift+F10 open its menu.
+        FileListKeys {
+            id: keys
+            view: fileList
+            pageStep: Math.floor(fileList.height / (fileList.currentItem ? fileList.currentItem.height : 48))
+        }
+        Keys.onPressed: event => keys.press(event)
+
         delegate: RowLayout {
             id: linkRow
             required property int index
@@ -231,6 +240,17 @@ ColumnLayout {
             width: fileList.width - Kit.spacingLarge * 2
             x: Kit.spacingLarge
             spacing: Kit.spacingCompact
+
+            function open() { linkFile.open(); }
+            function select() { linkFile.select(); }
+            function showMenu() { linkFile.showMenu(); }
+            // The Menu key and Shift+F10 on the row's Remove button open this file's menu.
+            Keys.onPressed: event => {
+                if (Kit.opensMenu(event.key, event.modifiers)) {
+                    event.accepted = true;
+                    linkRow.showMenu();
+                }
+            }
 
             // The list's current row is its file's, whatever its index as files come and go.
             readonly property bool current: linkRow.ListView.isCurrentItem
@@ -251,6 +271,7 @@ ColumnLayout {
                 symbol: linkRow.symbol
                 selected: linkRow.current
                 accessibleFocused: linkRow.keyboardOn
+                onClicked: keys.clicked(linkRow.index)
 
                 FocusRing {
                     shown: linkRow.keyboardOn

@@ -59,6 +59,29 @@ Rectangle {
         }
     }
 
+    // The Menu key and Shift+F10 open the selected match's file menu; the field has no menu of
+    // its own and lets them through. What the menu shows in the main window (the file's details,
+    // a Trash review) shows there with the file in the library, as Ctrl+Return shows it.
+    Keys.onPressed: event => {
+        if (!Kit.opensMenu(event.key, event.modifiers))
+            return;
+        event.accepted = true;
+        const selected = view.state.selectedID;
+        const row = list.visible && selected.length > 0 ? list.itemAtIndex(view.state.matches.rowOf(selected)) : null;
+        if (!row)
+            return;
+        fileMenu.path = selected;
+        fileMenu.popupOver(row);
+    }
+    FileContextMenu {
+        id: fileMenu
+        path: ""
+        onEntryChosen: action => {
+            if (action === "inspect" || action === "reviewTrash")
+                view.controller.showMatchInLibrary(fileMenu.path);
+        }
+    }
+
     // Dragging the background moves the panel.
     DragHandler {
         target: null

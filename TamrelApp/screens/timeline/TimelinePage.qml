@@ -225,40 +225,18 @@ Item {
                 view: list
             }
 
-            Keys.onReturnPressed: list.openCurrent()
-            Keys.onEnterPressed: list.openCurrent()
-            Keys.onSpacePressed: list.selectCurrent()
-            // Home and End go to the first and last event, Page Up and Page Down a screenful back
-            // or on, as in the library.
-            Keys.onPressed: event => {
-                let target = Kit.endIndex(event.key, list.count);
-                if (target < 0)
-                    target = Kit.pageIndex(event.key, list.currentIndex, list.count,
-                                           Math.floor(list.height / (list.currentItem ? list.currentItem.height : 48)));
-                if (target < 0)
-                    return;
-                event.accepted = true;
-                list.currentIndex = target;
-                list.positionViewAtIndex(target, ListView.Contain);
+            FileListKeys {
+                id: keys
+                view: list
+                pageStep: Math.floor(list.height / (list.currentItem ? list.currentItem.height : 48))
             }
-            onActiveFocusChanged: {
-                if (list.activeFocus && list.currentIndex < 0 && list.count > 0)
-                    list.currentIndex = 0;
-            }
-            function openCurrent() {
-                const row = list.currentItem as TimelineRow;
-                if (row)
-                    row.open();
-            }
-            function selectCurrent() {
-                const row = list.currentItem as TimelineRow;
-                if (row)
-                    row.select();
-            }
+            Keys.onPressed: event => keys.press(event)
 
             delegate: TimelineRow {
+                required property int index
                 width: ListView.view.width
                 focused: ListView.isCurrentItem && list.activeFocus
+                onClicked: keys.clicked(index)
             }
         }
 

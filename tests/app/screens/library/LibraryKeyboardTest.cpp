@@ -167,18 +167,22 @@ TEST_P(LibraryLayoutKeys, TabArrowsReturnAndTheMenuKeyWorkOnTheFiles) {
     QObject* menu = openMenu();
     ASSERT_NE(menu, nullptr) << "the Menu key opened no menu";
     EXPECT_EQ(menu->property("path").toString(), selected);
-    // No entry is current yet: a screen reader is on the menu itself, named by the file.
+    // A screen reader hears the menu, named by the file, then its first entry, which is current.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !announced.isEmpty(); })) << "the menu opened unsaid";
-    auto* frame = announced.back().front().value<QQuickItem*>();
+    auto* frame = announced.front().front().value<QQuickItem*>();
     QAccessibleInterface* element = frame ? QAccessible::queryAccessibleInterface(frame) : nullptr;
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->role(), QAccessible::PopupMenu);
     EXPECT_EQ(element->text(QAccessible::Name), selected.mid(selected.lastIndexOf(u'/') + 1));
-    // Up first reaches the last entry, as Down first reaches the first.
-    key(Qt::Key_Up);
-    QObject* trash = menu->findChild<QObject*>(QStringLiteral("file-menu-reviewTrash"));
-    ASSERT_NE(trash, nullptr);
-    EXPECT_TRUE(trash->property("highlighted").toBool())
+    QObject* openEntry = menu->findChild<QObject*>(QStringLiteral("file-menu-open"));
+    ASSERT_NE(openEntry, nullptr);
+    EXPECT_TRUE(openEntry->property("highlighted").toBool())
+        << "current entry: " << menu->property("currentIndex").toInt();
+    // The arrows go on from the entry that shows as current.
+    key(Qt::Key_Down);
+    QObject* reveal = menu->findChild<QObject*>(QStringLiteral("file-menu-reveal"));
+    ASSERT_NE(reveal, nullptr);
+    EXPECT_TRUE(reveal->property("highlighted").toBool())
         << "current entry: " << menu->property("currentIndex").toInt();
     key(Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == nullptr; }));

@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QKeySequence>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -332,6 +333,73 @@ TEST(QuickSearchPanel, TabReachesTheButtonsAndReturnPressesThem) {
     h.key(Qt::Key_Return);
     EXPECT_TRUE(h.log.opened.empty()) << "Return on the button opened the selected file";
     EXPECT_EQ(h.log.shown.size(), 1u) << "Return did not press All results";
+}
+
+// The panel's open file menu, or null.
+QObject* openFileMenu(QQuickWindow* panel) {
+    if (!panel)
+        return nullptr;
+    for (QObject* menu : panel->findChildren<QObject*>(QStringLiteral("file-context-menu")))
+        if (menu->property("opened").toBool())
+            return menu;
+    return nullptr;
+}
+
+// The objectName of the menu's current entry, when it shows as current.
+QString currentFileMenuEntry(QObject* menu) {
+    QQuickItem* entry = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry),
+                              Q_ARG(int, menu->property("currentIndex").toInt()));
+    return entry && entry->property("highlighted").toBool() ? entry->objectName() : QString();
+}
+
+// The Menu key and Shift+F10 open the selected match's file menu on its first entry. The open
+// menu has the arrows and Escape to itself: they move in the menu and close it, not the panel.
+TEST(QuickSearchPanel, TheMenuKeyOpensTheSelectedMatchsFileMenu) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c :
+         {Case{Qt::Key_Menu, Qt::NoModifier}, Case{Qt::Key_F10, Qt::ShiftModifier}}) {
+        SCOPED_TRACE(QKeySequence(int(c.modifiers) | c.key).toString().toStdString());
+        PanelHarness h;
+        h.index({"a.txt", "b.txt", "c.txt"});
+        h.present();
+        h.key(Qt::Key_Down); // from c (newest) to b
+        const QString b = QString::fromStdString(h.path("b.txt"));
+        ASSERT_EQ(h.controller->state()->selectedID(), h.path("b.txt"));
+        h.key(c.key, c.modifiers);
+        QObject* menu = openFileMenu(h.controller->panel());
+        ASSERT_NE(menu, nullptr) << "no file menu opened";
+        EXPECT_EQ(menu->property("path").toString(), b);
+        EXPECT_EQ(currentFileMenuEntry(menu), QStringLiteral("file-menu-open"));
+        h.key(Qt::Key_Down);
+        EXPECT_EQ(currentFileMenuEntry(menu), QStringLiteral("file-menu-reveal"));
+        EXPECT_EQ(h.controller->state()->selectedID(), h.path("b.txt")) << "the arrow moved";
+        h.key(Qt::Key_Escape);
+        ASSERT_NE(h.controller->panel(), nullptr) << "Escape closed the panel with the menu";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !openFileMenu(h.controller->panel()); }));
+        EXPECT_EQ(h.controller->panel()->activeFocusItem(), h.item("quick-search-field"));
+    }
+}
+
+// What the menu shows in the main window, a Trash review, shows there with the match in the
+// library, as Ctrl+Return shows it.
+TEST(QuickSearchPanel, TheMenusTrashReviewShowsTheMatchInTheLibrary) {
+    PanelHarness h;
+    h.index({"a.txt", "b.txt"});
+    h.present();
+    h.key(Qt::Key_Menu);
+    QObject* menu = openFileMenu(h.controller->panel());
+    ASSERT_NE(menu, nullptr);
+    QObject* trash = menu->findChild<QObject*>(QStringLiteral("file-menu-reviewTrash"));
+    ASSERT_NE(trash, nullptr);
+    QMetaObject::invokeMethod(trash, "triggered");
+    h.models.settle();
+    ASSERT_EQ(h.log.shown.size(), 1u);
+    EXPECT_EQ(h.log.shown[0].first, h.path("b.txt"));
+    EXPECT_EQ(h.controller->panel(), nullptr);
 }
 
 TEST(QuickSearchPanel, ClosesOnFocusLossOnlyAfterItHadTheFocus) {
