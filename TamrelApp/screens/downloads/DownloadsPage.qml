@@ -139,6 +139,7 @@ Item {
 
             DownloadsEmptyState {
                 objectName: "downloads-unavailable"
+                offersRebuild: true
                 visible: controller.state === DownloadsController.Unavailable
                 Layout.fillWidth: true
                 Layout.fillHeight: true

@@ -335,6 +335,8 @@ Item {
                                 detail: home.unavailable ? UnavailableLibrary.message
                                                          : "Files from your connected folders will appear here."
                                 symbol: home.unavailable ? UnavailableLibrary.symbol : "doc.text.magnifyingglass"
+                                offersRebuild: home.unavailable
+                                rebuildName: "home-recent-rebuild-index"
                             }
                             Repeater {
                                 model: home.recentFiles
@@ -379,6 +381,8 @@ Item {
                                 detail: home.unavailable ? UnavailableLibrary.message
                                                          : "Downloads with a website source show up here."
                                 symbol: home.unavailable ? UnavailableLibrary.symbol : "arrow.down.circle"
+                                offersRebuild: home.unavailable
+                                rebuildName: "home-sources-rebuild-index"
                             }
                             Repeater {
                                 model: home.sources
