@@ -13,6 +13,7 @@ Item {
     // Whether the state stands for a library that cannot be read: a damaged index then offers
     // its rebuild under the message.
     property bool offersRebuild: false
+    property string rebuildName: "rebuild-index"
 
     Accessible.role: Accessible.StaticText
     Accessible.name: empty.title + ", " + empty.message
@@ -53,7 +54,7 @@ Item {
             Accessible.ignored: true
         }
         RebuildIndexButton {
-            objectName: "downloads-rebuild-index"
+            objectName: empty.rebuildName
             anchors.horizontalCenter: parent.horizontalCenter
             offered: empty.offersRebuild && empty.visible
         }

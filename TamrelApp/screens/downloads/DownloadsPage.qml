@@ -161,6 +161,7 @@ Item {
             DownloadsEmptyState {
                 objectName: "downloads-unavailable"
                 offersRebuild: true
+                rebuildName: "downloads-rebuild-index"
                 visible: controller.state === DownloadsController.Unavailable
                 Layout.fillWidth: true
                 Layout.fillHeight: true
