@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace tamrel::test {
 namespace {
@@ -106,16 +107,19 @@ TEST(TamrelRuntimeLateTrayTest, ClosingFollowsTheTrayThereNow) {
     for (const bool there : {false, true}) {
         SCOPED_TRACE(there ? "tray back" : "tray gone");
         trayThere = there;
-        bool quitsAtClose = false;
+        // What the toolkit reads as the window goes: whether the last window closing quits.
+        std::optional<bool> quitsAtClose;
         const QMetaObject::Connection watching =
-            QObject::connect(qGuiApp, &QGuiApplication::lastWindowClosed, [&quitsAtClose] {
-                quitsAtClose = QGuiApplication::quitOnLastWindowClosed();
+            QObject::connect(window, &QWindow::visibleChanged, [&quitsAtClose](bool visible) {
+                if (!visible)
+                    quitsAtClose = QGuiApplication::quitOnLastWindowClosed();
             });
         window->close();
         QCoreApplication::processEvents();
         QObject::disconnect(watching);
         EXPECT_FALSE(window->isVisible());
-        EXPECT_EQ(quitsAtClose, !there);
+        ASSERT_TRUE(quitsAtClose.has_value());
+        EXPECT_EQ(*quitsAtClose, !there);
         EXPECT_EQ(runtime.keepsRunningWithoutWindow(), there);
         runtime.shell().hooks().openMainWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
