@@ -251,18 +251,23 @@ TEST(DownloadsPage, AShortWindowScrollsAsOnePage) {
                 scroller->property("contentHeight").toDouble() > scroller->height() + 0.5;
             EXPECT_FALSE(pageScrolls && scrolls(files)) << "two scrolling areas, one in the other";
 
-            // End goes to the last file, and the page shows it whole.
+            // With a file's details open (the files then take less width), End goes to the last
+            // file, and the page shows it whole.
             files->forceActiveFocus(Qt::TabFocusReason);
-            QTest::keyClick(&view.window, Qt::Key_End);
-            QQuickItem* last = files->property("currentItem").value<QQuickItem*>();
-            ASSERT_NE(last, nullptr);
+            QTest::keyClick(&view.window, Qt::Key_Home);
             ASSERT_TRUE(QTest::qWaitFor([&] { return view.controller()->hasSelection(); }));
-            QCoreApplication::processEvents();
-            const QRectF shown = last->mapRectToScene(last->boundingRect());
-            EXPECT_GE(shown.top(), -0.5);
-            EXPECT_LE(shown.bottom(), view.window.height() + 0.5);
             auto* details = qobject_cast<QQuickItem*>(view.host.find("downloads-inspector"));
             ASSERT_TRUE(QTest::qWaitFor([&] { return details && details->isVisible(); }));
+            QTest::keyClick(&view.window, Qt::Key_End);
+            const int lastRow = files->property("count").toInt() - 1;
+            const auto lastShownWhole = [&] {
+                auto* last = files->property("currentItem").value<QQuickItem*>();
+                if (!last || files->property("currentIndex").toInt() != lastRow)
+                    return false;
+                const QRectF shown = last->mapRectToScene(last->boundingRect());
+                return shown.top() >= -0.5 && shown.bottom() <= view.window.height() + 0.5;
+            };
+            EXPECT_TRUE(QTest::qWaitFor(lastShownWhole)) << "the last file is not in view";
             QCoreApplication::processEvents();
             const QRectF panel = details->mapRectToScene(details->boundingRect());
             EXPECT_LT(panel.top(), view.window.height() - 40) << "the details are beside the file";
