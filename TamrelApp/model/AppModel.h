@@ -319,6 +319,10 @@ private:
     // Shows an operation's failure in errorMessage; a damaged index also offers its rebuild.
     void showIndexError(const std::exception& error);
     void setIndexDamaged(bool damaged);
+    // An index is open and not known to be damaged.
+    bool indexReadable() const;
+    // Shows the damaged-index sentence again, with its rebuild.
+    void remindOfDamagedIndex();
     QCoro::Task<> rebuildIndexTask();
     // Closes the index's connections, moves its files aside and opens a new index in their
     // place. Returns the name the damaged index was given.

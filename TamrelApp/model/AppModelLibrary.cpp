@@ -10,7 +10,7 @@
 namespace tamrel {
 
 QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
-    if (maintenanceCount_ > 0 || !store_)
+    if (maintenanceCount_ > 0 || !indexReadable())
         co_return;
     // Lambdas below capture this local, never the parameter itself (GCC 12 may bind a lambda's
     // capture of a coroutine parameter to the caller's argument instead of the frame's copy).

@@ -14,11 +14,13 @@
 #include "window/TamrelApplication.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <functional>
 
 namespace tamrel {
 
@@ -30,6 +32,26 @@ AppPlatform withFolderPicker(AppPlatform platform,
         platform.folderPicker = picker;
     return platform;
 }
+
+// Calls `closing` as a window takes its close request, before the toolkit decides whether the
+// application quits with it.
+class CloseRequestWatch : public QObject {
+public:
+    CloseRequestWatch(QWindow& window, std::function<void()> closing)
+        : QObject(&window), closing_(std::move(closing)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && watched == parent())
+            closing_();
+        return false;
+    }
+
+private:
+    std::function<void()> closing_;
+};
 
 } // namespace
 
@@ -61,6 +83,7 @@ TamrelRuntime::TamrelRuntime(Options options)
                          [this] {
                              if (!mainWindow_)
                                  return;
+                             placeShownAgain();
                              mainWindow_->show();
                              mainWindow_->raise();
                              mainWindow_->requestActivate();
@@ -251,8 +274,10 @@ void TamrelRuntime::wireCleanup() {
 void TamrelRuntime::showOnRequest(SingleInstance& instance) {
     QObject::connect(&instance, &SingleInstance::showRequested, shell_.get(),
                      [this](const QByteArray& activationToken) {
-                         if (mainWindow_)
-                             showActivated(*mainWindow_, activationToken);
+                         if (!mainWindow_)
+                             return;
+                         placeShownAgain();
+                         showActivated(*mainWindow_, activationToken);
                      });
 }
 
@@ -288,6 +313,19 @@ void TamrelRuntime::makeTray() {
         tray.setImage(trayImage_);
 }
 
+// A window shown again goes where its frame was, inside the screen: left to itself, the toolkit
+// places the window's own area where the frame was, a title bar lower each time.
+void TamrelRuntime::placeShownAgain() {
+    if (!mainWindow_ || mainWindow_->isVisible() || !lastFrame_.isValid())
+        return;
+    QScreen* screen = QGuiApplication::screenAt(lastFrame_.center());
+    if (!screen)
+        screen = mainWindow_->screen();
+    if (!screen)
+        return;
+    mainWindow_->setFramePosition(keptFramePosition(lastFrame_, screen->availableGeometry()));
+}
+
 bool TamrelRuntime::keepsRunningWithoutWindow() const {
     return (tray_ && trayWatch_->isPresent()) || hotKey_->isRegistered();
 }
@@ -312,6 +350,13 @@ bool TamrelRuntime::openMainWindow() {
         mainWindow_->resize(place.size);
         mainWindow_->setFramePosition(place.framePosition);
     }
+    // Closing follows the tray there now, not the one the last look found: a panel that went a
+    // moment ago would otherwise leave Tamrel running with no window and no icon.
+    new CloseRequestWatch(*mainWindow_, [this] {
+        lastFrame_ = mainWindow_->frameGeometry();
+        trayWatch_->recheck();
+        followQuitPolicy();
+    });
     // The start-up steps run each time the window is shown; closing it locks the vault.
     AppShell* shell = shell_.get();
     QObject::connect(mainWindow_, &QWindow::visibleChanged, shell, [shell](bool visible) {

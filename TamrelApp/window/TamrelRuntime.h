@@ -79,6 +79,8 @@ public:
 
 private:
     void followQuitPolicy();
+    // Puts the closed main window back where its frame was, inside its screen, before it shows.
+    void placeShownAgain();
     // Puts Tamrel's icon and its downloads menu in the tray, once one is there.
     void makeTray();
     // Hands the cleanup workspace its hooks, loads it and keeps it told of the connected folders,
@@ -105,6 +107,8 @@ private:
     QImage trayImage_;
     std::unique_ptr<DownloadsMenu> downloadsMenu_;
     QPointer<QQuickWindow> mainWindow_;
+    // Where the main window's frame was when it last closed.
+    QRect lastFrame_;
 };
 
 } // namespace tamrel

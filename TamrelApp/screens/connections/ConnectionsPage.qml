@@ -94,6 +94,8 @@ Item {
 
             EmptyLibraryState {
                 objectName: "connections-unavailable"
+                offersRebuild: true
+                rebuildName: "connections-rebuild-index"
                 visible: connections.unavailable
                 Layout.fillWidth: true
                 Layout.preferredHeight: 320

@@ -39,6 +39,9 @@ EvidenceController::~EvidenceController() {
 EvidenceController::State EvidenceController::state() const {
     if (submitted_.isEmpty())
         return Suggestion;
+    // A library that cannot be read has nothing to search: no run is shown as under way.
+    if (citations_.citations().empty() && libraryUnavailable())
+        return Unavailable;
     if (isSearching_)
         return Searching;
     if (!errorText_.isEmpty())

@@ -238,6 +238,8 @@ Item {
                 EmptyLibraryState {
                     id: unavailableState
                     objectName: "brain-unavailable"
+                    offersRebuild: true
+                    rebuildName: "brain-rebuild-index"
                     Accessible.role: Accessible.AlertMessage
                     Accessible.name: unavailableState.title
                     visible: evidence.state === EvidenceController.Unavailable

@@ -367,6 +367,8 @@ Item {
                                 detail: home.unavailable ? UnavailableLibrary.message
                                                          : "Files from your connected folders will appear here."
                                 symbol: home.unavailable ? UnavailableLibrary.symbol : "doc.text.magnifyingglass"
+                                offersRebuild: home.unavailable
+                                rebuildName: "home-recent-rebuild-index"
                             }
                             // A recent file that leaves with the keyboard hands it to the file
                             // that takes its place.
@@ -430,6 +432,8 @@ Item {
                                 detail: home.unavailable ? UnavailableLibrary.message
                                                          : "Downloads with a website source show up here."
                                 symbol: home.unavailable ? UnavailableLibrary.symbol : "arrow.down.circle"
+                                offersRebuild: home.unavailable
+                                rebuildName: "home-sources-rebuild-index"
                             }
                             Repeater {
                                 model: home.sources

@@ -177,6 +177,8 @@ ColumnLayout {
             symbol: detailEmpty.libraryUnavailable ? UnavailableLibrary.symbol : "link"
             title: detailEmpty.libraryUnavailable ? UnavailableLibrary.title : pane.detail.emptyTitle
             message: detailEmpty.libraryUnavailable ? UnavailableLibrary.message : pane.detail.emptyMessage
+            offersRebuild: detailEmpty.libraryUnavailable
+            rebuildName: "project-rebuild-index"
         }
         BorderedButton {
             id: chooseFiles

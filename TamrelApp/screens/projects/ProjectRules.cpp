@@ -6,6 +6,7 @@
 #include "common/Unicode.h"
 
 #include <QList>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -89,6 +90,25 @@ QString deleteMessage(const ProjectSpace& space) {
     return quotedName(space.name) + QStringLiteral(" and its ") +
            QString::number(space.paths.size()) +
            QStringLiteral(" file links will be removed. Your original files will stay untouched.");
+}
+
+QString shownDeleteMessage(const ProjectSpace& space, int nameLimit) {
+    const QString name = QString::fromStdString(space.name);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    int counted = 0;
+    qsizetype cut = -1;
+    while (graphemes.toNextBoundary() >= 0) {
+        ++counted;
+        if (counted == nameLimit - 1)
+            cut = graphemes.position();
+        if (counted > nameLimit)
+            break;
+    }
+    if (counted <= nameLimit || cut < 0)
+        return deleteMessage(space);
+    ProjectSpace shown = space;
+    shown.name = (name.left(cut) + QStringLiteral("\u2026")).toStdString();
+    return deleteMessage(shown);
 }
 
 QString deleteButton(const std::string& name) {

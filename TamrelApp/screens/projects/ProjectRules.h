@@ -52,6 +52,9 @@ std::optional<std::string> selectionAfterDelete(const std::vector<ProjectSpace>&
 QString linkCount(std::size_t count);
 // "“Trip” and its 3 file links will be removed. Your original files will stay untouched."
 QString deleteMessage(const ProjectSpace& space);
+// The same message as the confirmation shows it, with a name longer than `nameLimit` characters
+// (graphemes) cut to that many, the last one an ellipsis: the rest of the sentence stays in view.
+QString shownDeleteMessage(const ProjectSpace& space, int nameLimit);
 // "Delete “Trip”".
 QString deleteButton(const std::string& name);
 // "Deleted “Trip”".

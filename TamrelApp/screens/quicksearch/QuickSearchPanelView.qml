@@ -265,6 +265,12 @@ Rectangle {
                     font.pixelSize: Kit.callout
                     color: AppPalette.secondaryText
                 }
+                RebuildIndexButton {
+                    objectName: "quick-search-rebuild-index"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: Kit.spacingSmall
+                    offered: view.unavailable && !view.searching
+                }
             }
 
             ListView {

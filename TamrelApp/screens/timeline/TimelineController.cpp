@@ -215,6 +215,7 @@ void TimelineController::fail(std::exception_ptr error) {
 
 void TimelineController::showRows() {
     const std::int64_t total = order_ ? static_cast<std::int64_t>(order_->size()) : 0;
+    page_.setNoun(QString::fromLatin1(orderedFiles_ ? timelineCountNoun(*orderedFiles_) : "files"));
     page_.setTotal(total);
     rows_.setContent(orderedFiles_, order_, presentedEvent_.value_or(timelineEvent()),
                      page_.limit());

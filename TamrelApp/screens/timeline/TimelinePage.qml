@@ -163,6 +163,8 @@ Item {
 
         EmptyLibraryState {
             objectName: "timeline-unavailable"
+            offersRebuild: true
+            rebuildName: "timeline-rebuild-index"
             visible: timeline.state === TimelineController.Unavailable
             Layout.fillWidth: true
             Layout.fillHeight: true

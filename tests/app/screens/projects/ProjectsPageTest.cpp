@@ -455,6 +455,23 @@ TEST(ProjectsPage, AVeryLongNameElidesAndLeavesTheActionsInView) {
         ASSERT_EVENTUALLY(!view.opened("project-name-sheet"));
         view.host.click("project-delete");
         ASSERT_EVENTUALLY(view.opened("project-delete-alert"));
+        // The confirmation names the project in a few lines at most, then says the files stay:
+        // it stays inside the window with Cancel and Delete in reach.
+        QQuickItem* message = view.host.item("project-delete-message");
+        ASSERT_NE(message, nullptr);
+        const QString said = message->property("text").toString();
+        EXPECT_EQ(said.contains(name), length < 120);
+        EXPECT_TRUE(said.endsWith("Your original files will stay untouched.")) << said.size();
+        EXPECT_LE(message->property("lineCount").toInt(), 6);
+        for (const char* action : {"project-cancel-delete", "project-confirm-delete"}) {
+            QQuickItem* button = view.host.item(action);
+            ASSERT_NE(button, nullptr) << action;
+            ASSERT_EVENTUALLY(button->width() > 0);
+            const QRectF box =
+                button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            EXPECT_TRUE(button->isVisible() && window.contains(box))
+                << action << " at " << box.x() << "," << box.y();
+        }
     }
 }
 

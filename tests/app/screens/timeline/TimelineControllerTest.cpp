@@ -71,6 +71,21 @@ TEST(TimelineController, PagesTwoHundredThenFourHundredThenAll) {
     EXPECT_EQ(h.rowPath(449), h.path(0));
 }
 
+// Folders are listed with the files, and the count then says items: "files" would count the
+// folders as files.
+TEST(TimelineController, TheCountSaysItemsOnceFoldersAreListed) {
+    TimelineHarness h(210);
+    h.settle();
+    ASSERT_EQ(h.timeline.page()->countText(), QStringLiteral("200 of 210 files"));
+    FileRecord folder = test::record(h.docs, "Invoices", 900);
+    folder.kind = FileKind::folder;
+    h.store().upsert(folder);
+    h.model->refresh();
+    h.settle();
+    ASSERT_EQ(h.timeline.state(), TimelineController::Listing);
+    EXPECT_EQ(h.timeline.page()->countText(), QStringLiteral("200 of 211 items"));
+}
+
 TEST(TimelineController, AnotherEventShowsLoadingAtOnePageUntilItsOrderArrives) {
     TimelineHarness h(450);
     h.settle();
