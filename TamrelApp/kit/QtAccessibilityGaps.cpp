@@ -1,3 +1,20 @@
+// Everything below leans on private classes, members and bus conventions of this exact Qt, which
+// change between releases without notice. Another Qt must not build until each gap listed in the
+// header has been checked against it (and dropped where that Qt closes it); then change these.
+// Checked before any other header is read, so the build stops here at once.
+#include <QtCore/qglobal.h>
+#include <QtGui/qtguiversion.h>
+#include <QtQuick/qtquickversion.h>
+
+static_assert(QT_VERSION == QT_VERSION_CHECK(6, 4, 2),
+              "QtAccessibilityGaps reads private data of Qt 6.4.2: check it against this Qt first");
+static_assert(
+    QTGUI_VERSION == QT_VERSION_CHECK(6, 4, 2),
+    "QtAccessibilityGaps reads Qt GUI 6.4.2's private data: check it against this Qt GUI");
+static_assert(QTQUICK_VERSION == QT_VERSION_CHECK(6, 4, 2),
+              "QtAccessibilityGaps reads Qt Quick 6.4.2's private data: check it against this Qt "
+              "Quick");
+
 #include "kit/QtAccessibilityGaps.h"
 
 #include <QDBusConnection>

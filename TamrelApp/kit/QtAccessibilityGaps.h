@@ -24,7 +24,8 @@ namespace tamrel {
 //   showing again as each leaves its hidden parent: Qt Quick tells every change of an item's
 //   visibility, in a window or not, and the bridge passes each on, so a reader would speak an
 //   alert of a page the user has left. Shows of items in no window are kept from the bridge here.
-// Check them against a newer Qt before requiring it; what Qt then does itself goes.
+// Written for Qt 6.4.2 exactly, and it fails to build on any other Qt: check each gap against
+// that Qt and change the version the source asserts; what Qt then does itself goes.
 class QtAccessibilityGaps {
 public:
     // The kit's answers for an item, given what Qt Quick's element says.
