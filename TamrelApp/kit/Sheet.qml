@@ -58,7 +58,8 @@ Popup {
     // has the page that held the keyboard place it, in one step.
     onAboutToHide: {
         const target = sheet.returnFocus;
-        if (target && target.visible && target.enabled) {
+        // A row its list let go of is out of the window though not yet destroyed.
+        if (target && target.parent && target.visible && target.enabled) {
             Kit.placeKeyboard(target);
             return;
         }
@@ -74,7 +75,7 @@ Popup {
     onClosed: {
         const target = sheet.returnFocus;
         sheet.returnFocus = null;
-        if (!target)
+        if (!target || !target.parent)
             return;
         if (target.visible && target.enabled)
             Kit.placeKeyboard(target);

@@ -19,6 +19,7 @@
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace tamrel {
 
@@ -474,7 +475,7 @@ std::vector<std::string> AppModel::authorizedPaths() const {
 }
 
 void AppModel::dismissError() {
-    setErrorMessage(std::nullopt);
+    setErrorMessage(std::exchange(reportAfterDamage_, std::nullopt));
 }
 
 } // namespace tamrel

@@ -220,7 +220,12 @@ public:
     Q_INVOKABLE void dismissError();
     // What the desktop services report: a failure for the window's alert (a hot key in use), a
     // line for the status (folder changes no longer fully watched).
-    void reportError(const QString& message) { setErrorMessage(message); }
+    // A report made while the damaged-index alert is up waits for its OK: the damage, and the
+    // rebuild beside it, are what the user reads first.
+    void reportError(const QString& message);
+    // Whether the alert says the index is damaged: the rebuild is offered beside that sentence
+    // alone, never beside another report.
+    bool showsDamagedIndex() const;
     void reportStatus(const QString& message) { setStatusMessage(message); }
 
     // ---- Maintenance window --------------------------------------------------------------
@@ -421,6 +426,7 @@ private:
     std::set<std::string> selectedIDs_;
     QString statusMessage_;
     std::optional<QString> errorMessage_;
+    std::optional<QString> reportAfterDamage_;
     bool showCommandPalette_ = false;
     bool isCopyingText_ = false;
     std::optional<QString> copyTextMessage_;

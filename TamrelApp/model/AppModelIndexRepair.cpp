@@ -58,6 +58,18 @@ bool AppModel::indexReadable() const {
     return store_ && !folders_->canRebuildIndex();
 }
 
+bool AppModel::showsDamagedIndex() const {
+    return folders_->canRebuildIndex() &&
+           errorMessage_ == QString::fromUtf8(IntelligenceError::kDamagedSentence);
+}
+
+void AppModel::reportError(const QString& message) {
+    if (showsDamagedIndex())
+        reportAfterDamage_ = message;
+    else
+        setErrorMessage(message);
+}
+
 void AppModel::remindOfDamagedIndex() {
     setErrorMessage(QString::fromUtf8(IntelligenceError::kDamagedSentence));
 }

@@ -71,6 +71,31 @@ TEST(AppModelIndexRepair, ADamagedIndexAtStartIsKeptAsideAndRebuilt) {
     EXPECT_TRUE(std::find(names.begin(), names.end(), "index.sqlite") != names.end());
 }
 
+// A report made while the damage alert is up (at start, the hot key found in use) waits for its
+// OK instead of taking the damage sentence's place, and the rebuild stays beside the damage alone.
+TEST(AppModelIndexRepair, AReportMadeDuringTheDamageAlertWaitsForItsOk) {
+    ModelHarness h;
+    h.home.createFile("data/index.sqlite", kJunk);
+    auto& model = h.open(/*automaticallyScan=*/true);
+    h.settle();
+    ASSERT_EQ(model.errorMessage(), kDamaged);
+    EXPECT_TRUE(model.showsDamagedIndex());
+
+    const QString report = QStringLiteral("The global shortcut is already in use.");
+    model.reportError(report);
+    EXPECT_EQ(model.errorMessage(), kDamaged);
+    model.dismissError();
+    EXPECT_EQ(model.errorMessage(), report);
+    EXPECT_TRUE(model.folders()->canRebuildIndex());
+    EXPECT_FALSE(model.showsDamagedIndex());
+    model.dismissError();
+    EXPECT_FALSE(model.errorMessage());
+
+    // Once the damage alert is gone, a report shows at once.
+    model.reportError(report);
+    EXPECT_EQ(model.errorMessage(), report);
+}
+
 // Damage met while the library is open (here by a scan) is shown with the same sentence; the
 // rebuild closes the open index before moving it, keeps it with its journals, and a second damaged
 // index gets a name of its own beside the first.

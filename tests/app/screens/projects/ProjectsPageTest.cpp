@@ -466,11 +466,16 @@ TEST(ProjectsPage, AVeryLongNameElidesAndLeavesTheActionsInView) {
         for (const char* action : {"project-cancel-delete", "project-confirm-delete"}) {
             QQuickItem* button = view.host.item(action);
             ASSERT_NE(button, nullptr) << action;
-            ASSERT_EVENTUALLY(button->width() > 0);
-            const QRectF box =
-                button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
-            EXPECT_TRUE(button->isVisible() && window.contains(box))
-                << action << " at " << box.x() << "," << box.y();
+            // The sheet lays out as it opens: its buttons reach their place once it has.
+            const auto box = [button] {
+                return button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            };
+            (void)QTest::qWaitFor([&] {
+                return button->width() > 0 && button->isVisible() && window.contains(box());
+            });
+            EXPECT_TRUE(button->isVisible() && window.contains(box()))
+                << action << " at " << box().x() << "," << box().y() << ", " << box().width()
+                << " wide";
         }
     }
 }
