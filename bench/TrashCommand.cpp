@@ -25,8 +25,10 @@ void writeEarlierReceipts(const std::string& journal, std::size_t count) {
     std::string text = "[";
     const Date start = currentDate() - 3.0 * 365 * 86'400;
     for (std::size_t n = 0; n < count; ++n) {
+        // Counts stay far below 2^32, so both fields keep their width.
+        const auto number = static_cast<unsigned>(n);
         char id[37];
-        std::snprintf(id, sizeof id, "%08zX-0000-4000-8000-%012zX", n, n);
+        std::snprintf(id, sizeof id, "%08X-0000-4000-8000-%012X", number, number);
         const std::string original = "/home/user/Documents/project-" + std::to_string(n % 97) +
                                      "/report-" + std::to_string(n) + ".pdf";
         ActionReceipt receipt{id,
