@@ -37,6 +37,16 @@ Popup {
         return control;
     }
 
+    // Whether `item` is still in the window: a row its list let go of (or the row's delegate
+    // around it) is out of the window though not yet destroyed.
+    function inWindow(item: Item): bool {
+        const root = sheet.parent ? sheet.parent.Window.contentItem : null;
+        let up = item;
+        while (up && up !== root)
+            up = up.parent;
+        return root !== null && up === root;
+    }
+
     onTitleChanged: KitAccessibility.namePopup(sheet, sheet.title, sheet.description)
     onDescriptionChanged: KitAccessibility.namePopup(sheet, sheet.title, sheet.description)
     onAboutToShow: {
@@ -58,8 +68,7 @@ Popup {
     // has the page that held the keyboard place it, in one step.
     onAboutToHide: {
         const target = sheet.returnFocus;
-        // A row its list let go of is out of the window though not yet destroyed.
-        if (target && target.parent && target.visible && target.enabled) {
+        if (sheet.inWindow(target) && target.visible && target.enabled) {
             Kit.placeKeyboard(target);
             return;
         }
@@ -75,7 +84,7 @@ Popup {
     onClosed: {
         const target = sheet.returnFocus;
         sheet.returnFocus = null;
-        if (!target || !target.parent)
+        if (!sheet.inWindow(target))
             return;
         if (target.visible && target.enabled)
             Kit.placeKeyboard(target);

@@ -257,6 +257,14 @@ QCoro::Task<> AppPlans::confirmPlan(std::string expectedPlanIDArgument) {
     if (receipt) {
         if (receipt->error)
             model_.setErrorMessage(QString::fromStdString(*receipt->error));
+        std::set<std::string> trashed;
+        for (const auto& entry : receipt->entries)
+            if (entry.operation == FileOperation::trash)
+                trashed.insert(entry.originalPath);
+        if (!trashed.empty())
+            emit filesTrashed(trashed);
+        if (!self)
+            co_return;
         model_.invalidateLibraryReads();
         if (model_.store_) {
             std::vector<std::string> changed;

@@ -84,6 +84,10 @@ signals:
     void journalNoticeChanged();
     // A receipt's undo started or returned.
     void undoingChanged();
+    // A confirmed plan sent the files at `paths` to the Trash. Told as its receipt arrives,
+    // before the library is read again: a list that orders its rows in the background drops them
+    // at once, so the review, closing, never hands the keyboard back to a file that is gone.
+    void filesTrashed(const std::set<std::string>& paths);
 
 private:
     friend class AppModel;

@@ -1,6 +1,7 @@
 #include "screens/evidence/EvidenceController.h"
 
 #include "model/AppModel.h"
+#include "model/AppPlans.h"
 #include "model/Background.h"
 
 namespace tamrel {
@@ -62,6 +63,7 @@ void EvidenceController::modelSet(AppModel* model) {
     if (model) {
         follow(model, &AppModel::filesRevisionChanged, this, &EvidenceController::startRun);
         follow(model, &AppModel::selectedFileChanged, this, &EvidenceController::readSelection);
+        follow(model->plans(), &AppPlans::filesTrashed, this, &EvidenceController::dropTrashed);
         followLibraryAvailability([this] { emit stateChanged(); });
     }
     readSelection();
@@ -84,6 +86,16 @@ void EvidenceController::readSelection() {
         return;
     inspecting_ = inspecting;
     emit inspectingChanged();
+}
+
+// The passages of the files go at once, before the question is asked again of the library.
+void EvidenceController::dropTrashed(const std::set<std::string>& paths) {
+    std::vector<EvidenceRow> kept = citations_.citations();
+    std::erase_if(kept, [&](const EvidenceRow& row) { return paths.contains(row.file.path); });
+    if (kept.size() == citations_.citations().size())
+        return;
+    citations_.update(std::move(kept));
+    emit stateChanged();
 }
 
 void EvidenceController::inspect(int row) {

@@ -1,6 +1,7 @@
 #include "screens/projects/ProjectsController.h"
 
 #include "model/AppModel.h"
+#include "model/AppPlans.h"
 #include "model/AppProjects.h"
 #include "screens/projects/ProjectRules.h"
 
@@ -29,6 +30,7 @@ void ProjectsController::modelSet(AppModel* model) {
         follow(model->projects(), &AppProjects::showsDeletedSpaceNoticeChanged, &deleted_,
                &DeletedProjectNotice::refresh);
         follow(model, &AppModel::filesRevisionChanged, this, &ProjectsController::showDetail);
+        follow(model->plans(), &AppPlans::filesTrashed, &detail_, &ProjectDetail::dropTrashed);
         followLibraryAvailability([this] { detail_.setLibraryUnavailable(libraryUnavailable()); });
     }
     detail_.setLibraryUnavailable(libraryUnavailable());

@@ -2,6 +2,7 @@
 
 #include "index/FileKind.h"
 #include "model/AppModel.h"
+#include "model/AppPlans.h"
 
 #include <algorithm>
 #include <climits>
@@ -125,6 +126,7 @@ void TimelineController::modelSet(AppModel* model) {
         follow(model, &AppModel::filesRevisionChanged, this, &TimelineController::derive);
         follow(foldersOf(model), &AppFolders::rootsChanged, this, &TimelineController::readFolders);
         followLibraryAvailability([this] { updateState(); });
+        follow(model->plans(), &AppPlans::filesTrashed, this, &TimelineController::dropTrashed);
     }
     showRows();
     derive();
@@ -219,6 +221,20 @@ void TimelineController::showRows() {
     page_.setTotal(total);
     rows_.setContent(orderedFiles_, order_, presentedEvent_.value_or(timelineEvent()),
                      page_.limit());
+}
+
+// The files leave the order at once; the library without them is put in order again after.
+void TimelineController::dropTrashed(const std::set<std::string>& paths) {
+    if (!orderedFiles_ || !order_)
+        return;
+    std::vector<std::uint32_t> kept = *order_;
+    std::erase_if(kept,
+                  [&](std::uint32_t at) { return paths.contains((*orderedFiles_)[at].path); });
+    if (kept.size() == order_->size())
+        return;
+    order_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(kept));
+    showRows();
+    updateState();
 }
 
 void TimelineController::updateState(bool errorChanged) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,7 @@ private:
     void readFolders();
     void updateState(bool errorChanged = false);
     void showRows();
+    void dropTrashed(const std::set<std::string>& paths);
     void fail(std::exception_ptr error);
     TimelineEvent timelineEvent() const { return static_cast<TimelineEvent>(event_); }
 

@@ -4,6 +4,7 @@
 #include "common/Digest.h"
 #include "common/Json.h"
 #include "common/Paths.h"
+#include "model/AppPlans.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
 #include "support/TaskProbe.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace tamrel {
 namespace {
@@ -236,6 +238,32 @@ TEST(AppModelPlans, ARenamedFileReentersTheIndexAtTheNextScan) {
     h.model->folders()->pauseIndexing();                               // resume
     h.settle();
     EXPECT_EQ(h.file("d.txt").path, h.docs + "/d.txt");
+}
+
+// The lists hear which files a plan sent to the Trash before the library is read again; a
+// rename sends nothing there and tells nothing.
+TEST(AppModelPlans, TrashedFilesAreToldBeforeTheLibraryIsReadAgain) {
+    PlansHarness h;
+    std::vector<std::pair<std::set<std::string>, quint64>> told;
+    QObject::connect(h.model->plans(), &AppPlans::filesTrashed, h.model.get(),
+                     [&](const std::set<std::string>& paths) {
+                         told.emplace_back(paths, h.model->filesRevision());
+                     });
+    const quint64 before = h.model->filesRevision();
+    h.model->plans()->proposeTrash({h.file("a.txt"), h.file("c.txt")});
+    h.settle();
+    probe(h.model->plans()->confirmPlan(h.model->plans()->proposedPlan()->id));
+    h.settle();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, (std::set<std::string>{h.docs + "/a.txt", h.docs + "/c.txt"}));
+    EXPECT_EQ(told[0].second, before);
+    EXPECT_GT(h.model->filesRevision(), before);
+
+    h.model->plans()->proposeRename(h.file("b.txt"), "d.txt");
+    h.settle();
+    probe(h.model->plans()->confirmPlan(h.model->plans()->proposedPlan()->id));
+    h.settle();
+    EXPECT_EQ(told.size(), 1u);
 }
 
 TEST(AppModelPlans, AnExpiredPlanIsRefusedAndTheWindowStillCloses) {
