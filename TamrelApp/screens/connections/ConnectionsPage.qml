@@ -348,9 +348,12 @@ Item {
     Connections {
         target: page.Window.window
         function onActiveFocusItemChanged() {
+            // Tested for null on its own: joined with && the holder became a value the compiled
+            // code read a property of as if it were one, and crashed.
             const holder = page.Window.activeFocusItem;
-            if (holder && holder.activeFocusOnTab && Kit.holds(page, holder)
-                    && holder.objectName !== "connections-link-row")
+            if (holder === null || !holder.activeFocusOnTab)
+                return;
+            if (Kit.holds(page, holder) && holder.objectName !== "connections-link-row")
                 links.keyboardHeld = false;
         }
     }
