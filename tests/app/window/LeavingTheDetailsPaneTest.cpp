@@ -96,6 +96,8 @@ struct SearchedWindow {
         clickAt(grid, QPointF(60, 60));
         ASSERT_TRUE(waitFor([&] { return shows("library-inspector"); }))
             << "the details pane did not open";
+        // The pane is laid out, and its close button placed, on the frame after it shows.
+        ASSERT_TRUE(waitFor([&] { return item("library-inspector")->height() > 0; }));
         settleEvents();
     }
 };

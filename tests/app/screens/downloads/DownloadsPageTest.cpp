@@ -5,6 +5,7 @@
 #include "support/TaskProbe.h"
 #include "view_support/AccessibleTree.h"
 #include "view_support/AnnouncedNames.h"
+#include "view_support/Eventually.h"
 #include "view_support/ScreenHost.h"
 
 #include <QDesktopServices>
@@ -583,6 +584,8 @@ TEST(DownloadsPage, PickerFindsAndChoosesASource) {
     typeInto(view.window, "UNKNOWN");
     EXPECT_EQ(view.controller()->pickerQuery(), "UNKNOWN");
     EXPECT_EQ(view.controller()->pickerRows()->rowCount(), 1);
+    // The list lays its rows out on the next frame.
+    ASSERT_EVENTUALLY(view.host.shows("download-source-row-unknown"));
     QTest::keyClick(&view.window, Qt::Key_Down);
     QTest::keyClick(&view.window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->property("visible").toBool(); }));

@@ -277,6 +277,8 @@ TEST_F(LibraryKeyboardTest, TabThroughTheDetailsKeepsEachControlInView) {
     auto* more = qobject_cast<QQuickItem*>(find("inspector-more-details"));
     ASSERT_NE(scroll, nullptr);
     ASSERT_NE(more, nullptr);
+    // The pane that just showed is laid out on the next frame.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->height() > 0; }));
     ASSERT_GT(more->mapToItem(scroll, QPointF(0, more->height())).y(), scroll->height())
         << "the pane is tall enough to show it without scrolling";
 
