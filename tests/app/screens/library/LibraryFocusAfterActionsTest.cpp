@@ -4,11 +4,13 @@
 // Rename, on the renamed file.
 
 #include "screens/library/LibraryWindow.h"
+#include "view_support/AccessibleTree.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <string_view>
@@ -127,6 +129,37 @@ INSTANTIATE_TEST_SUITE_P(Ways, LibraryFocusAfterTrashTest,
                                          FocusCase{"TableFileMenu", LibraryController::List,
                                                    "library-table-rows", Start::fileMenu}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A file clicked in a list the keyboard was not in takes the keyboard, and the reader hears that
+// file: never another one of the list first (the one the list would enter on).
+TEST(LibraryClickedFile, IsTheOnlyFileTheReaderHears) {
+    for (const auto& [layout, rowsName] :
+         {std::pair{LibraryController::Grid, "library-grid"},
+          std::pair{LibraryController::List, "library-table-rows"}}) {
+        SCOPED_TRACE(rowsName);
+        LibraryWindow w;
+        QQuickItem* rows = w.showFiles(layout, rowsName);
+        ASSERT_NE(rows, nullptr) << "the files did not appear";
+        ASSERT_FALSE(rows->hasActiveFocus());
+        const QString clicked = QFileInfo(LibraryWindow::pathAt(rows, 2)).fileName();
+        QStringList others;
+        for (int row : {0, 1})
+            others << QFileInfo(LibraryWindow::pathAt(rows, row)).fileName();
+
+        AccessibilityRecorder accessibility;
+        w.click(LibraryWindow::itemAt(rows, 2));
+        ASSERT_TRUE(w.waitFor([&] { return w.model->selectedIDs().size() == 1; }));
+        w.settleEvents();
+
+        EXPECT_TRUE(rows->hasActiveFocus()) << w.focusName().toStdString();
+        const QStringList moves =
+            accessibility.told().filter(QRegularExpression(QStringLiteral("^focus ")));
+        ASSERT_FALSE(moves.isEmpty()) << "the reader heard nothing";
+        EXPECT_TRUE(moves.last().contains(clicked)) << moves.join(u" | ").toStdString();
+        for (const QString& other : others)
+            EXPECT_TRUE(moves.filter(other).isEmpty()) << moves.join(u" | ").toStdString();
+    }
+}
 
 class LibraryFocusAfterRenameTest : public testing::TestWithParam<FocusCase> {};
 
