@@ -27,6 +27,41 @@ Item {
         model: page.model
     }
 
+    // The passage the keyboard was on last, until another control of the page takes it (a menu or
+    // a sheet over the page holds it for the file): when its card goes (a Trash from its menu), the
+    // keyboard goes on to the passage now in its place, else the one before. The window asks when
+    // the control that held the keyboard went.
+    property int citationKeyboardRow: -1
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            // The holder is tested for null on its own: compiled ahead of time, one joined with &&
+            // is read as a value.
+            const holder = page.Window.activeFocusItem;
+            if (holder === null || !holder.activeFocusOnTab)
+                return;
+            if (Kit.holds(page, holder))
+                page.citationKeyboardRow = page.citationHolding(holder);
+        }
+    }
+    function citationHolding(holder: Item): int {
+        for (let index = 0; index < citations.count; ++index) {
+            if (Kit.holds(citations.itemAt(index), holder))
+                return index;
+        }
+        return -1;
+    }
+    function placeLostFocus(): bool {
+        if (page.citationKeyboardRow < 0 || citations.count === 0)
+            return false;
+        const last = citations.count - 1;
+        const card = citations.itemAt(Math.min(page.citationKeyboardRow, last)) as EvidenceCard;
+        if (card === null)
+            return false;
+        card.takeKeyboard();
+        return page.Window.activeFocusItem !== null && page.Window.activeFocusItem.activeFocusOnTab;
+    }
+
     // How a search for evidence ended, told to screen readers: the page itself only changes.
     readonly property int searchState: evidence.state
     onSearchStateChanged: {

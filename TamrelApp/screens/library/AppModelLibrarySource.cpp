@@ -39,6 +39,10 @@ AppModelLibrarySource::AppModelLibrarySource(AppModel* model, QObject* parent)
     connect(model, &AppModel::isCopyingTextChanged, this, &LibrarySource::copyTextChanged);
     connect(model, &AppModel::copyTextMessageChanged, this, &LibrarySource::copyTextChanged);
     connect(model->plans(), &AppPlans::actionsChanged, this, &LibrarySource::receiptsChanged);
+    connect(model->plans(), &AppPlans::proposedPlanChanged, this, [this] {
+        if (reviewIsOpen())
+            emit reviewOpened();
+    });
     connect(model->projects(), &AppProjects::savedSearchesChanged, this,
             &LibrarySource::savedSearchesChanged);
     connect(model->folders(), &AppFolders::libraryUnavailableChanged, this,
@@ -145,6 +149,10 @@ void AppModelLibrarySource::copyIndexedText(const std::vector<LibraryRecord>& fi
 void AppModelLibrarySource::proposeTrash(const std::vector<LibraryRecord>& files) {
     if (model_)
         model_->plans()->proposeTrash(files);
+}
+
+bool AppModelLibrarySource::reviewIsOpen() const {
+    return model_ && model_->plans()->proposedPlan().has_value();
 }
 
 const ActionReceipt* AppModelLibrarySource::newestReceipt() const {

@@ -38,6 +38,7 @@ public:
     void proposeTrash(const std::vector<LibraryRecord>& files) override;
     void saveSearch(const QString& name) override;
     const ActionReceipt* newestReceipt() const override;
+    bool reviewIsOpen() const override;
     std::optional<std::string> renamedTo(const std::string& path) const override;
     std::optional<QString> savedSearchNamed(const QString& query) const override;
     bool libraryUnavailable() const override;

@@ -68,6 +68,12 @@ void LibraryController::attach(LibrarySource* source, TaskServices services) {
 void LibraryController::start() {
     LibrarySource* source = source_;
     connect(source, &LibrarySource::receiptsChanged, this, &LibraryController::readNewestReceipt);
+    // A review that opens while the library shows is of a file it shows, whichever control asked
+    // for it (Quick Search's file menu shows the file here first): its outcome is told here. One
+    // already open as the library comes up was asked for on the way to it.
+    connect(source, &LibrarySource::reviewOpened, this, &LibraryController::reviewOpening);
+    if (source->reviewIsOpen())
+        reviewOpening();
     connect(source, &LibrarySource::filesChanged, this, [this] {
         if (!isSearching())
             runPresentation();

@@ -208,14 +208,18 @@ GridView {
             path: cell.path
             onClicked: mouse => {
                 // A clicked tile takes the keyboard too, so the arrows go on from it.
-                grid.forceActiveFocus();
                 if (mouse.button === Qt.RightButton) {
+                    grid.forceActiveFocus();
                     grid.showMenu(cell.path);
                     return;
                 }
+                // Chosen and made current before the grid takes the keyboard, so that the grid
+                // enters on it: a reader hears the file clicked, never the tile the grid would
+                // have entered on first.
                 grid.library.select(cell.path, (mouse.modifiers & Qt.ControlModifier) !== 0);
                 if (cell.selected)
                     grid.currentIndex = cell.index;
+                grid.forceActiveFocus();
             }
         }
     }

@@ -51,6 +51,8 @@ public:
     virtual void saveSearch(const QString& name) = 0;
     // The receipt of the newest executed plan, when there is one.
     virtual const ActionReceipt* newestReceipt() const = 0;
+    // Whether a plan waits for review now (whichever control asked for it).
+    virtual bool reviewIsOpen() const { return false; }
     // The new path the newest executed plan gave `path`, when it renamed that file.
     virtual std::optional<std::string> renamedTo(const std::string& path) const = 0;
     // The library could not be opened, or its index is damaged.
@@ -71,6 +73,8 @@ signals:
     void selectedFileChanged();
     void copyTextChanged();
     void receiptsChanged();
+    // A plan now waits for review.
+    void reviewOpened();
     void savedSearchesChanged();
     void libraryUnavailableChanged();
 };

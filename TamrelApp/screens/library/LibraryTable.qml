@@ -47,22 +47,32 @@ ColumnLayout {
         }
     }
 
+    // The row the keyboard is on (a row of the table's delegate, which QML cannot name).
+    readonly property var keyboardRow: table.currentItem
+    // The file Return and the Menu key act on: the selected one; with nothing selected, the one
+    // the keyboard is on (where a Trash left it, on the file that took the moved one's place),
+    // which is the file a reader was told.
+    readonly property string keyPath: frame.library.selectedFilePath.length > 0
+                                      ? frame.library.selectedFilePath
+                                      : frame.library.selectedCount > 0 ? ""
+                                      : frame.keyboardRow ? frame.keyboardRow.path : ""
+
     function openSelected() {
-        if (frame.library.selectedFilePath.length > 0)
-            FileOpener.open(frame.library.selectedFilePath);
+        if (frame.keyPath.length > 0)
+            FileOpener.open(frame.keyPath);
     }
 
     function showMenu() {
-        if (frame.library.selectedFilePath.length === 0)
+        if (frame.keyPath.length === 0)
             return;
         // Over the row the keyboard is on, where the eye is.
         menu.popupOver(table.currentItem ? table.currentItem : table);
     }
 
-    // The selected file's menu, for the Menu key.
+    // The menu of the file the keys act on, for the Menu key.
     FileContextMenu {
         id: menu
-        path: frame.library.selectedFilePath
+        path: frame.keyPath
         onTrashReviewOpening: frame.library.trashReviewOpening()
     }
 
@@ -127,7 +137,7 @@ ColumnLayout {
         }
 
         FocusRing {
-            shown: table.activeFocus && frame.library.selectedFilePath.length === 0
+            shown: table.activeFocus && frame.keyPath.length === 0
             cornerRadius: 0
             anchors.margins: Kit.focusRingWidth
         }
@@ -171,9 +181,10 @@ ColumnLayout {
                 Accessible.onPressAction: FileOpener.open(row.path)
             }
 
-            // The keyboard sits on the selected rows.
+            // The keyboard sits on the selected rows, or with nothing selected on its own row.
             FocusRing {
-                shown: table.activeFocus && row.selected
+                shown: table.activeFocus
+                       && (row.selected || (row.keyboardOn && frame.library.selectedCount === 0))
                 cornerRadius: 0
                 anchors.margins: Kit.focusRingWidth
             }

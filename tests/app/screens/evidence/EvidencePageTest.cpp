@@ -93,6 +93,65 @@ TEST(EvidencePage, TheOutcomeOfASearchIsAnnounced) {
     }
 }
 
+// The citations shown under `root`, in the order of the page.
+QList<QQuickItem*> shownCitations(QQuickItem* root) {
+    QList<QQuickItem*> found;
+    if (!root || !root->isVisible())
+        return found;
+    if (root->objectName() == QStringLiteral("brain-citation"))
+        found << root;
+    for (QQuickItem* child : root->childItems())
+        found << shownCitations(child);
+    return found;
+}
+
+// A passage whose file left while a menu or sheet over the page held the keyboard for it (a Trash
+// from the passage's menu): when the window asks, the page gives the keyboard to the passage now
+// in its place, where a reader hears the file it lands on, never to the question field.
+TEST(EvidencePage, TheKeyboardGoesOnToThePassageInTheLeftOnesPlace) {
+    EvidenceView view;
+    const std::string docs = view.models.home / "Docs";
+    view.models.store().upsert(record(docs, "plan.txt", 1500, "The budget plan for May."));
+    view.models.model->refresh();
+    view.models.settle();
+    view.type("budget");
+    QTest::keyClick(view.host.window.get(), Qt::Key_Return);
+    view.models.settle();
+    QList<QQuickItem*> cards;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view.models.settle();
+        cards = shownCitations(view.host.page);
+        return cards.size() == 2;
+    })) << "the two passages did not appear";
+    const QString left = cards.at(0)->property("path").toString();
+    const QString next = cards.at(1)->property("path").toString();
+    QMetaObject::invokeMethod(cards.at(0), "takeKeyboard");
+    ASSERT_TRUE(view.host.window->activeFocusItem() &&
+                cards.at(0)->isAncestorOf(view.host.window->activeFocusItem()));
+
+    // A sheet over the page holds the keyboard while the passage's file leaves.
+    view.host.window->contentItem()->forceActiveFocus();
+    view.models.store().remove({left.toStdString()});
+    view.models.model->refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view.models.settle();
+        return shownCitations(view.host.page).size() == 1;
+    })) << "the passage did not leave";
+
+    bool placed = false;
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(view.host.page, "placeLostFocus", Q_RETURN_ARG(bool, placed)))
+        << "the page cannot place the keyboard it lost";
+    EXPECT_TRUE(placed);
+    QQuickItem* holder = view.host.window->activeFocusItem();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->objectName().toStdString(), "brain-excerpt");
+    const QList<QQuickItem*> remaining = shownCitations(view.host.page);
+    ASSERT_EQ(remaining.size(), 1);
+    EXPECT_TRUE(remaining.front()->isAncestorOf(holder));
+    EXPECT_EQ(remaining.front()->property("path").toString().toStdString(), next.toStdString());
+}
+
 // The count of sources comes into view as it is told: a screen reader hears it once.
 TEST(EvidencePage, TheSourceCountIsHeardOnce) {
     EvidenceView view;

@@ -1,6 +1,7 @@
 // What the library tells once a file action reviewed from it is done: one line in its bottom bar,
 // shown and heard once, which the next action's outcome replaces.
 
+#include "model/AppPlans.h"
 #include "screens/library/LibraryWindow.h"
 #include "view_support/AnnouncedNames.h"
 
@@ -74,6 +75,30 @@ TEST(LibraryActionOutcome, ARenameFromTheInspectorReplacesTheTrashLineAndIsHeard
     w.settleEvents();
     EXPECT_EQ(w.item("library-action-outcome")->property("textFormat").toInt(), Qt::PlainText);
     EXPECT_EQ(alerts.count(renamed), 1) << alerts.names.join(u" | ").toStdString();
+    EXPECT_EQ(alerts.count(moved), 1) << alerts.names.join(u" | ").toStdString();
+}
+
+// A Trash asked for elsewhere while the library shows its file (Quick Search's file menu shows the
+// file here and opens the review over the library) says what it moved there, shown and heard once.
+TEST(LibraryActionOutcome, ATrashAskedForElsewhereSaysWhatItMovedWhereTheFileShows) {
+    LibraryWindow w;
+    QQuickItem* rows = w.showFiles(LibraryController::Grid, "library-grid");
+    ASSERT_NE(rows, nullptr) << "the files did not appear";
+    AlertedNames alerts(w.harness.engine());
+    ASSERT_TRUE(alerts.listening());
+    const std::string path = LibraryWindow::pathAt(rows, 1).toStdString();
+    std::vector<LibraryRecord> chosen;
+    for (const LibraryRecord& record : *w.model->files())
+        if (record.path == path)
+            chosen.push_back(record);
+    ASSERT_EQ(chosen.size(), 1u);
+
+    w.model->plans()->proposeTrash(chosen);
+    ASSERT_TRUE(confirmReview(w)) << "the Trash was not reviewed";
+    ASSERT_TRUE(w.waitFor([&] { return !QFileInfo::exists(QString::fromStdString(path)); }));
+    const QString moved = QStringLiteral("Moved 1 file to the Trash");
+    EXPECT_TRUE(w.waitFor([&] { return outcomeLine(w) == moved; })) << outcomeLine(w).toStdString();
+    w.settleEvents();
     EXPECT_EQ(alerts.count(moved), 1) << alerts.names.join(u" | ").toStdString();
 }
 
