@@ -127,8 +127,9 @@ public:
 
     // ---- The layout version --------------------------------------------------------------
     // The layout this build writes, kept in `PRAGMA user_version`. An index of a higher version
-    // was written by a newer Tamrel and is refused, never rewritten.
-    static constexpr int kLayoutVersion = 3;
+    // was written by a newer Tamrel and is refused, never rewritten; one of a lower version is
+    // upgraded when a writing store opens it, in one transaction (a reader refuses it until then).
+    static constexpr int kLayoutVersion = 4;
 
     // ---- Light reads for the library -----------------------------------------------------
     // Every row is stamped with a number that rises on each insert, update and removal of the
@@ -213,7 +214,7 @@ private:
     searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit, std::int64_t offset,
                       const std::stop_token& stop, std::optional<std::size_t> giveUpBelow = {});
     // Among `rows` (every row the one-word search's `anchor` matches), those that match the
-    // words, each tested row by row; nothing when the anchor's rows are too many.
+    // words: each name tested where it holds the anchor, each text where it does.
     std::optional<std::vector<std::int64_t>> wordMatchesAmong(const std::vector<std::int64_t>& rows,
                                                               const std::string& anchor,
                                                               const std::stop_token& stop);
@@ -235,7 +236,19 @@ private:
     // Opens the connection read-only; a layout older than the current one throws
     // `staleLayoutMessage`.
     void openForReading(const std::string& path, const std::string& staleLayoutMessage);
-    void migrateLayout();
+    // Opens the writing connection on `path` and applies the connection's settings; refuses an
+    // index of a newer layout.
+    void openWriting(const std::string& path);
+    // Whether the open index was written in an earlier layout.
+    bool layoutNeedsUpgrade();
+    // Builds the index at `path` (closed) again in the current layout, beside it, from its rows,
+    // texts, stamps and word indexes, and puts the result in its place once whole. On a failure
+    // the index is left as it was.
+    static void upgradeFile(const std::string& path);
+    // Makes the current layout in a new, empty index, in one transaction; an index that has one
+    // is left as it is, unwritten.
+    void applyLayout();
+    void createLayout();
     int layoutVersion();
     // Binds the record's values to the parameters from `first` on.
     static void bindRecord(Statement& statement, const FileRecord& record, int first);

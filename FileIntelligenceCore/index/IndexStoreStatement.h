@@ -93,10 +93,13 @@ public:
         return sqlite3_column_double(statement_, column);
     }
 
-    // The columns of `files` a whole record is read from, in the order `record` reads them.
+    // The columns a whole record is read from, in the order `record` reads them, and the tables
+    // they come from: the row of `files` (as f) with its text (as t).
     static constexpr const char* kRecordColumns =
-        "path, name, kind, size, created, modified, indexed, content, status, source, checksum, "
-        "root, downloaded";
+        "f.path, f.name, f.kind, f.size, f.created, f.modified, f.indexed, t.content, f.status, "
+        "f.source, f.checksum, f.root, f.downloaded";
+    static constexpr const char* kRecordTables =
+        "files AS f LEFT JOIN file_texts AS t ON t.file = f.rowid";
 
     // The record in the current row, whose first columns are kRecordColumns.
     FileRecord record() const {
