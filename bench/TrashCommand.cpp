@@ -1,30 +1,86 @@
 // tamrel-bench trash: plans, confirms and executes a Trash plan the way the application does, and
-// optionally undoes it, timing each step.
+// optionally undoes it, timing each step. `--history N` first gives the data folder an action
+// journal of N earlier receipts, to time a Trash against a long history.
 
 #include "BenchCommand.h"
+#include "actions/ActionJournal.h"
 #include "actions/FileActionService.h"
+#include "common/AtomicFile.h"
 #include "common/Date.h"
 #include "common/Json.h"
 #include "common/Paths.h"
 #include "index/FileRecord.h"
 
+#include <dirent.h>
 #include <iostream>
+#include <set>
 #include <stdexcept>
 
 namespace {
 
 using namespace tamrel;
 
+// N receipts of one moved file each, as years of use leave them, oldest first.
+void writeEarlierReceipts(const std::string& journal, std::size_t count) {
+    std::string text = "[";
+    const Date start = currentDate() - 3.0 * 365 * 86'400;
+    for (std::size_t n = 0; n < count; ++n) {
+        // Counts stay far below 2^32, so both fields keep their width.
+        const auto number = static_cast<unsigned>(n);
+        char id[37];
+        std::snprintf(id, sizeof id, "%08X-0000-4000-8000-%012X", number, number);
+        const std::string original = "/home/user/Documents/project-" + std::to_string(n % 97) +
+                                     "/report-" + std::to_string(n) + ".pdf";
+        ActionReceipt receipt{id,
+                              "Move 1 file to Trash",
+                              start + static_cast<double>(n) * 60,
+                              {},
+                              n % 5 == 0,
+                              std::nullopt};
+        FileSnapshot snapshot{12'345 + n, start, 1'000'000 + n, 2049,
+                              std::string(64, "0123456789abcdef"[n % 16])};
+        receipt.entries.push_back(ActionEntry{
+            original, "/home/user/.local/share/Trash/files/report-" + std::to_string(n) + ".pdf",
+            FileOperation::trash, snapshot, n % 5 == 0, std::nullopt});
+        if (n > 0)
+            text += ',';
+        text += Json(receipt).dump();
+    }
+    text += ']';
+    writeFileAtomically(journal, text, 0600);
+}
+
+// How many receipts the journal and every dated copy beside it hold, read as Tamrel reads them;
+// a receipt both kept aside and still in the journal counts once.
+std::size_t receiptsKept(const std::string& dataDirectory) {
+    std::set<std::string> kept;
+    DIR* folder = ::opendir(dataDirectory.c_str());
+    if (!folder)
+        return 0;
+    while (const dirent* item = ::readdir(folder)) {
+        const std::string name = item->d_name;
+        if (name == "actions.json" || (name.starts_with("actions-2") && name.ends_with(".json")))
+            for (const ActionReceipt& receipt :
+                 ActionJournal::read(paths::join(dataDirectory, name)))
+                kept.insert(receipt.id);
+    }
+    ::closedir(folder);
+    return kept.size();
+}
+
 int runTrash(const std::vector<std::string>& args) {
     std::string dataDirectory;
     std::string root;
     bool undo = false;
+    std::optional<std::size_t> history;
     std::vector<FileRecord> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--data-dir" && i + 1 < args.size()) {
             dataDirectory = args[++i];
         } else if (args[i] == "--root" && i + 1 < args.size()) {
             root = args[++i];
+        } else if (args[i] == "--history" && i + 1 < args.size()) {
+            history = std::stoull(args[++i]);
         } else if (args[i] == "--undo") {
             undo = true;
         } else {
@@ -35,22 +91,38 @@ int runTrash(const std::vector<std::string>& args) {
         }
     }
     if (dataDirectory.empty() || root.empty() || files.empty())
-        throw std::invalid_argument("usage: trash --data-dir DIR --root ROOT [--undo] FILE...");
+        throw std::invalid_argument(
+            "usage: trash --data-dir DIR --root ROOT [--history N] [--undo] FILE...");
     const std::vector<std::string> roots{paths::standardize(root)};
+    const std::string journal = paths::join(dataDirectory, "actions.json");
+    if (history) {
+        createDirectories(dataDirectory, 0700);
+        writeEarlierReceipts(journal, *history);
+    }
 
-    FileActionService service(paths::join(dataDirectory, "actions.json"));
+    const double opening = monotonicSeconds();
+    FileActionService service(FileActionService::Deferred{}, journal);
+    const FileActionJournalOpening opened = service.open();
+    const std::size_t inJournal = service.history().size();
     double start = monotonicSeconds();
     ActionPlan plan = service.plan(files, FileOperation::trash, std::nullopt, roots);
     double planned = monotonicSeconds();
     ActionReceipt receipt = service.execute(plan, plan.id, roots);
     double executed = monotonicSeconds();
-    std::cout << Json{{"step", "execute"},
-                      {"files", plan.items.size()},
-                      {"planSeconds", planned - start},
-                      {"executeSeconds", executed - planned},
-                      {"receipt", receipt}}
-                     .dump()
-              << std::endl;
+    Json line{{"step", "execute"},
+              {"files", plan.items.size()},
+              {"planSeconds", planned - start},
+              {"executeSeconds", executed - planned},
+              {"receipt", receipt}};
+    if (history) {
+        line["history"] = Json{{"earlierReceipts", *history},
+                               {"openSeconds", start - opening},
+                               {"receiptsInJournal", inJournal},
+                               {"receiptsKept", receiptsKept(dataDirectory)}};
+        if (opened.archivedAs)
+            line["history"]["archivedAs"] = paths::lastComponent(*opened.archivedAs);
+    }
+    std::cout << line.dump() << std::endl;
     if (!undo)
         return receipt.error ? 1 : 0;
 
@@ -64,6 +136,6 @@ int runTrash(const std::vector<std::string>& args) {
 }
 
 const bench::BenchRegistration trashRegistration{
-    "trash", {"--data-dir DIR --root ROOT [--undo] FILE...", &runTrash}};
+    "trash", {"--data-dir DIR --root ROOT [--history N] [--undo] FILE...", &runTrash}};
 
 } // namespace

@@ -56,6 +56,14 @@ inline constexpr const char* kDestinationTaken = "Rename destination changed or 
 inline constexpr const char* kMissingDestination = "Missing rename destination.";
 inline constexpr const char* kStoppedPrefix = "Stopped after ";            // + count
 inline constexpr const char* kStoppedMiddle = " completed file actions: "; // + reason
+// Why a run ended early: Tamrel quit and it stopped between two files, or Tamrel stopped in the
+// middle (killed, or the computer lost power) and the run was settled at the next start.
+inline constexpr const char* kQuitBeforeFinished = "Tamrel quit before the plan was finished.";
+inline constexpr const char* kStoppedBeforeFinished =
+    "Tamrel stopped before the plan was finished.";
+inline constexpr const char* kMoveLostPrefix = " Tamrel stopped while moving "; // + path
+inline constexpr const char* kMoveLostSuffix =
+    ", which is now neither where it was nor where it was going.";
 
 // Undo.
 inline constexpr const char* kNothingToRestore = "No restorable action was found.";

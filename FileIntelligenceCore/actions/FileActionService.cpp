@@ -3,6 +3,7 @@
 #include "actions/ActionError.h"
 #include "actions/ActionMessages.h"
 #include "common/AtomicFile.h"
+#include "common/Cancelled.h"
 #include "common/Json.h"
 #include "common/Paths.h"
 #include "common/SystemError.h"
@@ -29,52 +30,78 @@ bool anythingExistsAt(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// A decode failure as one sentence about the journal, without the JSON library's error code.
-DamagedFileError journalUnreadable(const std::string& path, const Json::exception& error) {
-    return DamagedFileError(path + ": " + msg::kJournalUnreadable + " (" + jsonErrorText(error) +
-                            ")");
-}
-
-std::string stoppedText(std::size_t completed, const std::string& reason) {
-    return msg::kStoppedPrefix + std::to_string(completed) + msg::kStoppedMiddle + reason;
-}
+// Ends a run between files when Tamrel quits; never shown, the receipt says why it stopped.
+struct QuitRequested : std::runtime_error {
+    QuitRequested() : std::runtime_error(msg::kQuitBeforeFinished) {}
+};
 
 } // namespace
 
 FileActionService::FileActionService(std::string journalPath, FileActionClock clock)
-    : journalPath_(std::move(journalPath)), clock_(std::move(clock)) {
-    createDirectories(paths::parent(journalPath_), 0700);
-    struct stat info {};
-    if (::lstat(journalPath_.c_str(), &info) != 0) {
-        if (errno == ENOENT)
-            return;
-        throwErrno(journalPath_);
-    }
-    const std::string text = readOwnFile(journalPath_);
-    try {
-        Json journal = Json::parse(text);
-        if (!journal.is_array())
-            throw Json::type_error::create(302, "the journal must be an array of receipts",
-                                           &journal);
-        receipts_ = journal.get<std::vector<ActionReceipt>>();
-    } catch (const Json::exception& error) {
-        throw journalUnreadable(journalPath_, error);
-    }
+    : FileActionService(Deferred{}, std::move(journalPath), std::move(clock)) {
+    std::lock_guard lock(mutex_);
+    requireOpen();
 }
 
-std::vector<ActionReceipt> FileActionService::history() const {
+FileActionService::FileActionService(Deferred, std::string journalPath, FileActionClock clock,
+                                     FileActionJournalOptions options)
+    : journalPath_(std::move(journalPath)), options_(std::move(options)),
+      journal_(journalPath_, options_.writeHook, options_.limits), clock_(std::move(clock)) {}
+
+FileActionJournalOpening FileActionService::open() {
     std::lock_guard lock(mutex_);
-    return {receipts_.rbegin(), receipts_.rend()};
+    return openLocked();
+}
+
+FileActionJournalOpening FileActionService::openLocked() {
+    if (opened_) {
+        if (openFailure_)
+            std::rethrow_exception(openFailure_);
+        return opening_;
+    }
+    opened_ = true;
+    FileActionJournalOpening& opening = opening_;
+    try {
+        createDirectories(paths::parent(journalPath_), 0700);
+        try {
+            static_cast<ActionJournalOpening&>(opening) = journal_.open(clock_.now());
+        } catch (const DamagedFileError&) {
+            if (!options_.keepDamagedAside)
+                throw;
+            opening.keptAsDamaged = keepDamagedFileAside(journalPath_);
+            static_cast<ActionJournalOpening&>(opening) = journal_.open(clock_.now());
+        }
+    } catch (...) {
+        openFailure_ = std::current_exception();
+        throw;
+    }
+    return opening;
+}
+
+void FileActionService::requireOpen() {
+    openLocked();
+}
+
+std::vector<ActionReceipt> FileActionService::history() {
+    std::lock_guard lock(mutex_);
+    requireOpen();
+    const std::vector<ActionReceipt>& receipts = journal_.receipts();
+    return {receipts.rbegin(), receipts.rend()};
+}
+
+std::optional<std::vector<ActionReceipt>> FileActionService::historySince(std::uint64_t& revision) {
+    std::lock_guard lock(mutex_);
+    requireOpen();
+    if (revision == revision_)
+        return std::nullopt;
+    revision = revision_;
+    const std::vector<ActionReceipt>& receipts = journal_.receipts();
+    return std::vector<ActionReceipt>(receipts.rbegin(), receipts.rend());
 }
 
 void FileActionService::setHooks(FileActionHooks hooks) {
     std::lock_guard lock(mutex_);
     hooks_ = std::move(hooks);
-}
-
-void FileActionService::persist() const {
-    const Json journal = receipts_;
-    writeFileAtomically(journalPath_, journal.dump(), 0600);
 }
 
 void FileActionService::validateRetained(const std::vector<RetainedFile>& retained,
@@ -108,25 +135,34 @@ void FileActionService::validateUndo(const ActionEntry& entry,
         refuseAction(msg::kMovedFileChanged);
 }
 
-std::string FileActionService::move(const PlannedFileAction& item) const {
-    if (item.operation == FileOperation::trash)
-        return trash::moveToTrash(item.sourcePath).trashedPath;
+std::string FileActionService::move(const PlannedFileAction& item,
+                                    const std::function<void(const std::string&)>& intent) const {
+    if (item.operation == FileOperation::trash) {
+        trash::MoveOptions options;
+        // The Trash reserves the item's name first; the intent names that place.
+        options.beforeMove = [&intent](const trash::TrashedItem& reserved) {
+            intent(reserved.trashedPath);
+        };
+        return trash::moveToTrash(item.sourcePath, options).trashedPath;
+    }
     if (!item.destinationPath)
         refuseAction(msg::kMissingDestination);
+    intent(*item.destinationPath);
     // Never replaces: a name taken since the verification makes the move fail.
     renameNoReplace(item.sourcePath, *item.destinationPath);
     return *item.destinationPath;
 }
 
 ActionReceipt FileActionService::execute(const ActionPlan& plan, const std::string& confirmedPlanID,
-                                         const std::vector<std::string>& roots) {
+                                         const std::vector<std::string>& roots,
+                                         std::stop_token stop) {
     std::lock_guard lock(mutex_);
+    requireOpen();
     const auto planID = canonicalUuid(plan.id);
     if (!planID || canonicalUuid(confirmedPlanID) != planID)
         refuseAction(msg::kNotConfirmed);
-    for (const ActionReceipt& receipt : receipts_)
-        if (receipt.id == *planID)
-            refuseAction(msg::kAlreadyExecuted);
+    if (journal_.find(*planID))
+        refuseAction(msg::kAlreadyExecuted);
     // Both clocks must agree that the plan is young: the wall clock can be set back, the
     // monotonic one cannot, and it is only known for plans made in this process.
     const double wallAge = clock_.now() - plan.createdAt;
@@ -139,26 +175,37 @@ ActionReceipt FileActionService::execute(const ActionPlan& plan, const std::stri
     for (const PlannedFileAction& item : plan.items)
         validate(item, roots);
 
-    ActionReceipt receipt{*planID, plan.title, clock_.now(), {}, false, std::nullopt};
-    receipts_.push_back(receipt);
+    const std::string& id = *planID;
+    ++revision_;
     try {
-        persist();
+        journal_.begin(ActionReceipt{id, plan.title, clock_.now(), {}, false, std::nullopt},
+                       plan.items.size());
     } catch (const std::exception& error) {
-        // The receipt stays listed so that the plan is refused from now on; the next save writes
-        // it too, and it must then read as the failure it was, not as a completed action.
-        receipts_.back().error = stoppedText(0, error.what());
+        // The receipt stays listed so that the plan is refused from now on; it must read as the
+        // failure it was, and does on disk too once a later write succeeds.
+        try {
+            journal_.stopped(id, stoppedReceiptError(0, error.what()));
+        } catch (const std::exception&) {
+        }
         throw;
     }
-    if (plan.items.empty())
-        return receipt;
 
     for (const PlannedFileAction& item : plan.items) {
         try {
+            if (stop.stop_requested())
+                throw QuitRequested();
             validateRetained(plan.retainedFiles, roots);
             validate(item, roots);
             if (hooks_.beforeMove)
                 hooks_.beforeMove(item);
-            const std::string newPath = move(item);
+            if (stop.stop_requested())
+                throw QuitRequested();
+            // The intent is on disk before the file moves, so a process killed in between leaves
+            // the move findable (the journal settles it when it is next opened).
+            const std::string newPath = move(item, [&](const std::string& destination) {
+                journal_.moving(id, ActionEntry{item.sourcePath, destination, item.operation,
+                                                item.snapshot, false, std::nullopt});
+            });
             // From here the file has moved: the receipt must name its new place whatever
             // happens next. When it cannot be read there, the entry keeps the snapshot that was
             // verified just before the move, and the run stops.
@@ -172,35 +219,27 @@ ActionReceipt FileActionService::execute(const ActionPlan& plan, const std::stri
             } catch (const std::exception& error) {
                 failure = error.what();
             }
-            receipt.entries.push_back(std::move(entry));
-            receipts_.back() = receipt;
+            journal_.moved(id, std::move(entry));
             if (failure)
                 throw std::runtime_error(*failure);
-            persist();
         } catch (const std::exception& error) {
-            receipt.error = stoppedText(receipt.entries.size(), error.what());
-            receipts_.back() = receipt;
-            persist();
-            return receipt;
+            journal_.stopped(id,
+                             stoppedReceiptError(journal_.find(id)->entries.size(), error.what()));
+            return *journal_.find(id);
         }
     }
-    return receipt;
+    return *journal_.find(id);
 }
 
 ActionReceipt FileActionService::undo(const std::string& receiptID,
-                                      const std::vector<std::string>& roots) {
+                                      const std::vector<std::string>& roots, std::stop_token stop) {
     std::lock_guard lock(mutex_);
+    requireOpen();
     const auto id = canonicalUuid(receiptID);
-    std::size_t index = receipts_.size();
-    for (std::size_t i = 0; id && i < receipts_.size(); ++i) {
-        if (receipts_[i].id == *id) {
-            index = i;
-            break;
-        }
-    }
-    if (index == receipts_.size() || receipts_[index].undone)
+    const ActionReceipt* found = id ? journal_.find(*id) : nullptr;
+    if (!found || found->undone)
         refuseAction(msg::kNothingToRestore);
-    ActionReceipt copy = receipts_[index];
+    const ActionReceipt copy = *found;
     if (copy.entries.empty())
         refuseAction(msg::kNoEntries);
     // Linux has no sandbox: files are reached by their paths, so a bookmark opens nothing.
@@ -209,13 +248,16 @@ ActionReceipt FileActionService::undo(const std::string& receiptID,
         if (!entry.restored)
             validateUndo(entry, roots);
 
+    ++revision_;
     for (std::size_t i = copy.entries.size(); i-- > 0;) {
-        ActionEntry& entry = copy.entries[i];
+        const ActionEntry& entry = copy.entries[i];
         if (entry.restored)
             continue;
+        throwIfCancelled(stop);
         validateUndo(entry, roots);
         if (hooks_.beforeRestore)
             hooks_.beforeRestore(entry);
+        journal_.restoring(*id, i);
         try {
             if (entry.operation == FileOperation::trash)
                 trash::restoreFromTrash(entry.currentPath, entry.originalPath);
@@ -227,14 +269,12 @@ ActionReceipt FileActionService::undo(const std::string& receiptID,
                 throwSystemError(entry.originalPath, EEXIST);
             throw;
         }
-        entry.restored = true;
-        receipts_[index] = copy;
-        persist();
+        if (hooks_.afterRestore)
+            hooks_.afterRestore(entry);
+        journal_.restored(*id, i);
     }
-    copy.undone = true;
-    receipts_[index] = copy;
-    persist();
-    return copy;
+    journal_.undone(*id);
+    return *journal_.find(*id);
 }
 
 } // namespace tamrel

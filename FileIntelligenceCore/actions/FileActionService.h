@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/ActionJournal.h"
 #include "actions/ActionPlan.h"
 #include "actions/ActionReceipt.h"
 #include "actions/FileOperation.h"
@@ -8,9 +9,11 @@
 #include "index/FileRecord.h"
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -24,12 +27,30 @@ struct FileActionClock {
 
 // Points inside an execution where tests inject races and failures.
 struct FileActionHooks {
-    // After an item's last verification, just before it moves.
+    // After an item's last verification, just before its intent is recorded and it moves.
     std::function<void(const PlannedFileAction&)> beforeMove;
-    // Right after an item moved to `newPath`, before the file is read there.
+    // Right after an item moved to `newPath`, before the file is read there and recorded.
     std::function<void(const PlannedFileAction&, const std::string& newPath)> afterMove;
     // During an undo, after an entry's last verification, just before it moves back.
     std::function<void(const ActionEntry&)> beforeRestore;
+    // During an undo, after the entry moved back, before that is recorded.
+    std::function<void(const ActionEntry&)> afterRestore;
+};
+
+// How a service opens its journal.
+struct FileActionJournalOptions {
+    // A journal whose contents cannot be decoded is kept aside under its damaged name and a new
+    // one started, instead of refusing to open.
+    bool keepDamagedAside = false;
+    // Makes the journal's writes fail, and its limits small, for tests.
+    JournalFile::WriteHook writeHook;
+    ActionJournal::Limits limits;
+};
+
+// What opening the journal did besides reading it.
+struct FileActionJournalOpening : ActionJournalOpening {
+    // The damaged journal's new name ("actions-damaged.json"), when it was kept aside.
+    std::optional<std::string> keptAsDamaged;
 };
 
 // Makes reviewed plans to move files to the Trash or rename one file, carries out a confirmed
@@ -44,15 +65,30 @@ public:
     static constexpr std::size_t kMaximumFiles = 500;
     static constexpr double kPlanLifetimeSeconds = 900;
 
-    // Creates the journal's folder (0700) when missing and loads the journal when it exists.
-    // Throws when the folder cannot be made or the journal cannot be read, and DamagedFileError
-    // when its contents cannot be decoded; the journal is then left as it was.
+    // Creates the journal's folder (0700) when missing and opens the journal when it exists,
+    // settling what a process that stopped in the middle left open. Throws when the folder cannot
+    // be made or the journal cannot be read, and DamagedFileError when its contents cannot be
+    // decoded; the journal is then left as it was.
     explicit FileActionService(std::string journalPath, FileActionClock clock = {});
+
+    // A service that touches nothing yet: its journal is opened by open(), or by the first
+    // operation that needs it, which waits for it. Opening a long journal takes a while; this lets
+    // it run away from the thread that makes the service.
+    struct Deferred {};
+    FileActionService(Deferred, std::string journalPath, FileActionClock clock = {},
+                      FileActionJournalOptions options = {});
+
+    // Opens the journal unless it is open and says what opening it found (each call the same).
+    // Throws what opening throws, and the same again from every later operation.
+    FileActionJournalOpening open();
 
     const std::string& journalPath() const { return journalPath_; }
 
     // Every receipt, the execution that began last first.
-    std::vector<ActionReceipt> history() const;
+    std::vector<ActionReceipt> history();
+    // The same, unless the receipts are as they were at `revision` (as an earlier call left it):
+    // then nothing, so a caller that reads often does not copy a long history each time.
+    std::optional<std::vector<ActionReceipt>> historySince(std::uint64_t& revision);
 
     // Validates and snapshots each distinct file (and each keeper) and returns a plan for review.
     // Changes nothing on disk; throws at the first refusal.
@@ -64,13 +100,17 @@ public:
     // Carries out the confirmed plan. Throws with no file changed when a precondition or a first
     // verification fails, or when the receipt cannot be written before the first change. Once the
     // receipt is written, a failure stops the run and is reported in the returned receipt's
-    // `error`; only a failure to save that stopped receipt is thrown.
+    // `error`; only a failure to save that stopped receipt is thrown. Each move is recorded before
+    // the file moves and again after. A stop requested through `stop` (Tamrel quits) ends the run
+    // between files, and the receipt says how far it got.
     ActionReceipt execute(const ActionPlan& plan, const std::string& confirmedPlanID,
-                          const std::vector<std::string>& roots);
+                          const std::vector<std::string>& roots, std::stop_token stop = {});
 
     // Moves every completed, unrestored entry of the receipt back, last first, after verifying
-    // all of them. Throws at the first failure; entries restored before it stay recorded.
-    ActionReceipt undo(const std::string& receiptID, const std::vector<std::string>& roots);
+    // all of them. Throws at the first failure; entries restored before it stay recorded. A stop
+    // requested through `stop` ends it between files with Cancelled.
+    ActionReceipt undo(const std::string& receiptID, const std::vector<std::string>& roots,
+                       std::stop_token stop = {});
 
     // The three file checks planning, execution and undo share. They hold no state.
     //
@@ -91,12 +131,22 @@ private:
                           const std::vector<std::string>& roots) const;
     void validate(const PlannedFileAction& item, const std::vector<std::string>& roots) const;
     void validateUndo(const ActionEntry& entry, const std::vector<std::string>& roots) const;
-    std::string move(const PlannedFileAction& item) const;
-    void persist() const;
+    // Moves the item, calling `intent` with where it goes just before it moves.
+    std::string move(const PlannedFileAction& item,
+                     const std::function<void(const std::string&)>& intent) const;
+    // Opens the journal unless it is open; rethrows an earlier failure to open it. The mutex is
+    // held.
+    FileActionJournalOpening openLocked();
+    void requireOpen();
 
     mutable std::mutex mutex_;
     std::string journalPath_;
-    std::vector<ActionReceipt> receipts_; // oldest first; the authority over the journal file
+    FileActionJournalOptions options_;
+    ActionJournal journal_; // the receipts, oldest first, and the authority over the file
+    bool opened_ = false;
+    std::uint64_t revision_ = 1;       // moves on with every change of the receipts
+    FileActionJournalOpening opening_; // what the first opening found
+    std::exception_ptr openFailure_;
     FileActionClock clock_;
     FileActionHooks hooks_;
 };

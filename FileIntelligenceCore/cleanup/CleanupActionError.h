@@ -66,6 +66,13 @@ inline constexpr const char* appRunningOrChanged =
 inline constexpr const char* movedNotVerified =
     "A moved file could not be verified. Review its location in the Trash in Files.";
 inline constexpr const char* restoreFromTrash = " Use the Trash in Files to restore moved files.";
+// Why a run ended early when Tamrel stopped in the middle (killed, or the computer lost power),
+// settled at the next start.
+inline constexpr const char* stoppedBeforeFinished =
+    "Tamrel stopped before the cleanup was finished.";
+inline constexpr const char* moveLostPrefix = " Tamrel stopped while moving "; // + path
+inline constexpr const char* moveLostSuffix =
+    ", which is now neither where it was nor in the Trash.";
 inline constexpr const char* recoveryNotSaved =
     " The recovery history could not be saved; use Files to inspect Trash.";
 

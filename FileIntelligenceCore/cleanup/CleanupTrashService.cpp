@@ -188,7 +188,13 @@ CleanupTrashService::execute(const CleanupPlan& plan, const std::string& confirm
                                        .undone = false,
                                        .rootPaths = roots});
     try {
-        persist();
+        std::size_t pathBytes = 0;
+        for (const CleanupPlannedItem& item : plan.items)
+            pathBytes += item.sourcePath.size();
+        for (const std::string& root : roots)
+            pathBytes += root.size();
+        journal_.requireRoom(plan.items.size(), pathBytes);
+        journal_.begin(receipts_, plan.items.size());
     } catch (const std::exception& error) {
         receipts_.pop_back();
         throw CleanupActionError::invalid(cleanup_text::historyNotSaved +
@@ -213,14 +219,11 @@ CleanupTrashService::execute(const CleanupPlan& plan, const std::string& confirm
         stopped = CleanupStop{.reason = *reason};
     }
     if (reason) {
-        const std::size_t moved = currentReceipt().entries.size();
-        const std::string error = "Stopped after " + std::to_string(moved) + " completed " +
-                                  (moved == 1 ? "move" : "moves") + ". " + *reason +
-                                  cleanup_text::restoreFromTrash;
+        const std::string error = cleanupStoppedError(currentReceipt().entries.size(), *reason);
         currentReceipt().error = error;
         currentReceipt().stop = stopped;
         try {
-            persist();
+            journal_.stopped(receipts_);
         } catch (const std::exception&) {
             // The moved items still carry their .trashinfo records; the text reaches the journal
             // with the next successful save.
@@ -257,7 +260,19 @@ void CleanupTrashService::moveItems(const CleanupPlan& plan, const std::vector<s
         }
 
         throwIfCancelled(stop);
-        const std::string moved = mover_(location);
+        // The move is on disk before the item moves, so a process killed in between leaves it
+        // findable (loading the journal settles it from where the item is).
+        const std::string moved = mover_(location, [&](const std::string& destination) {
+            journal_.moving(receipts_,
+                            CleanupActionEntry{.originalPath = item.sourcePath,
+                                               .currentPath = destination,
+                                               .size = item.size,
+                                               .category = item.category,
+                                               .snapshot = std::nullopt,
+                                               .bookmark = std::nullopt,
+                                               .restored = false},
+                            item.snapshot.identity);
+        });
         currentReceipt().entries.push_back(CleanupActionEntry{.originalPath = item.sourcePath,
                                                               .currentPath = moved,
                                                               .size = item.size,
@@ -265,17 +280,25 @@ void CleanupTrashService::moveItems(const CleanupPlan& plan, const std::vector<s
                                                               .snapshot = std::nullopt,
                                                               .bookmark = std::nullopt,
                                                               .restored = false});
-        persist();
 
-        CleanupContentSnapshot fingerprint = application
-                                                 ? CleanupApplicationBundle::snapshot(moved, stop)
-                                                 : fileSnapshot(moved, stop);
-        // A folder's own record may change size during the move; only content counts for it.
-        if ((!application && fingerprint.identity.size != item.snapshot.identity.size) ||
-            fingerprint.sha256 != item.snapshot.sha256)
-            throw CleanupActionError::invalid(cleanup_text::movedNotVerified);
-        currentReceipt().entries.back().snapshot = std::move(fingerprint);
-        persist();
+        // The moved item is recorded once, with its fingerprint when it matched the reviewed
+        // one; whatever stopped the check is the run's reason after that.
+        std::exception_ptr failure;
+        try {
+            CleanupContentSnapshot fingerprint =
+                application ? CleanupApplicationBundle::snapshot(moved, stop)
+                            : fileSnapshot(moved, stop);
+            // A folder's own record may change size during the move; only content counts for it.
+            if ((!application && fingerprint.identity.size != item.snapshot.identity.size) ||
+                fingerprint.sha256 != item.snapshot.sha256)
+                throw CleanupActionError::invalid(cleanup_text::movedNotVerified);
+            currentReceipt().entries.back().snapshot = std::move(fingerprint);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        journal_.moved(receipts_);
+        if (failure)
+            std::rethrow_exception(failure);
     }
 }
 
@@ -315,10 +338,6 @@ CleanupContentSnapshot CleanupTrashService::fileSnapshot(const std::string& path
     return fileContentSnapshot(path, stop);
 }
 
-void CleanupTrashService::persist() const {
-    journal_.save(receipts_);
-}
-
 std::vector<std::string>
 CleanupTrashService::canonicalRoots(const std::vector<std::string>& rootPaths) {
     if (rootPaths.empty() || std::ranges::any_of(rootPaths, [](const std::string& path) {
@@ -347,8 +366,12 @@ CleanupTrashService::containingRoot(const std::string& path,
     return best;
 }
 
-std::string CleanupTrashService::moveToTrash(const std::string& path) {
-    trash::TrashedItem item = trash::moveToTrash(path);
+std::string CleanupTrashService::moveToTrash(const std::string& path, const MoveIntent& intent) {
+    trash::MoveOptions options;
+    options.beforeMove = [&intent](const trash::TrashedItem& reserved) {
+        intent(reserved.trashedPath);
+    };
+    trash::TrashedItem item = trash::moveToTrash(path, options);
     if (item.trashedPath.empty())
         throw CleanupActionError::invalid(cleanup_text::noTrashLocation);
     return item.trashedPath;

@@ -5,6 +5,7 @@
 #include "cleanup/CleanupContentSnapshot.h"
 #include "cleanup/CleanupDiscoveryMetadata.h"
 #include "cleanup/CleanupJournal.h"
+#include "cleanup/CleanupMover.h"
 #include "cleanup/CleanupPlan.h"
 #include "cleanup/CleanupReceipt.h"
 
@@ -23,8 +24,8 @@ namespace tamrel {
 // of one instance never overlap; it may be called from any thread.
 class CleanupTrashService {
 public:
-    // Moves one item to the Trash and returns where it now is. Must be thread-safe.
-    using Mover = std::function<std::string(const std::string& path)>;
+    using MoveIntent = CleanupMoveIntent;
+    using Mover = CleanupMover;
     // The discovery facts of one item, used when candidates are derived again.
     using MetadataSource = std::function<CleanupDiscoveryMetadata(const std::string& path)>;
 
@@ -64,8 +65,9 @@ public:
     // Before anything is written it throws when the plan is not exactly the pending one, the
     // folders changed, the plan was attempted before or is not younger than 900 seconds (by the
     // wall clock and by the monotonic clock), or an item changed. Then the receipt is saved before
-    // the first move, after each move and after each verified move; from then on a failure stops
-    // the run and is recorded in the returned receipt instead of being thrown.
+    // the first move, each move before the item moves and again once it moved and was checked;
+    // from then on a failure stops the run and is recorded in the returned receipt instead of
+    // being thrown.
     CleanupReceipt execute(const CleanupPlan& plan, const std::string& confirmedPlanId,
                            const std::vector<std::string>& rootPaths, const std::string& home,
                            const std::vector<std::string>& excludedPaths,
@@ -79,6 +81,9 @@ public:
     // beside it (mode 0600, never replacing a file) and an empty journal takes its place. Returns
     // the archive's path, or nothing when there was no journal file. Nothing is deleted.
     std::optional<std::string> archiveHistory();
+
+    // The default mover: the desktop's Trash, which reserves the item's name before it moves.
+    static std::string moveToTrash(const std::string& path, const MoveIntent& intent);
 
     // Fingerprint of one regular file: its identity taken by path and the SHA-256 of exactly its
     // bytes, proven unchanged during the read. Throws CleanupActionError, CleanupScanError,
@@ -102,17 +107,15 @@ private:
                    const std::string& home, const std::vector<std::string>& excludedPaths,
                    std::stop_token stop);
     CleanupReceipt& currentReceipt() { return receipts_.back(); }
-    void persist() const;
 
     // The callers' folders standardized, links resolved, without repeats, sorted.
     static std::vector<std::string> canonicalRoots(const std::vector<std::string>& rootPaths);
     // The longest root that holds `path` (links resolved), or nothing.
     static std::optional<std::string> containingRoot(const std::string& path,
                                                      const std::vector<std::string>& roots);
-    static std::string moveToTrash(const std::string& path);
 
     mutable std::mutex mutex_;
-    CleanupJournal journal_;
+    CleanupJournal journal_; // records receipts_ as they change
     Mover mover_;
     MetadataSource metadata_;
     CleanupClock clock_;

@@ -2,6 +2,7 @@
 
 #include "common/Cancelled.h"
 #include "common/Date.h"
+#include "common/Digest.h"
 #include "common/Paths.h"
 #include "common/SystemError.h"
 #include "common/Unicode.h"
@@ -14,6 +15,7 @@
 #include "index/IntelligenceError.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/FileTimes.h"
+#include "platform/MountInfo.h"
 #include "platform/MountProbe.h"
 
 #include <algorithm>
@@ -34,7 +36,6 @@
 #include <sched.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <thread>
 #include <unicode/utf8.h>
 #include <unistd.h>
@@ -45,9 +46,6 @@ namespace tamrel {
 namespace {
 
 constexpr const char* kRefusedLocation = "System, hidden, and cache folders cannot be indexed";
-// The report line's reason when a disk's mount point is empty and the disk's rows are kept.
-constexpr const char* kDiskAbsentReason =
-    ": the disk that belongs here is not connected; its files stay in the index until it is back";
 constexpr const char* kChangedWhileReading = ": changed during indexing; will retry";
 constexpr const char* kNotUtf8 = ": skipped, the name is not valid UTF-8";
 constexpr const char* kPathTooLong = ": skipped, the path is longer than the system allows";
@@ -93,28 +91,6 @@ std::string relativeTo(const std::string& path, const std::string& walkRoot) {
 // A package: a folder with the "app" extension, recorded as one item and never entered.
 bool isPackage(const std::string& path) {
     return unicode::lowercased(paths::extension(path)) == "app";
-}
-
-bool isOctalDigit(char c) {
-    return c >= '0' && c <= '7';
-}
-
-// Undoes the octal escapes of a mount table field ("\040" for a space): exactly three octal
-// digits of a byte's value. Anything else (a lone "\", "\8", "\9xx", "\777") stays as written.
-std::string unescapeMountField(const std::string& field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] <= '3' &&
-            isOctalDigit(field[i + 1]) && isOctalDigit(field[i + 2]) &&
-            isOctalDigit(field[i + 3])) {
-            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                     (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
 }
 
 // The mount point the mount table configures for `walkRoot`, if any: the deepest one at or above
@@ -169,20 +145,15 @@ bool isEmptyFolder(const std::string& folder) {
     return empty;
 }
 
-// The identity of the file system `folder` lies on: the one the file system gives itself (most
-// derive it from the disk's UUID, so it holds from one mount to the next whatever device number
-// the disk gets), else the device number.
-std::uint64_t fileSystemIdentity(const std::string& folder, const struct stat& info) {
-    struct statfs fileSystem {};
-    if (::statfs(folder.c_str(), &fileSystem) == 0) {
-        std::uint32_t halves[2] = {};
-        static_assert(sizeof halves == sizeof fileSystem.f_fsid);
-        std::memcpy(halves, &fileSystem.f_fsid, sizeof halves);
-        const std::uint64_t identity = (std::uint64_t{halves[0]} << 32) | halves[1];
-        if (identity != 0)
-            return identity;
-    }
-    return static_cast<std::uint64_t>(info.st_dev);
+// The number the index keeps for a file system's identity.
+std::uint64_t storedIdentity(const std::string& identity) {
+    Sha256 digest;
+    digest.update(identity);
+    const Sha256Digest bytes = digest.finish();
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < sizeof value; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
 }
 
 // True when the disk that belongs at `mountPoint` is not there: the folder is missing, or nothing
@@ -193,6 +164,33 @@ bool fileSystemIsGone(const std::string& mountPoint, const MountProbe& mounts) {
     if (::stat(mountPoint.c_str(), &own) != 0)
         return true;
     return !mounts.isMountPoint(mountPoint) && isEmptyFolder(mountPoint);
+}
+
+// What is known of the disk a connected folder belongs to.
+struct DiskFinding {
+    // The disk is not there: its mount point is left empty, or the folder is empty and lies on
+    // another file system than the one `recorded` names.
+    bool absent = false;
+    std::optional<std::uint64_t> identity; // of the file system the folder lies on now, if known
+};
+
+// A folder is known to belong to a disk when the mount table names its mount point or a disk was
+// mounted there at an earlier scan (`recorded`); a folder that merely lies where disks are often
+// mounted (/mnt/<name>) is ordinary. A folder that holds anything is where it seems, whatever
+// file system it lies on now (a disk plugged in as another device, a share mounted again).
+DiskFinding examineDisk(const std::string& walkRoot,
+                        const std::optional<IndexStore::RootFileSystem>& recorded,
+                        const std::string& mountTable, const MountProbe& mounts) {
+    std::optional<std::string> mountPoint = configuredMountPoint(walkRoot, mountTable);
+    if (!mountPoint && recorded)
+        mountPoint = recorded->mountPoint;
+    DiskFinding finding;
+    if (const std::string fileSystem = mounts.fileSystemIdentity(walkRoot); !fileSystem.empty())
+        finding.identity = storedIdentity(fileSystem);
+    const bool replacedByEmpty = recorded && finding.identity &&
+                                 recorded->identity != *finding.identity && isEmptyFolder(walkRoot);
+    finding.absent = (mountPoint && fileSystemIsGone(*mountPoint, mounts)) || replacedByEmpty;
+    return finding;
 }
 
 // An item whose contents are read after the walk met it, with the facts the walk gathered.
@@ -934,33 +932,34 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
     scan.report.errors.insert(scan.report.errors.end(), scan.walkerLines.begin(),
                               scan.walkerLines.end());
 
-    // The disk behind the folder may be gone (an empty mount point) or replaced; what the walk
-    // missed then says nothing about the files the index knew. A folder is known to belong to a
-    // disk when the mount table names its mount point or a disk was mounted there at an earlier
-    // scan; a folder that merely lies where disks are often mounted (/mnt/<name>) is ordinary.
-    // What an earlier scan learned is kept in the index, so it holds across restarts of Tamrel.
+    // When the disk behind the folder is absent, what the walk missed says nothing about the
+    // files the index knew, and they stay. Otherwise the file system the folder lies on is kept in
+    // the index, so what a scan learned holds across restarts of Tamrel.
     const MountProbe& mounts = options_.mounts ? *options_.mounts : *systemMountProbe();
     const std::optional<IndexStore::RootFileSystem> recorded = store.rootFileSystem(rootPath);
-    std::optional<std::string> mountPoint = configuredMountPoint(walkRoot, options_.mountTable);
-    if (!mountPoint && recorded)
-        mountPoint = recorded->mountPoint;
-    const bool diskGone = mountPoint && fileSystemIsGone(*mountPoint, mounts);
-    const std::uint64_t identity = fileSystemIdentity(walkRoot, walkRootInfo);
-    const bool deviceChanged = recorded && recorded->identity != identity;
-    if (!scan.walkInDoubt && !diskGone && !deviceChanged && isReadable(walkRoot))
+    const DiskFinding disk = examineDisk(walkRoot, recorded, options_.mountTable, mounts);
+    if (!scan.walkInDoubt && !disk.absent && isReadable(walkRoot))
         scan.removeVanished();
-    // After a change of file system the rows keep describing the disk they were written from, so
-    // nothing is removed until that disk is back (or the folder is connected afresh).
-    if (!diskGone && !deviceChanged) {
-        const IndexStore::RootFileSystem now{identity, currentMountPoint(walkRoot, mounts)};
+    if (!disk.absent && disk.identity) {
+        const IndexStore::RootFileSystem now{*disk.identity, currentMountPoint(walkRoot, mounts)};
         if (recorded != now)
             store.setRootFileSystem(rootPath, now);
     }
-    if (diskGone && !scan.stored.empty())
-        scan.report.errors.push_back(*mountPoint + kDiskAbsentReason);
+    scan.report.diskAbsent = disk.absent;
 
     progress(scan.report.indexed, "Finished");
     return std::move(scan.report);
+}
+
+bool FileIndexer::diskIsAbsent(const std::string& root, IndexStore& store) const {
+    const std::string rootPath = paths::standardize(root);
+    const std::string walkRoot = paths::resolveSymlinks(rootPath);
+    // The folder of an absent disk holds nothing: one with contents needs no further look.
+    if (!isEmptyFolder(walkRoot))
+        return false;
+    const MountProbe& mounts = options_.mounts ? *options_.mounts : *systemMountProbe();
+    return examineDisk(walkRoot, store.rootFileSystem(rootPath), options_.mountTable, mounts)
+        .absent;
 }
 
 } // namespace tamrel

@@ -33,7 +33,8 @@ struct FileIndexerOptions {
     unsigned parallelParsers = 0;
     // The table of configured mount points, consulted to notice a disk that is not mounted.
     std::string mountTable = "/etc/fstab";
-    // Tells where file systems are mounted; null: systemMountProbe().
+    // Tells where file systems are mounted and which one a folder lies on; null:
+    // systemMountProbe().
     std::shared_ptr<const MountProbe> mounts;
 };
 
@@ -50,8 +51,10 @@ public:
     //
     // Vanished rows are kept for the parts of the folder the walk could not see: below an
     // unreadable subfolder, everywhere after a failed store write, when the folder itself became
-    // unreadable, and when the folder is a mount point whose disk is gone or whose file system
-    // changed since the last completed scan (kept in the index, so also across restarts). A file
+    // unreadable, and when the folder's disk is absent (the report's `diskAbsent`): its mount
+    // point is left empty, or the folder is empty and lies on another file system than at the
+    // last scan (kept in the index, so also across restarts). A folder that holds anything is
+    // scanned as usual whatever file system it lies on, and that file system is kept. A file
     // whose text could not be extracted is recorded with an "Extraction failed: …" status and a
     // report line, and does not hold back the deletions.
     //
@@ -67,6 +70,13 @@ public:
     ScanReport scan(const std::string& root, IndexStore& store,
                     const std::vector<std::string>& exclusions, bool includeCodeContent,
                     const ScanProgress& progress, std::stop_token stop = {});
+
+    // True when the disk `root` belongs to is absent, as a scan of it would find (the report's
+    // `diskAbsent`): its mount point is left empty, or the folder is empty and lies on another
+    // file system than at the last scan. A folder that is missing or holds anything is not. Reads
+    // only the mount tables and what the index keeps of the folder's file system; may run beside
+    // a scan.
+    bool diskIsAbsent(const std::string& root, IndexStore& store) const;
 
 private:
     std::mutex mutex_;

@@ -65,6 +65,9 @@ struct ScanReport {
     int indexed = 0;
     int skipped = 0;
     std::vector<std::string> errors;
+    // The disk the folder belongs to is not there (its mount point is left empty, or another file
+    // system with nothing in it is in its place): the folder's rows were kept as they were.
+    bool diskAbsent = false;
 };
 
 // The stored state of one indexed file, compared by the scan to decide whether it changed.

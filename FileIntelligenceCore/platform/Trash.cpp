@@ -292,12 +292,19 @@ TrashedItem moveToTrash(const std::string& path, const MoveOptions& options) {
 
 void restoreFromTrash(const std::string& trashedPath, const std::string& originalPath) {
     renameNoReplace(trashedPath, originalPath);
+    // The item is back; a leftover info file would only list a ghost in the Trash.
+    forgetInfoWithoutItem(trashedPath);
+}
+
+void forgetInfoWithoutItem(const std::string& trashedPath) {
     const std::string filesFolder = paths::parent(trashedPath);
     if (paths::lastComponent(filesFolder) != "files")
         return;
+    struct stat item {};
+    if (::lstat(trashedPath.c_str(), &item) == 0 || errno != ENOENT)
+        return;
     const std::string info = paths::join(paths::join(paths::parent(filesFolder), "info"),
                                          paths::lastComponent(trashedPath) + ".trashinfo");
-    // The item is back; a leftover info file would only list a ghost in the Trash.
     ::unlink(info.c_str());
 }
 

@@ -56,6 +56,11 @@ TrashedItem moveToTrash(const std::string& path, const MoveOptions& options = {}
 // lay in a trash's files/ folder.
 void restoreFromTrash(const std::string& trashedPath, const std::string& originalPath);
 
+// Removes the info file of `trashedPath` when that lies in a trash's files/ folder and nothing is
+// there: a name reserved for a move that never happened, or an item moved back. Anything else is
+// left alone.
+void forgetInfoWithoutItem(const std::string& trashedPath);
+
 // Percent-encodes a path for an info file's Path key: every byte except A-Z a-z 0-9 - _ . ~ and /
 // becomes %XX.
 std::string encodeInfoPath(std::string_view path);

@@ -26,6 +26,30 @@ using Kind = VaultError::Kind;
     throw VaultError::ioErrno(errno);
 }
 
+// Damaged lock files kept aside in the vault directory are named after the lock file.
+constexpr std::string_view kDamagedLockPrefix = ".vault-lock-damaged";
+
+// The lock file holds no data: a folder, link, pipe or second name of another file in its place
+// is kept aside under a name of its own (never opened, never followed), so a new lock file can be
+// made. What cannot be moved is left for the lock's own checks to refuse.
+void keepDamagedLockAside(int directoryFd) {
+    struct stat status {};
+    if (::fstatat(directoryFd, vaultformat::kLockName, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (S_ISREG(status.st_mode) && status.st_nlink == 1))
+        return;
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string aside =
+            std::string(kDamagedLockPrefix) + (attempt == 1 ? "" : "-" + std::to_string(attempt));
+        try {
+            renameNoReplaceAt(directoryFd, vaultformat::kLockName, directoryFd, aside);
+            return;
+        } catch (const std::system_error& error) {
+            if (error.code() != std::errc::file_exists)
+                return;
+        }
+    }
+}
+
 } // namespace
 
 LockedDirectory::LockedDirectory(const std::string& path, bool create) {
@@ -56,8 +80,9 @@ LockedDirectory::LockedDirectory(const std::string& path, bool create) {
         refuse(Cause::storageOwner);
     if (::fchmod(directory_.get(), 0700) != 0)
         failErrno();
+    keepDamagedLockAside(directory_.get());
     lock_.reset(::openat(directory_.get(), vaultformat::kLockName,
-                         O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+                         O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!lock_)
         refuse(Cause::lockFile);
     if (::fstat(lock_.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1)
@@ -85,7 +110,8 @@ bool directoryHasNoData(int directoryFd) {
     bool empty = true;
     while (const dirent* entry = ::readdir(stream)) {
         const std::string_view name = entry->d_name;
-        if (name == "." || name == ".." || name == vaultformat::kLockName)
+        if (name == "." || name == ".." || name == vaultformat::kLockName ||
+            name.starts_with(kDamagedLockPrefix))
             continue;
         empty = false;
         break;

@@ -14,8 +14,10 @@ namespace tamrel::vaultfiles {
 // The vault directory held open, with the exclusive ".vault-lock" advisory lock taken, for the
 // length of one store operation. Construction checks, in order: the directory opens without
 // following a link (else unsafePath), belongs to the process's user (else unsafePath), gets mode
-// 0700 (else io); the lock file opens or is created 0600 without following a link and is a regular
-// file with one link (else unsafePath); the lock is free (else busy, without waiting). With
+// 0700 (else io); a lock file that is not a regular file with one link is kept aside (it holds no
+// data) as ".vault-lock-damaged", then ".vault-lock-damaged-2", …; the lock file opens or is
+// created 0600 without following a link and is a regular file with one link (else unsafePath);
+// the lock is free (else busy, without waiting). With
 // `create`, a missing directory and its parents are made first (mode 0700; that failure passes
 // through as std::system_error). Destruction unlocks and closes everything.
 class LockedDirectory {
@@ -32,7 +34,8 @@ private:
     UniqueFd lock_;
 };
 
-// True when the directory holds nothing but ".", ".." and ".vault-lock" (hidden names count).
+// True when the directory holds nothing but ".", ".." and ".vault-lock" and lock files kept aside
+// (other hidden names count).
 bool directoryHasNoData(int directoryFd);
 
 // Opens a file of the vault read-only. Missing or a symbolic link: invalidFormat. Not a regular

@@ -102,14 +102,39 @@ void FileOpener::open(const QString& path) {
     launch(desktop_, this, QUrl::fromLocalFile(path), kNoApplication, false);
 }
 
+// xdg-open's exit statuses say why it failed: 2, the file was not found; 3, nothing is set to
+// open it (no application for its type, or no file manager for a folder); 4, the application it
+// chose failed. Each is said with what the user can do; any other status (and gio's, which tell
+// no reason) names the launcher and its status with the general remedy.
 QString FileOpener::launchFailedText(const LaunchResult& result, bool folder) {
+    const bool xdgOpen = result.launcher == QLatin1String("xdg-open");
+    if (xdgOpen && result.status == 3)
+        return QString::fromUtf8(folder ? kNoFileManager : kNoApplication);
+    if (xdgOpen && result.status == 2)
+        return folder ? QStringLiteral("The desktop could not find this file\u2019s folder. It may "
+                                       "have been moved or renamed; search for the file again.")
+                      : QStringLiteral("The desktop could not find this file. It may have been "
+                                       "moved or renamed; search for it again.");
+    if (xdgOpen && result.status == 4)
+        return folder ? QStringLiteral("The file manager set to show folders did not start. "
+                                       "Choose another in your desktop\u2019s settings.")
+                      : QStringLiteral("The application set to open this file did not start. "
+                                       "Choose another for this kind of file in your "
+                                       "desktop\u2019s settings.");
     const QString what = folder ? QStringLiteral("The desktop could not show this file's folder")
                                 : QStringLiteral("The desktop could not open this file");
     if (result.status < 0)
-        return QStringLiteral("%1: %2 stopped before it finished.").arg(what, result.launcher);
-    return QStringLiteral("%1: %2 ended with status %3.")
+        return QStringLiteral("%1: %2 stopped before it finished. Try again.")
+            .arg(what, result.launcher);
+    const QString remedy =
+        folder ? QStringLiteral("Check that a file manager is set in your desktop\u2019s "
+                                "settings, then try again.")
+               : QStringLiteral("Check that an application is set for this kind of file in "
+                                "your desktop\u2019s settings, then try again.");
+    return QStringLiteral("%1: %2 ended with status %3. %4")
         .arg(what, result.launcher)
-        .arg(result.status);
+        .arg(result.status)
+        .arg(remedy);
 }
 
 void FileOpener::launch(const Desktop& desktop, QPointer<FileOpener> self, const QUrl& url,

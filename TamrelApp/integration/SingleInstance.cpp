@@ -1,101 +1,276 @@
 #include "integration/SingleInstance.h"
 
-#include <QCryptographicHash>
+#include "platform/DamagedFile.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace tamrel {
 namespace {
 
-constexpr const char* kShowRequest = "show\n";
+constexpr const char* kLockName = "tamrel.lock";
+constexpr const char* kSocketPrefix = "tamrel-";
+constexpr qsizetype kSocketKeyLength = 32; // hexadecimal digits of 128 random bits
+constexpr const char* kShowRequest = "show";
+constexpr const char* kShownAnswer = "shown\n";
+// Longer than any token a launcher hands out; a longer request is no request.
+constexpr qsizetype kLongestToken = 512;
+
+QString lockRefusalSentence(const QString& dataDirectory, const QString& reason) {
+    return QStringLiteral("Tamrel could not lock its data folder %1 (%2), so it opens no library "
+                          "there; make sure Tamrel can write to that folder, then open Tamrel "
+                          "again.")
+        .arg(dataDirectory, reason);
+}
+
+QString heldRefusalSentence(const QString& dataDirectory) {
+    return QStringLiteral("Another Tamrel still holds the data folder %1 and does not answer, so "
+                          "this one opens no library there; quit the other Tamrel, then open "
+                          "Tamrel again.")
+        .arg(dataDirectory);
+}
+
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A launcher's token is printable ASCII without spaces; anything else is not passed on.
+bool passableToken(const QByteArray& token) {
+    return !token.isEmpty() && token.size() <= kLongestToken &&
+           std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+}
+
+// Whether the other end of a connected local socket runs as this user.
+bool peerIsThisUser(qintptr descriptor) {
+    struct ucred credentials {};
+    socklen_t length = sizeof credentials;
+    return descriptor >= 0 &&
+           ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials,
+                        &length) == 0 &&
+           credentials.uid == ::getuid();
+}
+
+// Asks the Tamrel listening on `name` to show its window; true once it answered that it did.
+bool askToShow(const QByteArray& name, const QByteArray& activationToken, int milliseconds) {
+    QLocalSocket socket;
+    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    socket.connectToServer(QString::fromLatin1(name));
+    const QDeadlineTimer deadline(milliseconds);
+    if (!socket.waitForConnected(std::max(1, int(deadline.remainingTime()))))
+        return false;
+    if (!peerIsThisUser(socket.socketDescriptor()))
+        return false;
+    QByteArray request(kShowRequest);
+    if (passableToken(activationToken))
+        request += ' ' + activationToken;
+    socket.write(request + '\n');
+    while (!socket.canReadLine()) {
+        if (deadline.hasExpired() || socket.state() != QLocalSocket::ConnectedState)
+            return false;
+        socket.waitForReadyRead(std::max(1, int(deadline.remainingTime())));
+    }
+    return socket.readLine(64) == kShownAnswer;
+}
 
 } // namespace
 
 SingleInstance::SingleInstance(const QString& dataDirectory, QObject* parent)
-    : QObject(parent), dataDirectory_(dataDirectory) {
-    QDir().mkpath(dataDirectory);
-    ::chmod(QFile::encodeName(dataDirectory).constData(), 0700);
-    const QByteArray lockPath = QFile::encodeName(dataDirectory + QStringLiteral("/tamrel.lock"));
-    lockFile_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFile_ < 0)
-        return;
-    if (::flock(lockFile_, LOCK_EX | LOCK_NB) != 0) {
-        first_ = errno != EWOULDBLOCK;
-        ::close(lockFile_);
-        lockFile_ = -1;
-        return;
-    }
-    listen();
+    : SingleInstance(dataDirectory, Timing{}, parent) {}
+
+SingleInstance::SingleInstance(const QString& dataDirectory, Timing timing, QObject* parent)
+    : QObject(parent), dataDirectory_(dataDirectory), timing_(timing) {
+    takeLock();
 }
 
 SingleInstance::~SingleInstance() {
-    if (server_)
-        server_->close();
+    stopListening();
     if (lockFile_ >= 0)
         ::close(lockFile_);
 }
 
-QString SingleInstance::socketPath(const QString& dataDirectory) {
-    // Named after the folder, so each data folder has its own Tamrel; short, for a socket's
-    // path.
-    const QByteArray key =
-        QCryptographicHash::hash(QFile::encodeName(QDir(dataDirectory).absolutePath()),
-                                 QCryptographicHash::Sha256)
-            .toHex()
-            .left(16);
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    struct stat info {};
-    if (!runtime.isEmpty() && ::stat(QFile::encodeName(runtime).constData(), &info) == 0 &&
-        S_ISDIR(info.st_mode) && info.st_uid == ::getuid())
-        return runtime + QStringLiteral("/tamrel-") + QString::fromLatin1(key);
-    return dataDirectory + QStringLiteral("/tamrel.socket");
+void SingleInstance::takeLock() {
+    QDir().mkpath(dataDirectory_);
+    ::chmod(QFile::encodeName(dataDirectory_).constData(), 0700);
+    const std::string path = QFile::encodeName(dataDirectory_ + u'/' + kLockName).toStdString();
+    // A few rounds: something may be put back at the path between the look and the open.
+    for (int round = 0; round < 4 && lockFile_ < 0; ++round) {
+        struct stat seen {};
+        if (::lstat(path.c_str(), &seen) == 0 && (!S_ISREG(seen.st_mode) || seen.st_nlink != 1)) {
+            // A folder, link, pipe or second name of another file: never opened, never followed.
+            try {
+                keepDamagedFileAside(path);
+            } catch (const std::system_error& error) {
+                refusal_ = lockRefusalSentence(dataDirectory_,
+                                               QString::fromLocal8Bit(error.code().message()));
+                return;
+            }
+            continue;
+        }
+        const int fd =
+            ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd < 0) {
+            if (errno == ELOOP || errno == EISDIR || errno == ENXIO || errno == EEXIST)
+                continue;
+            refusal_ = lockRefusalSentence(dataDirectory_, systemReason(errno));
+            return;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1) {
+            ::close(fd);
+            continue;
+        }
+        if ((opened.st_mode & 07777) != 0600)
+            ::fchmod(fd, 0600);
+        lockFile_ = fd;
+    }
+    if (lockFile_ < 0) {
+        refusal_ = lockRefusalSentence(dataDirectory_, systemReason(EEXIST));
+        return;
+    }
+    if (tryLock()) {
+        first_ = true;
+        listen();
+        return;
+    }
+    if (errno != EWOULDBLOCK)
+        refusal_ = lockRefusalSentence(dataDirectory_, systemReason(errno));
+}
+
+bool SingleInstance::tryLock() {
+    return ::flock(lockFile_, LOCK_EX | LOCK_NB) == 0;
 }
 
 void SingleInstance::listen() {
+    QByteArray key;
+    for (int word = 0; word < 4; ++word) {
+        const quint32 random = QRandomGenerator::system()->generate();
+        key += QByteArray::number(random, 16).rightJustified(8, '0');
+    }
+    const QByteArray name = kSocketPrefix + key;
     server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString path = socketPath(dataDirectory_);
-    // Whoever held the lock before is gone: a socket left at the path is theirs.
-    QLocalServer::removeServer(path);
-    if (!server_->listen(path))
+    // A name outside the file system: no folder, mode or environment stands in its way, and only
+    // the lock file, which only this user can read, tells it.
+    server_->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    if (!server_->listen(QString::fromLatin1(name))) {
+        delete server_;
+        server_ = nullptr;
         return;
+    }
+    const QByteArray record = name + '\n';
+    if (::ftruncate(lockFile_, 0) != 0 ||
+        ::pwrite(lockFile_, record.constData(), std::size_t(record.size()), 0) != record.size()) {
+        stopListening();
+        return;
+    }
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            if (!peerIsThisUser(socket->socketDescriptor())) {
+                socket->abort();
+                continue;
+            }
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 // Only whole requests count; anything else from the socket is ignored.
-                while (socket->canReadLine())
-                    if (socket->readLine(64) == kShowRequest)
-                        emit showRequested();
+                while (socket->canReadLine()) {
+                    const QByteArray line = socket->readLine(kLongestToken + 16).trimmed();
+                    const qsizetype space = line.indexOf(' ');
+                    const QByteArray verb = space < 0 ? line : line.left(space);
+                    const QByteArray token = space < 0 ? QByteArray() : line.mid(space + 1);
+                    if (verb != kShowRequest)
+                        continue;
+                    emit showRequested(passableToken(token) ? token : QByteArray());
+                    socket->write(kShownAnswer);
+                    socket->flush();
+                }
             });
         }
     });
 }
 
-bool SingleInstance::handOver() const {
-    const QString path = socketPath(dataDirectory_);
-    const QDeadlineTimer deadline(10'000);
-    while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(path);
-        if (socket.waitForConnected(1000)) {
-            socket.write(kShowRequest);
-            const bool sent = socket.waitForBytesWritten(2000);
-            socket.disconnectFromServer();
-            return sent;
+void SingleInstance::stopListening() {
+    if (!server_)
+        return;
+    server_->close();
+    delete server_;
+    server_ = nullptr;
+    // Later launches find no name to ask and wait for the lock. Should the name stay, they find
+    // nobody listening under it, and wait all the same.
+    if (lockFile_ >= 0 && first_ && ::ftruncate(lockFile_, 0) != 0)
+        return;
+}
+
+std::optional<QByteArray> SingleInstance::socketName() const {
+    char buffer[64] = {};
+    const ssize_t got = ::pread(lockFile_, buffer, sizeof buffer, 0);
+    const qsizetype length = std::ssize(std::string_view(kSocketPrefix)) + kSocketKeyLength;
+    if (got != length + 1 || buffer[length] != '\n')
+        return std::nullopt;
+    const QByteArray name(buffer, length);
+    if (!name.startsWith(kSocketPrefix))
+        return std::nullopt;
+    const QByteArray key = name.mid(std::ssize(std::string_view(kSocketPrefix)));
+    if (!std::all_of(key.begin(), key.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+        return std::nullopt;
+    return name;
+}
+
+SingleInstance::HandOver SingleInstance::handOver(const QByteArray& activationToken,
+                                                  const std::function<void()>& waiting) {
+    if (first_)
+        return HandOver::becameFirst;
+    if (lockFile_ < 0)
+        return HandOver::noLock;
+    const QDeadlineTimer deadline(timing_.deadlineMilliseconds);
+    bool toldWaiting = false;
+    for (;;) {
+        // The running Tamrel ended: this launch runs in its place.
+        if (tryLock()) {
+            first_ = true;
+            refusal_.reset();
+            listen();
+            return HandOver::becameFirst;
         }
-        // The running Tamrel took the lock but may not listen yet.
-        QThread::msleep(100);
+        if (const std::optional<QByteArray> name = socketName()) {
+            const int answer = int(std::min<qint64>(timing_.answerMilliseconds,
+                                                    std::max<qint64>(1, deadline.remainingTime())));
+            if (askToShow(*name, activationToken, answer))
+                return HandOver::shown;
+        }
+        if (deadline.hasExpired())
+            break;
+        if (!toldWaiting && waiting) {
+            toldWaiting = true;
+            waiting();
+        }
+        // Quitting takes a moment: its last file, its index closed.
+        QThread::msleep(50);
     }
-    return false;
+    refusal_ = heldRefusalSentence(dataDirectory_);
+    return HandOver::noLock;
+}
+
+QByteArray SingleInstance::launcherActivationToken() {
+    for (const char* variable : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const QByteArray token = qgetenv(variable);
+        if (passableToken(token))
+            return token;
+    }
+    return {};
 }
 
 } // namespace tamrel

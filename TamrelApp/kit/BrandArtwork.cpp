@@ -1,6 +1,7 @@
 #include "kit/BrandArtwork.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <map>
 #include <mutex>
 
@@ -13,8 +14,16 @@ QString resourcePath(BrandArtwork artwork) {
            QStringLiteral(".png");
 }
 
+// The artwork is PNG: read as such, without asking every image plugin first, which loads them
+// all (and their libraries) before the window's first frame.
+QImage readPng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 const QImage& originalImage() {
-    static const QImage image(resourcePath(BrandArtwork::dark));
+    static const QImage image = readPng(resourcePath(BrandArtwork::dark));
     return image;
 }
 
@@ -52,7 +61,7 @@ QImage brandArtworkImage(BrandArtwork artwork) {
     const std::lock_guard lock(mutex);
     if (const auto found = images.find(artwork); found != images.end())
         return found->second;
-    QImage image = artwork == BrandArtwork::dark ? QImage() : QImage(resourcePath(artwork));
+    QImage image = artwork == BrandArtwork::dark ? QImage() : readPng(resourcePath(artwork));
     if (image.isNull())
         image = originalImage();
     images.emplace(artwork, image);

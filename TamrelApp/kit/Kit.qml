@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import QtQuick.Controls
 import Tamrel
 
 // Shared measures of the design kit: text and symbol sizes by role, spacings, corner radii, the
@@ -136,6 +137,21 @@ QtObject {
             item.focusReason = Qt.TabFocusReason;
     }
 
+    // Whether `item` is `region` or lies within it.
+    function holds(region: Item, item: Item): bool {
+        for (let inside = item; inside; inside = inside.parent) {
+            if (inside === region)
+                return true;
+        }
+        return false;
+    }
+
+    // Whether `item` lies in a popup over its window (a menu, a sheet): it holds the keyboard for
+    // the control the popup opened from, which stays the one a page follows.
+    function inPopup(item: Item): bool {
+        return item !== null && Kit.holds(item.Overlay.overlay, item);
+    }
+
     // The item Home or End moves a list of `count` items to: its first or its last; -1 for any
     // other key and in an empty list.
     function endIndex(key: int, count: int): int {
@@ -172,5 +188,13 @@ QtObject {
         default:
             return false;
         }
+    }
+
+    // Whether a key press asks for the menu of what the keyboard is on: the Menu key, or
+    // Shift+F10 where a keyboard has none.
+    function opensMenu(key: int, modifiers: int): bool {
+        return key === Qt.Key_Menu
+               || (key === Qt.Key_F10 && (modifiers & Qt.ShiftModifier) !== 0
+                   && (modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0);
     }
 }

@@ -157,11 +157,50 @@ void tellShowing(QQuickItem* item, bool showing) {
         tellShowing(child, showing);
 }
 
+// Tells screen readers what changed in the text of `field` since they last heard it: what was
+// typed, deleted or replaced. The first time, it only learns the text the field holds.
+void tellTextChange(QQuickItem& field) {
+    // The text readers last heard, kept on the field itself; never a password's.
+    static constexpr const char* told = "tamrelToldText";
+    const bool typedInto = !field.property("readOnly").toBool() &&
+                           field.property("echoMode").toInt() == 0; // TextInput.Normal
+    if (!typedInto) {
+        field.setProperty(told, QVariant());
+        return;
+    }
+    const QString now = field.property("text").toString();
+    const QVariant heard = field.property(told);
+    field.setProperty(told, now);
+    const QString before = heard.toString();
+    if (!heard.isValid() || now == before)
+        return;
+    qsizetype head = 0;
+    while (head < before.size() && head < now.size() && before[head] == now[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before.size() - head && tail < now.size() - head &&
+           before[before.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    const QString removed = before.mid(head, before.size() - head - tail);
+    const QString inserted = now.mid(head, now.size() - head - tail);
+    const int at = static_cast<int>(head);
+    if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(&field, at, inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (inserted.isEmpty()) {
+        QAccessibleTextRemoveEvent event(&field, at, removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(&field, at, removed, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 } // namespace
 
 void KitAccessibility::install() {
     static const bool installed = [] {
-        QtAccessibilityGaps::installItemElements({kitRole, kitState, kitText});
+        QtAccessibilityGaps::installItemElements({kitRole, kitState, kitText, tellTextChange});
         QtAccessibilityGaps::filterEvents(reachesReader);
         return true;
     }();
@@ -202,6 +241,15 @@ void KitAccessibility::announceCurrent(QQuickItem* item) {
     QAccessibleEvent focus(item, QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);
     emit announced(item);
+}
+
+void KitAccessibility::choiceChanged(QQuickItem* box) {
+    if (!box || !isMade(box))
+        return;
+    // Qt's bridge tells a drop-down's new value as a change of its name and selection, on which
+    // readers read the box again.
+    QAccessibleValueChangeEvent event(box, box->property("displayText"));
+    QAccessible::updateAccessibility(&event);
 }
 
 namespace {
@@ -258,38 +306,6 @@ void KitAccessibility::namePopup(QObject* popup, const QString& name, const QStr
         QQmlProperty property(frame, key, context);
         if (property.read().toString() != value)
             property.write(value);
-    }
-}
-
-void KitAccessibility::textChanged(QQuickItem* field) {
-    if (!field)
-        return;
-    // The text readers last heard, kept on the field itself.
-    static constexpr const char* told = "tamrelToldText";
-    const QString now = field->property("text").toString();
-    const QString before = field->property(told).toString();
-    field->setProperty(told, now);
-    if (now == before)
-        return;
-    qsizetype head = 0;
-    while (head < before.size() && head < now.size() && before[head] == now[head])
-        ++head;
-    qsizetype tail = 0;
-    while (tail < before.size() - head && tail < now.size() - head &&
-           before[before.size() - 1 - tail] == now[now.size() - 1 - tail])
-        ++tail;
-    const QString removed = before.mid(head, before.size() - head - tail);
-    const QString inserted = now.mid(head, now.size() - head - tail);
-    const int at = static_cast<int>(head);
-    if (removed.isEmpty()) {
-        QAccessibleTextInsertEvent event(field, at, inserted);
-        QAccessible::updateAccessibility(&event);
-    } else if (inserted.isEmpty()) {
-        QAccessibleTextRemoveEvent event(field, at, removed);
-        QAccessible::updateAccessibility(&event);
-    } else {
-        QAccessibleTextUpdateEvent event(field, at, removed, inserted);
-        QAccessible::updateAccessibility(&event);
     }
 }
 

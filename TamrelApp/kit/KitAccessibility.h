@@ -24,7 +24,9 @@ public:
     // item has an `accessibleExpanded` bool property; focused while its `accessibleFocused` bool
     // property is true; the role of an `accessibleRole` int
     // property, where a control's class would set its own; and the name of an `accessibleName`
-    // string property where Qt Quick gives none (a password field).
+    // string property where Qt Quick gives none (a password field). A field the user types into
+    // tells what each change typed, deleted or replaced, which Qt 6.4's text fields leave
+    // untold; a password field tells nothing of its text, nor does a text only shown.
     // Once per process, before the first window; later calls do nothing.
     static void install();
 
@@ -53,15 +55,15 @@ public:
     // bool `accessibleFocused` property, not `Accessible.focused`, whose every change would move
     // the reader's focus a second time.
     Q_INVOKABLE void announceCurrent(QQuickItem* item);
+    // Tells screen readers that the choice of `box`, a drop-down, changed while it was closed
+    // (its arrow keys choose without opening it): its value is the new choice.
+    Q_INVOKABLE void choiceChanged(QQuickItem* box);
+
     // Gives the element a screen reader reads for `popup` (a sheet, dialog or menu) the name
     // `name`. A popup's element is the item that frames its content, which the popup's own
     // attached properties do not reach; sheets and menus call this as they open.
     Q_INVOKABLE void namePopup(QObject* popup, const QString& name,
                                const QString& description = QString());
-
-    // Tells screen readers what changed in the text of `field` (a text field whose `text` just
-    // changed): what was typed, deleted or replaced, which Qt 6.4's text fields leave untold.
-    Q_INVOKABLE void textChanged(QQuickItem* field);
 
     // Tells screen readers that `popup` opened with the keyboard on the popup itself rather than
     // on one of its controls (a menu before an entry is current, a sheet without a first

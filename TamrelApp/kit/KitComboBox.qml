@@ -50,6 +50,12 @@ ComboBox {
             KitAccessibility.namePopup(box.popup, box.Accessible.name);
         }
     }
+    // The arrow keys choose on the closed box too: a screen reader hears the new choice. A choice
+    // made in the open list is heard as the box takes the keyboard back.
+    onActivated: {
+        if (!box.popup.visible)
+            KitAccessibility.choiceChanged(box);
+    }
 
     delegate: ItemDelegate {
         id: option
@@ -60,6 +66,15 @@ ComboBox {
         text: option.modelData
         highlighted: box.highlightedIndex === option.index
         hoverEnabled: box.hoverEnabled
+        // The option the arrows reach in the open list is where a screen reader is, selected; the
+        // keyboard itself stays with the box.
+        Accessible.selectable: true
+        Accessible.selected: option.highlighted
+        readonly property bool accessibleFocused: option.highlighted && box.popup.opened
+        onAccessibleFocusedChanged: {
+            if (option.accessibleFocused)
+                KitAccessibility.announceCurrent(option);
+        }
         property bool textCut: false
         PlainToolTip {
             text: option.text

@@ -24,6 +24,13 @@ T.AbstractButton {
     // it is on, said as checked or not checked. Undefined on other buttons. The button's own
     // `checked` would turn with every press; this follows what the screen says is chosen.
     property var accessibleChecked: undefined
+    // Whether the button can be pressed now. A button whose press starts work that makes it
+    // unavailable keeps the keyboard until the work ends, as the kit's bordered button does: the
+    // keyboard stays where the user pressed, with its ring, instead of falling to a nameless
+    // container and on to other controls. (The work's owner ignores a second press.) Leave
+    // `enabled` alone to use it.
+    property bool available: true
+    enabled: button.available || button.activeFocus
 
     readonly property real pressOpacity: !button.enabled ? 0.45 : button.pressed ? 0.82 : 1.0
     readonly property real hoverOpacity: button.hoverFeedback && button.hovered

@@ -1,3 +1,20 @@
+// Everything below leans on private classes, members and bus conventions of this exact Qt, which
+// change between releases without notice. Another Qt must not build until each gap listed in the
+// header has been checked against it (and dropped where that Qt closes it); then change these.
+// Checked before any other header is read, so the build stops here at once.
+#include <QtCore/qglobal.h>
+#include <QtGui/qtguiversion.h>
+#include <QtQuick/qtquickversion.h>
+
+static_assert(QT_VERSION == QT_VERSION_CHECK(6, 4, 2),
+              "QtAccessibilityGaps reads private data of Qt 6.4.2: check it against this Qt first");
+static_assert(
+    QTGUI_VERSION == QT_VERSION_CHECK(6, 4, 2),
+    "QtAccessibilityGaps reads Qt GUI 6.4.2's private data: check it against this Qt GUI");
+static_assert(QTQUICK_VERSION == QT_VERSION_CHECK(6, 4, 2),
+              "QtAccessibilityGaps reads Qt Quick 6.4.2's private data: check it against this Qt "
+              "Quick");
+
 #include "kit/QtAccessibilityGaps.h"
 
 #include <QDBusConnection>
@@ -9,6 +26,8 @@
 #include <QtGui/qpa/qplatformintegration.h>
 #include <QtQuick/private/qaccessiblequickitem_p.h>
 #include <QtQuick/private/qquickitem_p.h>
+#include <QtQuick/private/qquicktextedit_p.h>
+#include <QtQuick/private/qquicktextinput_p.h>
 
 namespace tamrel {
 
@@ -32,6 +51,23 @@ public:
     }
 };
 
+// Every change of a text field's text goes to the rules, from the moment its element is made: a
+// reader finds the field (by its focus, say) before anything is typed into it.
+// The rules hear of the field once as it is followed, with the text it already holds.
+void followText(QQuickItem* item) {
+    const auto tell = [item] {
+        if (installedRules.textChanged)
+            installedRules.textChanged(*item);
+    };
+    if (!item->inherits("QQuickTextInput") && !item->inherits("QQuickTextEdit"))
+        return;
+    tell();
+    if (auto* input = qobject_cast<QQuickTextInput*>(item))
+        QObject::connect(input, &QQuickTextInput::textChanged, input, tell);
+    else if (auto* edit = qobject_cast<QQuickTextEdit*>(item))
+        QObject::connect(edit, &QQuickTextEdit::textChanged, edit, tell);
+}
+
 // Qt Quick answers for an item when the search up its class chain reaches QQuickItem; this
 // answers there too, and first, as the factory installed last, so every other class keeps its
 // own element. Qt Quick makes an element only for an item that has accessibility (an
@@ -47,6 +83,7 @@ QAccessibleInterface* ruledElement(const QString& className, QObject* object) {
     auto* item = qobject_cast<QQuickItem*>(object);
     if (!item || !QQuickItemPrivate::get(item)->isAccessible)
         return nullptr;
+    followText(item);
     return new RuledAccessibleItem(item);
 }
 

@@ -14,7 +14,8 @@ namespace tamrel {
 //   and name from its `Accessible` attached properties alone: not a disabled item's disabled
 //   state, not a checkable control's checked state, never an expanded or collapsed state, and no
 //   name for a text field that holds a password; a control's class sets its own role over the
-//   one its QML asked for once accessibility starts.
+//   one its QML asked for once accessibility starts; and a text field tells nothing of what is
+//   typed into it or deleted.
 // - The bridge to the desktop's accessibility bus (AT-SPI, QSpiAccessibleBridge) passes a
 //   changed checked, focused or selected state on, but drops an expanded or collapsed one and
 //   every alert event. Those are sent here on the bridge's own connection, which Qt opens under
@@ -23,7 +24,8 @@ namespace tamrel {
 //   showing again as each leaves its hidden parent: Qt Quick tells every change of an item's
 //   visibility, in a window or not, and the bridge passes each on, so a reader would speak an
 //   alert of a page the user has left. Shows of items in no window are kept from the bridge here.
-// Check them against a newer Qt before requiring it; what Qt then does itself goes.
+// Written for Qt 6.4.2 exactly, and it fails to build on any other Qt: check each gap against
+// that Qt and change the version the source asserts; what Qt then does itself goes.
 class QtAccessibilityGaps {
 public:
     // The kit's answers for an item, given what Qt Quick's element says.
@@ -31,10 +33,14 @@ public:
         QAccessible::Role (*role)(const QQuickItem& item, QAccessible::Role given);
         QAccessible::State (*state)(const QQuickItem& item, QAccessible::State given);
         QString (*text)(const QQuickItem& item, QAccessible::Text kind, const QString& given);
+        // The text of `field`, a text input or text edit, changed since the rules last heard of
+        // it; they hear of it first, with the text it holds, as its element is made.
+        void (*textChanged)(QQuickItem& field);
     };
 
-    // Gives every item that has accessibility an element that asks `rules`; once per process,
-    // before the first window.
+    // Gives every item that has accessibility an element that asks `rules`, and has the text
+    // fields among them tell `rules` each change of their text; once per process, before the
+    // first window.
     static void installItemElements(ItemRules rules);
 
     // Passes on to the desktop's bridge only the events `passes` lets through, every one of them

@@ -23,10 +23,28 @@ Popup {
     Connections {
         target: !sheet.visible && sheet.parent ? sheet.parent.Window.window : null
         function onActiveFocusItemChanged() {
-            const focused = sheet.parent ? sheet.parent.Window.activeFocusItem : null;
-            if (focused && focused.activeFocusOnTab)
+            const focused = sheet.controlWithKeyboard();
+            if (focused)
                 sheet.lastFocus = focused;
         }
+    }
+    // The control that has the keyboard: the item that has it, or the list that holds it for its
+    // current row (a list's rows take the keyboard within it, and Tab reaches the list).
+    function controlWithKeyboard(): Item {
+        let control = sheet.parent ? sheet.parent.Window.activeFocusItem : null;
+        while (control && !control.activeFocusOnTab)
+            control = control.parent;
+        return control;
+    }
+
+    // Whether `item` is still in the window: a row its list let go of (or the row's delegate
+    // around it) is out of the window though not yet destroyed.
+    function inWindow(item: Item): bool {
+        const root = sheet.parent ? sheet.parent.Window.contentItem : null;
+        let up = item;
+        while (up && up !== root)
+            up = up.parent;
+        return root !== null && up === root;
     }
 
     onTitleChanged: KitAccessibility.namePopup(sheet, sheet.title, sheet.description)
@@ -34,7 +52,8 @@ Popup {
     onAboutToShow: {
         KitAccessibility.namePopup(sheet, sheet.title, sheet.description);
         const focused = sheet.parent ? sheet.parent.Window.activeFocusItem : null;
-        sheet.returnFocus = focused && focused.activeFocusOnTab ? focused
+        const control = sheet.controlWithKeyboard();
+        sheet.returnFocus = control ? control
                           : sheet.lastFocus && sheet.lastFocus.visible ? sheet.lastFocus : focused;
     }
     onOpened: {
@@ -44,11 +63,20 @@ Popup {
             KitAccessibility.popupOpened(sheet);
     }
     // The keyboard goes back before the popup hands it to the window's content, which would
-    // otherwise hold it, nameless, for a moment.
+    // otherwise hold it, nameless, for a moment. When the control it goes back to went while the
+    // sheet was open (a file the sheet moved to the Trash), the window is asked to place it: it
+    // has the page that held the keyboard place it, in one step.
     onAboutToHide: {
         const target = sheet.returnFocus;
-        if (target && target.visible && target.enabled)
+        if (sheet.inWindow(target) && target.visible && target.enabled) {
             Kit.placeKeyboard(target);
+            return;
+        }
+        const window = sheet.parent ? sheet.parent.Window.window : null;
+        const placeName = "placeLostFocusInPage";
+        const place = window ? window[placeName] : undefined;
+        if (typeof place === "function")
+            place.call(window);
     }
     // A control still disabled by the work the sheet stood for gets the focus once it settles.
     // The keyboard goes back as Tab would take it there, with the ring that shows where it is,
@@ -56,7 +84,7 @@ Popup {
     onClosed: {
         const target = sheet.returnFocus;
         sheet.returnFocus = null;
-        if (!target)
+        if (!sheet.inWindow(target))
             return;
         if (target.visible && target.enabled)
             Kit.placeKeyboard(target);

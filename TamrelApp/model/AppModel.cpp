@@ -16,7 +16,10 @@
 #include <cerrno>
 #include <cmath>
 #include <sys/stat.h>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace tamrel {
 
@@ -29,9 +32,11 @@ struct ResolvedFolders {
 };
 
 // Resolves each grant's bookmark, holds access to its folder, renews stale bookmarks and tests
-// readability. A folder that cannot be resolved stays listed, unavailable. Runs off the main
-// thread: thousands of folders, or one on a mount that does not answer, hold only this work.
-ResolvedFolders resolveGrants(FolderAccess& access, std::vector<FolderGrant> grants) {
+// availability: readable, and not the empty folder of a disk that is absent. A folder that cannot
+// be resolved stays listed, unavailable. Runs off the main thread: thousands of folders, or one
+// on a mount that does not answer, hold only this work.
+ResolvedFolders resolveGrants(FolderAccess& access, const DiskAbsence& diskAbsence,
+                              IndexStore* store, std::vector<FolderGrant> grants) {
     ResolvedFolders resolved;
     resolved.scopedPaths.resize(grants.size());
     for (std::size_t index = 0; index < grants.size(); ++index) {
@@ -57,17 +62,43 @@ ResolvedFolders resolveGrants(FolderAccess& access, std::vector<FolderGrant> gra
             }
         }
         grant.available = access.isReadable(folder->path);
+        if (grant.available && store) {
+            try {
+                grant.available = !diskAbsence(folder->path, *store);
+            } catch (const std::exception&) {
+                // What the index keeps could not be read: the scan will tell.
+            }
+        }
     }
     resolved.grants = std::move(grants);
     return resolved;
 }
 
-// Reads preferences.json: the defaults when there is no file, else the whole file decoded.
+// Reads preferences.json: the defaults when there is no file, else the whole file decoded. A
+// link, folder, pipe or oversized file in its place is damaged settings too.
 Preferences readPreferences(const std::string& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT)
         return Preferences{};
-    return Preferences::decode(readFile(path));
+    std::string text;
+    try {
+        text = readOwnFile(path);
+    } catch (const DamagedFileError& error) {
+        throw SettingsFormatError(std::string(texts::kSettingsDamagedLead) + error.what());
+    }
+    return Preferences::decode(text);
+}
+
+// The first of the index's paths (the database, then its journals) that holds something other
+// than a regular file.
+std::optional<std::string> nonRegularIndexFile(const std::string& indexPath) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string path = indexPath + suffix;
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            return path;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -92,6 +123,7 @@ AppModel::AppModel(AppPlatform platform, Options options, QObject* parent)
                        this);
     settings_ = new AppSettings([this] { persistPreferences(); }, this);
     automaticallyScan_ = options.automaticallyScan;
+    refusal_ = std::move(options.refusal);
     automaticRescanInterval_ =
         options.automaticRescanInterval >= 0 ? options.automaticRescanInterval : 0; // NaN too
     auto noticeWait = std::move(options.projectDeletionNoticeSleep);
@@ -112,6 +144,8 @@ AppModel::AppModel(AppPlatform platform, Options options, QObject* parent)
 }
 
 AppModel::~AppModel() {
+    // A plan or an undo under way ends after the file it is moving, with its receipt saying so.
+    plans_->stopFileWork();
     if (automaticRescanTask_)
         automaticRescanTask_->cancel();
     // A scan on a worker stops at its next file instead of holding the executor at shutdown.
@@ -127,6 +161,10 @@ AppModel::~AppModel() {
 // kept aside and said in the alert; the library opens with the default settings and the folders
 // the index holds.
 void AppModel::start() {
+    if (refusal_) {
+        setErrorMessage(QString::fromStdString(*refusal_));
+        return;
+    }
     try {
         createDirectories(dataDirectory_, 0700, /*enforceMode=*/true);
         preferencesPath_ = paths::join(dataDirectory_, "preferences.json");
@@ -157,6 +195,10 @@ void AppModel::start() {
 void AppModel::openLibrary() {
     try {
         const std::string indexPath = paths::join(dataDirectory_, "index.sqlite");
+        // A link, folder or pipe where the index or one of its journals belongs is no index: it
+        // is damaged, and the rebuild moves it aside as it is.
+        if (const std::optional<std::string> intruder = nonRegularIndexFile(indexPath))
+            throw IntelligenceError::damaged(*intruder + " is not a regular file.");
         store_ = std::make_shared<IndexStore>(indexPath);
         // Searches and library reads go through a read-only connection of their own, so they
         // never wait for the indexer's transactions; the writer serves when none can be opened.
@@ -185,22 +227,59 @@ void AppModel::openLibrary() {
 
 // The action journal serves only the activity history, so it never keeps the library closed: a
 // damaged journal is kept aside and a new one started, and one that cannot be opened leaves
-// plans without undo. Either way the activity page says so.
+// plans without undo. Either way the activity page says so. A long journal takes a while to
+// read, so the service is made at once and opens its journal on a worker; whatever needs it
+// meanwhile waits for it there.
 void AppModel::openActionJournal() {
-    const std::string path = paths::join(dataDirectory_, "actions.json");
+    if (actionService_)
+        return;
+    actionService_ = std::make_shared<FileActionService>(
+        FileActionService::Deferred{}, paths::join(dataDirectory_, "actions.json"),
+        FileActionClock{}, FileActionJournalOptions{.keepDamagedAside = true});
+    actionJournalTask(actionService_);
+}
+
+QCoro::Task<> AppModel::actionJournalTask(std::shared_ptr<FileActionService> serviceArgument) {
+    const std::shared_ptr<FileActionService> service = std::move(serviceArgument);
+    QPointer<AppModel> self(this);
+    std::optional<std::vector<ActionReceipt>> history;
+    std::uint64_t revision = 0;
+    std::optional<FileActionJournalOpening> opening;
+    std::optional<QString> failure;
     try {
-        try {
-            actionService_ = std::make_shared<FileActionService>(path);
-        } catch (const DamagedFileError&) {
-            const std::string keptAs = keepDamagedFileAside(path);
-            actionService_ = std::make_shared<FileActionService>(path);
-            plans_->setJournalNotice(qstr(texts::kJournalKeptLead) +
-                                     QString::fromStdString(keptAs) + qstr(texts::kJournalKeptEnd));
-        }
+        auto opened = onBackground(*platform_.executor, BackgroundExecutor::Priority::userInitiated,
+                                   [service] {
+                                       FileActionJournalOpening result = service->open();
+                                       std::uint64_t read = 0;
+                                       auto receipts = service->historySince(read);
+                                       return std::make_tuple(result, read, std::move(receipts));
+                                   });
+        auto openedJournal = co_await opened;
+        opening = std::move(std::get<0>(openedJournal));
+        revision = std::get<1>(openedJournal);
+        history = std::move(std::get<2>(openedJournal));
     } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || actionService_ != service)
+        co_return;
+    if (failure) {
         actionService_.reset();
-        plans_->setJournalNotice(qstr(texts::kJournalUnavailable) +
-                                 QString::fromUtf8(error.what()));
+        plans_->setJournalNotice(qstr(texts::kJournalUnavailable) + *failure);
+        co_return;
+    }
+    if (opening->keptAsDamaged)
+        plans_->setJournalNotice(qstr(texts::kJournalKeptLead) +
+                                 QString::fromStdString(*opening->keptAsDamaged) +
+                                 qstr(texts::kJournalKeptEnd));
+    else if (opening->archivedAs)
+        plans_->setJournalNotice(
+            qstr(texts::kJournalArchivedLead) +
+            QString::fromStdString(paths::lastComponent(*opening->archivedAs)) +
+            qstr(texts::kJournalArchivedEnd));
+    if (history) {
+        actionsRevision_ = revision;
+        plans_->setActions(std::move(*history));
     }
 }
 
@@ -334,8 +413,9 @@ QCoro::Task<> AppModel::startUpTask(AfterResolving then) {
     try {
         auto resolving =
             onBackground(*platform_.executor, BackgroundExecutor::Priority::userInitiated,
-                         [access = platform_.folderAccess, grants = stored]() mutable {
-                             return resolveGrants(*access, std::move(grants));
+                         [access = platform_.folderAccess, absence = platform_.diskAbsence,
+                          store = store_, grants = stored]() mutable {
+                             return resolveGrants(*access, absence, store.get(), std::move(grants));
                          });
         resolved = co_await resolving;
     } catch (const std::exception&) {
@@ -360,6 +440,11 @@ QCoro::Task<> AppModel::startUpTask(AfterResolving then) {
             if (resolved->scopedPaths[index])
                 scopedPaths_.push_back(*resolved->scopedPaths[index]);
         }
+        // A folder kept through a link resolves to the folder it points to, which may be
+        // connected already: it is listed once, where it came first.
+        std::unordered_set<std::string> listed;
+        std::erase_if(grants,
+                      [&](const FolderGrant& grant) { return !listed.insert(grant.path).second; });
         // What was learned (renewed bookmarks, availability) is saved.
         if (grants != folders_->roots()) {
             setRoots(std::move(grants));
@@ -390,7 +475,7 @@ std::vector<std::string> AppModel::authorizedPaths() const {
 }
 
 void AppModel::dismissError() {
-    setErrorMessage(std::nullopt);
+    setErrorMessage(std::exchange(reportAfterDamage_, std::nullopt));
 }
 
 } // namespace tamrel

@@ -101,6 +101,9 @@ public:
         double automaticRescanInterval = 15;
         // The wait before the deleted-project notice hides itself; none: 6 s on the clock.
         std::function<QCoro::Task<>(std::stop_token)> projectDeletionNoticeSleep;
+        // Why this process must not write the library (it could not lock the data folder): the
+        // sentence is shown instead of opening it, and no cleanup may move files.
+        std::optional<std::string> refusal;
     };
 
     // Opens the library in the data directory: settings, index and action journal. Never throws;
@@ -217,7 +220,12 @@ public:
     Q_INVOKABLE void dismissError();
     // What the desktop services report: a failure for the window's alert (a hot key in use), a
     // line for the status (folder changes no longer fully watched).
-    void reportError(const QString& message) { setErrorMessage(message); }
+    // A report made while the damaged-index alert is up waits for its OK: the damage, and the
+    // rebuild beside it, are what the user reads first.
+    void reportError(const QString& message);
+    // Whether the alert says the index is damaged: the rebuild is offered beside that sentence
+    // alone, never beside another report.
+    bool showsDamagedIndex() const;
     void reportStatus(const QString& message) { setStatusMessage(message); }
 
     // ---- Maintenance window --------------------------------------------------------------
@@ -311,10 +319,15 @@ private:
     void finishOpening(AfterResolving then);
     // Opens the file-action service on actions.json; never fails the start.
     void openActionJournal();
+    QCoro::Task<> actionJournalTask(std::shared_ptr<FileActionService> service);
     void recoverFoldersFromIndex();
     // Shows an operation's failure in errorMessage; a damaged index also offers its rebuild.
     void showIndexError(const std::exception& error);
     void setIndexDamaged(bool damaged);
+    // An index is open and not known to be damaged.
+    bool indexReadable() const;
+    // Shows the damaged-index sentence again, with its rebuild.
+    void remindOfDamagedIndex();
     QCoro::Task<> rebuildIndexTask();
     // Closes the index's connections, moves its files aside and opens a new index in their
     // place. Returns the name the damaged index was given.
@@ -413,6 +426,7 @@ private:
     std::set<std::string> selectedIDs_;
     QString statusMessage_;
     std::optional<QString> errorMessage_;
+    std::optional<QString> reportAfterDamage_;
     bool showCommandPalette_ = false;
     bool isCopyingText_ = false;
     std::optional<QString> copyTextMessage_;
@@ -433,6 +447,7 @@ private:
     std::optional<LibraryReadSnapshot> publishedSnapshot_;
     std::vector<std::string> publishedSnapshotRoots_;
     std::shared_ptr<FileActionService> actionService_;
+    std::uint64_t actionsRevision_ = 0; // of the receipts last published
     std::optional<TaskHandle> indexTask_;
     std::uint64_t searchGeneration_ = 0;
     std::optional<QString> activeSearchText_;
@@ -473,6 +488,7 @@ private:
     bool rebuildingIndex_ = false;
     std::string dataDirectory_;
     bool automaticallyScan_ = true;
+    std::optional<std::string> refusal_;
     double automaticRescanInterval_ = 0;
 };
 

@@ -62,7 +62,7 @@ void AppModel::addHomeFolder() {
         setErrorMessage(qstr(texts::kHomeNotFound));
         return;
     }
-    const std::string homePath = paths::standardize(*home);
+    const std::string homePath = paths::resolveSymlinks(*home);
     homeAccessOffered_ = true;
     persistPreferences();
     const bool covered =
@@ -95,7 +95,7 @@ void AppModel::requestInitialHomeAccess() {
     homeAccessOffered_ = true;
     persistPreferences();
     if (const auto home = platform_.folderAccess->homeDirectory()) {
-        const std::string homePath = paths::standardize(*home);
+        const std::string homePath = paths::resolveSymlinks(*home);
         if (std::any_of(folders_->roots().begin(), folders_->roots().end(),
                         [&](const FolderGrant& grant) { return covers(grant, homePath); }))
             return;
@@ -111,7 +111,9 @@ void AppModel::grantFolders(const std::vector<std::string>& chosen) {
     bool changed = false;
     std::vector<std::string> newPaths;
     for (const auto& choice : chosen) {
-        const std::string path = paths::standardize(choice);
+        // A link marked in the chooser connects the folder it points to: the index walks that
+        // folder and lists its files under their own paths, and the rules below apply to it.
+        const std::string path = paths::resolveSymlinks(choice);
         if (isRefusedFolder(path)) {
             setErrorMessage(qstr(texts::kRefusedFolder));
             break;

@@ -37,8 +37,41 @@ void AppModel::showIndexError(const std::exception& error) {
     setErrorMessage(QString::fromUtf8(error.what()));
 }
 
+// Damage found while the library is open empties what the screens show: the in-memory library
+// came from an index that can no longer be trusted, and every list then says the library is
+// unavailable instead of listing files behind the alert. Until the rebuild, nothing reads,
+// searches or scans the damaged index (each would only meet the damage again).
 void AppModel::setIndexDamaged(bool damaged) {
+    const bool found = damaged && !folders_->canRebuildIndex();
     folders_->setIndexDamaged(damaged);
+    if (!found || !loaded_)
+        return;
+    if (indexTask_)
+        indexTask_->cancel();
+    invalidateLibraryReads();
+    showEmptyLibrary();
+    publishedSnapshot_.reset();
+    publishedSnapshotRoots_.clear();
+}
+
+bool AppModel::indexReadable() const {
+    return store_ && !folders_->canRebuildIndex();
+}
+
+bool AppModel::showsDamagedIndex() const {
+    return folders_->canRebuildIndex() &&
+           errorMessage_ == QString::fromUtf8(IntelligenceError::kDamagedSentence);
+}
+
+void AppModel::reportError(const QString& message) {
+    if (showsDamagedIndex())
+        reportAfterDamage_ = message;
+    else
+        setErrorMessage(message);
+}
+
+void AppModel::remindOfDamagedIndex() {
+    setErrorMessage(QString::fromUtf8(IntelligenceError::kDamagedSentence));
 }
 
 void AppModel::rebuildIndex() {

@@ -86,6 +86,13 @@ QString connectionIssueLine(const std::vector<std::string>& issues) {
 } // namespace
 
 void AppModel::rescan(bool asked) {
+    // A damaged index is not scanned: the user who asks is shown the damage again, with its
+    // rebuild, and the rescans that follow changes on disk wait for the rebuild.
+    if (folders_->canRebuildIndex()) {
+        if (asked)
+            remindOfDamagedIndex();
+        return;
+    }
     if (asked)
         askedScanWaiting_ = true;
     if (maintenanceCount_ > 0 || !store_)
@@ -234,6 +241,15 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
             total += report.indexed;
             for (const auto& error : report.errors)
                 appendScanIssue(error);
+            // The folder is there but its disk is not (an empty mount point): unavailable, as a
+            // folder that is gone, with its files kept in the library.
+            if (report.diskAbsent) {
+                if (const FolderGrant* grant = folders_->rootAt(folder);
+                    grant && isAvailable(*grant))
+                    pending.changes[folder] = false;
+                appendScanIssue(std::string(texts::kUnavailableFolder) + folder +
+                                std::string(texts::kPreviousIndexRetained));
+            }
         } catch (const Cancelled&) {
             if (!self)
                 co_return;
@@ -289,6 +305,11 @@ void AppModel::finishRun() {
     if (folders_->isPaused()) {
         setStatusMessage(qstr(texts::kIndexingPausedStatus));
         setConnectionMessage(qstr(texts::kConnectedPaused));
+    } else if (folders_->canRebuildIndex()) {
+        // The library was emptied when the damage was found: no count would be true.
+        const QString damaged = QString::fromUtf8(IntelligenceError::kDamagedSentence);
+        setStatusMessage(damaged);
+        setConnectionMessage(damaged);
     } else {
         QString status = QString::number(files_->size()) + qstr(texts::kFilesIndexedLocally);
         if (issues)
@@ -355,7 +376,7 @@ QCoro::Task<> AppModel::publishScanProgress(std::int64_t count, std::string path
                                             std::uint64_t scan, std::uint64_t library,
                                             std::string folderArgument) {
     if (scanGeneration_ != scan || libraryGeneration_ != library || maintenanceCount_ > 0 ||
-        folders_->isPaused() || !store_)
+        folders_->isPaused() || !indexReadable())
         co_return;
     const std::string path = std::move(pathArgument);
     const std::string folder = std::move(folderArgument);

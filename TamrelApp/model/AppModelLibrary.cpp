@@ -10,7 +10,7 @@
 namespace tamrel {
 
 QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
-    if (maintenanceCount_ > 0 || !store_)
+    if (maintenanceCount_ > 0 || !indexReadable())
         co_return;
     // Lambdas below capture this local, never the parameter itself (GCC 12 may bind a lambda's
     // capture of a coroutine parameter to the caller's argument instead of the frame's copy).
@@ -63,13 +63,20 @@ QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
         }
 
         if (actionService_) {
+            // Copied only when it changed: a long history is not copied at every refresh.
             auto reading =
                 onBackground(*platform_.executor, BackgroundExecutor::Priority::userInitiated,
-                             [service = actionService_] { return service->history(); });
-            auto history = co_await reading;
+                             [service = actionService_, revision = actionsRevision_]() mutable {
+                                 auto history = service->historySince(revision);
+                                 return std::make_pair(revision, std::move(history));
+                             });
+            auto read = co_await reading;
             if (!readIsCurrent())
                 co_return;
-            plans_->setActions(std::move(history));
+            if (read.second) {
+                actionsRevision_ = read.first;
+                plans_->setActions(std::move(*read.second));
+            }
         } else if (!readIsCurrent()) {
             co_return;
         }

@@ -60,6 +60,8 @@ void AppModel::closeMaintenanceWindow(bool showsIndexing) {
 }
 
 QCoro::Task<> AppModel::beginCleanupMaintenance() {
+    if (refusal_)
+        throw ActionError::invalid(*refusal_);
     if (maintenanceCount_ > 0)
         throw ActionError::invalid(std::string(texts::kCleanupRefused));
     auto entering = enterMaintenanceWindow(false);

@@ -21,7 +21,7 @@ constexpr std::int64_t kQuickSearchMaximum = 100;
 } // namespace
 
 QCoro::Task<> AppModel::search(std::stop_token stopToken) {
-    if (maintenanceCount_ > 0 || !store_)
+    if (maintenanceCount_ > 0 || !indexReadable())
         co_return;
     const std::stop_token stop = stopToken; // captured below instead of the parameter
     QPointer<AppModel> self(this);
@@ -65,7 +65,7 @@ QCoro::Task<> AppModel::search(std::stop_token stopToken) {
 }
 
 QCoro::Task<> AppModel::loadMoreSearchResults() {
-    if (maintenanceCount_ > 0 || !store_)
+    if (maintenanceCount_ > 0 || !indexReadable())
         co_return;
     if (!activeSearchText_ || *activeSearchText_ != query_) {
         auto searching = search(); // the published results belong to another text
@@ -121,7 +121,7 @@ QCoro::Task<> AppModel::loadMoreSearchResults() {
 
 QCoro::Task<std::vector<LibraryRecord>>
 AppModel::quickSearch(const QString& text, std::int64_t limit, std::stop_token stopToken) {
-    if (maintenanceCount_ > 0 || !store_)
+    if (maintenanceCount_ > 0 || !indexReadable())
         co_return std::vector<LibraryRecord>{};
     const std::stop_token stop = stopToken; // captured below instead of the parameter
     QPointer<AppModel> self(this);

@@ -99,6 +99,9 @@ QCoro::Task<> AppPlans::preparePlanTask(PlanRequest requestArgument,
     }
     if (!self || generation_ != plans || model_.libraryGeneration_ != libraryAtStart)
         co_return;
+    // The journal may have turned out unreadable while the plan was made.
+    if (!refusal && !model_.actionService_)
+        refusal = qstr(texts::kJournalNeeded);
     if (refusal) {
         if (!request.keepers.empty())
             model_.setDuplicates({});
@@ -220,7 +223,8 @@ void AppPlans::planAgent(const QString& instruction) {
 
 QCoro::Task<> AppPlans::confirmPlan(std::string expectedPlanIDArgument) {
     const std::string expected = std::move(expectedPlanIDArgument);
-    if (model_.maintenanceCount_ > 0 || !proposedPlan_ || !model_.actionService_)
+    if (model_.maintenanceCount_ > 0 || !proposedPlan_ || !model_.actionService_ ||
+        fileWork_.stop_requested())
         co_return;
     if (proposedPlan_->id != expected) {
         model_.setErrorMessage(qstr(texts::kPlanChanged));
@@ -240,7 +244,9 @@ QCoro::Task<> AppPlans::confirmPlan(std::string expectedPlanIDArgument) {
     try {
         auto executing =
             onBackground(*model_.platform_.executor, BackgroundExecutor::Priority::userInitiated,
-                         [service, plan, roots] { return service->execute(plan, plan.id, roots); });
+                         [service, plan, roots, stop = fileWork_.get_token()] {
+                             return service->execute(plan, plan.id, roots, stop);
+                         });
         receipt = co_await executing;
     } catch (const std::exception& error) {
         if (self)
@@ -251,6 +257,14 @@ QCoro::Task<> AppPlans::confirmPlan(std::string expectedPlanIDArgument) {
     if (receipt) {
         if (receipt->error)
             model_.setErrorMessage(QString::fromStdString(*receipt->error));
+        std::set<std::string> trashed;
+        for (const auto& entry : receipt->entries)
+            if (entry.operation == FileOperation::trash)
+                trashed.insert(entry.originalPath);
+        if (!trashed.empty())
+            emit filesTrashed(trashed);
+        if (!self)
+            co_return;
         model_.invalidateLibraryReads();
         if (model_.store_) {
             std::vector<std::string> changed;
@@ -279,7 +293,7 @@ QCoro::Task<> AppPlans::confirmPlan(std::string expectedPlanIDArgument) {
 
 QCoro::Task<> AppPlans::undo(ActionReceipt receiptArgument) {
     const std::string id = receiptArgument.id;
-    if (undoing_.contains(id))
+    if (undoing_.contains(id) || fileWork_.stop_requested())
         co_return;
     QPointer<AppPlans> self(this);
     undoing_.insert(id);
@@ -300,7 +314,9 @@ QCoro::Task<> AppPlans::undo(ActionReceipt receiptArgument) {
         try {
             auto undoing = onBackground(*model_.platform_.executor,
                                         BackgroundExecutor::Priority::userInitiated,
-                                        [service, id, roots] { service->undo(id, roots); });
+                                        [service, id, roots, stop = fileWork_.get_token()] {
+                                            service->undo(id, roots, stop);
+                                        });
             co_await undoing;
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ public:
     QCoro::Task<> undo(ActionReceipt receipt);
     // Whether an undo of the receipt `receiptID` is running.
     bool isUndoing(const std::string& receiptID) const { return undoing_.contains(receiptID); }
+    // Tamrel quits: a plan or an undo under way ends after the file it is moving, and its receipt
+    // says how far it got. Nothing starts after.
+    void stopFileWork() { fileWork_.request_stop(); }
 
 signals:
     void actionsChanged();
@@ -80,6 +84,10 @@ signals:
     void journalNoticeChanged();
     // A receipt's undo started or returned.
     void undoingChanged();
+    // A confirmed plan sent the files at `paths` to the Trash. Told as its receipt arrives,
+    // before the library is read again: a list that orders its rows in the background drops them
+    // at once, so the review, closing, never hands the keyboard back to a file that is gone.
+    void filesTrashed(const std::set<std::string>& paths);
 
 private:
     friend class AppModel;
@@ -108,6 +116,7 @@ private:
     QString journalNotice_;
     std::vector<ActionReceipt> actions_;
     std::set<std::string> undoing_; // receipts whose undo is running
+    std::stop_source fileWork_;     // stopped when Tamrel quits
     std::uint64_t generation_ = 0;  // counts proposals; a stale one is dropped
 };
 

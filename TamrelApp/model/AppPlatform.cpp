@@ -16,6 +16,8 @@ AppPlatform AppPlatform::withDefaults() const {
         platform.folderAccess = std::make_shared<PosixFolderAccess>();
     if (!platform.scanFolder)
         platform.scanFolder = fileIndexerScan();
+    if (!platform.diskAbsence)
+        platform.diskAbsence = fileIndexerDiskAbsence();
     return platform;
 }
 

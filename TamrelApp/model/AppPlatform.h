@@ -22,6 +22,7 @@ struct AppPlatform {
     std::shared_ptr<FolderPicker> folderPicker; // none: folders cannot be picked
     FolderMonitorFactory makeFolderMonitor;     // none: folder changes are not watched
     FolderScan scanFolder;                      // none: the file indexer
+    DiskAbsence diskAbsence;                    // none: the file indexer's
 
     // The system clock, a thread-pool executor, POSIX folder access and the file indexer wherever
     // none is set.

@@ -9,13 +9,13 @@
 #include "model/CleanupModelShared.h"
 #include "model/CleanupRunningExclusions.h"
 #include "model/PosixFolderAccess.h"
+#include "model/SerialExecutor.h"
 #include "model/SystemClock.h"
 #include "model/ThreadPoolExecutor.h"
 #include "platform/DamagedFile.h"
 #include "platform/RunningPrograms.h"
 
 #include <QPointer>
-#include <QThreadPool>
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,17 +24,6 @@
 namespace tamrel {
 
 namespace {
-
-// The trash service is called one call at a time, in the order the calls were made.
-class CleanupServiceWorker final : public BackgroundExecutor {
-public:
-    CleanupServiceWorker() { pool_.setMaxThreadCount(1); }
-    ~CleanupServiceWorker() override { pool_.waitForDone(); }
-    void post(std::function<void()> work, Priority) override { pool_.start(std::move(work)); }
-
-private:
-    QThreadPool pool_;
-};
 
 // Opens the trash service on the journal; a journal over its size limit is kept aside under a
 // dated name and a new one started, so cleanup is never locked out. Returns the archive's path.
@@ -89,8 +78,9 @@ CleanupModel::CleanupModel(Environment environment, QObject* parent)
         clock_ = std::make_shared<SystemClock>();
     if (!executor_)
         executor_ = std::make_shared<ThreadPoolExecutor>();
+    // The trash service is called one call at a time, in the order the calls were made.
     if (!serviceExecutor_)
-        serviceExecutor_ = std::make_shared<CleanupServiceWorker>();
+        serviceExecutor_ = std::make_shared<SerialExecutor>("tamrel-cleanup");
     if (!folderAccess_)
         folderAccess_ = std::make_shared<PosixFolderAccess>();
     if (!readVolume_)
@@ -122,6 +112,15 @@ CleanupModel::~CleanupModel() {
             (*task)->cancel();
     if (scopedPath_)
         folderAccess_->stopAccessing(*scopedPath_);
+    // A move to the Trash under way records where it stopped before Tamrel goes: the worker may
+    // outlive the model in a task that waits for it, and would otherwise be cut off at exit.
+    if (auto* worker = dynamic_cast<SerialExecutor*>(serviceExecutor_.get()))
+        worker->waitForDone();
+}
+
+void CleanupModel::stopTrashing() {
+    if (trashTask_)
+        trashTask_->cancel();
 }
 
 // ---- Small setters -----------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "cleanup/CleanupCandidate.h"
 #include "cleanup/CleanupClock.h"
 #include "cleanup/CleanupDiscoveryMetadata.h"
+#include "cleanup/CleanupMover.h"
 #include "cleanup/CleanupPlan.h"
 #include "cleanup/CleanupProgress.h"
 #include "cleanup/CleanupReceipt.h"
@@ -67,7 +68,7 @@ public:
         // this user runs now (runningProgramPaths) and their applications' folders.
         std::function<std::vector<std::string>()> runningExclusions;
         // Moves one item to the Trash; none: the desktop's Trash.
-        std::function<std::string(const std::string&)> mover;
+        CleanupMover mover;
         CleanupClock serviceClock;
     };
 
@@ -151,6 +152,9 @@ public:
     void clearSelection();
     void prepareReview();
     void cancelPreparation();
+    // Tamrel quits: a move to the Trash under way ends after the item it is moving, and its
+    // receipt says how far it got.
+    void stopTrashing();
     // The review sheet went away without a confirmation.
     void dismissReview();
     // Moves the reviewed plan's items to the Trash when `planId` is still the pending review.
@@ -231,7 +235,7 @@ private:
     std::shared_ptr<FolderPicker> folderPicker_;
     CleanupVolumeReader readVolume_;
     std::function<std::vector<std::string>()> runningExclusions_;
-    std::function<std::string(const std::string&)> mover_;
+    CleanupMover mover_;
     CleanupClock serviceClock_;
     std::vector<std::string> excludedPaths_;
 

@@ -189,7 +189,8 @@ QCoro::Task<> CleanupModel::chooseFolderDone(std::optional<std::vector<std::stri
         scheduleAutomaticRefresh();
         co_return;
     }
-    const std::string location = paths::standardize(chosen->front());
+    // A link marked in the chooser makes the folder it points to the location.
+    const std::string location = paths::resolveSymlinks(chosen->front());
     const bool accessing = folderAccess_->startAccessing(location);
     try {
         saveScope(location);

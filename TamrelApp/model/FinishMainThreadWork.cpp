@@ -1,12 +1,14 @@
 #include "model/FinishMainThreadWork.h"
 
+#include "model/MainThread.h"
+
 #include <QCoreApplication>
 
 namespace tamrel {
 
 namespace {
 
-// Qt leaves what is posted during a pass to the next one. A cancelled task ends within a few
+// Each pass leaves what is posted during it to the next one. A cancelled task ends within a few
 // hand-overs: its wait wakes, its caller sees the cancellation, the caller's caller returns.
 constexpr int kPasses = 8;
 
@@ -15,8 +17,10 @@ constexpr int kPasses = 8;
 void finishMainThreadWork() {
     if (!QCoreApplication::instance())
         return;
-    for (int pass = 0; pass < kPasses; ++pass)
+    for (int pass = 0; pass < kPasses; ++pass) {
+        runMainThreadWork();
         QCoreApplication::sendPostedEvents();
+    }
 }
 
 } // namespace tamrel

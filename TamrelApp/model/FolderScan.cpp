@@ -14,4 +14,11 @@ FolderScan fileIndexerScan(FileIndexerOptions options) {
     };
 }
 
+DiskAbsence fileIndexerDiskAbsence(FileIndexerOptions options) {
+    auto indexer = std::make_shared<const FileIndexer>(std::move(options));
+    return [indexer](const std::string& root, IndexStore& store) {
+        return indexer->diskIsAbsent(root, store);
+    };
+}
+
 } // namespace tamrel

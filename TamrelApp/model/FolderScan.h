@@ -21,4 +21,11 @@ using FolderScan = std::function<ScanReport(
 // The file indexer behind a FolderScan; one indexer serves every run.
 FolderScan fileIndexerScan(FileIndexerOptions options = {});
 
+// Whether the disk a connected folder belongs to is absent, as FileIndexer::diskIsAbsent tells
+// (the folder is there, but empty where its disk should be); runs on a worker.
+using DiskAbsence = std::function<bool(const std::string& root, IndexStore& store)>;
+
+// The file indexer's judgement behind a DiskAbsence.
+DiskAbsence fileIndexerDiskAbsence(FileIndexerOptions options = {});
+
 } // namespace tamrel

@@ -1,38 +1,49 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace tamrel {
 
 namespace detail {
-// Qt orders a queued call before its delivery with locks that ThreadSanitizer cannot see, since
-// Qt is not built with it; builds with the sanitizer tell it about the hand-over. Elsewhere they
-// do nothing.
-void announceHandOver();
-void acceptHandOver();
-// The same for another queue whose lock the sanitizer cannot see (a Qt thread pool's), named by
-// any address that stands for it.
-void announceHandOver(const void* queue);
-void acceptHandOver(const void* queue);
+
+// One piece of work for the main thread, whatever it captures (move-only captures too).
+class MainThreadWork {
+public:
+    virtual ~MainThreadWork() = default;
+    virtual void run() = 0;
+};
+
+template <typename Work> class MainThreadWorkOf final : public MainThreadWork {
+public:
+    explicit MainThreadWorkOf(Work work) : work_(std::move(work)) {}
+    void run() override { work_(); }
+
+private:
+    Work work_;
+};
+
+// Queues `work` for the main thread; drops it (destroying it here) when no application runs.
+void queueForMainThread(std::unique_ptr<MainThreadWork> work);
+
 } // namespace detail
 
 // Runs `work` later on the main thread, from its event loop, never inside the caller; safe from
-// any thread, and whatever the caller wrote before is visible to `work`. Does nothing once the
-// application is gone.
+// any thread, and whatever the caller wrote before is visible to `work`. Work posted from one
+// thread runs in the order it was posted. Does nothing once the application is gone.
+//
+// The queue is Tamrel's own, under a standard mutex, and an eventfd that the main thread's event
+// loop watches wakes it: a thread checker sees the whole hand-over, which Qt's own queue of
+// posted events (behind locks of Qt's making) would hide from it.
 template <typename Work> void postToMainThread(Work&& work) {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return;
-    detail::announceHandOver();
-    QMetaObject::invokeMethod(
-        application,
-        [work = std::forward<Work>(work)]() mutable {
-            detail::acceptHandOver();
-            work();
-        },
-        Qt::QueuedConnection);
+    detail::queueForMainThread(
+        std::make_unique<detail::MainThreadWorkOf<std::decay_t<Work>>>(std::forward<Work>(work)));
 }
+
+// Runs, on the main thread, the work posted for it before the call (what that work posts waits
+// for the next call or the event loop). For the last pass at shutdown and for tests that deliver
+// answers without running the event loop; does nothing elsewhere than on the main thread.
+void runMainThreadWork();
 
 } // namespace tamrel

@@ -10,12 +10,18 @@ inline constexpr std::string_view kModelStatus =
     "Local extraction and lexical retrieval \u00b7 no generative or embedding model installed";
 inline constexpr std::string_view kLibraryOpenFailed = "Could not open the local library: ";
 inline constexpr std::string_view kSettingsNotSaved = "Settings could not be saved: ";
+inline constexpr std::string_view kSettingsDamagedLead =
+    "The settings file preferences.json is damaged: ";
 inline constexpr std::string_view kSettingsKeptLead = " It was kept as ";
 inline constexpr std::string_view kSettingsKeptEnd =
     " and Tamrel started with its default settings and the folders it had indexed.";
 inline constexpr std::string_view kJournalKeptLead =
     "Earlier activity could not be read, so it was kept as ";
 inline constexpr std::string_view kJournalKeptEnd = " and a new history was started.";
+inline constexpr std::string_view kJournalArchivedLead =
+    "Activity history grew long, so its older part was kept as ";
+inline constexpr std::string_view kJournalArchivedEnd =
+    "; recent actions can still be undone here.";
 inline constexpr std::string_view kJournalNeeded =
     "Tamrel changes no file while its activity history cannot be opened; make sure Tamrel can "
     "write to its data folder, then open it again.";

@@ -39,9 +39,13 @@ PosixFolderAccess::resolveBookmark(const std::string& bookmark) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return std::nullopt;
+    // A folder kept by the path of a link to it is the folder the link points to, kept anew by
+    // its own path.
+    const std::string standardized = paths::standardize(path);
+    const std::string folder = paths::resolveSymlinks(standardized);
     const bool stale = static_cast<std::uint64_t>(status.st_dev) != device ||
-                       static_cast<std::uint64_t>(status.st_ino) != inode;
-    return Resolved{paths::standardize(path), stale};
+                       static_cast<std::uint64_t>(status.st_ino) != inode || folder != standardized;
+    return Resolved{folder, stale};
 }
 
 bool PosixFolderAccess::startAccessing(const std::string&) {

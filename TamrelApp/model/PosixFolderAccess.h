@@ -5,8 +5,9 @@
 namespace tamrel {
 
 // Folder access on Linux. A bookmark is the UTF-8 JSON {"path","device","inode"} of the folder;
-// it resolves while the path is a directory, and is stale when the directory there is no longer
-// the same one (other device or inode). Access needs no grant on Linux: starting always succeeds.
+// it resolves while the path is a directory, to the folder's own path (links resolved), and is
+// stale when the directory there is no longer the same one (other device or inode) or was reached
+// through a link. Access needs no grant on Linux: starting always succeeds.
 class PosixFolderAccess final : public FolderAccess {
 public:
     std::string makeBookmark(const std::string& path) override;

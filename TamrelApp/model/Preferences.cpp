@@ -1,13 +1,14 @@
 #include "model/Preferences.h"
 
 #include "common/Json.h"
+#include "model/ModelTexts.h"
 
 namespace tamrel {
 
 namespace {
 
 [[noreturn]] void refuse(const std::string& detail) {
-    throw SettingsFormatError("The settings file preferences.json is damaged: " + detail);
+    throw SettingsFormatError(std::string(texts::kSettingsDamagedLead) + detail);
 }
 
 const Json& member(const Json& object, const char* key, const char* where) {

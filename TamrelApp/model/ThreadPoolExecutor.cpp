@@ -1,61 +1,51 @@
 #include "model/ThreadPoolExecutor.h"
 
-#include "model/MainThread.h"
-
+#include <algorithm>
+#include <sched.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tamrel {
 
 namespace {
 
+// The processors this process may run on (a `taskset` narrows them), as Qt counts them.
+std::size_t usableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0)
+        return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Utility work yields to everything else: its threads run with a raised nice value. Linux
 // applies setpriority() with a thread id to that thread alone.
-void lowerThisThreadOnce() {
-    thread_local bool lowered = false;
-    if (lowered)
-        return;
-    lowered = true;
+void lowerThisThread() {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
 }
 
-// Stand for the two pools' queues in the thread sanitizer's view.
-char userInitiatedQueue;
-char utilityQueue;
-
 } // namespace
 
-ThreadPoolExecutor::ThreadPoolExecutor() = default;
+ThreadPoolExecutor::ThreadPoolExecutor()
+    : userInitiated_({.maximum = usableProcessors(), .name = "tamrel-work", .onStart = {}}),
+      utility_(
+          {.maximum = usableProcessors(), .name = "tamrel-utility", .onStart = lowerThisThread}) {}
 
 ThreadPoolExecutor::~ThreadPoolExecutor() {
     waitForDone();
 }
 
 void ThreadPoolExecutor::post(std::function<void()> work, Priority priority) {
-    // A pool hands the work over under its own lock, inside Qt, which the thread sanitizer cannot
-    // see. The task is made first, then the hand-over announced through an address that stands
-    // for the pool's queue, so the worker sees every write before it, the task's own included.
-    if (priority == Priority::utility) {
-        std::function<void()> task = [job = std::move(work)] {
-            detail::acceptHandOver(&utilityQueue);
-            lowerThisThreadOnce();
-            job();
-        };
-        detail::announceHandOver(&utilityQueue);
-        utility_.start(std::move(task));
-        return;
-    }
-    std::function<void()> task = [job = std::move(work)] {
-        detail::acceptHandOver(&userInitiatedQueue);
-        job();
-    };
-    detail::announceHandOver(&userInitiatedQueue);
-    userInitiated_.start(std::move(task));
+    (priority == Priority::utility ? utility_ : userInitiated_).post(std::move(work));
 }
 
 void ThreadPoolExecutor::waitForDone() {
-    userInitiated_.waitForDone();
-    utility_.waitForDone();
+    // Work of one kind may post work of the other: wait until both are idle at once.
+    do {
+        userInitiated_.waitForDone();
+        utility_.waitForDone();
+    } while (!userInitiated_.isIdle() || !utility_.isIdle());
 }
 
 } // namespace tamrel

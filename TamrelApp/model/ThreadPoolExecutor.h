@@ -1,14 +1,13 @@
 #pragma once
 
 #include "model/BackgroundExecutor.h"
-
-#include <QThreadPool>
+#include "model/WorkerThreads.h"
 
 namespace tamrel {
 
-// Background work on Qt's thread pools: user-initiated work on one pool, utility work on a
-// second pool whose threads run with a raised nice value so indexing never competes with the
-// screen.
+// Background work on two sets of worker threads, each as many as the processors Tamrel may run
+// on: user-initiated work on one, utility work on the other, whose threads run with a raised
+// nice value so indexing never competes with the screen.
 class ThreadPoolExecutor final : public BackgroundExecutor {
 public:
     ThreadPoolExecutor();
@@ -20,8 +19,8 @@ public:
     void waitForDone();
 
 private:
-    QThreadPool userInitiated_;
-    QThreadPool utility_;
+    WorkerThreads userInitiated_;
+    WorkerThreads utility_;
 };
 
 } // namespace tamrel

@@ -2,7 +2,7 @@
 
 #include "common/Cancelled.h"
 #include "model/Background.h"
-#include "model/BackgroundExecutor.h"
+#include "model/SerialExecutor.h"
 #include "model/VaultLockSignals.h"
 #include "vault/VaultError.h"
 #include "vault/VaultStore.h"
@@ -10,58 +10,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <openssl/crypto.h>
-#include <thread>
 
 namespace tamrel {
-
-// One thread that runs the store's calls in the order they were posted. Going away, it still
-// runs what was posted (every caller waits for its answer), then ends.
-class VaultWorker final : public BackgroundExecutor {
-public:
-    VaultWorker() : thread_([this] { run(); }) {}
-    ~VaultWorker() override {
-        {
-            std::lock_guard guard(mutex_);
-            closing_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
-    }
-
-    void post(std::function<void()> work, Priority) override {
-        {
-            std::lock_guard guard(mutex_);
-            queue_.push_back(std::move(work));
-        }
-        wake_.notify_one();
-    }
-
-private:
-    void run() {
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
-                if (queue_.empty())
-                    return;
-                work = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            work();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> queue_;
-    bool closing_ = false;
-    std::thread thread_;
-};
 
 namespace {
 
@@ -169,7 +120,7 @@ bool acceptableExportName(const QString& name) {
 VaultModel::VaultModel(std::unique_ptr<VaultStore> store, std::shared_ptr<Clock> clock,
                        QObject* parent)
     : QObject(parent), store_(std::move(store)), clock_(std::move(clock)),
-      worker_(std::make_unique<VaultWorker>()) {
+      worker_(std::make_unique<SerialExecutor>("tamrel-vault")) {
     lastActivity_ = clock_->uptime();
     idleTimer_.setInterval(kIdleCheckMilliseconds);
     connect(&idleTimer_, &QTimer::timeout, this, &VaultModel::checkIdle);

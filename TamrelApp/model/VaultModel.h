@@ -19,9 +19,9 @@
 
 namespace tamrel {
 
+class SerialExecutor;
 class VaultLockSignals;
 class VaultStore;
-class VaultWorker;
 
 // The application's side of the vault: it owns the one store, publishes the phase the vault
 // screen shows, keeps the decrypted listing only while unlocked and locks itself after five idle
@@ -168,7 +168,7 @@ private:
 
     std::shared_ptr<VaultStore> store_;
     std::shared_ptr<Clock> clock_;
-    std::unique_ptr<VaultWorker> worker_;
+    std::unique_ptr<SerialExecutor> worker_;
     Phase phase_ = Phase::Loading;
     bool busy_ = false;
     QString activity_;

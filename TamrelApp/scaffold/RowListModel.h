@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -62,11 +63,15 @@ protected:
     // The rows shown, in order. `Row` is the type of the role table.
     template <class Row> const std::vector<Row>& rows() const { return typed<Row>().rows; }
 
-    // Puts `next` in place of the rows by the edits above; false when nothing changed.
+    // Puts `next` in place of the rows by the edits above; false when nothing changed. The rows
+    // kept are the new ones even where they equal the old (a row may point into the data it
+    // shows, which the caller then replaces), assigned in place.
     template <class Row> bool setRows(std::vector<Row> next) {
         Store<Row>& store = typed<Row>();
-        if (next == store.rows)
+        if (next == store.rows) {
+            std::move(next.begin(), next.end(), store.rows.begin());
             return false;
+        }
         std::vector<QString> before;
         before.reserve(store.rows.size());
         for (const Row& row : store.rows)
@@ -128,10 +133,9 @@ private:
         }
         bool refresh(int row) override {
             const auto at = static_cast<std::size_t>(row);
-            if (rows[at] == incoming[at])
-                return false;
+            const bool changed = !(rows[at] == incoming[at]);
             rows[at] = incoming[at];
-            return true;
+            return changed;
         }
 
         RowTable<Row> table;

@@ -260,8 +260,14 @@ Sheet {
                     readonly property real room: sheet.roomHeight - sheet.topPadding - sheet.bottomPadding
                                                  - intro.implicitHeight - note.implicitHeight
                                                  - actions.implicitHeight - 3 * Kit.spacingLarge
-                    Layout.preferredHeight: Math.max(Math.min(rows.contentHeight, rows.room, 300),
-                                                     Math.min(rows.contentHeight, 48))
+                    // The list clips its files: room above the first and below the last keeps the
+                    // ring of the file the keyboard is on whole.
+                    readonly property real ringRoom: Kit.focusRingOutset
+                    readonly property real fullHeight: rows.contentHeight + 2 * rows.ringRoom
+                    Layout.preferredHeight: Math.max(Math.min(rows.fullHeight, rows.room, 300),
+                                                     Math.min(rows.fullHeight, 48))
+                    topMargin: rows.ringRoom
+                    bottomMargin: rows.ringRoom
                     clip: true
                     spacing: Kit.spacingForm
                     model: sheet.review.rows
@@ -293,17 +299,9 @@ Sheet {
                         rows.currentIndex = target;
                         rows.positionViewAtIndex(target, ListView.Contain);
                     }
-                    highlight: Rectangle {
-                        visible: rows.activeFocus
-                        radius: Kit.radiusControl
-                        color: Kit.alpha(AppPalette.accent, 0.1)
-                    }
-                    FocusRing {
-                        shown: rows.activeFocus
-                        cornerRadius: Kit.radiusControl
-                    }
 
-                    delegate: ColumnLayout {
+                    // The file the keyboard is on is marked, tinted within its ring.
+                    delegate: Item {
                         id: row
                         required property int index
                         required property int kind
@@ -311,81 +309,104 @@ Sheet {
                         required property string path
                         required property string destination
                         required property string symbol
+                        readonly property bool keyboardOn: row.ListView.isCurrentItem && rows.activeFocus
 
                         objectName: "review-row-" + row.index
-                        width: ListView.view.width - 12
-                        spacing: row.kind === ReviewRowsModel.Keep ? Kit.spacingNarrow : Kit.spacingSmall
-
-                        // The row's element for a screen reader: what happens, to which file, and
-                        // where it goes; it takes the reader's focus as the keyboard reaches it.
-                        RowLayout {
-                            id: rowHeading
-                            spacing: Kit.spacingSmall
-                            Accessible.role: Accessible.ListItem
-                            Accessible.name: row.label + ", " + row.path
-                                             + (row.destination !== "" ? ", \u2192 " + row.destination : "")
-                            readonly property bool accessibleFocused: row.ListView.isCurrentItem && rows.activeFocus
-                            onAccessibleFocusedChanged: {
-                                if (rowHeading.accessibleFocused)
-                                    KitAccessibility.announceCurrent(rowHeading);
-                            }
-                            SymbolIcon {
-                                objectName: "review-row-symbol"
-                                symbol: row.symbol
-                                size: Kit.callout
-                                color: row.kind === ReviewRowsModel.Keep ? AppPalette.accent : AppPalette.text
-                            }
-                            KitText {
-                                objectName: "review-row-label"
-                                text: row.label
-                                textFormat: Text.PlainText
-                                font.pixelSize: Kit.callout
-                                font.weight: row.kind === ReviewRowsModel.Keep ? Font.Normal : Font.Medium
-                                color: row.kind === ReviewRowsModel.Keep ? AppPalette.accent : AppPalette.text
-                            }
-                        }
-
-                        TextEdit {
-                            objectName: "review-row-path"
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: row.path
-                            Layout.fillWidth: true
-                            text: row.path
-                            textFormat: TextEdit.PlainText
-                            readOnly: true
-                            selectByMouse: true
-                            wrapMode: TextEdit.WrapAnywhere
-                            font.family: "monospace"
-                            font.pixelSize: Kit.footnote
-                            color: AppPalette.text
-                            selectionColor: AppPalette.accent
-                            selectedTextColor: AppPalette.onAccent
-                        }
-
-                        TextEdit {
-                            objectName: "review-row-destination"
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: "\u2192 " + row.destination
-                            Layout.fillWidth: true
-                            visible: row.destination !== ""
-                            text: "\u2192 " + row.destination
-                            textFormat: TextEdit.PlainText
-                            readOnly: true
-                            selectByMouse: true
-                            wrapMode: TextEdit.WrapAnywhere
-                            font.family: "monospace"
-                            font.pixelSize: Kit.footnote
-                            color: AppPalette.secondaryText
-                            selectionColor: AppPalette.accent
-                            selectedTextColor: AppPalette.onAccent
-                        }
+                        x: rows.ringRoom
+                        width: ListView.view.width - 12 - rows.ringRoom
+                        implicitHeight: rowContent.implicitHeight + 2 * Kit.spacingTight
+                        height: row.implicitHeight
 
                         Rectangle {
-                            visible: row.kind !== ReviewRowsModel.Keep
-                            Layout.fillWidth: true
-                            Layout.topMargin: Kit.spacingSmall
-                            implicitHeight: 1
-                            color: AppPalette.border
+                            objectName: "review-row-mark"
+                            anchors.fill: parent
+                            visible: row.keyboardOn
+                            radius: Kit.radiusControl
+                            color: Kit.alpha(AppPalette.accent, 0.1)
+                        }
+                        FocusRing {
+                            shown: row.keyboardOn
+                            cornerRadius: Kit.radiusControl
+                        }
+
+                        ColumnLayout {
+                            id: rowContent
+                            x: Kit.spacingSmall
+                            y: Kit.spacingTight
+                            width: row.width - 2 * Kit.spacingSmall
+                            spacing: row.kind === ReviewRowsModel.Keep ? Kit.spacingNarrow : Kit.spacingSmall
+
+                            // The row's element for a screen reader: what happens, to which file, and
+                            // where it goes; it takes the reader's focus as the keyboard reaches it.
+                            RowLayout {
+                                id: rowHeading
+                                spacing: Kit.spacingSmall
+                                Accessible.role: Accessible.ListItem
+                                Accessible.name: row.label + ", " + row.path
+                                                 + (row.destination !== "" ? ", \u2192 " + row.destination : "")
+                                readonly property bool accessibleFocused: row.keyboardOn
+                                onAccessibleFocusedChanged: {
+                                    if (rowHeading.accessibleFocused)
+                                        KitAccessibility.announceCurrent(rowHeading);
+                                }
+                                SymbolIcon {
+                                    objectName: "review-row-symbol"
+                                    symbol: row.symbol
+                                    size: Kit.callout
+                                    color: row.kind === ReviewRowsModel.Keep ? AppPalette.accent : AppPalette.text
+                                }
+                                KitText {
+                                    objectName: "review-row-label"
+                                    text: row.label
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: Kit.callout
+                                    font.weight: row.kind === ReviewRowsModel.Keep ? Font.Normal : Font.Medium
+                                    color: row.kind === ReviewRowsModel.Keep ? AppPalette.accent : AppPalette.text
+                                }
+                            }
+
+                            TextEdit {
+                                objectName: "review-row-path"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: row.path
+                                Layout.fillWidth: true
+                                text: row.path
+                                textFormat: TextEdit.PlainText
+                                readOnly: true
+                                selectByMouse: true
+                                wrapMode: TextEdit.WrapAnywhere
+                                font.family: "monospace"
+                                font.pixelSize: Kit.footnote
+                                color: AppPalette.text
+                                selectionColor: AppPalette.accent
+                                selectedTextColor: AppPalette.onAccent
+                            }
+
+                            TextEdit {
+                                objectName: "review-row-destination"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: "\u2192 " + row.destination
+                                Layout.fillWidth: true
+                                visible: row.destination !== ""
+                                text: "\u2192 " + row.destination
+                                textFormat: TextEdit.PlainText
+                                readOnly: true
+                                selectByMouse: true
+                                wrapMode: TextEdit.WrapAnywhere
+                                font.family: "monospace"
+                                font.pixelSize: Kit.footnote
+                                color: AppPalette.secondaryText
+                                selectionColor: AppPalette.accent
+                                selectedTextColor: AppPalette.onAccent
+                            }
+
+                            Rectangle {
+                                visible: row.kind !== ReviewRowsModel.Keep
+                                Layout.fillWidth: true
+                                Layout.topMargin: Kit.spacingSmall
+                                implicitHeight: 1
+                                color: AppPalette.border
+                            }
                         }
                     }
                 }

@@ -46,15 +46,33 @@ Item {
     Accessible.onPressAction: actions.open()
     Accessible.focusable: row.takesFocus
     activeFocusOnTab: row.takesFocus
-    Keys.onReturnPressed: actions.open()
-    Keys.onEnterPressed: actions.open()
-    Keys.onSpacePressed: row.handlesSelection ? row.selectRequested() : actions.select()
-    Keys.onMenuPressed: row.fileMenu().popup(row, row.width / 2, row.height / 2)
+    Keys.onReturnPressed: row.open()
+    Keys.onEnterPressed: row.open()
+    Keys.onSpacePressed: row.select()
     Keys.onPressed: event => {
-        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+        if (Kit.opensMenu(event.key, event.modifiers)) {
             event.accepted = true;
-            row.fileMenu().popup(row, row.width / 2, row.height / 2);
+            row.showMenu();
         }
+    }
+
+    // A left click, after the row selected its file: a list whose rows take no focus of their
+    // own moves its keyboard to the row clicked.
+    signal clicked()
+
+    // What the row's keys do, for a list that holds the keyboard for its rows.
+    function open() {
+        actions.open();
+    }
+    function select() {
+        if (row.handlesSelection)
+            row.selectRequested();
+        else
+            actions.select();
+    }
+    // Opens the file's menu over the row, as the Menu key does.
+    function showMenu() {
+        row.fileMenu().popupOver(row);
     }
 
     // The file's menu, made the first time it is asked for: a list of many rows would otherwise
@@ -133,27 +151,24 @@ Item {
         }
     }
 
-    MouseArea {
+    FileMouseArea {
         anchors.fill: parent
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        path: row.path
         onClicked: mouse => {
             if (mouse.button === Qt.RightButton) {
                 row.fileMenu().popup();
                 return;
             }
-            // Where the click leads to another page, the second click of a double-click lands
-            // there: it opens this file all the same.
-            const path = row.path;
-            PageChangingClicks.offerDoubleClick(() => FileOpener.open(path));
             if (row.handlesSelection) {
                 row.selectRequested();
             } else {
                 actions.select();
             }
-        }
-        onDoubleClicked: mouse => {
-            if (mouse.button === Qt.LeftButton)
-                actions.open();
+            // A row that takes the keyboard takes it from a click too, so Return and the Menu
+            // key act on the file clicked rather than on whatever held the keyboard before.
+            if (row.takesFocus)
+                row.forceActiveFocus(Qt.MouseFocusReason);
+            row.clicked();
         }
     }
 

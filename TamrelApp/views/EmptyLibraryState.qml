@@ -13,6 +13,10 @@ Item {
     // title is then heard only when told, not as the state shows (a page opening on it). Set
     // once: a reader learns an element's role once.
     property bool titleIsOutcome: false
+    // Whether the state stands for a library that cannot be read: its damaged index then offers
+    // its rebuild under the message.
+    property bool offersRebuild: false
+    property string rebuildName: "rebuild-index"
 
     function tellTitle() {
         KitAccessibility.alert(titleLine);
@@ -64,6 +68,11 @@ Item {
             wrapMode: Text.Wrap
             font.pixelSize: Kit.body
             color: AppPalette.secondaryText
+        }
+        RebuildIndexButton {
+            objectName: empty.rebuildName
+            anchors.horizontalCenter: parent.horizontalCenter
+            offered: empty.offersRebuild && empty.visible
         }
     }
 }

@@ -44,6 +44,12 @@ bool FileActionOutcomeLine::follow(const ActionReceipt* newest) {
     return true;
 }
 
+void FileActionOutcomeLine::tell(const QString& text, const ActionReceipt* newest) {
+    receiptBeforeReview_.reset();
+    shownReceipt_ = newest ? newest->id : std::string();
+    text_ = text;
+}
+
 bool FileActionOutcomeLine::clear() {
     if (text_.isEmpty())
         return false;

@@ -14,8 +14,9 @@ namespace tamrel {
 QString fileActionOutcome(const ActionReceipt& receipt);
 
 // The outcome line of a list of files, the same wherever a Trash or a Rename is offered: it tells
-// what the plan reviewed from the list did once its receipt comes, and gives way to any later
-// action's receipt and to a new search, so it never tells an older outcome as the newest.
+// what the plan reviewed from the list did once its receipt comes, or another outcome of the page
+// (a project renamed, a search saved), and gives way to any later action's receipt and to a new
+// search, so it never tells an older outcome as the newest.
 class FileActionOutcomeLine {
 public:
     // A review opens from the list; `newest` is the newest receipt until its plan runs.
@@ -24,6 +25,8 @@ public:
     bool follow(const ActionReceipt* newest);
     // The list shows something else (a new search): answers whether the line went.
     bool clear();
+    // Another outcome of the page, `newest` the newest receipt as it came: told anew.
+    void tell(const QString& text, const ActionReceipt* newest);
 
     const QString& text() const { return text_; }
 

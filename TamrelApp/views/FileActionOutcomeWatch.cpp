@@ -14,10 +14,22 @@ void FileActionOutcomeWatch::clear() {
         emit told();
 }
 
+void FileActionOutcomeWatch::tell(const QString& text) {
+    line_.tell(text, newestReceipt());
+    emit told();
+}
+
 void FileActionOutcomeWatch::modelSet(AppModel* model) {
-    if (model)
-        follow(model->plans(), &AppPlans::actionsChanged, this,
-               &FileActionOutcomeWatch::readReceipts);
+    if (!model)
+        return;
+    follow(model->plans(), &AppPlans::actionsChanged, this, &FileActionOutcomeWatch::readReceipts);
+    follow(model->plans(), &AppPlans::proposedPlanChanged, this,
+           &FileActionOutcomeWatch::readProposal);
+}
+
+void FileActionOutcomeWatch::readProposal() {
+    if (followsEveryReview_ && model_ && model_->plans()->proposedPlan())
+        reviewOpening();
 }
 
 void FileActionOutcomeWatch::readReceipts() {

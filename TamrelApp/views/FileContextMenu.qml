@@ -14,6 +14,8 @@ Menu {
     // Told just before the entry that opens a Trash review asks for the plan, so that the list
     // the menu belongs to can follow what the review moves.
     signal trashReviewOpening
+    // Told as an entry is chosen, before it acts: its action ("open", "inspect", "reviewTrash"…).
+    signal entryChosen(string action)
 
     objectName: "file-context-menu"
     // As wide as its longest entry, so that at a large desktop font no entry is cut, but never
@@ -39,14 +41,50 @@ Menu {
     // The item that had the keyboard focus gets it back when the menu closes (Escape included).
     property Item focusBeforeMenu: null
     onClosed: {
+        // The toolkit keeps the entry that was current when the menu closed, unmarked, for the
+        // next opening, where Up and Return would act on it: the menu lets go of it. Its list
+        // of entries lets go of the focus too: taking it back first on the next opening, the
+        // list would tell screen readers the focus is on the row the menu was made for (the
+        // toolkit names the list's nearest accessible owner, the row or its list of files).
+        menu.currentIndex = -1;
+        if (menu.contentItem)
+            menu.contentItem.focus = false;
         const target = menu.focusBeforeMenu;
         menu.focusBeforeMenu = null;
         if (target && target.visible)
             target.forceActiveFocus();
     }
 
-    // No entry is current yet: a screen reader is on the menu itself, named after the file.
-    onOpened: KitAccessibility.popupOpened(menu)
+    // Every opening starts on the first entry, as the keyboard opens a menu of the menu bar: the
+    // arrows go on from it and a screen reader hears where it is.
+    onOpened: {
+        KitAccessibility.popupOpened(menu);
+        menu.currentIndex = menu.firstEntry();
+    }
+
+    // Opens the menu over `item`, the row or tile of the file the keyboard is on.
+    function popupOver(item: Item) {
+        menu.popup(item, item.width / 2, item.height / 2);
+    }
+
+    // The index of the first and the last entry the keyboard can reach, -1 when there is none.
+    function firstEntry(): int {
+        for (let i = 0; i < menu.count; ++i)
+            if (menu.reachable(i))
+                return i;
+        return -1;
+    }
+    function lastEntry(): int {
+        for (let i = menu.count - 1; i >= 0; --i)
+            if (menu.reachable(i))
+                return i;
+        return -1;
+    }
+    function reachable(index: int): bool {
+        // Entries are menu items; the divider is none.
+        const entry = menu.itemAt(index) as MenuItem;
+        return entry !== null && entry.visible && entry.enabled && entry.focusPolicy !== Qt.NoFocus;
+    }
     onAboutToShow: {
         // A screen reader hears whose menu opened: the file's name.
         KitAccessibility.namePopup(menu, menu.path.substring(menu.path.lastIndexOf("/") + 1));
@@ -61,20 +99,17 @@ Menu {
         menu.spacesShown = wanted;
     }
 
-    // Up in a menu that has no current entry yet selects its last entry, as Down selects its
-    // first (the stock menu leaves Up without an answer until an entry is current).
-    property Shortcut upFromNoEntry: Shortcut {
+    // The arrows go round, as in the desktop's menus: Up on the first entry (or with no entry
+    // current) reaches the last, Down on the last the first. The stock menu stops at either end.
+    property Shortcut upToLast: Shortcut {
         sequence: "Up"
-        enabled: menu.opened && menu.currentIndex < 0
-        onActivated: {
-            for (let i = menu.count - 1; i >= 0; --i) {
-                const item = menu.itemAt(i);
-                if (item && item.visible && item.enabled && item.focusPolicy !== Qt.NoFocus) {
-                    menu.currentIndex = i;
-                    return;
-                }
-            }
-        }
+        enabled: menu.opened && (menu.currentIndex < 0 || menu.currentIndex === menu.firstEntry())
+        onActivated: menu.currentIndex = menu.lastEntry()
+    }
+    property Shortcut downToFirst: Shortcut {
+        sequence: "Down"
+        enabled: menu.opened && menu.currentIndex >= 0 && menu.currentIndex === menu.lastEntry()
+        onActivated: menu.currentIndex = menu.firstEntry()
     }
 
     FileActions {
@@ -95,6 +130,7 @@ Menu {
         enabled: item.entryData !== null && item.entryData.enabled
         height: visible ? implicitHeight : 0
         onTriggered: {
+            menu.entryChosen(item.entryAction);
             if (item.entryAction === "reviewTrash")
                 menu.trashReviewOpening();
             actions.trigger(item.entryAction);

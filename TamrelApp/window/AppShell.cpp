@@ -48,11 +48,14 @@ void AppShell::showInLibrary(const std::optional<LibraryRecord>& file, const QSt
     model_->setQuery(query);
     model_->setLibraryKind(std::nullopt);
     model_->setLibraryPreset(QStringLiteral("all"));
+    // The library first: the move lets go of the selection of the page it leaves.
+    model_->setSection(file || !query.isEmpty() ? AppSection::files : AppSection::overview);
     if (file) {
         model_->setSelectedFile(*file);
         model_->setSelectedIDs({file->path});
     }
-    showMain(file || !query.isEmpty() ? AppSection::files : AppSection::overview);
+    if (hooks_.openMainWindow)
+        hooks_.openMainWindow();
 }
 
 void AppShell::showSettings() {

@@ -6,6 +6,7 @@ namespace tamrel {
 
 void ErrorAlertState::modelSet(AppModel* model) {
     follow(model, &AppModel::errorMessageChanged, this, &ErrorAlertState::errorChanged);
+    follow(model, &AppModel::errorMessageChanged, this, &ErrorAlertState::canRebuildIndexChanged);
     follow(foldersOf(model), &AppFolders::canRebuildIndexChanged, this,
            &ErrorAlertState::canRebuildIndexChanged);
     emit errorChanged();
@@ -13,7 +14,7 @@ void ErrorAlertState::modelSet(AppModel* model) {
 }
 
 bool ErrorAlertState::canRebuildIndex() const {
-    return model_ && model_->folders()->canRebuildIndex();
+    return model_ && model_->showsDamagedIndex();
 }
 
 void ErrorAlertState::rebuildIndex() {

@@ -15,4 +15,12 @@ FirstWindowPlace firstWindowPlace(const QRect& available, const QMargins& frame)
     return {framePosition, size, size.boundedTo(kMinimumWindowSize)};
 }
 
+QPoint keptFramePosition(const QRect& lastFrame, const QRect& available) {
+    const int x = std::max(available.left(),
+                           std::min(lastFrame.x(), available.right() + 1 - lastFrame.width()));
+    const int y = std::max(available.top(),
+                           std::min(lastFrame.y(), available.bottom() + 1 - lastFrame.height()));
+    return {x, y};
+}
+
 } // namespace tamrel

@@ -26,4 +26,9 @@ inline constexpr QMargins kAssumedWindowFrame{8, 40, 8, 8};
 
 FirstWindowPlace firstWindowPlace(const QRect& available, const QMargins& frame);
 
+// Where a window shown again puts its frame's top-left corner: where the frame was when it
+// closed, moved just enough to bring the whole frame inside the screen's available area (the
+// top-left corner first, where the frame is larger).
+QPoint keptFramePosition(const QRect& lastFrame, const QRect& available);
+
 } // namespace tamrel

@@ -116,8 +116,6 @@ Item {
                     padding: 0
                     background: null
                     Accessible.name: "Find a file"
-                    // Readers hear each key typed or deleted (Qt Quick tells them nothing).
-                    onTextChanged: KitAccessibility.textChanged(field)
                     onTextEdited: {
                         if (header.model)
                             header.model.query = field.text;

@@ -29,7 +29,7 @@ ApplicationWindow {
 
     readonly property AppModel model: AppContext.model
     // Made with the window, so that it sees the first click of a double-click that changes the page.
-    readonly property QtObject pageChangingClicks: PageChangingClicks
+    readonly property QtObject doubleClicks: DoubleClicks
     readonly property int section: window.model ? window.model.section : 0
 
     // Controls take the theme's colours: selection and prominent controls use the accent.
@@ -142,6 +142,28 @@ ApplicationWindow {
         }
     }
 
+    // A page that places a keyboard it lost itself has `placeLostFocus(): bool` (looked up by
+    // name: pages are of many types); whether it placed it.
+    function pagePlacesFocus(): bool {
+        const placeName = "placeLostFocus";
+        const place = page.item ? page.item[placeName] : undefined;
+        return typeof place === "function" && place.call(page.item);
+    }
+    // A sheet asks as it closes over the control it gives the keyboard back to, gone meanwhile (a
+    // file it moved to the Trash): the page that held the keyboard places it before the sheet
+    // hands it to the window's nameless content.
+    function placeLostFocusInPage(): bool {
+        return window.pageHeldFocus && window.pagePlacesFocus();
+    }
+
+    // Whether `holder` is no control: nothing, a control that hid, the window's root and content
+    // (a popup that closes hands them the keyboard for a moment) or the page's loader (focus
+    // scopes keep it when their focused control goes).
+    function holdsNothing(holder: Item): bool {
+        return !holder || !holder.parent || !holder.visible || holder === window.contentItem
+               || holder === page;
+    }
+
     // The keyboard is never nowhere: it starts on the sidebar's entry of the current section (on
     // the header's search field when the sidebar shows none), and goes back there whenever nothing
     // holds it, as when the first-run folder chooser closes or the focused control goes away or
@@ -150,20 +172,11 @@ ApplicationWindow {
     // went to the Trash) leaves the keyboard to the page, which knows what comes next there, else
     // on the page's first control.
     function focusStart() {
-        const holder = window.activeFocusItem;
-        // Focus scopes keep it when their focused control goes: the window's content, the
-        // page's loader.
-        const nothing = !holder || !holder.parent || !holder.visible
-                        || holder === window.contentItem || holder === page;
-        if (!window.active || !nothing)
+        if (!window.active || !window.holdsNothing(window.activeFocusItem))
             return;
         const lostInPage = window.pageHeldFocus;
         window.pageHeldFocus = false;
-        // A page that places such a keyboard itself has `placeLostFocus(): bool` (looked up by
-        // name: pages are of many types).
-        const placeName = "placeLostFocus";
-        const placeLostFocus = lostInPage && page.item ? page.item[placeName] : undefined;
-        if (typeof placeLostFocus === "function" && placeLostFocus.call(page.item))
+        if (lostInPage && window.pagePlacesFocus())
             return;
         // Else the page's first control: the user was working there.
         if (lostInPage && window.enterRegion(page))
@@ -183,7 +196,10 @@ ApplicationWindow {
     onActiveChanged: focusCheck.restart()
     onActiveFocusItemChanged: {
         const holder = window.activeFocusItem;
-        if (holder && holder !== window.contentItem && holder !== page)
+        // A popup's control (a file's menu, a review sheet) holds it for the region the popup
+        // opened from: when the sheet closes over a control that went meanwhile, the page places
+        // the keyboard.
+        if (!window.holdsNothing(holder) && !Kit.inPopup(holder))
             window.pageHeldFocus = window.holds(page, holder);
         focusCheck.restart();
     }

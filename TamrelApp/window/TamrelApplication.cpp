@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
-#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(TamrelPlugin)
 
@@ -54,13 +53,17 @@ void prepareTamrelApplication() {
 }
 
 int runTamrel(QApplication& application) {
-    // A second launch for the same data folder shows the running Tamrel's window and ends.
+    // A second launch for the same data folder shows the running Tamrel's window and ends; one
+    // made while that Tamrel quits runs once it has gone.
     SingleInstance instance(QString::fromStdString(paths::dataDirectory()));
-    if (!instance.isFirst()) {
-        if (!instance.handOver())
-            std::fputs("Tamrel is already running for this data folder.\n", stderr);
+    if (instance.isHeldElsewhere() &&
+        instance.handOver(SingleInstance::launcherActivationToken()) ==
+            SingleInstance::HandOver::shown)
         return 0;
-    }
+    // From the moment the event loop ends, later launches wait for the lock instead of asking a
+    // Tamrel that is going.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance,
+                     &SingleInstance::stopListening);
     prepareTamrelApplication();
     preferSoftwareRendererWithoutGpu();
     // A logout's SIGTERM, Ctrl+C in a terminal and a closed terminal's SIGHUP quit as Quit does,
@@ -69,6 +72,9 @@ int runTamrel(QApplication& application) {
     // The desktop's facilities: the clipboard, and a folder monitor that never watches Tamrel's
     // own data. The watch-limit notice comes from the monitor's thread.
     TamrelRuntime::Options options;
+    // Without the lock, the window says why and opens no library to write.
+    if (const std::optional<QString>& refusal = instance.refusal())
+        options.model.refusal = refusal->toStdString();
     options.platform.clipboard = std::make_shared<QtClipboard>();
     QPointer<AppModel> modelForNotices;
     options.platform.makeFolderMonitor =

@@ -5,6 +5,7 @@
 #include "integration/PortalColorScheme.h"
 #include "integration/SingleInstance.h"
 #include "integration/StorageVolume.h"
+#include "integration/WindowActivation.h"
 #include "scaffold/AppContext.h"
 #include "scaffold/TaskServices.h"
 #include "screens/quicksearch/QuickSearchPanelController.h"
@@ -13,11 +14,13 @@
 #include "window/TamrelApplication.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <functional>
 
 namespace tamrel {
 
@@ -30,10 +33,31 @@ AppPlatform withFolderPicker(AppPlatform platform,
     return platform;
 }
 
+// Calls `closing` as a window takes its close request, before the toolkit decides whether the
+// application quits with it.
+class CloseRequestWatch : public QObject {
+public:
+    CloseRequestWatch(QWindow& window, std::function<void()> closing)
+        : QObject(&window), closing_(std::move(closing)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && watched == parent())
+            closing_();
+        return false;
+    }
+
+private:
+    std::function<void()> closing_;
+};
+
 } // namespace
 
 TamrelRuntime::TamrelRuntime(Options options)
-    : folderPicker_(std::make_shared<QuickFolderPicker>()),
+    : refused_(options.model.refusal.has_value()),
+      folderPicker_(std::make_shared<QuickFolderPicker>()),
       model_(std::make_unique<AppModel>(
           withFolderPicker(std::move(options.platform), folderPicker_), std::move(options.model))),
       vaultLockSignals_(std::move(options.vaultLockSignals)),
@@ -48,12 +72,18 @@ TamrelRuntime::TamrelRuntime(Options options)
                              if (quickSearch_)
                                  quickSearch_->present();
                          },
+                     // A Tamrel that may not write its library leaves the key to the one that
+                     // holds it.
                      .configureShortcut =
-                         [this] { hotKey_->configure(model_->settings()->shortcutChoice()); },
+                         [this] {
+                             if (!refused_)
+                                 hotKey_->configure(model_->settings()->shortcutChoice());
+                         },
                      .openMainWindow =
                          [this] {
                              if (!mainWindow_)
                                  return;
+                             placeShownAgain();
                              mainWindow_->show();
                              mainWindow_->raise();
                              mainWindow_->requestActivate();
@@ -169,6 +199,14 @@ TamrelRuntime::TamrelRuntime(Options options)
             engine->collectGarbage();
         });
     });
+    // Quitting stops work on files between two files, before the window is taken down, so each
+    // receipt says how far its run got.
+    CleanupModel& cleanup = *cleanup_;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &model,
+                     [&model, &cleanup] {
+                         model.plans()->stopFileWork();
+                         cleanup.stopTrashing();
+                     });
     followQuitPolicy();
 }
 
@@ -234,9 +272,13 @@ void TamrelRuntime::wireCleanup() {
 }
 
 void TamrelRuntime::showOnRequest(SingleInstance& instance) {
-    AppShell& shell = *shell_;
-    QObject::connect(&instance, &SingleInstance::showRequested, &shell,
-                     [&shell] { shell.hooks().openMainWindow(); });
+    QObject::connect(&instance, &SingleInstance::showRequested, shell_.get(),
+                     [this](const QByteArray& activationToken) {
+                         if (!mainWindow_)
+                             return;
+                         placeShownAgain();
+                         showActivated(*mainWindow_, activationToken);
+                     });
 }
 
 void TamrelRuntime::makeTray() {
@@ -271,6 +313,19 @@ void TamrelRuntime::makeTray() {
         tray.setImage(trayImage_);
 }
 
+// A window shown again goes where its frame was, inside the screen: left to itself, the toolkit
+// places the window's own area where the frame was, a title bar lower each time.
+void TamrelRuntime::placeShownAgain() {
+    if (!mainWindow_ || mainWindow_->isVisible() || !lastFrame_.isValid())
+        return;
+    QScreen* screen = QGuiApplication::screenAt(lastFrame_.center());
+    if (!screen)
+        screen = mainWindow_->screen();
+    if (!screen)
+        return;
+    mainWindow_->setFramePosition(keptFramePosition(lastFrame_, screen->availableGeometry()));
+}
+
 bool TamrelRuntime::keepsRunningWithoutWindow() const {
     return (tray_ && trayWatch_->isPresent()) || hotKey_->isRegistered();
 }
@@ -295,6 +350,13 @@ bool TamrelRuntime::openMainWindow() {
         mainWindow_->resize(place.size);
         mainWindow_->setFramePosition(place.framePosition);
     }
+    // Closing follows the tray there now, not the one the last look found: a panel that went a
+    // moment ago would otherwise leave Tamrel running with no window and no icon.
+    new CloseRequestWatch(*mainWindow_, [this] {
+        lastFrame_ = mainWindow_->frameGeometry();
+        trayWatch_->recheck();
+        followQuitPolicy();
+    });
     // The start-up steps run each time the window is shown; closing it locks the vault.
     AppShell* shell = shell_.get();
     QObject::connect(mainWindow_, &QWindow::visibleChanged, shell, [shell](bool visible) {

@@ -74,17 +74,21 @@ public:
 
     // Opens the main window; false when it could not be loaded.
     bool openMainWindow();
-    // Shows the main window whenever a later launch of Tamrel asks `instance` for it.
+    // Shows and raises the main window whenever a later launch of Tamrel asks `instance` for it.
     void showOnRequest(SingleInstance& instance);
 
 private:
     void followQuitPolicy();
+    // Puts the closed main window back where its frame was, inside its screen, before it shows.
+    void placeShownAgain();
     // Puts Tamrel's icon and its downloads menu in the tray, once one is there.
     void makeTray();
     // Hands the cleanup workspace its hooks, loads it and keeps it told of the connected folders,
     // changed files, activation and the 300-second refresh.
     void wireCleanup();
 
+    // Could not lock the data folder: another Tamrel may hold it.
+    bool refused_ = false;
     std::shared_ptr<QuickFolderPicker> folderPicker_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<CleanupModel> cleanup_;
@@ -103,6 +107,8 @@ private:
     QImage trayImage_;
     std::unique_ptr<DownloadsMenu> downloadsMenu_;
     QPointer<QQuickWindow> mainWindow_;
+    // Where the main window's frame was when it last closed.
+    QRect lastFrame_;
 };
 
 } // namespace tamrel

@@ -73,13 +73,16 @@ QObject* findNamed(QObject* root, const QString& name) {
         return nullptr;
     if (root->objectName() == name)
         return root;
-    if (auto* item = qobject_cast<QQuickItem*>(root))
-        for (QQuickItem* child : item->childItems())
-            if (QObject* found = findNamed(child, name))
-                return found;
     for (QObject* child : root->children())
         if (QObject* found = findNamed(child, name))
             return found;
+    // An item is usually an object child of its visual parent too, already walked above: only
+    // the others are walked here, so each subtree is visited once per level, not twice.
+    if (auto* item = qobject_cast<QQuickItem*>(root))
+        for (QQuickItem* child : item->childItems())
+            if (child->parent() != item)
+                if (QObject* found = findNamed(child, name))
+                    return found;
     return nullptr;
 }
 

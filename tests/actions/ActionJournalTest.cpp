@@ -175,6 +175,9 @@ TEST_F(JournalTest, NumberOverflowIsDescribedWithoutTheJournalsBytes) {
     }
 }
 
+// Each change is one appended line of compact JSON after the array; a journal written whole (as a
+// crash's cut-short line makes it, the next time it is opened) is the compact array alone, as
+// earlier Tamrels wrote it.
 TEST_F(JournalTest, WrittenJournalIsCompactPrivateAndReadsBackIdentically) {
     auto service = makeService();
     std::string a = file("a.txt", "alpha");
@@ -197,6 +200,18 @@ TEST_F(JournalTest, WrittenJournalIsCompactPrivateAndReadsBackIdentically) {
     EXPECT_EQ(makeService()->history(), history);
     EXPECT_EQ(modeOf(journal), 0600u);
 
+    const std::string appended = readFile(journal);
+    std::size_t lines = 0;
+    for (std::size_t start = 0, end = 0; end != std::string::npos; start = end + 1, ++lines) {
+        end = appended.find('\n', start);
+        const Json line = Json::parse(appended.substr(start, end - start));
+        EXPECT_TRUE(lines == 0 ? line.is_array() : line.is_object()) << line.dump();
+    }
+    EXPECT_GT(lines, 3u);
+
+    // A crash cut the last change short: it is left out, and the journal written whole.
+    writeFileAtomically(journal, appended + "\n{\"moved\":{\"id\":\"" + third.id);
+    EXPECT_EQ(makeService()->history(), history);
     const std::string text = readFile(journal);
     EXPECT_EQ(text.find('\n'), std::string::npos);
     Json written = Json::parse(text);

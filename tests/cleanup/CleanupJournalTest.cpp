@@ -1,6 +1,7 @@
 #include "cleanup/CleanupJournal.h"
 
 #include "cleanup/CleanupActionError.h"
+#include "platform/DamagedFile.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -60,17 +61,21 @@ TEST(CleanupJournal, ExistingFolderModeIsKept) {
     EXPECT_EQ(modeOf(dir / "data"), 0755u);
 }
 
-TEST(CleanupJournal, RefusesWhatIsNotAPlainJournal) {
+// What is not a plain journal is never read or followed: it is damaged, so the caller keeps it
+// aside as it keeps a journal it cannot decode.
+TEST(CleanupJournal, WhatIsNotAPlainJournalIsDamaged) {
     TempDir dir;
     dir.createFile("real.json", "[]");
     dir.createSymlink("linked.json", dir / "real.json");
     dir.createFolder("folder.json");
-    for (const char* name : {"linked.json", "folder.json"}) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    for (const char* name : {"linked.json", "folder.json", "pipe.json"}) {
         CleanupJournal journal(dir / name);
-        EXPECT_EQ(messageOf([&] { journal.load(); }),
-                  "The cleanup history is unavailable. No files were changed.")
+        EXPECT_THROW(journal.load(), DamagedFileError) << name;
+        EXPECT_EQ(messageOf([&] { journal.load(); }), dir / name + " is not a regular file.")
             << name;
     }
+    EXPECT_EQ(dir.read("real.json"), "[]");
 }
 
 TEST(CleanupJournal, EmptyListReadsButEmptyOrBrokenFilesFail) {
@@ -124,8 +129,8 @@ TEST(CleanupJournal, WriterFailureLeavesTheOldFile) {
     std::vector<CleanupReceipt> before{receipt("11111111-2222-4333-8444-555555555555", "A")};
     good.save(before);
 
-    CleanupJournal failing(dir / "cleanup-actions.json", [](const std::string& path, auto) {
-        throw std::system_error(ENOSPC, std::generic_category(), path);
+    CleanupJournal failing(dir / "cleanup-actions.json", [&](std::string_view, const auto&) {
+        throw std::system_error(ENOSPC, std::generic_category(), dir / "cleanup-actions.json");
     });
     EXPECT_THROW(failing.save({}), std::system_error);
     EXPECT_EQ(good.load(), before);

@@ -6,6 +6,7 @@
 #include "common/Digest.h"
 #include "common/Paths.h"
 #include "common/SystemError.h"
+#include "platform/DamagedFile.h"
 #include "platform/Trash.h"
 
 #include <chrono>
@@ -28,12 +29,12 @@ std::string trashFolder(const TempDir& dir) {
 }
 
 // A mover that fails the way a file system does.
-std::string failingMove(const std::string& path) {
+std::string failingMove(const std::string& path, const CleanupMoveIntent&) {
     throw SystemError(EIO, path);
 }
 
-std::string realMove(const std::string& path) {
-    return trash::moveToTrash(path).trashedPath;
+std::string realMove(const std::string& path, const CleanupMoveIntent& intent) {
+    return CleanupTrashService::moveToTrash(path, intent);
 }
 
 TEST_F(Execute, MovesEveryItemToTheTrashAndJournalsTheRun) {
@@ -232,10 +233,10 @@ TEST_F(Execute, AnItemChangedSinceReviewStopsEverythingBeforeTheJournal) {
 TEST_F(Execute, AJournalThatCannotBeWrittenMovesNothing) {
     std::string a = oldDownload("a.zip");
     bool failWrites = true;
-    auto service = makeService({}, [&](const std::string& path, std::string_view text) {
+    auto service = makeService({}, [&](std::string_view, const std::function<void()>& write) {
         if (failWrites)
-            throw std::system_error(ENOSPC, std::generic_category(), path);
-        writeFileAtomically(path, text);
+            throw std::system_error(ENOSPC, std::generic_category(), journalPath());
+        write();
     });
     CleanupPlan plan = prepare(*service, {a});
     EXPECT_EQ(messageOf([&] { execute(*service, plan); }),
@@ -254,8 +255,9 @@ TEST_F(Execute, AFailingSecondItemStopsTheRunWithTheFirstOnDisk) {
     std::string b = oldDownload("b.zip");
     std::string c = oldDownload("c.zip");
     int moves = 0;
-    auto service = makeService(
-        [&](const std::string& path) { return ++moves == 2 ? failingMove(path) : realMove(path); });
+    auto service = makeService([&](const std::string& path, const CleanupMoveIntent& intent) {
+        return ++moves == 2 ? failingMove(path, intent) : realMove(path, intent);
+    });
     CleanupPlan plan = prepare(*service, {a, b, c});
     CleanupReceipt receipt = execute(*service, plan);
 
@@ -277,8 +279,8 @@ TEST_F(Execute, AFailingSecondItemStopsTheRunWithTheFirstOnDisk) {
 TEST_F(Execute, AMovedItemThatDoesNotMatchItsReviewStopsTheRun) {
     std::string a = oldDownload("a.zip");
     std::string b = oldDownload("b.zip");
-    auto service = makeService([&](const std::string& path) {
-        std::string moved = realMove(path);
+    auto service = makeService([&](const std::string& path, const CleanupMoveIntent& intent) {
+        std::string moved = realMove(path, intent);
         std::FILE* file = std::fopen(moved.c_str(), "a");
         std::fputs("!", file);
         std::fclose(file);
@@ -300,8 +302,8 @@ TEST_F(Execute, AChangeAfterTheJournalWasWrittenStopsBeforeAnyMove) {
     std::string a = oldDownload("a.zip");
     int writes = 0;
     // The first save is the write-ahead receipt; the item changes right after it.
-    auto service = makeService({}, [&](const std::string& path, std::string_view text) {
-        writeFileAtomically(path, text);
+    auto service = makeService({}, [&](std::string_view, const std::function<void()>& write) {
+        write();
         if (++writes == 1)
             dir.setModified("Downloads/a.zip", wall - 95 * kDay);
     });
@@ -325,9 +327,9 @@ TEST_F(Execute, CancellationBeforeTheJournalThrowsAndAfterItStops) {
     EXPECT_FALSE(dir.exists("data/cleanup-actions.json"));
 
     std::stop_source during;
-    auto cancelling = makeService([&](const std::string& path) {
+    auto cancelling = makeService([&](const std::string& path, const CleanupMoveIntent& intent) {
         during.request_stop();
-        return realMove(path);
+        return realMove(path, intent);
     });
     CleanupReceipt receipt = execute(*cancelling, prepare(*cancelling, {a, b}), during.get_token());
     EXPECT_EQ(receipt.error,
@@ -337,33 +339,59 @@ TEST_F(Execute, CancellationBeforeTheJournalThrowsAndAfterItStops) {
     EXPECT_TRUE(dir.exists("Downloads/b.zip"));
 }
 
-// A moved item is never known only in memory: when the journal cannot record it, the Trash's own
-// record still says where it came from.
-TEST_F(Execute, AMoveTheJournalCouldNotRecordIsStillRecordedByTheTrash) {
+// An item moves only once the journal holds where it goes: a journal that cannot record that
+// stops the run with nothing moved, and the Trash keeps no name reserved for it.
+TEST_F(Execute, AMoveTheJournalCannotRecordBeforehandNeverHappens) {
     std::string a = oldDownload("a.zip");
     std::string b = oldDownload("b.zip");
     int writes = 0;
-    auto service = makeService({}, [&](const std::string& path, std::string_view text) {
+    auto service = makeService({}, [&](std::string_view, const std::function<void()>& write) {
         if (++writes > 1)
-            throw SystemError(EIO, path);
-        writeFileAtomically(path, text);
+            throw SystemError(EIO, journalPath());
+        write();
     });
     CleanupReceipt receipt = execute(*service, prepare(*service, {a, b}));
 
-    EXPECT_EQ(receipt.error, "Stopped after 1 completed move. " + journalPath() +
+    EXPECT_EQ(receipt.error, "Stopped after 0 completed moves. " + journalPath() +
                                  ": Input/output error" + kRestore +
                                  " The recovery history could not be saved; use Files to inspect "
                                  "Trash.");
-    ASSERT_EQ(receipt.entries.size(), 1u);
+    EXPECT_TRUE(receipt.entries.empty());
     EXPECT_EQ(service->history().front(), receipt);
+    EXPECT_TRUE(dir.exists("Downloads/a.zip"));
+    EXPECT_TRUE(dir.exists("Downloads/b.zip"));
+    EXPECT_FALSE(dir.exists("xdg-data/Trash/info/a.zip.trashinfo"));
+    std::vector<CleanupReceipt> onDisk = historyOnDisk();
+    ASSERT_EQ(onDisk.size(), 1u);
+    EXPECT_TRUE(onDisk[0].entries.empty());
+}
+
+// A move whose entry could not be written after it happened is still found: the journal held
+// where it was going, and the next reading records it there.
+TEST_F(Execute, AMoveWhoseEntryCouldNotBeWrittenIsFoundFromItsIntent) {
+    std::string a = oldDownload("a.zip");
+    std::string b = oldDownload("b.zip");
+    int writes = 0;
+    // The receipt and the first intent are written; nothing after.
+    auto service = makeService({}, [&](std::string_view, const std::function<void()>& write) {
+        if (++writes > 2)
+            throw SystemError(EIO, journalPath());
+        write();
+    });
+    CleanupReceipt receipt = execute(*service, prepare(*service, {a, b}));
+    ASSERT_EQ(receipt.entries.size(), 1u);
+    EXPECT_FALSE(dir.exists("Downloads/a.zip"));
     EXPECT_TRUE(dir.exists("Downloads/b.zip"));
 
     std::vector<CleanupReceipt> onDisk = historyOnDisk();
     ASSERT_EQ(onDisk.size(), 1u);
-    EXPECT_TRUE(onDisk[0].entries.empty());
-    EXPECT_EQ(dir.read("xdg-data/Trash/info/a.zip.trashinfo")
-                  .find("Path=" + trash::encodeInfoPath(a) + "\n"),
-              std::string("[Trash Info]\n").size());
+    ASSERT_EQ(onDisk[0].entries.size(), 1u);
+    EXPECT_EQ(onDisk[0].entries[0].originalPath, a);
+    EXPECT_EQ(onDisk[0].entries[0].currentPath, receipt.entries[0].currentPath);
+    EXPECT_TRUE(dir.exists("xdg-data/Trash/files/a.zip"));
+    EXPECT_EQ(onDisk[0].error, "Stopped after 1 completed move. Tamrel stopped before the "
+                               "cleanup was finished." +
+                                   std::string(kRestore));
 }
 
 TEST_F(Execute, AFullJournalCanBeArchivedSoCleanupGoesOn) {
@@ -448,11 +476,11 @@ TEST_F(Execute, OtherOperationsWaitForARunningExecution) {
     std::unique_ptr<CleanupTrashService> service;
     std::future<std::vector<CleanupReceipt>> history;
     bool finishedDuringMove = true;
-    service = makeService([&](const std::string& path) {
+    service = makeService([&](const std::string& path, const CleanupMoveIntent& intent) {
         history = std::async(std::launch::async, [&] { return service->history(); });
         finishedDuringMove =
             history.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready;
-        return realMove(path);
+        return realMove(path, intent);
     });
     CleanupReceipt receipt = execute(*service, prepare(*service, {a}));
     EXPECT_FALSE(finishedDuringMove);
@@ -460,11 +488,15 @@ TEST_F(Execute, OtherOperationsWaitForARunningExecution) {
     EXPECT_EQ(history.get(), std::vector<CleanupReceipt>{receipt});
 }
 
+// A link in the journal's place is never followed: the service refuses it as a damaged journal,
+// which its caller keeps aside.
 TEST_F(Execute, TheJournalMustBeAPlainFile) {
     dir.createFile("elsewhere.json", "[]");
     dir.createSymlink("data/cleanup-actions.json", dir / "elsewhere.json");
+    EXPECT_THROW(makeService(), DamagedFileError);
     EXPECT_EQ(messageOf([&] { makeService(); }),
-              "The cleanup history is unavailable. No files were changed.");
+              dir / "data/cleanup-actions.json" + " is not a regular file.");
+    EXPECT_EQ(dir.read("elsewhere.json"), "[]");
 }
 
 } // namespace

@@ -633,9 +633,9 @@ TEST_F(FileIndexerTest, EmptyMountPointOfAnAbsentDiskKeepsTheRows) {
     ::unlink((tree / "disk/a.jpg.txt").c_str());
     ::unlink((tree / "disk/b.txt").c_str());
     // The folder is not a mount point now: its disk is not there, and the report says so.
-    EXPECT_EQ(scanDisk().errors,
-              std::vector<std::string>{disk + ": the disk that belongs here is not connected; its "
-                                              "files stay in the index until it is back"});
+    const ScanReport absent = scanDisk();
+    EXPECT_TRUE(absent.diskAbsent);
+    EXPECT_TRUE(absent.errors.empty());
     EXPECT_EQ(store.scanRecords(disk).size(), 2u);
 
     std::ofstream(data / "fstab", std::ios::trunc) << "\n";
@@ -664,12 +664,98 @@ TEST_F(FileIndexerTest, DeletedFilesLeaveAMountPointThatHoldsFiles) {
     EXPECT_EQ(kept, (std::vector<std::string>{tree / "disk/keep.txt", tree / "disk/sub"}));
 }
 
-// Answers from a set of folders the test calls mounted.
+// Answers from a set of folders the test calls mounted, and gives every folder the file system
+// identity the test sets.
 class FakeMounts final : public MountProbe {
 public:
     bool isMountPoint(const std::string& folder) const override { return mounted.contains(folder); }
+    std::string fileSystemIdentity(const std::string&) const override { return identity; }
     std::set<std::string> mounted;
+    std::string identity = "first disk";
 };
+
+// A disk that comes back under another identity (plugged in as another device, remounted, a file
+// system whose identity follows its device number) is scanned as usual while the folder holds
+// anything: what was deleted from it leaves the index, and the new identity is the one kept, so
+// the folder emptied later is emptied in the index too. Whether the folder is where the disk is
+// mounted or a folder on it makes no difference.
+TEST_F(FileIndexerTest, ADiskBackUnderAnotherIdentityIsScannedAsUsual) {
+    for (const bool mountPoint : {true, false}) {
+        SCOPED_TRACE(mountPoint ? "the disk's mount point" : "a folder on the disk");
+        const std::string disk = tree.createFolder(mountPoint ? "mounted" : "plain");
+        const std::string a = tree.createFile(paths::lastComponent(disk) + "/a.txt", "a");
+        const std::string b = tree.createFile(paths::lastComponent(disk) + "/b.txt", "b");
+        auto mounts = std::make_shared<FakeMounts>();
+        if (mountPoint)
+            mounts->mounted.insert(disk);
+        FileIndexerOptions probed = options();
+        probed.mounts = mounts;
+        FileIndexer diskIndexer(probed);
+        auto scanDisk = [&] {
+            return diskIndexer.scan(disk, store, {}, false,
+                                    [](std::int64_t, const std::string&) {});
+        };
+        auto keptPaths = [&] {
+            std::vector<std::string> kept;
+            for (const IndexScanRecord& row : store.scanRecords(disk))
+                kept.push_back(row.path);
+            return kept;
+        };
+        EXPECT_EQ(scanDisk().indexed, 2);
+
+        ::unlink(b.c_str());
+        mounts->identity = "same disk, another identity";
+        EXPECT_FALSE(diskIndexer.diskIsAbsent(disk, store));
+        ScanReport back = scanDisk();
+        EXPECT_TRUE(back.errors.empty());
+        EXPECT_FALSE(back.diskAbsent);
+        EXPECT_EQ(keptPaths(), std::vector<std::string>{a});
+
+        ::unlink(a.c_str());
+        ScanReport emptied = scanDisk();
+        EXPECT_FALSE(emptied.diskAbsent);
+        EXPECT_TRUE(keptPaths().empty());
+    }
+}
+
+// Another file system with nothing in it where the disk's folder was (another disk mounted in its
+// place, an empty folder left where a network share was) says nothing of the disk's files: they
+// stay in the index, the report says the disk is absent, and when the disk is back with its own
+// identity its deletions leave the index.
+TEST_F(FileIndexerTest, AnEmptyFolderOnAnotherFileSystemKeepsTheDisksRows) {
+    const std::string disk = tree.createFolder("disk");
+    const std::string a = tree.createFile("disk/a.txt", "a");
+    const std::string b = tree.createFile("disk/b.txt", "b");
+    auto mounts = std::make_shared<FakeMounts>();
+    mounts->mounted.insert(disk);
+    FileIndexerOptions probed = options();
+    probed.mounts = mounts;
+    FileIndexer diskIndexer(probed);
+    auto scanDisk = [&] {
+        return diskIndexer.scan(disk, store, {}, false, [](std::int64_t, const std::string&) {});
+    };
+    EXPECT_EQ(scanDisk().indexed, 2);
+
+    ::unlink(a.c_str());
+    ::unlink(b.c_str());
+    mounts->identity = "an empty stranger";
+    for (int scan = 0; scan < 2; ++scan) {
+        // A look before the scan, as at start-up, finds what the scan finds.
+        EXPECT_TRUE(diskIndexer.diskIsAbsent(disk, store));
+        ScanReport replaced = scanDisk();
+        EXPECT_TRUE(replaced.diskAbsent);
+        EXPECT_TRUE(replaced.errors.empty());
+        EXPECT_EQ(store.scanRecords(disk).size(), 2u);
+    }
+
+    mounts->identity = "first disk";
+    tree.createFile("disk/a.txt", "a");
+    EXPECT_FALSE(diskIndexer.diskIsAbsent(disk, store));
+    ScanReport returned = scanDisk();
+    EXPECT_FALSE(returned.diskAbsent);
+    ASSERT_EQ(store.scanRecords(disk).size(), 1u);
+    EXPECT_EQ(store.scanRecords(disk).front().path, a);
+}
 
 // A disk mounted at a folder the mount table does not name, then taken away while Tamrel runs or
 // while it is closed: the empty folder left behind keeps the rows, and the report says the disk is
@@ -699,9 +785,10 @@ TEST_F(FileIndexerTest, ConnectedMountPointWhoseDiskWasTakenAwayKeepsTheRows) {
             reopened.emplace(data / "index.sqlite");
         }
         IndexStore& current = reopened ? *reopened : store;
-        EXPECT_EQ(scanDisk(current).errors,
-                  std::vector<std::string>{disk + ": the disk that belongs here is not connected; "
-                                                  "its files stay in the index until it is back"});
+        EXPECT_TRUE(diskIndexer->diskIsAbsent(disk, current));
+        const ScanReport absent = scanDisk(current);
+        EXPECT_TRUE(absent.diskAbsent);
+        EXPECT_TRUE(absent.errors.empty());
         EXPECT_EQ(current.scanRecords(disk).size(), 2u);
 
         mounts->mounted.insert(disk);

@@ -51,26 +51,58 @@ TEST(VaultDirectory, TightensPermissionsAndCreatesTheLockFile) {
     EXPECT_EQ(modeOf(temp / "a/b"), 0700u);
 }
 
-TEST(VaultDirectory, RefusesAStrangeLockFile) {
+// The lock file holds no data: whatever stands in its place and is not a plain file of one name is
+// kept aside as it is (a link itself, never followed), a new lock file is made and taken, and a
+// vault with nothing else in it is still empty.
+TEST(VaultDirectory, KeepsAStrangeLockFileAsideAndLocksANewOne) {
     TempDir temp;
-    const auto refused = [&](const std::function<void(const std::string&)>& prepare) {
-        const std::string vault = temp.createFolder("vault-" + std::to_string(std::rand()));
-        prepare(vault);
-        return vaultErrorOf([&] { LockedDirectory(vault, false); });
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> plant;
+        mode_t type;
     };
-    EXPECT_EQ(refused([&](const std::string& v) {
-                  ASSERT_EQ(::symlink((temp / "elsewhere").c_str(), (v + "/.vault-lock").c_str()),
-                            0);
-              }),
-              Kind::unsafePath);
+    const std::vector<Case> cases = {
+        {"link",
+         [&](const std::string& v) {
+             ASSERT_EQ(::symlink((temp / "elsewhere").c_str(), (v + "/.vault-lock").c_str()), 0);
+         },
+         S_IFLNK},
+        {"folder",
+         [](const std::string& v) { ASSERT_EQ(::mkdir((v + "/.vault-lock").c_str(), 0700), 0); },
+         S_IFDIR},
+        {"pipe",
+         [](const std::string& v) { ASSERT_EQ(::mkfifo((v + "/.vault-lock").c_str(), 0600), 0); },
+         S_IFIFO},
+        {"second name of another file",
+         [&](const std::string& v) {
+             ASSERT_EQ(
+                 ::link(temp.createFile("other", "kept").c_str(), (v + "/.vault-lock").c_str()), 0);
+         },
+         S_IFREG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string vault = temp.createFolder(std::string("vault-") + c.name);
+        c.plant(vault);
+        {
+            LockedDirectory directory(vault, false);
+            EXPECT_TRUE(vaultfiles::directoryHasNoData(directory.fd()));
+            // Taken: another description of the new lock file cannot have it.
+            UniqueFd other(::open((vault + "/.vault-lock").c_str(), O_RDWR | O_CLOEXEC));
+            ASSERT_TRUE(other);
+            EXPECT_NE(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
+        }
+        struct stat aside {};
+        ASSERT_EQ(::lstat((vault + "/.vault-lock-damaged").c_str(), &aside), 0);
+        EXPECT_EQ(aside.st_mode & S_IFMT, c.type);
+        struct stat lock {};
+        ASSERT_EQ(::lstat((vault + "/.vault-lock").c_str(), &lock), 0);
+        EXPECT_TRUE(S_ISREG(lock.st_mode));
+        EXPECT_EQ(lock.st_nlink, 1u);
+        EXPECT_EQ(modeOf(vault + "/.vault-lock"), 0600u);
+    }
     EXPECT_FALSE(temp.exists("elsewhere")) << "a link is never followed to create its target";
-    EXPECT_EQ(refused([&](const std::string& v) { ::mkdir((v + "/.vault-lock").c_str(), 0700); }),
-              Kind::unsafePath);
-    EXPECT_EQ(refused([&](const std::string& v) {
-                  test::writeWhole(v + "/other", "");
-                  ASSERT_EQ(::link((v + "/other").c_str(), (v + "/.vault-lock").c_str()), 0);
-              }),
-              Kind::unsafePath);
+    EXPECT_EQ(temp.read("other"), "kept");
 }
 
 TEST(VaultDirectory, ASecondHolderOfTheLockMakesEveryOperationBusy) {

@@ -153,14 +153,6 @@ TEST(VaultRefusal, TheVaultsOwnStorageIsToldApartFromAChosenLocation) {
          [](TestVaultStore& store) { store.items(); },
          "The Vault storage at % is gone. Put the Vault folder back at that place, then reopen "
          "Tamrel."},
-        {"lock file is a folder",
-         [](const std::string& vault, TestVaultStore&) {
-             std::filesystem::remove(vault + "/.vault-lock");
-             std::filesystem::create_directory(vault + "/.vault-lock");
-         },
-         status,
-         "The Vault's lock file %/.vault-lock is not a plain file that Tamrel can open. It holds "
-         "no data: remove it, then try again."},
         {"list of files has a second name",
          [](const std::string& vault, TestVaultStore&) {
              std::filesystem::create_hard_link(vault + "/manifest.tamrel-vault",

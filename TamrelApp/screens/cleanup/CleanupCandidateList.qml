@@ -25,6 +25,25 @@ ColumnLayout {
     // What the last cleanup run did, which the page keeps in view with the keyboard.
     readonly property Item outcomeLine: outcomeLine
 
+    // The row `row`, or, when it lies too far below the outcome line for both to show in a view
+    // `room` high, the nearest row above it that does: the keyboard goes on where the outcome of
+    // the run shows with it. Measured as the section lays them out (the line, the card's margin,
+    // the rows), which it has not done yet for the rows a run just took away.
+    function rowShownWithOutcome(row: int, room: real): int {
+        if (row <= 0 || !outcomeLine.visible)
+            return row;
+        let bottom = outcomeLine.implicitHeight + section.spacing + rowsCard.padding;
+        let fits = 0;
+        for (let index = 0; index <= row && index < rows.count; ++index) {
+            const item = rows.itemAt(index) as Item;
+            bottom += (item ? item.implicitHeight : 0) + (index > 0 ? rowsCard.spacing : 0);
+            if (bottom > room)
+                break;
+            fits = index;
+        }
+        return fits;
+    }
+
     // The workspace's refusal of a tick, already said at the box: the page's message line leaves
     // it out, so that no line appears above the list and moves the rows under the pointer.
     property string refusalAtBox: ""
@@ -221,6 +240,7 @@ ColumnLayout {
     }
 
     CleanupCard {
+        id: rowsCard
         visible: section.cleanup.hasFiltered
         Layout.fillWidth: true
         spacing: 0

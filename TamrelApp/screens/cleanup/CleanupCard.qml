@@ -9,6 +9,8 @@ Item {
     id: card
     default property alias content: column.data
     property alias spacing: column.spacing
+    // The room around the rows inside the card.
+    readonly property real padding: Kit.spacingWide
 
     implicitHeight: column.implicitHeight + 48
 
@@ -22,7 +24,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: Kit.spacingWide
+        anchors.margins: card.padding
         spacing: Kit.spacingInset
     }
 }

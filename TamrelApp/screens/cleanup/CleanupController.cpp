@@ -74,8 +74,15 @@ void CleanupController::refresh() {
     CleanupActivityState activity = cleanupActivityState(cleanup);
     if (activity.trashing && !activity_.trashing)
         trashFromRow_ = std::max(0, candidates_.firstSelected());
+    const bool scanEnded = activity_.scanning && !activity.scanning;
     cleanupPublish(this, activity_, activity, &CleanupController::activityChanged);
-    cleanupPublish(this, scope_, cleanupScopeState(cleanup), &CleanupController::scopeChanged);
+    // A location chosen is scanned as its scope comes; a choice given up changes nothing.
+    if (cleanupPublish(this, scope_, cleanupScopeState(cleanup),
+                       &CleanupController::scopeChanged) &&
+        choosing_) {
+        choosing_ = false;
+        scanAsked_ = true;
+    }
     cleanupPublish(this, storage_, cleanupStorageState(cleanup),
                    &CleanupController::storageChanged);
     cleanupPublish(this, progress_, cleanupProgressState(cleanup),
@@ -87,6 +94,11 @@ void CleanupController::refresh() {
     cleanupPublish(this, messages_, cleanupMessagesState(cleanup),
                    &CleanupController::messagesChanged);
     cleanupPublish(this, list_, cleanupListState(cleanup), &CleanupController::listChanged);
+    if (scanEnded && scanAsked_) {
+        scanAsked_ = false;
+        if (summary_.hasReport)
+            emit scanReported();
+    }
 }
 
 void CleanupController::finishTrash() {
@@ -143,25 +155,34 @@ bool CleanupController::startsWork() {
     if (!cleanup_ || cleanup_->isBusy())
         return false;
     dropOutcome();
+    choosing_ = false;
     return true;
 }
 
 void CleanupController::chooseFolder() {
-    if (startsWork())
-        cleanup_->chooseFolder();
+    if (!startsWork())
+        return;
+    choosing_ = true;
+    cleanup_->chooseFolder();
 }
 
 void CleanupController::scanMac() {
-    if (startsWork())
-        cleanup_->scanMac();
+    if (!startsWork())
+        return;
+    scanAsked_ = true;
+    cleanup_->scanMac();
 }
 
 void CleanupController::rescan() {
-    if (startsWork())
-        cleanup_->startScan();
+    if (!startsWork())
+        return;
+    scanAsked_ = true;
+    cleanup_->startScan();
 }
 
 void CleanupController::cancelScan() {
+    // A scan stopped is no outcome to hear: the earlier summary comes back.
+    scanAsked_ = false;
     if (cleanup_)
         cleanup_->cancelScan();
 }

@@ -170,6 +170,9 @@ signals:
     // A cleanup run is over and its review sheet about to go: `row` is the list's row that the
     // user reviews next (where the first moved item was), -1 when the list is empty.
     void trashFinished(int row);
+    // A scan the user asked for (Rescan, a scan of the computer, a location chosen) ended with
+    // its report: the one moment a screen reader hears its summary.
+    void scanReported();
 
 private:
     void modelSet(AppModel* model) override;
@@ -189,8 +192,10 @@ private:
     CleanupSummaryState summary_;
     CleanupMessagesState messages_;
     CleanupListState list_;
-    QString outcome_;      // what the last run moved, until the user's next step
-    int trashFromRow_ = 0; // the first selected row when a cleanup run began
+    QString outcome_;        // what the last run moved, until the user's next step
+    int trashFromRow_ = 0;   // the first selected row when a cleanup run began
+    bool scanAsked_ = false; // the user asked for the scan that runs or comes
+    bool choosing_ = false;  // the user is choosing a location, whose scope scans
     CleanupCandidateRows candidates_;
     CleanupCategoryRows categories_;
     CleanupReceiptRows receipts_;

@@ -96,12 +96,15 @@ Item {
         review: controller.review
     }
 
-    // After a cleanup run the keyboard goes on in the list, from the item after those moved, and
-    // the run's outcome below it comes into view with it once the page is laid out anew.
+    // After a cleanup run the keyboard goes on in the list, from the item after those moved (or
+    // the nearest before it that shows with the outcome), and the run's outcome above it comes
+    // into view with it once the page is laid out anew.
     Connections {
         target: controller
         function onTrashFinished(row: int) {
-            reviewSheet.returnFocus = candidateList.focusTarget(row);
+            const room = scroller.height - 2 * follower.room;
+            reviewSheet.returnFocus = candidateList.focusTarget(
+                        candidateList.rowShownWithOutcome(row, room));
             page.outcomeToReveal = true;
         }
     }

@@ -18,6 +18,13 @@ ColumnLayout {
     visible: !section.cleanup.scanning && section.cleanup.hasReport
     Layout.fillWidth: true
     spacing: Kit.spacingCozy
+
+    Connections {
+        target: section.cleanup
+        function onScanReported() {
+            KitAccessibility.alert(titleLine);
+        }
+    }
     RowLayout {
         Layout.fillWidth: true
         spacing: Kit.spacingCozy
@@ -25,8 +32,14 @@ ColumnLayout {
             symbol: section.cleanup.partial ? "info.circle" : "checkmark.circle"
             color: section.cleanup.partial ? Kit.warning : AppPalette.accent
         }
+        // Heard, with the figures, as a scan the user asked for ends: a reader learns the role
+        // once, so the line is an alert that is heard only when told.
         KitText {
+            id: titleLine
             objectName: "cleanup-summary-title"
+            readonly property bool accessibleToldOnly: true
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: section.cleanup.summaryTitle + ", " + section.cleanup.summaryFigures
             text: section.cleanup.summaryTitle
             font.pixelSize: Kit.callout
             font.weight: Font.Medium

@@ -2,6 +2,7 @@
 
 #include "index/FileKind.h"
 #include "model/AppModel.h"
+#include "model/AppPlans.h"
 #include "model/AppProjects.h"
 
 namespace tamrel {
@@ -99,6 +100,7 @@ void ConnectionsController::modelSet(AppModel* model) {
                &ConnectionsController::readFolders);
         follow(model->projects(), &AppProjects::spacesRevisionChanged, this,
                &ConnectionsController::derive);
+        follow(model->plans(), &AppPlans::filesTrashed, this, &ConnectionsController::dropTrashed);
     }
     show(nullptr, {});
     derive();
@@ -114,6 +116,18 @@ void ConnectionsController::readFolders() {
     show(nullptr, {});
     ++resets_;
     derive();
+}
+
+// The links go before the connections are worked out again for the library without them.
+void ConnectionsController::dropTrashed(const std::set<std::string>& paths) {
+    if (!files_)
+        return;
+    ConnectionsPresentation kept = presentation_;
+    std::erase_if(kept.related, [&](const ConnectionsPresentation::Link& link) {
+        return paths.contains((*files_)[link.file].path);
+    });
+    if (kept.related.size() != presentation_.related.size())
+        show(files_, std::move(kept));
 }
 
 void ConnectionsController::derive() {

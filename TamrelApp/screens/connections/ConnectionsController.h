@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,7 @@ private:
     void modelSet(AppModel* model) override;
     void derive();
     void readFolders();
+    void dropTrashed(const std::set<std::string>& paths);
     void show(SharedLibrary files, ConnectionsPresentation presentation);
     void fail(std::exception_ptr error);
     std::optional<std::string> focusKey() const;

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 
-import QtQml
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -20,6 +19,40 @@ Item {
         id: connections
         objectName: "connections-controller"
         model: page.model
+        // A file action's outcome belongs to the focus it was confirmed under.
+        onChoiceQueryChanged: outcome.clear()
+    }
+
+    // What a Trash from a linked file's menu did.
+    FileActionOutcomeWatch {
+        id: outcome
+        model: page.model
+        followsEveryReview: true
+    }
+
+    // The linked file Tab enters on: the one that took the place of the file that left, else the
+    // first.
+    function keyboardLinkIndex(): int {
+        for (let index = 0; index < links.count; ++index) {
+            const row = links.itemAt(index);
+            if (row && row.path === linksKeyboard.key)
+                return index;
+        }
+        return 0;
+    }
+
+    // The window asks when the control that held the keyboard went: a linked file that left (a
+    // Trash from its menu) leaves it to the file now in its place, else the one before, else to
+    // the focus file's chooser.
+    function placeLostFocus(): bool {
+        if (!links.keyboardHeld)
+            return false;
+        links.keyboardHeld = false;
+        if (links.count > 0)
+            links.moveTo(page.keyboardLinkIndex());
+        else if (picker.visible)
+            picker.forceActiveFocus(Qt.TabFocusReason);
+        return page.Window.activeFocusItem !== null && page.Window.activeFocusItem.activeFocusOnTab;
     }
 
     Flickable {
@@ -61,6 +94,8 @@ Item {
 
             EmptyLibraryState {
                 objectName: "connections-unavailable"
+                offersRebuild: true
+                rebuildName: "connections-rebuild-index"
                 visible: connections.unavailable
                 Layout.fillWidth: true
                 Layout.preferredHeight: 320
@@ -98,12 +133,16 @@ Item {
                     color: AppPalette.text
                 }
                 KitComboBox {
+                    id: picker
                     objectName: "connections-focus-picker"
                     Layout.fillWidth: true
                     model: connections.choiceNames
                     currentIndex: connections.choiceIndex
                     Accessible.name: "Focus file"
-                    onActivated: index => connections.chooseFocus(index)
+                    onActivated: index => {
+                        outcome.clear();
+                        connections.chooseFocus(index);
+                    }
                 }
             }
 
@@ -194,11 +233,16 @@ Item {
                 color: AppPalette.secondaryText
             }
 
-            // The linked files are one stop of Tab: the keyboard enters on the row it left, and
+            // The linked files are one stop of Tab: the keyboard enters on the file it left, and
             // the arrows, Home and End move between the rows.
+            KeyboardOnRows {
+                id: linksKeyboard
+                repeater: links
+            }
             Repeater {
                 id: links
-                property int keyboardRow: 0
+                // Whether a linked file holds the keyboard, or held it last before it went.
+                property bool keyboardHeld: false
                 // The row the keyboard goes to takes it first, then becomes the row Tab enters on.
                 signal keyboardMoved(int row)
                 function moveTo(row: int) {
@@ -219,6 +263,9 @@ Item {
                     objectName: "connections-link"
                     Layout.fillWidth: true
                     spacing: Kit.spacingLarge
+                    function takeKeyboard() {
+                        linkRow.forceActiveFocus(Qt.TabFocusReason);
+                    }
 
                     SymbolIcon {
                         Layout.leftMargin: Kit.spacingPage
@@ -234,11 +281,12 @@ Item {
                             objectName: "connections-link-row"
                             Layout.fillWidth: true
                             takesFocus: true
-                            // A shorter list of links keeps its last row a stop of Tab.
-                            activeFocusOnTab: link.index === Math.min(links.keyboardRow, links.count - 1)
+                            activeFocusOnTab: linksKeyboard.isTabStop(link.path, link.index)
                             onActiveFocusChanged: {
-                                if (linkRow.activeFocus)
-                                    links.keyboardRow = link.index;
+                                if (linkRow.activeFocus) {
+                                    linksKeyboard.entered(link.path);
+                                    links.keyboardHeld = true;
+                                }
                             }
                             Connections {
                                 target: links
@@ -274,6 +322,15 @@ Item {
                 }
             }
 
+            // Under the links, where a Trash from a linked file's menu left its row.
+            FileActionOutcomeText {
+                objectName: "connections-action-outcome"
+                visible: connections.hasLibrary && text.length > 0
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                watch: outcome
+            }
+
             KitText {
                 visible: connections.hasLibrary && connections.hasFocus
                 Layout.fillWidth: true
@@ -283,6 +340,21 @@ Item {
                 font.pixelSize: Kit.caption
                 color: AppPalette.secondaryText
             }
+        }
+    }
+
+    // Another control of the page took the keyboard: the links no longer hold it. (A menu or a
+    // sheet over the page holds it for the linked file.)
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            // Tested for null on its own: joined with && the holder became a value the compiled
+            // code read a property of as if it were one, and crashed.
+            const holder = page.Window.activeFocusItem;
+            if (holder === null || !holder.activeFocusOnTab)
+                return;
+            if (Kit.holds(page, holder) && holder.objectName !== "connections-link-row")
+                links.keyboardHeld = false;
         }
     }
 

@@ -24,7 +24,6 @@ Item {
     property bool keyboardFocus: false
 
     signal chosen
-    signal openRequested
     signal menuRequested(real x, real y)
 
     objectName: "download-row-" + row.path
@@ -128,18 +127,14 @@ Item {
         }
     }
 
-    MouseArea {
+    FileMouseArea {
         anchors.fill: parent
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        path: row.path
         cursorShape: Qt.PointingHandCursor
         onClicked: mouse => {
             row.chosen();
             if (mouse.button === Qt.RightButton)
                 row.menuRequested(mouse.x, mouse.y);
-        }
-        onDoubleClicked: mouse => {
-            if (mouse.button === Qt.LeftButton)
-                row.openRequested();
         }
     }
 }

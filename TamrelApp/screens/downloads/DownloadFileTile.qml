@@ -26,7 +26,6 @@ Item {
     property bool keyboardFocus: false
 
     signal chosen
-    signal openRequested
     signal menuRequested(real x, real y)
 
     objectName: "download-tile-" + tile.path
@@ -134,18 +133,14 @@ Item {
         }
     }
 
-    MouseArea {
+    FileMouseArea {
         anchors.fill: parent
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        path: tile.path
         cursorShape: Qt.PointingHandCursor
         onClicked: mouse => {
             tile.chosen();
             if (mouse.button === Qt.RightButton)
                 tile.menuRequested(mouse.x, mouse.y);
-        }
-        onDoubleClicked: mouse => {
-            if (mouse.button === Qt.LeftButton)
-                tile.openRequested();
         }
     }
 }

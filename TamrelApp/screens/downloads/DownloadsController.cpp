@@ -4,6 +4,7 @@
 #include "kit/DisplayFormat.h"
 #include "model/AppDownloads.h"
 #include "model/AppModel.h"
+#include "model/AppPlans.h"
 #include "screens/downloads/DownloadsRules.h"
 
 #include <algorithm>
@@ -131,6 +132,7 @@ void DownloadsController::modelSet(AppModel* model) {
         follow(model, &AppModel::downloadSourceSelectionChanged, this,
                &DownloadsController::readSelection);
         follow(model, &AppModel::selectedFileChanged, this, &DownloadsController::showFiles);
+        follow(model->plans(), &AppPlans::filesTrashed, this, &DownloadsController::dropTrashed);
         followLibraryAvailability([this] { emit groupsChanged(); });
         lastSelection_ = model->downloadSourceSelection();
         model->downloads()->followGrouping();
@@ -392,6 +394,20 @@ void DownloadsController::showFiles() {
     }
     files_.update(std::move(faces));
     emit filesChanged();
+}
+
+// The files leave the list at once; the downloads are grouped again without them after.
+void DownloadsController::dropTrashed(const std::set<std::string>& paths) {
+    if (!shownGrouping_)
+        return;
+    const std::size_t before = visible_.size();
+    std::erase_if(visible_, [&](std::uint32_t index) {
+        return paths.contains(shownGrouping_->record(index).path);
+    });
+    if (visible_.size() == before)
+        return;
+    page_.setTotal(static_cast<qint64>(visible_.size()));
+    showFiles();
 }
 
 void DownloadsController::showSources() {

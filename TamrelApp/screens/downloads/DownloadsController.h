@@ -12,7 +12,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tamrel {
@@ -199,6 +201,7 @@ private:
     void inputChanged();
     void startFilter();
     void showFiles();
+    void dropTrashed(const std::set<std::string>& paths);
     void showSources();
     void showPicker();
     const DownloadGroup* selectedGroup() const;

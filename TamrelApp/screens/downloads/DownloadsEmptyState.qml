@@ -1,6 +1,7 @@
 import QtQuick
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // What the Downloads screen shows where it has nothing to list: a symbol on an accent tile, a
 // title and a message, centred in the space it is given.
@@ -9,6 +10,10 @@ Item {
     property string title
     property string message
     property string symbol
+    // Whether the state stands for a library that cannot be read: a damaged index then offers
+    // its rebuild under the message.
+    property bool offersRebuild: false
+    property string rebuildName: "rebuild-index"
 
     Accessible.role: Accessible.StaticText
     Accessible.name: empty.title + ", " + empty.message
@@ -47,6 +52,11 @@ Item {
             secondary: true
             wrapMode: Text.Wrap
             Accessible.ignored: true
+        }
+        RebuildIndexButton {
+            objectName: empty.rebuildName
+            anchors.horizontalCenter: parent.horizontalCenter
+            offered: empty.offersRebuild && empty.visible
         }
     }
 }

@@ -5,7 +5,8 @@ import Tamrel.kit
 // The keys and clicks of a list of downloads, the grid's or the list's, as in the library: the
 // arrows, Home, End and the page keys move the current file and select it, Return opens it,
 // Escape lets go of the selection (which closes the details), the Menu key and Shift+F10 open
-// its menu; a click selects a file and takes the keyboard, a double-click opens it.
+// its menu; a click selects a file and takes the keyboard (a double-click opens it: the file's
+// own FileMouseArea).
 QtObject {
     id: keys
 
@@ -16,10 +17,6 @@ QtObject {
     property bool grid: false
     // How many files Page Up and Page Down move by: what the view shows at once.
     property int pageStep: 1
-
-    // The file of the last left click, which a double-click opens: that click opens the details,
-    // which narrow the grid, so the second click may come down on another tile.
-    property string clickedPath: ""
 
     signal menuFor(Item file)
 
@@ -89,13 +86,6 @@ QtObject {
     function clicked(index: int, path: string) {
         keys.view.forceActiveFocus();
         keys.view.currentIndex = index;
-        keys.clickedPath = path;
         keys.downloads.selectFile(path);
-    }
-
-    function doubleClicked(path: string) {
-        const opened = keys.clickedPath.length > 0 ? keys.clickedPath : path;
-        keys.clickedPath = "";
-        FileOpener.open(opened);
     }
 }

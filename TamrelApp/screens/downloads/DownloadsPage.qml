@@ -41,8 +41,28 @@ Item {
         return files.activeFocus;
     }
 
-    // In a short window the page scrolls as a whole, so the browser keeps room for a whole row
-    // of files below the header and the strip of sources.
+    // The browser's height in a window tall enough: the toolbar, one row of tiles, the footer and
+    // the note, with the files scrolling inside it.
+    readonly property real browserHeight: 420
+    // A window too short for that (a small screen, a large text scale) scrolls as one page: the
+    // browser then lays out every row of files it shows, and only the page scrolls, never a list
+    // inside a scrolling page.
+    readonly property bool scrollsAsOne: controller.state === DownloadsController.Ready
+                                         && scroller.height - 2 * Kit.spacingPage - page.partsAboveBrowser
+                                            < page.browserHeight
+    readonly property real partsAboveBrowser: headerRow.implicitHeight + column.spacing
+                                              + (sourcesSection.visible
+                                                 ? sourcesSection.implicitHeight + column.spacing : 0)
+    // Every row of the files shown, as the browser lays them out when the page scrolls as one.
+    readonly property real filesFullHeight: {
+        if (controller.shownCount === 0)
+            return page.browserHeight / 2;
+        if (controller.layout === DownloadsController.Grid)
+            return grid.topMargin + grid.bottomMargin
+                   + Math.ceil(grid.count / grid.columnCount) * grid.cellHeight;
+        return list.contentHeight + 2 * Kit.spacingMedium;
+    }
+
     Flickable {
         id: scroller
         objectName: "downloads-scroller"
@@ -67,6 +87,7 @@ Item {
 
             // Title, and the number of downloads with the number of sources.
             RowLayout {
+                id: headerRow
                 Layout.fillWidth: true
                 spacing: Kit.spacingCompact
                 SectionHeading {
@@ -139,6 +160,8 @@ Item {
 
             DownloadsEmptyState {
                 objectName: "downloads-unavailable"
+                offersRebuild: true
+                rebuildName: "downloads-rebuild-index"
                 visible: controller.state === DownloadsController.Unavailable
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -149,6 +172,7 @@ Item {
 
             // The sources: the cards of the strip and the button to the picker of all of them.
             ColumnLayout {
+                id: sourcesSection
                 visible: controller.state === DownloadsController.Ready
                 Layout.fillWidth: true
                 spacing: Kit.spacingMedium
@@ -228,15 +252,15 @@ Item {
                 objectName: "downloads-browser"
                 visible: controller.state === DownloadsController.Ready
                 Layout.fillWidth: true
-                Layout.fillHeight: true
-                // The toolbar, one row of tiles, the footer and the note.
-                Layout.preferredHeight: 420
+                Layout.fillHeight: !page.scrollsAsOne
+                Layout.preferredHeight: page.scrollsAsOne ? browserColumn.implicitHeight : page.browserHeight
 
                 CardBackground {
                     radius: Kit.radiusEmblem
                 }
 
                 ColumnLayout {
+                    id: browserColumn
                     anchors.fill: parent
                     spacing: 0
 
@@ -358,9 +382,12 @@ Item {
                     }
 
                     RowLayout {
+                        id: filesArea
                         objectName: "downloads-files-area"
                         Layout.fillWidth: true
-                        Layout.fillHeight: true
+                        Layout.fillHeight: !page.scrollsAsOne
+                        Layout.preferredHeight: page.scrollsAsOne ? Math.max(page.filesFullHeight, grid.cellHeight)
+                                                                  : -1
                         spacing: 0
                         enabled: controller.hasCurrentFilter
 
@@ -392,7 +419,9 @@ Item {
                                 view: grid
                                 grid: true
                                 downloads: controller
-                                pageStep: grid.columnCount * Math.max(1, Math.floor(grid.height / grid.cellHeight))
+                                pageStep: grid.columnCount
+                                          * Math.max(1, Math.floor((page.scrollsAsOne ? scroller.height : grid.height)
+                                                                   / grid.cellHeight))
                                 onMenuFor: file => page.showMenu(file.path, file, file.width / 2, file.height / 2)
                             }
 
@@ -407,6 +436,7 @@ Item {
                                 topMargin: Kit.spacingLarge
                                 bottomMargin: Kit.spacingLarge
                                 clip: true
+                                interactive: !page.scrollsAsOne
                                 cellWidth: Math.min(210 + 16, (width - 40) / grid.columnCount)
                                 cellHeight: 226 + 18
                                 model: grid.visible ? controller.files : null
@@ -414,8 +444,19 @@ Item {
                                 keyNavigationEnabled: true
                                 Accessible.role: Accessible.List
                                 Accessible.name: "Downloads"
-                                ScrollBar.vertical: KitScrollBar { label: "Downloads" }
+                                ScrollBar.vertical: KitScrollBar {
+                                    label: "Downloads"
+                                    visible: grid.interactive
+                                }
                                 Keys.onPressed: event => gridKeys.press(event)
+                                KeyboardOnRows {
+                                    view: grid
+                                }
+                                // The page scrolls to the file the keys reached.
+                                onCurrentItemChanged: {
+                                    if (page.scrollsAsOne && grid.activeFocus)
+                                        pageFollower.reveal(grid.currentItem);
+                                }
 
                                 delegate: DownloadFileTile {
                                     id: tile
@@ -430,7 +471,6 @@ Item {
                                         cornerRadius: Kit.radiusList
                                     }
                                     onChosen: gridKeys.clicked(tile.index, tile.path)
-                                    onOpenRequested: gridKeys.doubleClicked(tile.path)
                                     onMenuRequested: (x, y) => page.showMenu(tile.path, tile, x, y)
                                 }
                             }
@@ -439,7 +479,7 @@ Item {
                                 id: listKeys
                                 view: list
                                 downloads: controller
-                                pageStep: Math.max(1, Math.floor(list.height / 60))
+                                pageStep: Math.max(1, Math.floor((page.scrollsAsOne ? scroller.height : list.height) / 60))
                                 onMenuFor: file => page.showMenu(file.path, file, file.width / 2, file.height / 2)
                             }
 
@@ -450,13 +490,24 @@ Item {
                                 anchors.margins: Kit.spacingMedium
                                 visible: controller.layout === DownloadsController.List && controller.shownCount > 0
                                 clip: true
+                                interactive: !page.scrollsAsOne
                                 model: list.visible ? controller.files : null
                                 activeFocusOnTab: true
                                 keyNavigationEnabled: true
                                 Accessible.role: Accessible.List
                                 Accessible.name: "Downloads"
-                                ScrollBar.vertical: KitScrollBar { label: "Downloads" }
+                                ScrollBar.vertical: KitScrollBar {
+                                    label: "Downloads"
+                                    visible: list.interactive
+                                }
                                 Keys.onPressed: event => listKeys.press(event)
+                                KeyboardOnRows {
+                                    view: list
+                                }
+                                onCurrentItemChanged: {
+                                    if (page.scrollsAsOne && list.activeFocus)
+                                        pageFollower.reveal(list.currentItem);
+                                }
 
                                 delegate: DownloadFileRow {
                                     id: fileRow
@@ -470,17 +521,34 @@ Item {
                                         cornerRadius: Kit.radiusSheet
                                     }
                                     onChosen: listKeys.clicked(fileRow.index, fileRow.path)
-                                    onOpenRequested: listKeys.doubleClicked(fileRow.path)
                                     onMenuRequested: (x, y) => page.showMenu(fileRow.path, fileRow, x, y)
                                 }
                             }
                         }
 
-                        FileDetailsPanel {
-                            objectName: "downloads-inspector"
+                        // While the page scrolls as one, the details keep to the part of the files
+                        // in view, as they do beside a list that scrolls itself.
+                        Item {
+                            id: inspectorSlot
                             visible: controller.hasSelection
                             Layout.fillHeight: true
-                            onRenameReviewOpening: outcome.reviewOpening()
+                            Layout.minimumWidth: inspector.Layout.minimumWidth
+                            Layout.preferredWidth: inspector.Layout.preferredWidth
+                            Layout.maximumWidth: inspector.Layout.maximumWidth
+                            readonly property real topInPage: column.y + browser.y + filesArea.y
+
+                            FileDetailsPanel {
+                                id: inspector
+                                objectName: "downloads-inspector"
+                                width: inspectorSlot.width
+                                height: page.scrollsAsOne ? Math.min(inspectorSlot.height, scroller.height)
+                                                          : inspectorSlot.height
+                                y: page.scrollsAsOne
+                                   ? Math.max(0, Math.min(inspectorSlot.height - height,
+                                                          scroller.contentY - inspectorSlot.topInPage))
+                                   : 0
+                                onRenameReviewOpening: outcome.reviewOpening()
+                            }
                         }
                     }
 
@@ -545,6 +613,7 @@ Item {
     }
 
     FocusInView {
+        id: pageFollower
         flickable: scroller
     }
 

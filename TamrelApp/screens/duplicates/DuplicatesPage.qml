@@ -243,6 +243,8 @@ Item {
 
                     EmptyLibraryState {
                         objectName: "duplicates-unavailable"
+                        offersRebuild: true
+                        rebuildName: "duplicates-rebuild-index"
                         titleIsOutcome: true
                         visible: duplicates.groupCount === 0 && duplicates.unavailable
                         Layout.fillWidth: true

@@ -55,6 +55,14 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: Kit.spacingMedium
 
+            // The Menu key and Shift+F10 on the copy's Keep button open the copy's menu too.
+            Keys.onPressed: event => {
+                if (Kit.opensMenu(event.key, event.modifiers)) {
+                    event.accepted = true;
+                    copyRow.showMenu();
+                }
+            }
+
             PressButton {
                 objectName: "duplicate-keep"
                 text: "Keep " + fileRow.path
@@ -67,7 +75,10 @@ ColumnLayout {
                 onClicked: group.controller.chooseKeeper(group.groupID, fileRow.path)
             }
             CompactFileRow {
+                id: copyRow
                 Layout.fillWidth: true
+                // A stop of Tab of its own: Return opens the copy, the Menu key shows its menu.
+                takesFocus: true
                 path: fileRow.path
                 name: fileRow.name
                 size: fileRow.size

@@ -44,7 +44,7 @@ ColumnLayout {
     Repeater {
         model: group.controller.photosOf(group.groupID)
 
-        RowLayout {
+        Item {
             id: photo
             required property string path
             required property string name
@@ -57,76 +57,116 @@ ColumnLayout {
 
             objectName: "similar-photo"
             Layout.fillWidth: true
-            spacing: Kit.spacingSection
+            implicitWidth: photoLayout.implicitWidth
+            implicitHeight: photoLayout.implicitHeight
 
-            PressButton {
-                objectName: "similar-photo-tick"
-                text: (photo.ticked ? "Deselect " : "Select ") + photo.path + " for review"
-                enabled: photo.canTick
-                accessibleRole: Accessible.CheckBox
-                accessibleChecked: photo.ticked
-                contentItem: SymbolIcon {
-                    symbol: photo.ticked ? "checkmark.square.fill" : "square"
-                    size: Kit.title3
-                    color: photo.ticked ? AppPalette.accent : AppPalette.secondaryText
+            // The Menu key and Shift+F10 on any of the photo's controls open the photo's menu.
+            Keys.onPressed: event => {
+                if (Kit.opensMenu(event.key, event.modifiers)) {
+                    event.accepted = true;
+                    photo.fileMenu().popupOver(thumbnail);
                 }
-                onClicked: group.controller.togglePhoto(group.groupID, photo.path)
             }
-            FileThumbnail {
+            // Made the first time it is asked for, as a file row's menu is.
+            property FileContextMenu menu: null
+            function fileMenu(): FileContextMenu {
+                if (!photo.menu)
+                    photo.menu = menuComponent.createObject(photo) as FileContextMenu;
+                return photo.menu;
+            }
+            Component {
+                id: menuComponent
+                FileContextMenu {
+                    path: photo.path
+                    // A photo sent to the Trash from its menu is the page's next outcome too.
+                    onTrashReviewOpening: group.controller.reviewOpening()
+                }
+            }
+
+            // A double-click on the photo's row opens it, as Open does; on its path it selects
+            // a word.
+            FileMouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.LeftButton
                 path: photo.path
-                modifiedAt: photo.modifiedAt
-                byteCount: photo.size
-                symbol: photo.symbol
-                size: 100
             }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: Kit.spacingNarrow
 
-                KitText {
+            RowLayout {
+                id: photoLayout
+                anchors.fill: parent
+                spacing: Kit.spacingSection
+
+                PressButton {
+                    objectName: "similar-photo-tick"
+                    text: (photo.ticked ? "Deselect " : "Select ") + photo.path + " for review"
+                    enabled: photo.canTick
+                    accessibleRole: Accessible.CheckBox
+                    accessibleChecked: photo.ticked
+                    contentItem: SymbolIcon {
+                        symbol: photo.ticked ? "checkmark.square.fill" : "square"
+                        size: Kit.title3
+                        color: photo.ticked ? AppPalette.accent : AppPalette.secondaryText
+                    }
+                    onClicked: group.controller.togglePhoto(group.groupID, photo.path)
+                }
+                FileThumbnail {
+                    id: thumbnail
+                    objectName: "similar-photo-thumbnail"
+                    path: photo.path
+                    modifiedAt: photo.modifiedAt
+                    byteCount: photo.size
+                    symbol: photo.symbol
+                    size: 100
+                }
+                ColumnLayout {
                     Layout.fillWidth: true
-                    text: photo.name
-                    font.pixelSize: Kit.callout
-                    font.weight: Font.Medium
-                    wrapMode: Text.WrapAnywhere
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
+                    spacing: Kit.spacingNarrow
+
+                    KitText {
+                        Layout.fillWidth: true
+                        text: photo.name
+                        font.pixelSize: Kit.callout
+                        font.weight: Font.Medium
+                        wrapMode: Text.WrapAnywhere
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                    TextEdit {
+                        objectName: "similar-photo-path"
+                        Layout.fillWidth: true
+                        text: photo.path
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.WrapAnywhere
+                        font.pixelSize: Kit.caption
+                        color: AppPalette.secondaryText
+                        selectionColor: AppPalette.accent
+                        selectedTextColor: AppPalette.onAccent
+                        activeFocusOnPress: false
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: photo.path
+                    }
+                    KitText {
+                        text: photo.sizeText
+                        font.pixelSize: Kit.caption
+                        secondary: true
+                    }
                 }
-                TextEdit {
-                    objectName: "similar-photo-path"
-                    Layout.fillWidth: true
-                    text: photo.path
-                    textFormat: TextEdit.PlainText
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.WrapAnywhere
-                    font.pixelSize: Kit.caption
-                    color: AppPalette.secondaryText
-                    selectionColor: AppPalette.accent
-                    selectedTextColor: AppPalette.onAccent
-                    activeFocusOnPress: false
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: photo.path
+                BorderedButton {
+                    objectName: "similar-photo-open"
+                    text: "Open"
+                    Accessible.description: photo.path
+                    onClicked: FileOpener.open(photo.path)
                 }
-                KitText {
-                    text: photo.sizeText
-                    font.pixelSize: Kit.caption
-                    secondary: true
+                BorderedButton {
+                    objectName: "similar-photo-reveal"
+                    text: "Show in Files"
+                    symbol: "folder"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Show in Files"
+                    onClicked: FileOpener.reveal(photo.path)
                 }
-            }
-            BorderedButton {
-                objectName: "similar-photo-open"
-                text: "Open"
-                Accessible.description: photo.path
-                onClicked: FileOpener.open(photo.path)
-            }
-            BorderedButton {
-                objectName: "similar-photo-reveal"
-                text: "Show in Files"
-                symbol: "folder"
-                ToolTip.visible: hovered
-                ToolTip.text: "Show in Files"
-                onClicked: FileOpener.reveal(photo.path)
             }
         }
     }

@@ -187,6 +187,8 @@ ColumnLayout {
 
     EmptyLibraryState {
         objectName: "similar-photos-unavailable"
+        offersRebuild: true
+        rebuildName: "similar-photos-rebuild-index"
         visible: section.controller.hasReport && section.controller.similarGroupCount === 0
                  && section.controller.unavailable
         Layout.fillWidth: true

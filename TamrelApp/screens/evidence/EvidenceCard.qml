@@ -1,7 +1,10 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // One cited passage: its number, the file's name and path, the excerpt as it stands in the
 // file's text (selectable), the file's text coverage, and the ways to inspect or open the file.
@@ -15,8 +18,37 @@ Surface {
     required property string contentStatus
 
     signal inspectRequested(int row)
+    // The cited file's menu is about to open a Trash review of it.
+    signal trashReviewOpening
+
+    // The Menu key and Shift+F10 on any of the card's controls open the cited file's menu, which
+    // offers what the card's links do not: the Trash among them.
+    Keys.onPressed: event => {
+        if (Kit.opensMenu(event.key, event.modifiers)) {
+            event.accepted = true;
+            card.fileMenu().popupOver(heading);
+        }
+    }
+
+    // Made the first time it is asked for, as a file row's menu is.
+    property FileContextMenu menu: null
+    function fileMenu(): FileContextMenu {
+        if (!card.menu)
+            card.menu = menuComponent.createObject(card) as FileContextMenu;
+        return card.menu;
+    }
+    Component {
+        id: menuComponent
+        FileContextMenu {
+            path: card.path
+            onTrashReviewOpening: card.trashReviewOpening()
+        }
+    }
 
     objectName: "brain-citation"
+    function takeKeyboard() {
+        excerpt.forceActiveFocus(Qt.TabFocusReason);
+    }
     implicitHeight: content.implicitHeight + 48
     Accessible.role: Accessible.Grouping
     Accessible.name: card.name
@@ -27,12 +59,23 @@ Surface {
         path: card.path
     }
 
+    // A double-click on the card opens its source, as "Open source" does; on the excerpt it
+    // selects a word.
+    FileMouseArea {
+        parent: card
+        anchors.fill: parent
+        z: -1
+        acceptedButtons: Qt.LeftButton
+        path: card.path
+    }
+
     ColumnLayout {
         id: content
         width: card.width - 48
         spacing: Kit.spacingRoomy
 
         RowLayout {
+            id: heading
             Layout.fillWidth: true
             spacing: Kit.spacingMedium
 

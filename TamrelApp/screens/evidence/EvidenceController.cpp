@@ -1,6 +1,7 @@
 #include "screens/evidence/EvidenceController.h"
 
 #include "model/AppModel.h"
+#include "model/AppPlans.h"
 #include "model/Background.h"
 
 namespace tamrel {
@@ -39,6 +40,9 @@ EvidenceController::~EvidenceController() {
 EvidenceController::State EvidenceController::state() const {
     if (submitted_.isEmpty())
         return Suggestion;
+    // A library that cannot be read has nothing to search: no run is shown as under way.
+    if (citations_.citations().empty() && libraryUnavailable())
+        return Unavailable;
     if (isSearching_)
         return Searching;
     if (!errorText_.isEmpty())
@@ -59,6 +63,7 @@ void EvidenceController::modelSet(AppModel* model) {
     if (model) {
         follow(model, &AppModel::filesRevisionChanged, this, &EvidenceController::startRun);
         follow(model, &AppModel::selectedFileChanged, this, &EvidenceController::readSelection);
+        follow(model->plans(), &AppPlans::filesTrashed, this, &EvidenceController::dropTrashed);
         followLibraryAvailability([this] { emit stateChanged(); });
     }
     readSelection();
@@ -81,6 +86,16 @@ void EvidenceController::readSelection() {
         return;
     inspecting_ = inspecting;
     emit inspectingChanged();
+}
+
+// The passages of the files go at once, before the question is asked again of the library.
+void EvidenceController::dropTrashed(const std::set<std::string>& paths) {
+    std::vector<EvidenceRow> kept = citations_.citations();
+    std::erase_if(kept, [&](const EvidenceRow& row) { return paths.contains(row.file.path); });
+    if (kept.size() == citations_.citations().size())
+        return;
+    citations_.update(std::move(kept));
+    emit stateChanged();
 }
 
 void EvidenceController::inspect(int row) {
@@ -106,7 +121,10 @@ void EvidenceController::startRun() {
     stop_.reset();
     if (!model_)
         return;
-    const bool searching = !submitted_.isEmpty();
+    // Evidence on screen stays while its question is asked of a new library: the keyboard and a
+    // reader stay on the passage they were on, and the answer replaces it as the edit it is.
+    const bool showing = !isSearching_ && errorText_.isEmpty() && !citations_.citations().empty();
+    const bool searching = !submitted_.isEmpty() && !showing;
     if (searching != isSearching_) {
         isSearching_ = searching;
         emit stateChanged();

@@ -10,7 +10,9 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+#include <set>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 namespace tamrel {
@@ -108,6 +110,7 @@ private:
     void modelSet(AppModel* model) override;
     void startRun();
     void readSelection();
+    void dropTrashed(const std::set<std::string>& paths);
     EvidenceRequestKey currentKey() const;
     static QCoro::Task<> run(QPointer<EvidenceController> self, EvidenceRequestKey key,
                              SharedLibrary files, std::shared_ptr<std::stop_source> stop);

@@ -238,6 +238,8 @@ Item {
                 EmptyLibraryState {
                     id: unavailableState
                     objectName: "brain-unavailable"
+                    offersRebuild: true
+                    rebuildName: "brain-rebuild-index"
                     Accessible.role: Accessible.AlertMessage
                     Accessible.name: unavailableState.title
                     visible: evidence.state === EvidenceController.Unavailable
@@ -278,11 +280,18 @@ Item {
                     watch: outcome
                 }
 
+                // A citation that leaves with the keyboard hands it to the one that takes its
+                // place.
+                KeyboardOnRows {
+                    repeater: citations
+                }
                 Repeater {
+                    id: citations
                     model: evidence.state === EvidenceController.Results ? evidence.citations : null
                     delegate: EvidenceCard {
                         Layout.fillWidth: true
                         onInspectRequested: row => evidence.inspect(row)
+                        onTrashReviewOpening: outcome.reviewOpening()
                     }
                 }
             }

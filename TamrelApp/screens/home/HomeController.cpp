@@ -138,9 +138,10 @@ void HomeController::openRecentFile(int row) {
     model_->setQuery(QString());
     model_->setLibraryKind(std::nullopt);
     model_->setLibraryPreset(QStringLiteral("all"));
+    // The library first: the move lets go of any selection the page it leaves made.
+    model_->setSection(AppSection::files);
     model_->setSelectedFile(record);
     model_->setSelectedIDs({record.path});
-    model_->setSection(AppSection::files);
 }
 
 void HomeController::showCleanup(std::optional<CleanupCategory> category) {
@@ -182,7 +183,8 @@ void HomeController::chooseFolder() {
 }
 
 void HomeController::refresh() {
-    if (model_)
+    // A second press during the scan it started asks for nothing more.
+    if (model_ && !model_->folders()->isIndexing())
         model_->folders()->rescan();
 }
 

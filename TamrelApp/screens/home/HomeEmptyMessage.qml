@@ -2,6 +2,7 @@ import QtQml
 import QtQuick
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // What a Home list card holds while its list is empty.
 Item {
@@ -10,6 +11,10 @@ Item {
     required property string title
     required property string detail
     required property string symbol
+    // Whether the list is empty because the library cannot be read: a damaged index then offers
+    // its rebuild under the message.
+    property bool offersRebuild: false
+    property string rebuildName: "rebuild-index"
 
     implicitHeight: Math.max(145, column.implicitHeight + 40)
 
@@ -43,6 +48,10 @@ Item {
             font.pixelSize: Kit.footnote
             color: AppPalette.secondaryText
             wrapMode: Text.Wrap
+        }
+        RebuildIndexButton {
+            objectName: message.rebuildName
+            offered: message.offersRebuild && message.visible
         }
     }
 }

@@ -24,6 +24,37 @@ Item {
         pageWidth: page.width
     }
 
+    // What a Trash from a recent file's menu did.
+    FileActionOutcomeWatch {
+        id: outcome
+        model: page.model
+        followsEveryReview: true
+    }
+
+    // The recent file the keyboard was on last, until another control of the page takes it (a
+    // menu or a sheet over the page holds it for the file): when its row goes (a Trash from its
+    // menu), the keyboard goes on to the file now in its place, else the one before. The window
+    // asks when the control that held the keyboard went.
+    property int recentKeyboardRow: -1
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            const holder = page.Window.activeFocusItem;
+            if (holder && holder.activeFocusOnTab && Kit.holds(page, holder)
+                    && holder.parent !== recentColumn)
+                page.recentKeyboardRow = -1;
+        }
+    }
+    function placeLostFocus(): bool {
+        if (page.recentKeyboardRow < 0 || recentRows.count === 0)
+            return false;
+        const row = recentRows.itemAt(Math.min(page.recentKeyboardRow, recentRows.count - 1));
+        if (!row)
+            return false;
+        row.forceActiveFocus(Qt.TabFocusReason);
+        return row.activeFocus;
+    }
+
     Flickable {
         id: scroller
         objectName: "home-scroller"
@@ -140,7 +171,8 @@ Item {
                     id: refresh
                     objectName: "home-refresh"
                     visible: home.hasRoots
-                    enabled: !page.indexing
+                    // It keeps the keyboard through the scan it starts.
+                    available: !page.indexing
                     implicitWidth: 34
                     implicitHeight: 34
                     // Centres the symbol in the round control.
@@ -335,8 +367,16 @@ Item {
                                 detail: home.unavailable ? UnavailableLibrary.message
                                                          : "Files from your connected folders will appear here."
                                 symbol: home.unavailable ? UnavailableLibrary.symbol : "doc.text.magnifyingglass"
+                                offersRebuild: home.unavailable
+                                rebuildName: "home-recent-rebuild-index"
+                            }
+                            // A recent file that leaves with the keyboard hands it to the file
+                            // that takes its place.
+                            KeyboardOnRows {
+                                repeater: recentRows
                             }
                             Repeater {
+                                id: recentRows
                                 model: home.recentFiles
 
                                 HomeRecentRow {
@@ -346,9 +386,22 @@ Item {
                                     width: recentColumn.width
                                     showsDivider: recentRow.index < home.recentFiles.count - 1
                                     onActivated: home.openRecentFile(recentRow.index)
+                                    onActiveFocusChanged: {
+                                        if (recentRow.activeFocus)
+                                            page.recentKeyboardRow = recentRow.index;
+                                    }
                                 }
                             }
                         }
+                    }
+
+                    // Under the files, where a Trash from a file's menu left its row.
+                    FileActionOutcomeText {
+                        objectName: "home-action-outcome"
+                        Layout.fillWidth: true
+                        Layout.topMargin: Kit.spacingSmall
+                        wrapMode: Text.Wrap
+                        watch: outcome
                     }
                 }
 
@@ -379,6 +432,8 @@ Item {
                                 detail: home.unavailable ? UnavailableLibrary.message
                                                          : "Downloads with a website source show up here."
                                 symbol: home.unavailable ? UnavailableLibrary.symbol : "arrow.down.circle"
+                                offersRebuild: home.unavailable
+                                rebuildName: "home-sources-rebuild-index"
                             }
                             Repeater {
                                 model: home.sources

@@ -27,6 +27,13 @@ Item {
     Keys.onReturnPressed: row.activated()
     Keys.onEnterPressed: row.activated()
     Keys.onSpacePressed: row.activated()
+    // The Menu key and Shift+F10 open the file's menu, as on every file the keyboard is on.
+    Keys.onPressed: event => {
+        if (Kit.opensMenu(event.key, event.modifiers)) {
+            event.accepted = true;
+            file.showMenu();
+        }
+    }
 
     FocusRing {
         shown: row.activeFocus

@@ -167,10 +167,11 @@ RowLayout {
             signal openCurrent
             signal menuForCurrent
 
-            // The current row's menu for the Menu key: the current row is the selected file.
+            // The current row's menu for the Menu key: the file the keyboard is on, which Return
+            // opens too, whatever file was selected elsewhere (in another folder, another layout).
             FileContextMenu {
                 id: keyMenu
-                path: columns.library.selectedFilePath
+                path: ""
                 onTrashReviewOpening: columns.library.trashReviewOpening()
             }
 
@@ -181,7 +182,6 @@ RowLayout {
                 event.accepted = columns.library.selectedFilePath.length > 0 || columns.library.selectedCount > 0;
                 columns.library.clearSelection();
             }
-            Keys.onMenuPressed: fileList.menuForCurrent()
             Keys.onPressed: event => {
                 if (Kit.movesCurrent(event.key)) {
                     fileList.movingByKey = true;
@@ -199,7 +199,7 @@ RowLayout {
                     }
                     return;
                 }
-                if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+                if (Kit.opensMenu(event.key, event.modifiers)) {
                     event.accepted = true;
                     fileList.menuForCurrent();
                 }
@@ -246,7 +246,10 @@ RowLayout {
                         else
                             FileOpener.open(fileRow.path);
                     }
-                    function onMenuForCurrent() { keyMenu.popup(fileRow, Kit.spacingPage, fileRow.height); }
+                    function onMenuForCurrent() {
+                        keyMenu.path = fileRow.path;
+                        keyMenu.popup(fileRow, Kit.spacingPage, fileRow.height);
+                    }
                 }
 
                 FocusRing {

@@ -58,6 +58,8 @@ Item {
 
     EmptyLibraryState {
         objectName: "library-unavailable"
+        offersRebuild: true
+        rebuildName: "library-rebuild-index"
         anchors.fill: parent
         visible: content.library.contentState === LibraryController.Unavailable
         symbol: UnavailableLibrary.symbol

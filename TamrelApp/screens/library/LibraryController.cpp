@@ -579,6 +579,9 @@ void LibraryController::saveSearch() {
     if (!source_ || !librarytexts::canSaveSearch(saveName_))
         return;
     source_->saveSearch(saveName_); // as typed, spaces and all
+    // Told where the list tells its outcomes: the search only gains an entry in the sidebar.
+    outcome_.tell(librarytexts::searchSaved(saveName_), source_->newestReceipt());
+    emit actionOutcomeChanged();
     setSaving(false);
 }
 

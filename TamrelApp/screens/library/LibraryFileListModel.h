@@ -1,10 +1,11 @@
 #pragma once
 
-#include "scaffold/LimitedListModel.h"
+#include "scaffold/RowListModel.h"
 #include "screens/library/LibraryPresentation.h"
 #include "screens/library/PresentedRecords.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,10 +13,30 @@
 
 namespace tamrel {
 
+// A file shown in the library's lists: the presented record, never a copy, and whether it is
+// selected.
+struct LibraryFileRow {
+    const LibraryRecord* record = nullptr;
+    bool selected = false;
+
+    // Equal when the rows show the same: a record's text and other fields never shown do not
+    // count.
+    bool operator==(const LibraryFileRow& other) const {
+        if (selected != other.selected)
+            return false;
+        if (record == other.record)
+            return true;
+        return record && other.record && record->path == other.record->path &&
+               record->name == other.record->name && record->kind == other.record->kind &&
+               record->size == other.record->size && record->modifiedAt == other.record->modifiedAt;
+    }
+};
+
 // The first `limit` files of a presented list, for the grid, the table and the columns
-// browser's file pane. Rows point into the shared source records; growing the limit inserts
-// rows, new content resets the model.
-class LibraryFileListModel : public LimitedListModel {
+// browser's file pane. Rows point into the shared source records. New content, a new limit and
+// a new selection arrive as the edits they are, rows identified by their paths: a list keeps its
+// current row on the file it was on when files come and go around it.
+class LibraryFileListModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the library screen.")
@@ -39,12 +60,10 @@ public:
 
     explicit LibraryFileListModel(QObject* parent = nullptr);
 
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     // New content: the records at `positions` of `source`, shown up to `limit`.
     void setContent(std::shared_ptr<const PresentedRecords> source, Positions positions,
                     std::int64_t limit);
+    void setLimit(std::int64_t limit);
     void setSelection(const std::set<std::string>* selected);
 
     // The record of a row, or none outside the shown rows.
@@ -57,17 +76,18 @@ public:
     // -1 when no row is shown.
     Q_INVOKABLE int landingRow(const QString& path, int row) const;
 
-protected:
-    std::size_t itemCount() const override { return positions_ ? positions_->size() : 0; }
-
 private:
+    // Shows the first `limit_` records of the content with their selection.
+    void update();
+
     std::shared_ptr<const PresentedRecords> source_;
     Positions positions_;
+    std::int64_t limit_ = 0;
     const std::set<std::string>* selected_ = nullptr;
 };
 
-// The parent folders of the columns browser, up to a limit.
-class LibraryFolderListModel : public LimitedListModel {
+// The parent folders of the columns browser, up to a limit, identified by their paths.
+class LibraryFolderListModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the library screen.")
@@ -80,16 +100,14 @@ public:
 
     explicit LibraryFolderListModel(QObject* parent = nullptr);
 
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     void setContent(Folders folders, std::int64_t limit);
-
-protected:
-    std::size_t itemCount() const override { return folders_ ? folders_->size() : 0; }
+    void setLimit(std::int64_t limit);
 
 private:
+    void update();
+
     Folders folders_;
+    std::int64_t limit_ = 0;
 };
 
 } // namespace tamrel

@@ -16,8 +16,6 @@ GridView {
     signal openCurrent
     signal menuForCurrent
 
-    // The file of the last left click, which a double-click opens.
-    property string clickedPath: ""
     // Set while a key moves the current tile: only the keyboard selects by moving it. A tile
     // that becomes current because the one before it left the list selects nothing.
     property bool movingByKey: false
@@ -66,7 +64,6 @@ GridView {
         event.accepted = grid.library.selectedFilePath.length > 0 || grid.library.selectedCount > 0;
         grid.library.clearSelection();
     }
-    Keys.onMenuPressed: grid.menuForCurrent()
     Keys.onPressed: event => {
         if (Kit.movesCurrent(event.key)) {
             grid.movingByKey = true;
@@ -84,7 +81,7 @@ GridView {
             }
             return;
         }
-        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+        if (Kit.opensMenu(event.key, event.modifiers)) {
             event.accepted = true;
             grid.menuForCurrent();
         }
@@ -206,9 +203,9 @@ GridView {
         // Over the whole cell, so a click between two tiles still lands on one. A double-click
         // opens the tile its first click landed on: that click opens the inspector, which
         // narrows the grid, so the second click may come down on another tile.
-        MouseArea {
+        FileMouseArea {
             anchors.fill: parent
-            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            path: cell.path
             onClicked: mouse => {
                 // A clicked tile takes the keyboard too, so the arrows go on from it.
                 grid.forceActiveFocus();
@@ -216,17 +213,9 @@ GridView {
                     grid.showMenu(cell.path);
                     return;
                 }
-                grid.clickedPath = cell.path;
                 grid.library.select(cell.path, (mouse.modifiers & Qt.ControlModifier) !== 0);
                 if (cell.selected)
                     grid.currentIndex = cell.index;
-            }
-            onDoubleClicked: mouse => {
-                if (mouse.button !== Qt.LeftButton)
-                    return;
-                const path = grid.clickedPath.length > 0 ? grid.clickedPath : cell.path;
-                grid.clickedPath = "";
-                FileOpener.open(path);
             }
         }
     }

@@ -3,8 +3,9 @@ import Tamrel
 
 // Where the keyboard was in a list of files when it left, so that it comes back to the selected
 // file, else to the same file, else (that file went to the Trash or was renamed away) to the file
-// that now stands in its place. The list's rows are remade whenever its files change, which
-// would otherwise send the keyboard back to the first row.
+// that now stands in its place. While the list holds the keyboard, its current row follows its
+// file as files come and go (the rows arrive as edits); a file renamed under the keyboard takes
+// it along once it is listed under its new name.
 QtObject {
     id: place
     // A GridView or ListView over a LibraryFileListModel (the two share no type QML can name).
@@ -27,27 +28,72 @@ QtObject {
         }
     }
 
-    // New files remake the rows under a list that holds the keyboard (a Trash confirmed from a
-    // file's menu hands the keyboard back before the list changes): it stays where it was.
-    readonly property Connections resets: Connections {
+    // Files that leave and come under a list that holds the keyboard (a Trash or a Rename
+    // confirmed from a file's menu hands the keyboard back before the list changes). The view
+    // applies the edits itself, so `currentIndex` still counts the rows as they were before.
+    readonly property Connections edits: Connections {
         target: place.view.model
-        function onModelAboutToBeReset() {
-            if (place.view.activeFocus)
-                place.leave();
+        function onRowsAboutToBeRemoved(parent, first: int, last: int) {
+            const view = place.view;
+            const current = view.currentIndex;
+            if (!view.activeFocus || !view.currentItem || current < first || current > last)
+                return;
+            place.left = view.currentItem.path;
+            // The keyboard goes straight to the file that takes its place, before its own row
+            // goes: it never falls back to the list, and a reader hears the one file it lands on.
+            if (last + 1 < view.count)
+                view.currentIndex = last + 1;
+            else if (first > 0)
+                view.currentIndex = first - 1;
+            Qt.callLater(place.followRename);
         }
-        function onModelReset() {
-            if (place.view.activeFocus)
-                Qt.callLater(() => place.enter());
+        function onRowsInserted() {
+            if (place.view.activeFocus && place.awaited.length > 0)
+                Qt.callLater(place.followRename);
         }
     }
 
     // A renamed file comes back under its new name only once its folder is read again: until
-    // then the keyboard waits on the row that took its place (`landedRow`) for it.
+    // then the keyboard waits on the file that took its place (`landedPath`) for it.
     property string awaited: ""
-    property int landedRow: -1
+    property string landedPath: ""
+    // The file the keyboard was on when it left the list under it.
+    property string left: ""
+
+    // The file the keyboard was on left the list: when it was renamed, the keyboard goes to it
+    // under its new name, now or once it is listed.
+    function followRename() {
+        const files = place.view.model;
+        if (!files || !place.view.activeFocus)
+            return;
+        // The rows where the view has put them after the edits.
+        place.view.forceLayout();
+        if (place.left.length > 0) {
+            const renamed = place.library.renamedTo(place.left);
+            place.left = "";
+            if (renamed.length === 0)
+                return;
+            place.awaited = renamed;
+            place.landedPath = place.currentPath();
+        }
+        if (place.awaited.length === 0)
+            return;
+        const found = files.rowOf(place.awaited);
+        if (found < 0)
+            return;
+        if (place.currentPath() === place.landedPath)
+            place.view.currentIndex = found;
+        place.awaited = "";
+    }
+
+    // The file of the current row, empty on none.
+    function currentPath(): string {
+        const current = place.view.currentItem;
+        return current ? current.path : "";
+    }
 
     function leave() {
-        if (place.awaited.length > 0 && place.view.currentIndex === place.landedRow)
+        if (place.awaited.length > 0 && place.currentPath() === place.landedPath)
             return;
         place.awaited = "";
         place.row = place.view.currentIndex;
@@ -66,8 +112,8 @@ QtObject {
             if (renamed.length > 0)
                 place.path = renamed;
             const waiting = renamed.length > 0 || place.awaited === place.path;
-            place.landedRow = files.landingRow(place.path, place.row);
-            place.view.currentIndex = place.landedRow;
+            place.view.currentIndex = files.landingRow(place.path, place.row);
+            place.landedPath = place.currentPath();
             place.awaited = waiting && files.rowOf(place.path) < 0 ? place.path : "";
         } else if (place.startsOnNoRow) {
             place.view.currentIndex = -1;

@@ -55,7 +55,8 @@ ColumnLayout {
     function showMenu() {
         if (frame.library.selectedFilePath.length === 0)
             return;
-        menu.popup(table, Kit.spacingPage, Kit.spacingPage);
+        // Over the row the keyboard is on, where the eye is.
+        menu.popupOver(table.currentItem ? table.currentItem : table);
     }
 
     // The selected file's menu, for the Menu key.
@@ -103,7 +104,6 @@ ColumnLayout {
             event.accepted = frame.library.selectedFilePath.length > 0 || frame.library.selectedCount > 0;
             frame.library.clearSelection();
         }
-        Keys.onMenuPressed: frame.showMenu()
         Keys.onPressed: event => {
             // Home and End go to the first and last file, as in the other layouts; Page Up and
             // Page Down a screenful of rows back or on.
@@ -120,7 +120,7 @@ ColumnLayout {
                 }
                 return;
             }
-            if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+            if (Kit.opensMenu(event.key, event.modifiers)) {
                 event.accepted = true;
                 frame.showMenu();
             }
@@ -226,13 +226,9 @@ ColumnLayout {
                 }
             }
 
-            MouseArea {
+            FileMouseArea {
                 anchors.fill: parent
-                acceptedButtons: Qt.LeftButton | Qt.RightButton
-                onDoubleClicked: mouse => {
-                    if (mouse.button === Qt.LeftButton)
-                        FileOpener.open(row.path);
-                }
+                path: row.path
                 onClicked: mouse => {
                     table.forceActiveFocus();
                     if (mouse.button === Qt.RightButton) {

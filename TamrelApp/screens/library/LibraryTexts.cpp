@@ -98,4 +98,8 @@ bool canSaveSearch(const QString& name) {
     return false;
 }
 
+QString searchSaved(const QString& name) {
+    return QStringLiteral("Search saved as \u201c") + name + QStringLiteral("\u201d");
+}
+
 } // namespace tamrel::librarytexts

@@ -36,6 +36,8 @@ QString hint(const std::optional<QString>& copyTextMessage, bool selectingFiles)
 
 // Whether a search may be saved under `name`: something besides spaces and tabs.
 bool canSaveSearch(const QString& name);
+// What saving the search under `name` did: "Search saved as “Taxes”".
+QString searchSaved(const QString& name);
 
 } // namespace librarytexts
 } // namespace tamrel

@@ -8,6 +8,12 @@ QString ProjectDeletion::message() const {
     return pending_ ? projectrules::deleteMessage(*pending_) : QString();
 }
 
+QString ProjectDeletion::shownMessage() const {
+    // About four lines of the alert's width.
+    constexpr int kShownNameLimit = 120;
+    return pending_ ? projectrules::shownDeleteMessage(*pending_, kShownNameLimit) : QString();
+}
+
 QString ProjectDeletion::confirmTitle() const {
     return pending_ ? projectrules::deleteButton(pending_->name) : QString();
 }

@@ -16,6 +16,7 @@ class ProjectDeletion : public QObject {
     QML_UNCREATABLE("The projects screen asks before a deletion.")
     Q_PROPERTY(bool confirming READ confirming NOTIFY confirmingChanged)
     Q_PROPERTY(QString message READ message NOTIFY confirmingChanged)
+    Q_PROPERTY(QString shownMessage READ shownMessage NOTIFY confirmingChanged)
     Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY confirmingChanged)
 
 public:
@@ -24,6 +25,9 @@ public:
     bool confirming() const { return pending_.has_value(); }
     // "“Trip” and its 3 file links will be removed. …"; empty while nothing waits.
     QString message() const;
+    // The message as the alert shows it: a very long name is cut, so the sentence after it and
+    // the alert's buttons stay in the window. A reader hears `message` whole.
+    QString shownMessage() const;
     // "Delete “Trip”"; empty while nothing waits.
     QString confirmTitle() const;
 

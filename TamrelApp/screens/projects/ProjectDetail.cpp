@@ -102,6 +102,17 @@ void ProjectDetail::publishRows() {
     rows_.setRecords(std::move(shown));
 }
 
+void ProjectDetail::dropTrashed(const std::set<std::string>& paths) {
+    if (!library_)
+        return;
+    const std::size_t before = found_.size();
+    std::erase_if(found_, [&](std::size_t at) { return paths.contains((*library_)[at].path); });
+    if (found_.size() == before)
+        return;
+    publishRows();
+    emit changed();
+}
+
 const LibraryRecord* ProjectDetail::listed(const QString& path) const {
     const int row = rows_.rowOf(path);
     return row < 0 ? nullptr : &rows_.records()[static_cast<std::size_t>(row)];

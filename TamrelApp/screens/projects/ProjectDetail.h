@@ -10,6 +10,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
     // project).
     void show(const std::vector<std::string>* paths, SharedLibrary library, quint64 revision,
               bool fresh, const std::shared_ptr<BackgroundExecutor>& executor);
+    // Files sent to the Trash leave the list at once, before it is found again in the library
+    // without them.
+    void dropTrashed(const std::set<std::string>& paths);
     // The record of the listed file at `path`, if listed.
     const LibraryRecord* listed(const QString& path) const;
     void setLibraryUnavailable(bool unavailable);

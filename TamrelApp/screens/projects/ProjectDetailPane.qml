@@ -18,6 +18,57 @@ ColumnLayout {
 
     spacing: Kit.spacingBlock
 
+    // What the project's last change did: a Trash from a linked file's menu, a rename, files
+    // added. Told once its sheet has closed, where the keyboard is back on the page.
+    FileActionOutcomeWatch {
+        id: outcome
+        model: AppContext.model
+        followsEveryReview: true
+    }
+    property string outcomeToTell: ""
+    Connections {
+        target: pane.projects
+        function onOutcomeTold(told: string) {
+            pane.outcomeToTell = told;
+            outcomeAfterSheet.restart();
+        }
+    }
+    Timer {
+        id: outcomeAfterSheet
+        interval: 0
+        onTriggered: outcome.tell(pane.outcomeToTell)
+    }
+    // It belongs to the project it was confirmed in.
+    readonly property string outcomeProject: pane.projects.shownId
+    onOutcomeProjectChanged: outcome.clear()
+
+    // The linked files (or the button that chooses the first) held the keyboard and went: the
+    // last file with a Trash from its menu, the button with the files it added. The keyboard
+    // goes to what shows in their place.
+    property bool filesHeldKeyboard: false
+    function placeLostFocus(): bool {
+        if (!pane.filesHeldKeyboard)
+            return false;
+        pane.filesHeldKeyboard = false;
+        if (fileList.visible) {
+            fileList.forceActiveFocus(Qt.TabFocusReason);
+            return fileList.activeFocus;
+        }
+        if (!chooseFiles.visible)
+            return false;
+        Kit.placeKeyboard(chooseFiles);
+        return chooseFiles.activeFocus;
+    }
+    // (A menu or a sheet over the page holds the keyboard for the file it opened from.)
+    Connections {
+        target: pane.Window.window
+        function onActiveFocusItemChanged() {
+            const holder = pane.Window.activeFocusItem;
+            if (holder && holder.activeFocusOnTab && !Kit.inPopup(holder))
+                pane.filesHeldKeyboard = Kit.holds(fileList, holder) || holder === chooseFiles;
+        }
+    }
+
     ColumnLayout {
         Layout.fillWidth: true
         Layout.leftMargin: Kit.spacingLarge
@@ -82,6 +133,13 @@ ColumnLayout {
             font.pixelSize: Kit.caption
             secondary: true
         }
+        // Above the files, whatever the project shows: the last of them may have gone.
+        FileActionOutcomeText {
+            objectName: "project-action-outcome"
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            watch: outcome
+        }
     }
 
     // The first search for the linked files.
@@ -119,8 +177,11 @@ ColumnLayout {
             symbol: detailEmpty.libraryUnavailable ? UnavailableLibrary.symbol : "link"
             title: detailEmpty.libraryUnavailable ? UnavailableLibrary.title : pane.detail.emptyTitle
             message: detailEmpty.libraryUnavailable ? UnavailableLibrary.message : pane.detail.emptyMessage
+            offersRebuild: detailEmpty.libraryUnavailable
+            rebuildName: "project-rebuild-index"
         }
         BorderedButton {
+            id: chooseFiles
             objectName: "project-choose-files"
             visible: pane.detail.state !== ProjectDetail.LibraryUnavailable
             Layout.alignment: Qt.AlignHCenter
@@ -156,6 +217,18 @@ ColumnLayout {
         Accessible.role: Accessible.List
         Accessible.name: "Linked files"
         ScrollBar.vertical: KitScrollBar { label: "Linked files" }
+        KeyboardOnRows {
+            view: fileList
+        }
+
+        // The list holds the keyboard: the arrows move between the files, Return opens one, the
+        // Menu key and Shift+F10 open its menu.
+        FileListKeys {
+            id: keys
+            view: fileList
+            pageStep: Math.floor(fileList.height / (fileList.currentItem ? fileList.currentItem.height : 48))
+        }
+        Keys.onPressed: event => keys.press(event)
 
         delegate: RowLayout {
             id: linkRow
@@ -170,17 +243,40 @@ ColumnLayout {
             x: Kit.spacingLarge
             spacing: Kit.spacingCompact
 
+            function open() { linkFile.open(); }
+            function select() { linkFile.select(); }
+            function showMenu() { linkFile.showMenu(); }
+            // The Menu key and Shift+F10 on the row's Remove button open this file's menu.
+            Keys.onPressed: event => {
+                if (Kit.opensMenu(event.key, event.modifiers)) {
+                    event.accepted = true;
+                    linkRow.showMenu();
+                }
+            }
+
+            // The list's current row is its file's, whatever its index as files come and go.
+            readonly property bool current: linkRow.ListView.isCurrentItem
+            // The row the keyboard is on takes the screen reader's focus as the ring reaches it.
+            readonly property bool keyboardOn: linkRow.current && fileList.activeFocus
+            onKeyboardOnChanged: {
+                if (linkRow.keyboardOn)
+                    KitAccessibility.announceCurrent(linkFile);
+            }
+
             CompactFileRow {
+                id: linkFile
                 Layout.fillWidth: true
                 path: linkRow.path
                 name: linkRow.name
                 size: linkRow.byteCount
                 modifiedAt: linkRow.modifiedAt
                 symbol: linkRow.symbol
-                selected: fileList.currentIndex === linkRow.index
+                selected: linkRow.current
+                accessibleFocused: linkRow.keyboardOn
+                onClicked: keys.clicked(linkRow.index)
 
                 FocusRing {
-                    shown: fileList.currentIndex === linkRow.index && fileList.activeFocus
+                    shown: linkRow.keyboardOn
                     cornerRadius: Kit.radiusControl
                 }
             }

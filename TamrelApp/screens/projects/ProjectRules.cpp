@@ -6,6 +6,7 @@
 #include "common/Unicode.h"
 
 #include <QList>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -91,6 +92,25 @@ QString deleteMessage(const ProjectSpace& space) {
            QStringLiteral(" file links will be removed. Your original files will stay untouched.");
 }
 
+QString shownDeleteMessage(const ProjectSpace& space, int nameLimit) {
+    const QString name = QString::fromStdString(space.name);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    int counted = 0;
+    qsizetype cut = -1;
+    while (graphemes.toNextBoundary() >= 0) {
+        ++counted;
+        if (counted == nameLimit - 1)
+            cut = graphemes.position();
+        if (counted > nameLimit)
+            break;
+    }
+    if (counted <= nameLimit || cut < 0)
+        return deleteMessage(space);
+    ProjectSpace shown = space;
+    shown.name = (name.left(cut) + QStringLiteral("\u2026")).toStdString();
+    return deleteMessage(shown);
+}
+
 QString deleteButton(const std::string& name) {
     return QStringLiteral("Delete ") + quotedName(name);
 }
@@ -118,6 +138,15 @@ QString missingNote(std::size_t missing) {
 
 QString addButton(std::size_t count) {
     return QStringLiteral("Add ") + QString::number(count) +
+           (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+}
+
+QString renamedTo(const QString& name) {
+    return QStringLiteral("Renamed to \u201c") + name + QStringLiteral("\u201d");
+}
+
+QString filesAdded(std::size_t count) {
+    return QStringLiteral("Added ") + QString::number(count) +
            (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
 }
 

@@ -52,6 +52,9 @@ std::optional<std::string> selectionAfterDelete(const std::vector<ProjectSpace>&
 QString linkCount(std::size_t count);
 // "“Trip” and its 3 file links will be removed. Your original files will stay untouched."
 QString deleteMessage(const ProjectSpace& space);
+// The same message as the confirmation shows it, with a name longer than `nameLimit` characters
+// (graphemes) cut to that many, the last one an ellipsis: the rest of the sentence stays in view.
+QString shownDeleteMessage(const ProjectSpace& space, int nameLimit);
 // "Delete “Trip”".
 QString deleteButton(const std::string& name);
 // "Deleted “Trip”".
@@ -66,6 +69,10 @@ QString pickerHeading(const std::string& name);
 QString missingNote(std::size_t missing);
 // "Add 1 file", "Add 2 files".
 QString addButton(std::size_t count);
+// What a rename did: "Renamed to “Trip”".
+QString renamedTo(const QString& name);
+// What adding files did: "Added 1 file", "Added 2 files".
+QString filesAdded(std::size_t count);
 
 // The name as saved: white space and line breaks (every Unicode kind) trimmed at both ends.
 QString cleanedName(const QString& name);

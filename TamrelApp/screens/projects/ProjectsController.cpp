@@ -1,8 +1,11 @@
 #include "screens/projects/ProjectsController.h"
 
 #include "model/AppModel.h"
+#include "model/AppPlans.h"
 #include "model/AppProjects.h"
 #include "screens/projects/ProjectRules.h"
+
+#include <algorithm>
 
 namespace tamrel {
 
@@ -27,6 +30,7 @@ void ProjectsController::modelSet(AppModel* model) {
         follow(model->projects(), &AppProjects::showsDeletedSpaceNoticeChanged, &deleted_,
                &DeletedProjectNotice::refresh);
         follow(model, &AppModel::filesRevisionChanged, this, &ProjectsController::showDetail);
+        follow(model->plans(), &AppPlans::filesTrashed, &detail_, &ProjectDetail::dropTrashed);
         followLibraryAvailability([this] { detail_.setLibraryUnavailable(libraryUnavailable()); });
     }
     detail_.setLibraryUnavailable(libraryUnavailable());
@@ -118,8 +122,19 @@ void ProjectsController::openSheet(ProjectSheets::Sheet sheet, std::optional<Pro
         picker = new ProjectFilePicker(
             *space, model_->files(),
             [this, target = *space](std::vector<LibraryRecord> chosen) {
-                if (AppProjects* projects = store())
-                    projects->addToSpace(chosen, target);
+                AppProjects* projects = store();
+                if (!projects)
+                    return;
+                // The files that were still to link: the others were linked meanwhile or left.
+                const auto linked = [&] {
+                    for (const ProjectSpace& now : projects->spaces())
+                        if (now.id == target.id)
+                            return now.paths.size();
+                    return std::size_t{0};
+                };
+                const std::size_t before = linked();
+                projects->addToSpace(chosen, target);
+                emit outcomeTold(rules::filesAdded(linked() - std::min(before, linked())));
             },
             services());
     }
@@ -162,6 +177,7 @@ bool ProjectsController::commitName() {
         emit projectCreated();
     } else if (projects) {
         projects->renameSpace(*space, cleaned);
+        emit outcomeTold(rules::renamedTo(cleaned));
     }
     closeSheet(); // once: a second Return finds no sheet
     return true;

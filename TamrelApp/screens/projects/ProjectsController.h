@@ -72,6 +72,8 @@ signals:
     void selectionChanged();
     // A project was created from the name sheet, and is the one selected now.
     void projectCreated();
+    // What a rename or an addition of files did to the shown project, for the page to tell.
+    void outcomeTold(const QString& outcome);
 
 private:
     void modelSet(AppModel* model) override;

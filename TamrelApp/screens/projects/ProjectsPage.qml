@@ -22,6 +22,11 @@ Item {
         Kit.placeKeyboard(screen.hasProjects ? projectList : createFirst);
     }
 
+    // The window asks when the control that held the keyboard went.
+    function placeLostFocus(): bool {
+        return detailPane.visible && detailPane.placeLostFocus();
+    }
+
     ProjectsController {
         id: screen
         objectName: "projects-controller"
@@ -250,6 +255,7 @@ Item {
                 SplitView.minimumWidth: 330
                 SplitView.fillWidth: true
                 ProjectDetailPane {
+                    id: detailPane
                     anchors.fill: parent
                     visible: screen.shownId.length > 0
                     projects: screen
@@ -294,10 +300,12 @@ Item {
                 font.pixelSize: Kit.title3
                 font.weight: Font.DemiBold
             }
+            // A name of great length is cut here, so the sentence and the buttons stay in the
+            // window; the sheet's description gives a reader the whole message.
             KitText {
                 objectName: "project-delete-message"
                 Layout.fillWidth: true
-                text: screen.deletion.message
+                text: screen.deletion.shownMessage
                 wrapMode: Text.Wrap
                 secondary: true
             }
@@ -313,9 +321,13 @@ Item {
                 BorderedButton {
                     objectName: "project-confirm-delete"
                     text: screen.deletion.confirmTitle
+                    // Named in full for a reader; shown in what the row leaves it.
+                    Layout.maximumWidth: Math.max(120, confirmDelete.availableWidth - cancelDelete.implicitWidth
+                                                       - Kit.spacingMedium)
                     contentItem: KitText {
                         text: screen.deletion.confirmTitle
                         color: Kit.red
+                        elide: Text.ElideMiddle
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }

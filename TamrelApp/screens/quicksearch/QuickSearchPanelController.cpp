@@ -183,6 +183,9 @@ bool QuickSearchPanelController::handleKey(const QKeyEvent& event) {
         return false;
     // Tab reaches the panel's buttons: Return and Space there press the button, not the file.
     const QQuickItem* focused = panel_ ? panel_->activeFocusItem() : nullptr;
+    // An open menu (a match's file menu) takes every key: the arrows, Return and Escape are its.
+    if (inPopup(focused))
+        return false;
     if (focused && focused->inherits("QQuickAbstractButton") &&
         (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter))
         return false;
@@ -193,6 +196,14 @@ bool QuickSearchPanelController::handleKey(const QKeyEvent& event) {
         return true;
     }
     return carryOut(event.key(), event.modifiers());
+}
+
+bool QuickSearchPanelController::inPopup(const QQuickItem* item) {
+    // Popups are drawn in their window's overlay, above its content.
+    for (; item; item = item->parentItem())
+        if (item->inherits("QQuickOverlay"))
+            return true;
+    return false;
 }
 
 bool QuickSearchPanelController::actsOnAMatch(int key, Qt::KeyboardModifiers modifiers) {
@@ -304,6 +315,11 @@ void QuickSearchPanelController::openMatch(const QString& path) {
 
 void QuickSearchPanelController::showAllResults() {
     showInLibrary(std::nullopt);
+}
+
+void QuickSearchPanelController::showMatchInLibrary(const QString& path) {
+    if (const auto record = matchAt(path))
+        showInLibrary(record);
 }
 
 } // namespace tamrel

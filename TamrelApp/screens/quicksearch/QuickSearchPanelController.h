@@ -66,6 +66,9 @@ public:
     // What the panel's view asks for: a double click on a row, the footer's button.
     Q_INVOKABLE void openMatch(const QString& path);
     Q_INVOKABLE void showAllResults();
+    // A match's file menu asks for what the main window shows (its details, a Trash review):
+    // the match in the library, as Ctrl+Return shows it.
+    Q_INVOKABLE void showMatchInLibrary(const QString& path);
 
     // Carries out the panel's command for a key press; false when the key goes on to the field.
     bool handleKey(const QKeyEvent& event);
@@ -84,6 +87,8 @@ private:
     void reveal(const LibraryRecord& record);
     void showInLibrary(const std::optional<LibraryRecord>& record);
     void refresh();
+    // Whether `item` lies in an open popup of its window.
+    static bool inPopup(const QQuickItem* item);
     // Whether the key acts on the selected match (Return with or without modifiers).
     static bool actsOnAMatch(int key, Qt::KeyboardModifiers modifiers);
     // Ends the typing pause: searches the text as typed now, then carries the key out.

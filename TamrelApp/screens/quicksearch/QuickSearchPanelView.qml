@@ -28,6 +28,17 @@ Rectangle {
     border.width: 1
     border.color: Kit.alpha(AppPalette.border, 0.7)
 
+    // Where a screen reader is: on the selected match once the user moves the selection (the
+    // arrow keys, a click), back in the field, where the caret is, as they type again. A search
+    // selecting its first match moves it nowhere.
+    property bool readerOnMatches: false
+    Connections {
+        target: view.state
+        function onSelectionMoved() {
+            view.readerOnMatches = true;
+        }
+    }
+
     // A search answered with no matches: only then is the empty text an alert. It also shows as
     // the panel opens, as a new search clears the matches and as the panel closes, where a
     // screen reader would speak an alert as it shows.
@@ -45,6 +56,29 @@ Rectangle {
             if (!view.state.isSearching)
                 view.answeredEmpty = !view.emptyQuery && !view.state.hasError
                                      && view.state.matches.count === 0;
+        }
+    }
+
+    // The Menu key and Shift+F10 open the selected match's file menu; the field has no menu of
+    // its own and lets them through. What the menu shows in the main window (the file's details,
+    // a Trash review) shows there with the file in the library, as Ctrl+Return shows it.
+    Keys.onPressed: event => {
+        if (!Kit.opensMenu(event.key, event.modifiers))
+            return;
+        event.accepted = true;
+        const selected = view.state.selectedID;
+        const row = list.visible && selected.length > 0 ? list.itemAtIndex(view.state.matches.rowOf(selected)) : null;
+        if (!row)
+            return;
+        fileMenu.path = selected;
+        fileMenu.popupOver(row);
+    }
+    FileContextMenu {
+        id: fileMenu
+        path: ""
+        onEntryChosen: action => {
+            if (action === "inspect" || action === "reviewTrash")
+                view.controller.showMatchInLibrary(fileMenu.path);
         }
     }
 
@@ -84,6 +118,13 @@ Rectangle {
                 background: null
                 focus: true
                 Accessible.name: "Search files"
+                // Before the key changes the text, so that a reader hears it in the field.
+                Keys.onPressed: event => {
+                    if (view.readerOnMatches && event.text.length > 0) {
+                        view.readerOnMatches = false;
+                        KitAccessibility.announceCurrent(field);
+                    }
+                }
                 onTextEdited: view.state.query = field.text
                 Component.onCompleted: field.forceActiveFocus()
             }
@@ -224,6 +265,12 @@ Rectangle {
                     font.pixelSize: Kit.callout
                     color: AppPalette.secondaryText
                 }
+                RebuildIndexButton {
+                    objectName: "quick-search-rebuild-index"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: Kit.spacingSmall
+                    offered: view.unavailable && !view.searching
+                }
             }
 
             ListView {
@@ -247,7 +294,8 @@ Rectangle {
                     id: match
                     width: list.width
                     selected: view.state.selectedID === match.path
-                    onSelect: view.state.selectedID = match.path
+                    readerOnMatches: view.readerOnMatches
+                    onSelect: view.state.choose(match.path)
                     onOpen: view.controller.openMatch(match.path)
                 }
             }

@@ -18,20 +18,23 @@ Item {
     required property double modifiedAt
     required property double byteCount
     property bool selected: false
+    // Whether a screen reader is on the matches: the user moved there (the typing focus stays in
+    // the search field).
+    property bool readerOnMatches: false
     signal select
     signal open
 
     implicitHeight: 52
-    // Read as the file, its folder and its kind; the keyboard's selection moves the screen
-    // reader's focus to the row (the typing focus stays in the search field).
+    // Read as the file, its folder and its kind; the selection the user moves takes the screen
+    // reader's focus to the row, not the one a search makes.
     Accessible.role: Accessible.ListItem
     Accessible.name: row.name + ", " + row.folder + ", " + row.kind
     Accessible.description: "Open file"
     Accessible.selectable: true
     Accessible.selected: row.selected
-    readonly property bool accessibleFocused: row.selected
-    onSelectedChanged: {
-        if (row.selected)
+    readonly property bool accessibleFocused: row.selected && row.readerOnMatches
+    onAccessibleFocusedChanged: {
+        if (row.accessibleFocused)
             KitAccessibility.announceCurrent(row);
     }
     Accessible.onPressAction: row.open()
@@ -88,9 +91,12 @@ Item {
         }
     }
 
-    MouseArea {
+    // A double-click opens the match its first click selected, as Return does.
+    FileMouseArea {
         anchors.fill: parent
+        acceptedButtons: Qt.LeftButton
+        path: row.path
+        opens: () => row.open()
         onClicked: row.select()
-        onDoubleClicked: row.open()
     }
 }

@@ -69,13 +69,35 @@ std::optional<LibraryRecord> QuickSearchState::selectedFile() const {
     return records.front();
 }
 
-void QuickSearchState::invalidate() {
+void QuickSearchState::supersede() {
     ++generation_;
     settling_.cancel();
+}
+
+void QuickSearchState::invalidate() {
+    supersede();
+    answeredText_.reset();
+    told_ = false;
     setMatches({});
     setSelectedID(std::nullopt);
     setErrorMessage(std::nullopt);
     setIsSearching(false);
+}
+
+std::optional<std::string>
+QuickSearchState::selectionAfter(const std::vector<LibraryRecord>& answer) const {
+    if (answer.empty())
+        return std::nullopt;
+    if (!selectedID_)
+        return answer.front().path;
+    const auto same = [&](const LibraryRecord& r) { return r.path == *selectedID_; };
+    if (std::any_of(answer.begin(), answer.end(), same))
+        return selectedID_;
+    // The selected file left: the file that takes its row, or the last one.
+    const auto& shown = matchList();
+    const auto row =
+        static_cast<std::size_t>(std::find_if(shown.begin(), shown.end(), same) - shown.begin());
+    return answer[std::min(row, answer.size() - 1)].path;
 }
 
 void QuickSearchState::moveSelection(int offset) {
@@ -95,6 +117,13 @@ void QuickSearchState::moveSelection(int offset) {
     }
     const std::int64_t moved = std::clamp<std::int64_t>(current + offset, 0, count - 1);
     setSelectedID(records[static_cast<std::size_t>(moved)].path);
+    emit selectionMoved();
+}
+
+void QuickSearchState::choose(const QString& path) {
+    setSelectedIDText(path);
+    if (selectedID_)
+        emit selectionMoved();
 }
 
 QCoro::Task<> QuickSearchState::load(bool debounce, SearchOperation searchArgument,
@@ -105,7 +134,15 @@ QCoro::Task<> QuickSearchState::load(bool debounce, SearchOperation searchArgume
     const std::shared_ptr<Clock> clock = clock_;
     QPointer<QuickSearchState> self(this);
 
-    invalidate();
+    // The same text asked again (the library changed): its matches stay until the answer, and
+    // the selection stays on its file.
+    const bool asksAgain = answeredText_ == query_;
+    if (asksAgain) {
+        supersede();
+        setErrorMessage(std::nullopt);
+    } else {
+        invalidate();
+    }
     const std::uint64_t generation = generation_;
     const QString text = query_;
     setIsSearching(true);
@@ -123,23 +160,35 @@ QCoro::Task<> QuickSearchState::load(bool debounce, SearchOperation searchArgume
         auto asking = search(text, stop);
         std::vector<LibraryRecord> answer = co_await asking;
         if (current() && query_ == text) {
-            std::optional<std::string> first;
-            if (!answer.empty())
-                first = answer.front().path;
+            std::optional<std::string> selected =
+                asksAgain ? selectionAfter(answer) : std::optional<std::string>();
+            if (!asksAgain && !answer.empty())
+                selected = answer.front().path;
             setMatches(std::move(answer));
-            setSelectedID(std::move(first));
+            setSelectedID(std::move(selected));
+            answeredText_ = text;
             answered = true;
         }
     } catch (const Cancelled&) {
     } catch (const std::exception& error) {
-        if (current())
+        if (current()) {
+            // The matches kept while the same text was asked again answer it no more.
+            answeredText_.reset();
+            told_ = false;
+            setMatches({});
+            setSelectedID(std::nullopt);
             setErrorMessage(QString::fromUtf8(error.what()));
+        }
     }
     if (self && generation_ == generation) {
         setIsSearching(false);
-        // A later keystroke or load cancels this (invalidate).
-        if (answered)
-            settling_.schedule([this] { emit settled(); });
+        // A later keystroke or load cancels this (invalidate). Once told, the answer to the same
+        // text asked again is not told again: nothing the user did changed it.
+        if (answered && !(asksAgain && told_))
+            settling_.schedule([this] {
+                told_ = true;
+                emit settled();
+            });
     }
 }
 

@@ -65,11 +65,15 @@ public:
     Q_INVOKABLE void invalidate();
 
     // Moves the selection by `offset` rows, stopping at either end; with nothing (or a vanished
-    // path) selected, Down starts at the first match and Up at the last.
+    // path) selected, Down starts at the first match and Up at the last. Tells `selectionMoved`.
     Q_INVOKABLE void moveSelection(int offset);
+    // The user selects the match at `path` (a click).
+    Q_INVOKABLE void choose(const QString& path);
 
     // Searches for the current text with `search`, after the typing pause when `debounce` is set
-    // and the text is not empty, and publishes the answer with its first match selected. `stop`
+    // and the text is not empty, and publishes the answer with its first match selected. Asked
+    // again for the text its matches answer (the library changed), it keeps them until the answer
+    // and keeps the selection on its file, or on the file that takes its row when it left. `stop`
     // cancels it silently. Never throws.
     QCoro::Task<> load(bool debounce, SearchOperation search, std::stop_token stop);
 
@@ -89,8 +93,15 @@ signals:
     // The matches answer the text and stood for the settling pause: the one moment a screen
     // reader hears what the search found.
     void settled();
+    // The user moved the selection among the matches (the arrow keys, a click), rather than a
+    // search selecting its first match: the selected match is where the user is now.
+    void selectionMoved();
 
 private:
+    // Makes every running load stale.
+    void supersede();
+    // The match to select in `answer` to the same text: the selected one while it stays.
+    std::optional<std::string> selectionAfter(const std::vector<LibraryRecord>& answer) const;
     void setMatches(std::vector<LibraryRecord> matches);
     void setIsSearching(bool value);
     void setErrorMessage(std::optional<QString> message);
@@ -99,6 +110,10 @@ private:
     QString query_;
     RecordListModel matches_;
     std::optional<std::string> selectedID_;
+    // The text the matches shown answer; none while they answer nothing yet.
+    std::optional<QString> answeredText_;
+    // Whether `settled` told the matches of that text.
+    bool told_ = false;
     bool isSearching_ = false;
     std::optional<QString> errorMessage_;
     std::uint64_t generation_ = 0; // wraps around; only equality matters

@@ -2,59 +2,96 @@
 
 #include "index/FileKind.h"
 #include "model/AppModel.h"
+#include "model/AppPlans.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
 
 namespace tamrel {
 
-TimelineRows::TimelineRows(QObject* parent) : LimitedListModel(parent) {}
+namespace {
 
-QHash<int, QByteArray> TimelineRows::roleNames() const {
-    return {{PathRole, "path"},       {NameRole, "name"},
-            {SizeRole, "size"},       {ModifiedAtRole, "modifiedAt"},
-            {SymbolRole, "symbol"},   {SubtitleRole, "subtitle"},
-            {DayTextRole, "dayText"}, {TimeTextRole, "timeText"}};
+RowTable<TimelineRow> timelineTable() {
+    using Row = TimelineRow;
+    RowTable<Row> table;
+    table.roles = {
+        {TimelineRows::PathRole, "path",
+         [](const Row& row) { return QVariant(QString::fromStdString(row.file->path)); }},
+        {TimelineRows::NameRole, "name",
+         [](const Row& row) { return QVariant(QString::fromStdString(row.file->name)); }},
+        {TimelineRows::SizeRole, "size",
+         [](const Row& row) { return QVariant(static_cast<double>(row.file->size)); }},
+        {TimelineRows::ModifiedAtRole, "modifiedAt",
+         [](const Row& row) { return QVariant(row.file->modifiedAt); }},
+        {TimelineRows::SymbolRole, "symbol",
+         [](const Row& row) {
+             const std::string_view name = symbol(row.file->kind);
+             return QVariant(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+         }},
+        {TimelineRows::SubtitleRole, "subtitle",
+         [](const Row& row) { return QVariant(timelineSubtitle(row.event)); }},
+        {TimelineRows::DayTextRole, "dayText",
+         [](const Row& row) {
+             return QVariant(timelineDayText(timelineDate(*row.file, row.event)));
+         }},
+        {TimelineRows::TimeTextRole, "timeText",
+         [](const Row& row) {
+             return QVariant(timelineTimeText(timelineDate(*row.file, row.event)));
+         }},
+    };
+    table.displayRole = TimelineRows::NameRole;
+    table.identity = [](const Row& row) { return QString::fromStdString(row.file->path); };
+    return table;
 }
 
-QVariant TimelineRows::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
-        return {};
-    const LibraryRecord& record = (*files_)[(*order_)[static_cast<std::size_t>(index.row())]];
-    switch (role) {
-    case Qt::DisplayRole:
-    case NameRole:
-        return QString::fromStdString(record.name);
-    case PathRole:
-        return QString::fromStdString(record.path);
-    case SizeRole:
-        return static_cast<double>(record.size);
-    case ModifiedAtRole:
-        return record.modifiedAt;
-    case SymbolRole:
-        return QString::fromUtf8(symbol(record.kind).data(),
-                                 static_cast<qsizetype>(symbol(record.kind).size()));
-    case SubtitleRole:
-        return timelineSubtitle(event_);
-    case DayTextRole:
-        return timelineDayText(timelineDate(record, event_));
-    case TimeTextRole:
-        return timelineTimeText(timelineDate(record, event_));
-    default:
-        return {};
-    }
+} // namespace
+
+bool TimelineRow::operator==(const TimelineRow& other) const {
+    if (event != other.event)
+        return false;
+    if (file == other.file)
+        return true;
+    return file && other.file && file->path == other.file->path && file->name == other.file->name &&
+           file->kind == other.file->kind && file->size == other.file->size &&
+           file->modifiedAt == other.file->modifiedAt &&
+           timelineDate(*file, event) == timelineDate(*other.file, event);
 }
+
+TimelineRows::TimelineRows(QObject* parent) : RowListModel(timelineTable(), parent) {}
 
 void TimelineRows::setContent(SharedLibrary files, Order order, TimelineEvent event,
                               std::int64_t limit) {
-    resetContent(limit, [&] {
-        files_ = std::move(files);
-        order_ = std::move(order);
-        event_ = event;
-    });
+    // The rows shown until the update point into the library it replaces.
+    const auto previous = std::exchange(files_, std::move(files));
+    order_ = std::move(order);
+    event_ = event;
+    limit_ = limit;
+    update();
+}
+
+void TimelineRows::setLimit(std::int64_t limit) {
+    limit_ = limit;
+    update();
+}
+
+void TimelineRows::update() {
+    std::vector<TimelineRow> shown;
+    if (files_ && order_) {
+        const auto count = std::min(
+            order_->size(), static_cast<std::size_t>(std::clamp<std::int64_t>(limit_, 0, INT_MAX)));
+        shown.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            shown.push_back({&(*files_)[(*order_)[i]], event_});
+    }
+    setRows(std::move(shown));
 }
 
 QString TimelineRows::pathAt(int row) const {
-    if (row < 0 || row >= rowCount())
+    const auto& shown = rows<TimelineRow>();
+    if (row < 0 || row >= static_cast<int>(shown.size()))
         return {};
-    return QString::fromStdString((*files_)[(*order_)[static_cast<std::size_t>(row)]].path);
+    return QString::fromStdString(shown[static_cast<std::size_t>(row)].file->path);
 }
 
 TimelineController::TimelineController(QObject* parent)
@@ -89,6 +126,7 @@ void TimelineController::modelSet(AppModel* model) {
         follow(model, &AppModel::filesRevisionChanged, this, &TimelineController::derive);
         follow(foldersOf(model), &AppFolders::rootsChanged, this, &TimelineController::readFolders);
         followLibraryAvailability([this] { updateState(); });
+        follow(model->plans(), &AppPlans::filesTrashed, this, &TimelineController::dropTrashed);
     }
     showRows();
     derive();
@@ -179,9 +217,24 @@ void TimelineController::fail(std::exception_ptr error) {
 
 void TimelineController::showRows() {
     const std::int64_t total = order_ ? static_cast<std::int64_t>(order_->size()) : 0;
+    page_.setNoun(QString::fromLatin1(orderedFiles_ ? timelineCountNoun(*orderedFiles_) : "files"));
     page_.setTotal(total);
     rows_.setContent(orderedFiles_, order_, presentedEvent_.value_or(timelineEvent()),
                      page_.limit());
+}
+
+// The files leave the order at once; the library without them is put in order again after.
+void TimelineController::dropTrashed(const std::set<std::string>& paths) {
+    if (!orderedFiles_ || !order_)
+        return;
+    std::vector<std::uint32_t> kept = *order_;
+    std::erase_if(kept,
+                  [&](std::uint32_t at) { return paths.contains((*orderedFiles_)[at].path); });
+    if (kept.size() == order_->size())
+        return;
+    order_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(kept));
+    showRows();
+    updateState();
 }
 
 void TimelineController::updateState(bool errorChanged) {

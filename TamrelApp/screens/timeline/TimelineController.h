@@ -2,7 +2,7 @@
 
 #include "index/LibraryList.h"
 #include "scaffold/KeyedTask.h"
-#include "scaffold/LimitedListModel.h"
+#include "scaffold/RowListModel.h"
 #include "scaffold/ScreenController.h"
 #include "screens/timeline/TimelinePresentation.h"
 #include "views/PageWindow.h"
@@ -13,14 +13,27 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace tamrel {
 
+// A file on the timeline: the library's record, never a copy, and the event it is placed by.
+struct TimelineRow {
+    const LibraryRecord* file = nullptr;
+    TimelineEvent event = TimelineEvent::modified;
+
+    // Equal when the rows show the same: a record's text and other fields never shown do not
+    // count.
+    bool operator==(const TimelineRow& other) const;
+};
+
 // The first `limit` files of a timeline ordering: positions into the shared library, never
-// copies of its records. Growing the limit inserts rows; a new ordering resets the list.
-class TimelineRows : public tamrel::LimitedListModel {
+// copies of its records. A new ordering and a new limit arrive as the edits they are, rows
+// identified by their paths: the list keeps its current row on the file it was on when files
+// come and go around it.
+class TimelineRows : public tamrel::RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the timeline screen.")
@@ -42,20 +55,18 @@ public:
 
     explicit TimelineRows(QObject* parent = nullptr);
 
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     void setContent(SharedLibrary files, Order order, TimelineEvent event, std::int64_t limit);
+    void setLimit(std::int64_t limit);
     // The path of a shown row, empty outside them.
     Q_INVOKABLE QString pathAt(int row) const;
 
-protected:
-    std::size_t itemCount() const override { return order_ ? order_->size() : 0; }
-
 private:
+    void update();
+
     SharedLibrary files_;
     Order order_;
     TimelineEvent event_ = TimelineEvent::modified;
+    std::int64_t limit_ = 0;
 };
 
 // The timeline screen's state: the chosen event, the library ordered by it in the background
@@ -113,6 +124,7 @@ private:
     void readFolders();
     void updateState(bool errorChanged = false);
     void showRows();
+    void dropTrashed(const std::set<std::string>& paths);
     void fail(std::exception_ptr error);
     TimelineEvent timelineEvent() const { return static_cast<TimelineEvent>(event_); }
 

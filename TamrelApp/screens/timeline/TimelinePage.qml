@@ -20,6 +20,15 @@ Item {
         id: timeline
         objectName: "timeline-controller"
         model: page.model
+        // A file action's outcome belongs to the order it was confirmed in.
+        onEventChanged: outcome.clear()
+    }
+
+    // What a Trash from a file's menu did.
+    FileActionOutcomeWatch {
+        id: outcome
+        model: page.model
+        followsEveryReview: true
     }
 
     ColumnLayout {
@@ -120,7 +129,16 @@ Item {
                 }
             }
 
+            // Above the files, in every state of the list: the last file may have gone.
+            FileActionOutcomeText {
+                objectName: "timeline-action-outcome"
+                Layout.fillWidth: true
+                Layout.leftMargin: Kit.spacingMedium
+                elide: Text.ElideRight
+                watch: outcome
+            }
             Item {
+                visible: outcome.text.length === 0
                 Layout.fillWidth: true
             }
 
@@ -145,6 +163,8 @@ Item {
 
         EmptyLibraryState {
             objectName: "timeline-unavailable"
+            offersRebuild: true
+            rebuildName: "timeline-rebuild-index"
             visible: timeline.state === TimelineController.Unavailable
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -203,41 +223,22 @@ Item {
             ScrollBar.vertical: KitScrollBar { label: "Timeline" }
             Accessible.role: Accessible.List
             Accessible.name: "Timeline"
+            KeyboardOnRows {
+                view: list
+            }
 
-            Keys.onReturnPressed: list.openCurrent()
-            Keys.onEnterPressed: list.openCurrent()
-            Keys.onSpacePressed: list.selectCurrent()
-            // Home and End go to the first and last event, Page Up and Page Down a screenful back
-            // or on, as in the library.
-            Keys.onPressed: event => {
-                let target = Kit.endIndex(event.key, list.count);
-                if (target < 0)
-                    target = Kit.pageIndex(event.key, list.currentIndex, list.count,
-                                           Math.floor(list.height / (list.currentItem ? list.currentItem.height : 48)));
-                if (target < 0)
-                    return;
-                event.accepted = true;
-                list.currentIndex = target;
-                list.positionViewAtIndex(target, ListView.Contain);
+            FileListKeys {
+                id: keys
+                view: list
+                pageStep: Math.floor(list.height / (list.currentItem ? list.currentItem.height : 48))
             }
-            onActiveFocusChanged: {
-                if (list.activeFocus && list.currentIndex < 0 && list.count > 0)
-                    list.currentIndex = 0;
-            }
-            function openCurrent() {
-                const row = list.currentItem as TimelineRow;
-                if (row)
-                    row.open();
-            }
-            function selectCurrent() {
-                const row = list.currentItem as TimelineRow;
-                if (row)
-                    row.select();
-            }
+            Keys.onPressed: event => keys.press(event)
 
             delegate: TimelineRow {
+                required property int index
                 width: ListView.view.width
                 focused: ListView.isCurrentItem && list.activeFocus
+                onClicked: keys.clicked(index)
             }
         }
 

@@ -2,6 +2,7 @@
 
 #include "common/Cancelled.h"
 #include "common/Date.h"
+#include "index/FileKind.h"
 
 #include <QLocale>
 #include <QString>
@@ -37,6 +38,15 @@ template <typename Record> Date timelineDate(const Record& record, TimelineEvent
         break;
     }
     return record.modifiedAt;
+}
+
+// The noun of the timeline's count ("200 of 621 files"): "files" while the records are all
+// files, "items" once folders are among them, which are listed too but are not files.
+template <typename Records> const char* timelineCountNoun(const Records& records) {
+    for (const auto& record : records)
+        if (record.kind == FileKind::folder)
+            return "items";
+    return "files";
 }
 
 // What a timeline ordering was made for: the library's revision, the event, and how many times

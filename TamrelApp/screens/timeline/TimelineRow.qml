@@ -32,6 +32,11 @@ Item {
     function select() {
         actions.select();
     }
+    function showMenu() {
+        fileRow.showMenu();
+    }
+    // A left click on the file's row.
+    signal clicked()
 
     FileActions {
         id: actions
@@ -99,6 +104,7 @@ Item {
             symbol: entry.symbol
             subtitle: entry.subtitle
             spokenWhen: entry.dayText + " " + entry.timeText
+            onClicked: entry.clicked()
         }
     }
 

@@ -172,8 +172,9 @@ TEST(FileOpenerMissingTest, AGoneFileIsSaidNotOpened) {
     }
 }
 
-// The desktop's launcher starts, finds nothing to open the file with and ends with a failure
-// status; the desktop shows nothing, so Tamrel says it, for opening and for showing its folder.
+// The desktop's launcher starts, fails and ends with a status that says why; the desktop shows
+// nothing, so Tamrel says it, for opening and for showing its folder: the sentence for what the
+// status means with what to do, and the status itself only where it means nothing more.
 TEST(FileOpenerLauncherTest, ALauncherThatFailsIsSaid) {
     TempDir dir;
     const QString file = QString::fromStdString(dir.createFile("Reports/plan.pdf", "plan"));
@@ -185,15 +186,28 @@ TEST(FileOpenerLauncherTest, ALauncherThatFailsIsSaid) {
         QString saidOnReveal;
     } cases[] = {
         {"opens", "exit 0", {}, {}},
-        {"no method available", "exit 3",
-         "The desktop could not open this file: xdg-open ended with status 3.",
-         "The desktop could not show this file's folder: xdg-open ended with status 3."},
+        // Nothing is set to open it: the sentence for that case, not a status number.
+        {"no method available", "exit 3", FileOpener::kNoApplication, FileOpener::kNoFileManager},
+        {"file not found", "exit 2",
+         "The desktop could not find this file. It may have been moved or renamed; search for it "
+         "again.",
+         "The desktop could not find this file\u2019s folder. It may have been moved or renamed; "
+         "search for the file again."},
         {"action failed", "exit 4",
-         "The desktop could not open this file: xdg-open ended with status 4.",
-         "The desktop could not show this file's folder: xdg-open ended with status 4."},
+         "The application set to open this file did not start. Choose another for this kind of "
+         "file in your desktop\u2019s settings.",
+         "The file manager set to show folders did not start. Choose another in your "
+         "desktop\u2019s settings."},
+        {"syntax refused", "exit 1",
+         "The desktop could not open this file: xdg-open ended with status 1. Check that an "
+         "application is set for this kind of file in your desktop\u2019s settings, then try "
+         "again.",
+         "The desktop could not show this file's folder: xdg-open ended with status 1. Check that "
+         "a file manager is set in your desktop\u2019s settings, then try again."},
         {"killed", "kill -9 $$",
-         "The desktop could not open this file: xdg-open stopped before it finished.",
-         "The desktop could not show this file's folder: xdg-open stopped before it finished."},
+         "The desktop could not open this file: xdg-open stopped before it finished. Try again.",
+         "The desktop could not show this file's folder: xdg-open stopped before it finished. "
+         "Try again."},
     };
     const QByteArray oldPath = qgetenv("PATH");
     for (const auto& c : cases) {

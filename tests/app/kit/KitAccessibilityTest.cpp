@@ -1,6 +1,7 @@
 #include "kit/KitAccessibility.h"
 
 #include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
 #include "view_support/ViewHost.h"
 
 #include <QAccessible>
@@ -158,6 +159,127 @@ Window {
     ASSERT_TRUE(QTest::qWaitFor([&] { return focused->property("opened").toBool(); }));
     EXPECT_EQ(host.focusName(), QStringLiteral("sheet-button"));
     EXPECT_TRUE(announced.isEmpty());
+}
+
+// Every field a user types into tells a screen reader what each key typed or deleted, whoever
+// made the field: a stock text field, the kit's, a bare text input, a text area. A password field
+// tells nothing of its text, and a text that a field only shows changes quietly.
+TEST(KitAccessibilityTest, EveryFieldTellsWhatIsTypedButAPasswordOrShownText) {
+    AccessibilityRecorder accessibility;
+    ModelHarness h;
+    h.open();
+    ViewHost host(h.model.get());
+    QQuickWindow* window = host.show(R"(
+import QtQuick
+import QtQuick.Controls
+import Tamrel
+import Tamrel.kit
+Window {
+    width: 400; height: 400
+    Column {
+        TextField { objectName: "stock"; width: 200; Accessible.name: "Stock" }
+        KitTextField { objectName: "kit"; width: 200; accessibleName: "Kit" }
+        TextInput { objectName: "bare"; width: 200; height: 20; Accessible.role: Accessible.EditableText; Accessible.name: "Bare" }
+        TextArea { objectName: "area"; width: 200; Accessible.name: "Area" }
+        KitTextField { objectName: "secret"; width: 200; accessibleName: "Password"; echoMode: TextInput.Password }
+        TextEdit { objectName: "shown"; width: 200; height: 20; readOnly: true; text: "a path"; Accessible.role: Accessible.StaticText; Accessible.name: text }
+    }
+}
+)");
+    ASSERT_NE(window, nullptr);
+    const auto changes = [&](QObject* field) {
+        int count = 0;
+        for (const auto& event : accessibility.events)
+            if (event.object == field &&
+                (event.type == QAccessible::TextInserted ||
+                 event.type == QAccessible::TextRemoved || event.type == QAccessible::TextUpdated))
+                ++count;
+        return count;
+    };
+    const struct {
+        const char* field;
+        int told;
+    } fields[] = {{"stock", 4}, {"kit", 4}, {"bare", 4}, {"area", 4}, {"secret", 0}};
+    for (const auto& c : fields) {
+        auto* field = window->findChild<QQuickItem*>(QString::fromLatin1(c.field));
+        ASSERT_NE(field, nullptr) << c.field;
+        field->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(field->hasActiveFocus()) << c.field;
+        for (const char key : {'t', 'a', 'x'})
+            QTest::keyClick(window, key);
+        QTest::keyClick(window, Qt::Key_Backspace);
+        EXPECT_EQ(field->property("text").toString(), QStringLiteral("ta")) << c.field;
+        EXPECT_EQ(changes(field), c.told) << c.field;
+    }
+    auto* shown = window->findChild<QQuickItem*>(QStringLiteral("shown"));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(QAccessible::queryAccessibleInterface(shown), nullptr);
+    shown->setProperty("text", QStringLiteral("another path"));
+    EXPECT_EQ(changes(shown), 0);
+    // What a reader was told of a password is kept nowhere.
+    auto* secret = window->findChild<QQuickItem*>(QStringLiteral("secret"));
+    EXPECT_FALSE(secret->property("tamrelToldText").isValid());
+}
+
+// A drop-down tells a screen reader where the arrows are: in its open list each option they reach
+// takes the reader's focus and reads as selected, and on the closed box each new choice is told
+// as its value. A cut option's tooltip is for the eye; the option says its whole text.
+TEST(KitAccessibilityTest, ADropDownTellsEachOptionTheArrowsReach) {
+    AccessibilityRecorder accessibility;
+    ModelHarness h;
+    h.open();
+    ViewHost host(h.model.get());
+    QQuickWindow* window = host.show(R"(
+import QtQuick
+import Tamrel
+import Tamrel.kit
+Window {
+    width: 400; height: 400
+    KitComboBox {
+        objectName: "box"
+        width: 200
+        Accessible.name: "Focus file"
+        model: ["Choose a file", "Port of Lisbon.txt", "tax form W-9.pdf"]
+    }
+}
+)");
+    ASSERT_NE(window, nullptr);
+    auto* box = window->findChild<QQuickItem*>(QStringLiteral("box"));
+    ASSERT_NE(box, nullptr);
+    box->forceActiveFocus(Qt::TabFocusReason);
+    QObject* popup = box->property("popup").value<QObject*>();
+    ASSERT_NE(popup, nullptr);
+
+    // Open: the reader is on the chosen option, then on each one the arrows reach.
+    accessibility.events.clear();
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }));
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(accessibility.told().filter(QStringLiteral("focus ")).join(u" | ").toStdString(),
+              "focus Choose a file | focus Port of Lisbon.txt | focus tax form W-9.pdf");
+    const std::vector<AccessibleNode> tree = accessibleTree(window);
+    const AccessibleNode* reached = nullptr;
+    for (const AccessibleNode& node : tree)
+        if (node.name == QStringLiteral("tax form W-9.pdf"))
+            reached = &node;
+    ASSERT_NE(reached, nullptr) << "the option is not in the reader's tree";
+    EXPECT_TRUE(reached->state.selected);
+    EXPECT_TRUE(reached->state.focused);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }));
+    EXPECT_EQ(box->property("currentIndex").toInt(), 2);
+
+    // Closed: each choice the arrows make is told as the box's value.
+    accessibility.events.clear();
+    QTest::keyClick(window, Qt::Key_Up);
+    ASSERT_EQ(box->property("currentIndex").toInt(), 1);
+    EXPECT_TRUE(accessibility.saw(QAccessible::ValueChanged, box));
+    const std::vector<AccessibleNode> closed = accessibleTree(box);
+    const AccessibleNode* value =
+        nodeOf(closed, box->findChild<QQuickItem*>(QStringLiteral("kit-combo-value")));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->name, QStringLiteral("Port of Lisbon.txt"));
 }
 
 } // namespace

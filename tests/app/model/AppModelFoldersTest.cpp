@@ -5,6 +5,7 @@
 #include "support/ScopedEnvironment.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace tamrel {
@@ -37,6 +38,24 @@ TEST(PosixFolderAccess, BookmarksResolveUntilTheFolderIsReplaced) {
     dir.createFile("file.txt");
     EXPECT_THROW(access.makeBookmark(dir / "file.txt"), std::system_error);
     EXPECT_FALSE(access.resolveBookmark("not json"));
+}
+
+// A folder kept by the path of a link to it resolves to the folder the link points to, to be kept
+// anew by its own path.
+TEST(PosixFolderAccess, ABookmarkMadeThroughALinkResolvesToTheFolderItPointsTo) {
+    test::TempDir dir;
+    const std::string folder = std::filesystem::canonical(dir.createFolder("Real/Docs"));
+    const std::string link = dir / "Link";
+    std::filesystem::create_directory_symlink(dir / "Real", link);
+    PosixFolderAccess access;
+    auto resolved = access.resolveBookmark(access.makeBookmark(link + "/Docs"));
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->path, folder);
+    EXPECT_TRUE(resolved->stale);
+    resolved = access.resolveBookmark(access.makeBookmark(resolved->path));
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->path, folder);
+    EXPECT_FALSE(resolved->stale);
 }
 
 TEST(AppModelFolders, ChosenFoldersAreGrantedSavedAndNested) {

@@ -1,4 +1,6 @@
+#include "common/Json.h"
 #include "index/IndexStore.h"
+#include "model/ModelTexts.h"
 #include "model/PosixFolderAccess.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
@@ -199,6 +201,78 @@ TEST(AppModelGrants, AFolderInsideAnUnavailableOneIsConnectedUntilTheOuterOneRet
     h.settle();
     // From now on the enclosing folder covers it.
     EXPECT_EQ(h.script->roots(), (std::vector<std::string>{docs, me, me}));
+}
+
+// A link to a folder, marked in the chooser, connects the folder it points to: that folder is
+// the one kept in the settings, indexed and listed.
+TEST(AppModelGrants, ALinkToAFolderConnectsTheFolderItPointsTo) {
+    ModelHarness h;
+    const std::string target = std::filesystem::canonical(h.home.createFolder("Work/Real"));
+    h.home.createFile("Work/Real/plan.txt", "plan");
+    const std::string link = h.home / "Shortcut";
+    std::filesystem::create_directory_symlink(target, link);
+    auto& model = h.open();
+    model.folders()->presentFolderPicker(std::nullopt, false);
+    h.picker->completion(std::vector<std::string>{link});
+    h.settle();
+    ASSERT_EQ(model.folders()->roots().size(), 1u);
+    EXPECT_EQ(model.folders()->roots()[0].path, target);
+    EXPECT_EQ(Json::parse(h.readPreferences())["roots"][0]["path"], target);
+    ASSERT_EQ(model.files()->size(), 1u);
+    EXPECT_EQ(model.files()->front().path, target + "/plan.txt");
+    EXPECT_EQ(model.folders()->connectionMessage().value_or("").toStdString(),
+              "Connected folders are up to date.");
+}
+
+// The rules on connecting folders apply to the folder a link points to, not to the link's name.
+TEST(AppModelGrants, ALinkIsJudgedByTheFolderItPointsTo) {
+    struct Case {
+        const char* name;
+        std::string target;             // under the test's home folder
+        std::string linkName;           // made beside the folders
+        std::vector<std::string> roots; // connected afterwards, under the home folder
+        std::string error;
+        std::string connection;
+    };
+    const std::string refused(texts::kRefusedFolder);
+    const std::vector<Case> cases = {
+        {"a hidden folder behind a plain name", ".secret", "Plain", {"Outer"}, refused, ""},
+        {"a plain folder behind a hidden name",
+         "Plain",
+         ".hidden-link",
+         {"Outer", "Plain"},
+         "",
+         ""},
+        {"a folder inside a connected one",
+         "Outer/Inner",
+         "Inner-link",
+         {"Outer"},
+         "",
+         "Inner is already included in Outer."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GrantsHarness h;
+        h.connect({"Outer"});
+        const std::string target = h.home.createFolder(c.target);
+        std::filesystem::create_directory_symlink(target, h.home / c.linkName);
+        h.open();
+        h.settle();
+        h.choose(h.home / c.linkName);
+        h.settle();
+        std::vector<std::string> roots;
+        for (const FolderGrant& grant : h.model->folders()->roots())
+            roots.push_back(grant.path);
+        std::vector<std::string> expected;
+        for (const std::string& root : c.roots)
+            expected.push_back(std::filesystem::canonical(h.home / root));
+        EXPECT_EQ(roots, expected);
+        EXPECT_EQ(h.model->errorMessage().value_or("").toStdString(), c.error);
+        if (!c.connection.empty()) {
+            EXPECT_EQ(h.model->folders()->connectionMessage().value_or("").toStdString(),
+                      c.connection);
+        }
+    }
 }
 
 TEST(AppModelGrants, AFailedLiveReadBecomesAnIssue) {

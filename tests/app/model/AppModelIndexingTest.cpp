@@ -2,6 +2,7 @@
 #include "common/Json.h"
 #include "common/Paths.h"
 #include "index/IntelligenceError.h"
+#include "platform/MountProbe.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
 #include "support/ScriptedScan.h"
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
 
 namespace tamrel {
@@ -204,6 +206,7 @@ TEST(AppModelIndexing, TheConnectionLineSaysWhatWentWrong) {
         std::vector<std::string> scanned;
         std::string line; // with {A}, {B}, {C} for the folders' paths
         std::vector<std::string> issues;
+        std::vector<std::string> absent = {}; // folders whose scan finds their disk absent
     };
     const std::string unread = "One file could not be read.";
     const std::string disk = IntelligenceError::kDiskFullSentence;
@@ -238,6 +241,16 @@ TEST(AppModelIndexing, TheConnectionLineSaysWhatWentWrong) {
          {"B"},
          disk,
          {"Unavailable folder: {A}. Previous index retained.", disk}},
+        {"a folder gone and another one's disk absent",
+         {"A"},
+         {"C"},
+         {},
+         {"B", "C"},
+         "Unavailable folder: {A}. Previous index retained. 1 more folders are unavailable. Some "
+         "files could not be read.",
+         {"Unavailable folder: {A}. Previous index retained.", unread,
+          "Unavailable folder: {C}. Previous index retained."},
+         {"C"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,6 +274,8 @@ TEST(AppModelIndexing, TheConnectionLineSaysWhatWentWrong) {
             for (const auto& name : c.unreadable)
                 if (root == pathOf(name))
                     report.errors.push_back(unread);
+            for (const auto& name : c.absent)
+                report.diskAbsent = report.diskAbsent || root == pathOf(name);
             progress(0, "Finished");
             return report;
         };
@@ -279,6 +294,8 @@ TEST(AppModelIndexing, TheConnectionLineSaysWhatWentWrong) {
         for (const auto& issue : c.issues)
             issues.push_back(fill(issue));
         EXPECT_EQ(model.folders()->scanIssues(), issues);
+        for (const auto& name : c.absent)
+            EXPECT_FALSE(model.folders()->roots()[name[0] - 'A'].available) << name;
     }
 }
 
@@ -583,6 +600,66 @@ TEST(AppModelIndexing, AFolderInsideAnAvailableConnectedFolderIsNotScannedOnItsO
         for (const auto& file : *model.files())
             EXPECT_EQ(file.rootPath, roots[0]) << file.path << " in run " << run;
     }
+}
+
+// Says a disk is mounted on the folders the test names; the test takes disks away and brings
+// them back.
+class SwitchedMounts final : public MountProbe {
+public:
+    bool isMountPoint(const std::string& folder) const override { return mounted.contains(folder); }
+    std::string fileSystemIdentity(const std::string&) const override { return "the disk"; }
+    std::set<std::string> mounted;
+};
+
+// A disk taken away from the connected folder it was mounted on leaves an empty folder behind:
+// the folder is unavailable and said to be, its files stay in the library, and once the disk is
+// back the folder is available again and what was deleted from the disk leaves the library.
+TEST(AppModelIndexing, AFolderWhoseDiskWasTakenAwayIsUnavailableUntilItIsBack) {
+    ModelHarness h;
+    const auto roots = h.connect({"Disk"});
+    const std::string a = h.home.createFile("Disk/a.txt", "a");
+    const std::string b = h.home.createFile("Disk/b.txt", "b");
+    auto mounts = std::make_shared<SwitchedMounts>();
+    mounts->mounted.insert(roots[0]);
+    FileIndexerOptions options;
+    options.homeDirectory = "/nonexistent-home";
+    options.mountTable = h.home / "no-fstab";
+    options.mounts = mounts;
+    h.scan = fileIndexerScan(options);
+    h.diskAbsence = fileIndexerDiskAbsence(options);
+    h.open();
+    h.model->folders()->rescan();
+    h.settle();
+    ASSERT_EQ(h.model->files()->size(), 2u);
+
+    mounts->mounted.clear();
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
+    h.model->folders()->rescan();
+    h.settle();
+    const std::string unavailable =
+        "Unavailable folder: " + roots[0] + ". Previous index retained.";
+    EXPECT_FALSE(h.model->folders()->roots()[0].available);
+    EXPECT_EQ(h.model->folders()->scanIssues(), std::vector<std::string>{unavailable});
+    EXPECT_EQ(h.model->folders()->connectionMessage().value_or("").toStdString(), unavailable);
+    EXPECT_EQ(h.model->files()->size(), 2u);
+
+    // A Tamrel started while the disk is away calls the folder unavailable before any scan.
+    h.model.reset();
+    h.settle();
+    h.open();
+    h.settle();
+    EXPECT_FALSE(h.model->folders()->roots()[0].available);
+
+    mounts->mounted.insert(roots[0]);
+    h.home.createFile("Disk/a.txt", "a");
+    h.model->folders()->rescan();
+    h.settle();
+    EXPECT_TRUE(h.model->folders()->roots()[0].available);
+    EXPECT_EQ(h.model->folders()->connectionMessage().value_or("").toStdString(),
+              "Connected folders are up to date.");
+    ASSERT_EQ(h.model->files()->size(), 1u);
+    EXPECT_EQ(h.model->files()->front().path, a);
 }
 
 TEST(AppModelIndexing, ExcludedFilesNeverReachTheIndexWhateverTheLineEnds) {

@@ -1,8 +1,10 @@
+#include "actions/ActionJournal.h"
 #include "common/AtomicFile.h"
 #include "common/Date.h"
 #include "common/Digest.h"
 #include "common/Json.h"
 #include "common/Paths.h"
+#include "model/AppPlans.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
 #include "support/TaskProbe.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace tamrel {
 namespace {
@@ -47,7 +50,7 @@ struct PlansHarness : ModelHarness {
         return planned;
     }
     std::size_t receiptsOnDisk() {
-        return Json::parse(readFile(paths::join(dataDirectory, "actions.json"))).size();
+        return ActionJournal::read(paths::join(dataDirectory, "actions.json")).size();
     }
 };
 
@@ -235,6 +238,32 @@ TEST(AppModelPlans, ARenamedFileReentersTheIndexAtTheNextScan) {
     h.model->folders()->pauseIndexing();                               // resume
     h.settle();
     EXPECT_EQ(h.file("d.txt").path, h.docs + "/d.txt");
+}
+
+// The lists hear which files a plan sent to the Trash before the library is read again; a
+// rename sends nothing there and tells nothing.
+TEST(AppModelPlans, TrashedFilesAreToldBeforeTheLibraryIsReadAgain) {
+    PlansHarness h;
+    std::vector<std::pair<std::set<std::string>, quint64>> told;
+    QObject::connect(h.model->plans(), &AppPlans::filesTrashed, h.model.get(),
+                     [&](const std::set<std::string>& paths) {
+                         told.emplace_back(paths, h.model->filesRevision());
+                     });
+    const quint64 before = h.model->filesRevision();
+    h.model->plans()->proposeTrash({h.file("a.txt"), h.file("c.txt")});
+    h.settle();
+    probe(h.model->plans()->confirmPlan(h.model->plans()->proposedPlan()->id));
+    h.settle();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, (std::set<std::string>{h.docs + "/a.txt", h.docs + "/c.txt"}));
+    EXPECT_EQ(told[0].second, before);
+    EXPECT_GT(h.model->filesRevision(), before);
+
+    h.model->plans()->proposeRename(h.file("b.txt"), "d.txt");
+    h.settle();
+    probe(h.model->plans()->confirmPlan(h.model->plans()->proposedPlan()->id));
+    h.settle();
+    EXPECT_EQ(told.size(), 1u);
 }
 
 TEST(AppModelPlans, AnExpiredPlanIsRefusedAndTheWindowStillCloses) {

@@ -1,3 +1,4 @@
+#include "actions/ActionJournal.h"
 #include "common/AtomicFile.h"
 #include "common/Json.h"
 #include "common/Paths.h"
@@ -66,11 +67,12 @@ TEST(AppModelScenario, ConnectIndexSearchTrashUndoResetAndDisconnect) {
     EXPECT_FALSE(h.home.exists("Projects/budget.txt"));
     EXPECT_TRUE(h.home.exists("xdg/Trash/files/budget.txt"));
     EXPECT_TRUE(h.home.exists("xdg/Trash/info/budget.txt.trashinfo"));
-    const Json journal = Json::parse(readFile(h.dataDirectory + "/actions.json"));
+    const std::vector<ActionReceipt> journal =
+        ActionJournal::read(h.dataDirectory + "/actions.json");
     ASSERT_EQ(journal.size(), 1u);
-    EXPECT_EQ(journal[0]["id"], planID);
-    EXPECT_EQ(journal[0]["entries"][0]["originalPath"], budget);
-    EXPECT_EQ(journal[0]["undone"], false);
+    EXPECT_EQ(journal[0].id, planID);
+    EXPECT_EQ(journal[0].entries[0].originalPath, budget);
+    EXPECT_FALSE(journal[0].undone);
     auto afterTrash = indexedPaths(h.store());
     EXPECT_EQ(std::find(afterTrash.begin(), afterTrash.end(), budget), afterTrash.end());
     ASSERT_EQ(model.plans()->actions().size(), 1u);

@@ -96,11 +96,43 @@ TEST(AppModelStartUp, ResolvesGrantsAndSavesWhatItLearned) {
     EXPECT_EQ(h.monitorLog->starts[0], (std::vector<std::string>{docs, renewed}));
 }
 
-// Damaged settings are kept aside and the library opens (AppModelDamagedFilesTest); settings that
-// cannot be read at all end the start, and nothing is written in their place.
+// A folder connected through a link (by an earlier Tamrel, which kept the link) is the folder the
+// link points to from the next start on: that is what is kept, listed once and indexed.
+TEST(AppModelStartUp, AFolderConnectedThroughALinkBecomesTheFolderItPointsTo) {
+    ModelHarness h;
+    const std::string target = std::filesystem::canonical(h.home.createFolder("Work/Real"));
+    h.home.createFile("Work/Real/plan.txt", "plan");
+    const std::string link = h.home / "Shortcut";
+    std::filesystem::create_directory_symlink(target, link);
+    PosixFolderAccess access;
+    Json json = Json::parse(grantJson(link, access.makeBookmark(link)));
+    json["roots"].push_back({{"path", target},
+                             {"available", true},
+                             {"bookmark", base64Encode(access.makeBookmark(target))}});
+    h.writePreferences(json.dump());
+
+    auto& model = h.open(/*automaticallyScan=*/true);
+    h.settle();
+    ASSERT_EQ(model.folders()->roots().size(), 1u);
+    EXPECT_EQ(model.folders()->roots()[0].path, target);
+    EXPECT_TRUE(model.folders()->roots()[0].available);
+    const Json saved = Json::parse(h.readPreferences());
+    ASSERT_EQ(saved["roots"].size(), 1u);
+    EXPECT_EQ(saved["roots"][0]["path"], target);
+    EXPECT_EQ(
+        Json::parse(
+            base64Decode(saved["roots"][0]["bookmark"].get<std::string>()).value_or(""))["path"],
+        target);
+    ASSERT_EQ(model.files()->size(), 1u);
+    EXPECT_EQ(model.files()->front().path, target + "/plan.txt");
+}
+
+// Damaged settings, and anything in their place that is not a settings file, are kept aside and
+// the library opens (DataFolderFilesTest); a start that fails before it reads them (here the data
+// folder cannot be made) is shown, and nothing is written in their place.
 TEST(AppModelStartUp, SettingsThatCannotBeReadAreShownAndNeverReplaced) {
     ModelHarness h;
-    h.home.createFolder("data/preferences.json");
+    h.home.createFile("data", "a file where the data folder belongs");
     auto& model = h.open(/*automaticallyScan=*/true);
     ASSERT_TRUE(model.errorMessage());
     EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
@@ -115,8 +147,8 @@ TEST(AppModelStartUp, SettingsThatCannotBeReadAreShownAndNeverReplaced) {
     model.projects()->saveSearch("mine");
     model.projects()->createSpace("Trip");
     h.settle();
-    EXPECT_TRUE(std::filesystem::is_directory(h.dataDirectory + "/preferences.json"));
-    EXPECT_FALSE(h.home.exists("data/preferences-damaged.json"));
+    EXPECT_EQ(h.home.read("data"), "a file where the data folder belongs");
+    EXPECT_FALSE(h.home.exists("data-damaged"));
     EXPECT_EQ(h.executor->pending(), 0u);
 }
 
@@ -172,7 +204,7 @@ TEST(AppModelStartUp, AnActionJournalThatIsAFolderIsKeptAsideAndTheLibraryOpens)
 
 TEST(AppModelStartUp, ConnectingFoldersAfterAFailedStartUpIsRefusedPlainly) {
     ModelHarness h;
-    h.home.createFolder("data/preferences.json");
+    h.home.createFile("data", "a file where the data folder belongs");
     auto& model = h.open();
     const std::string docs = h.home.createFolder("Docs");
 
@@ -185,7 +217,7 @@ TEST(AppModelStartUp, ConnectingFoldersAfterAFailedStartUpIsRefusedPlainly) {
     model.folders()->addHomeFolder();
     EXPECT_TRUE(h.picker->requests.empty());
     EXPECT_TRUE(model.folders()->roots().empty());
-    EXPECT_TRUE(std::filesystem::is_directory(h.dataDirectory + "/preferences.json"));
+    EXPECT_EQ(h.home.read("data"), "a file where the data folder belongs");
     EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
 }
 

@@ -66,7 +66,7 @@ struct CleanupHarness {
     std::vector<std::string> log; // the maintenance hooks, in order
     // Called on the scan's thread whenever it asks about an image or an application.
     std::function<void(const std::string&)> onMetadata;
-    std::function<std::string(const std::string&)> mover; // none: the Trash
+    CleanupMover mover; // none: the Trash
     std::unique_ptr<CleanupModel> model;
 
     CleanupHarness() { std::filesystem::create_directories(dir / "xdg"); }
@@ -220,7 +220,9 @@ TEST(CleanupModel, ExcludedLocationsAreListedOnce) {
     EXPECT_EQ(paths.back(), "/home/a/.cache/tool");
 }
 
-TEST(CleanupModel, ARefusedJournalKeepsTheSavedLocation) {
+// A link in the journal's place is kept aside as a damaged journal (never followed), and the saved
+// location is restored as ever.
+TEST(CleanupModel, AJournalInTheWayIsKeptAsideAndTheSavedLocationRestored) {
     CleanupHarness h;
     const std::string pictures = h.dir.createFolder("home/Pictures");
     std::filesystem::create_directories(h.data);
@@ -228,20 +230,12 @@ TEST(CleanupModel, ARefusedJournalKeepsTheSavedLocation) {
     std::filesystem::create_symlink(h.dir / "elsewhere.json", h.data + "/cleanup-actions.json");
     writeFileAtomically(h.data + "/cleanup-settings.json", encodeCleanupSettings("bm:" + pictures));
     h.start();
-    EXPECT_EQ(h.model->errorMessage().value_or(""),
-              "Cleanup access could not be restored: The cleanup history is unavailable. No "
-              "files were changed.");
-    EXPECT_FALSE(h.model->hasService());
-    EXPECT_FALSE(h.model->rootPath());
-    h.connect({});
-    h.settle();
+    EXPECT_FALSE(h.model->errorMessage()) << h.model->errorMessage()->toStdString();
+    EXPECT_TRUE(h.model->hasService());
+    EXPECT_EQ(h.model->rootPath().value_or(""), pictures);
+    EXPECT_TRUE(std::filesystem::is_symlink(h.data + "/cleanup-actions-damaged.json"));
+    EXPECT_EQ(h.dir.read("elsewhere.json"), "[]");
     EXPECT_TRUE(std::filesystem::exists(h.data + "/cleanup-settings.json"));
-    EXPECT_EQ(h.model->notice().value_or(""),
-              "Connect your computer to update library and cleanup together.");
-    // Connected folders still take over, and then the old location goes.
-    h.connect({h.largeFolder("Docs", 1)});
-    h.settle();
-    EXPECT_FALSE(std::filesystem::exists(h.data + "/cleanup-settings.json"));
 }
 
 TEST(CleanupModel, AFullJournalIsKeptAsideAndCleanupGoesOn) {
@@ -428,6 +422,25 @@ TEST(CleanupModel, ASwitchWaitsForEarlierWorkBeforeGivingUpAccess) {
     EXPECT_EQ(h.model->rootPaths(), (std::vector<std::string>{pictures}));
     EXPECT_FALSE(h.model->usesLibraryAccess());
     EXPECT_TRUE(std::filesystem::exists(h.data + "/cleanup-settings.json"));
+}
+
+// A link to a folder chosen as the cleanup location makes the folder it points to the location:
+// that is what is kept and scanned.
+TEST(CleanupModel, ALinkChosenAsTheLocationScansTheFolderItPointsTo) {
+    CleanupHarness h;
+    const std::string pictures = std::filesystem::canonical(h.largeFolder("Pictures", 2));
+    const std::string link = h.dir / "home/Shortcut";
+    std::filesystem::create_directory_symlink(pictures, link);
+    h.start();
+    h.model->chooseFolder();
+    ASSERT_EQ(h.picker->requests.size(), 1u);
+    h.picker->completion(std::vector<std::string>{link});
+    h.settle();
+    EXPECT_EQ(h.model->rootPaths(), (std::vector<std::string>{pictures}));
+    EXPECT_TRUE(h.model->scopeAvailable());
+    EXPECT_FALSE(h.model->errorMessage());
+    EXPECT_EQ(h.model->candidates().size(), 2u);
+    EXPECT_EQ(decodeCleanupSettings(readFile(h.data + "/cleanup-settings.json")), "bm:" + pictures);
 }
 
 TEST(CleanupModel, AScanMergesRootsAndThrottlesItsProgress) {
@@ -722,7 +735,7 @@ TEST(CleanupModel, TheWindowClosesAlsoWhenTheServiceRefuses) {
 // A run that stops before its first move says nothing was moved, and why, in words.
 TEST(CleanupModel, ARunThatMovedNothingSaysSoInWords) {
     CleanupHarness h;
-    h.mover = [](const std::string& path) -> std::string {
+    h.mover = [](const std::string& path, const CleanupMoveIntent&) -> std::string {
         throw SystemError(EPERM, path); // as the platform's move throws
     };
     const std::string a = h.largeFolder("A", 2);

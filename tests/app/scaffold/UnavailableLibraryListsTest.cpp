@@ -23,6 +23,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string_view>
 
 namespace tamrel {
 namespace {
@@ -132,6 +133,41 @@ TEST_P(UnavailableLists, SayTheLibraryIsUnavailableWhenADamagedIndexStopsTheStar
     rebuild();
     ASSERT_TRUE(h.model->isLoaded());
     EXPECT_EQ(shown(), GetParam().nothingHere);
+}
+
+// Counts of the rows a list shows where its state alone does not tell whether it lists files.
+std::vector<const char*> listedCounts(std::string_view list) {
+    if (list == "HomeRecentlyAddedAndDownloadedFrom")
+        return {"recentFiles.count", "sources.count"};
+    return {};
+}
+
+// Damage found while the lists show files (here by a search) empties them all: none lists files
+// read from the damaged index behind the alert, each says the library is unavailable, and each
+// lists the files again once the index is rebuilt.
+TEST_P(UnavailableLists, StopListingFilesWhenDamageIsFoundWhileTheyShowThem) {
+    openAndPrepare();
+    FileRecord download = test::record(h.home / "Docs", "plan.txt", 2000, "the invoice is due");
+    download.sourceURL = "https://example.com/plan.txt";
+    download.downloadedAt = 2000;
+    h.store().upsert(download);
+    h.store().upsert(test::record(h.home / "Docs", "notes.txt", 1900, "the invoice is due"));
+    h.model->refresh();
+    h.settle();
+    ASSERT_EQ(h.model->files()->size(), 2u);
+    showList();
+    ASSERT_NE(shown(), GetParam().unavailable);
+
+    AppModelTestAccess::showIndexError(
+        *h.model, IntelligenceError::damaged("database disk image is malformed"));
+    h.settle();
+    EXPECT_EQ(shown(), GetParam().unavailable);
+    for (const char* count : listedCounts(GetParam().name))
+        EXPECT_EQ(shownBy(*list, QString::fromLatin1(count)), "0") << count;
+
+    rebuild();
+    EXPECT_EQ(h.model->files()->size(), 0u) << "the new index holds what the rescan finds";
+    EXPECT_NE(shown(), GetParam().unavailable);
 }
 
 // An index that cannot be opened at all (a folder in its place) offers no rebuild; the lists say

@@ -11,6 +11,7 @@ class AppModelTestAccess {
 public:
     static IndexStore* store(AppModel& model) { return model.store_.get(); }
     static bool hasActionService(AppModel& model) { return model.actionService_ != nullptr; }
+    static FileActionService* actionService(AppModel& model) { return model.actionService_.get(); }
     // As when the journal could not be opened at start.
     static void dropActionService(AppModel& model) { model.actionService_.reset(); }
     static std::int64_t& maintenanceCount(AppModel& model) { return model.maintenanceCount_; }

@@ -1,5 +1,7 @@
 #include "support/ManualExecutor.h"
 
+#include "model/MainThread.h"
+
 #include <QCoreApplication>
 
 namespace tamrel::test {
@@ -24,6 +26,7 @@ bool ManualExecutor::runLast() {
 
 void deliver() {
     for (int round = 0; round < 4; ++round) {
+        runMainThreadWork();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }

@@ -25,6 +25,7 @@ AppPlatform ModelHarness::platform() {
     platform.clipboard = clipboard;
     platform.folderPicker = picker;
     platform.scanFolder = scan;
+    platform.diskAbsence = diskAbsence;
     platform.makeFolderMonitor = [log = monitorLog](std::function<void()> onChange) {
         log->onChange = std::move(onChange);
         return std::make_unique<FakeFolderMonitor>(log);

@@ -22,7 +22,8 @@ struct ModelHarness {
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     std::shared_ptr<FakeFolderPicker> picker = std::make_shared<FakeFolderPicker>();
     std::shared_ptr<MonitorLog> monitorLog = std::make_shared<MonitorLog>();
-    FolderScan scan; // none: the real file indexer
+    FolderScan scan;         // none: the real file indexer
+    DiskAbsence diskAbsence; // none: the real file indexer's
     std::unique_ptr<AppModel> model;
 
     // Releases the model, then lets every waiting task see that it is gone and end.

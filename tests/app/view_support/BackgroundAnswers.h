@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/MainThread.h"
+
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@ namespace tamrel::test {
 // thread, without running a timer: what a view asked off the GUI thread has then been applied.
 inline void deliverBackgroundAnswers() {
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10'000)) << "background work hangs";
+    runMainThreadWork();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 

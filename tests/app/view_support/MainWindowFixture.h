@@ -14,12 +14,11 @@
 namespace tamrel::test {
 
 // Whether the window's first page came. It is made between the window's first frames, a slice at
-// a time: under the sanitizers on a busy machine that takes many seconds.
+// a time: well under a second under the sanitizers on a busy machine.
 inline bool waitForFirstPage(QQuickWindow* window) {
     QObject* page = window ? QmlHarness::find(window, QStringLiteral("section-page")) : nullptr;
     return page &&
-           QTest::qWaitFor([page] { return page->property("item").value<QObject*>() != nullptr; },
-                           60000);
+           QTest::qWaitFor([page] { return page->property("item").value<QObject*>() != nullptr; });
 }
 
 // Main.qml over `model` and `shell`, asked to become active and waited for until shown with its

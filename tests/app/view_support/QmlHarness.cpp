@@ -39,30 +39,35 @@ namespace {
 
 // An item is usually both a visual child and an object child of its parent: walking both lists
 // without remembering what was seen visits every subtree twice per level.
-QObject* findNamedObject(QObject* root, const QString& name, QSet<const QObject*>& seen) {
+QObject* visitOnce(QObject* root, const std::function<bool(QObject*)>& stop,
+                   QSet<const QObject*>& seen) {
     if (!root || seen.contains(root))
         return nullptr;
     seen.insert(root);
-    if (root->objectName() == name)
+    if (stop(root))
         return root;
     if (auto* window = qobject_cast<QQuickWindow*>(root))
-        return findNamedObject(window->contentItem(), name, seen);
+        return visitOnce(window->contentItem(), stop, seen);
     if (auto* item = qobject_cast<QQuickItem*>(root)) {
         for (QQuickItem* child : item->childItems())
-            if (QObject* found = findNamedObject(child, name, seen))
+            if (QObject* found = visitOnce(child, stop, seen))
                 return found;
     }
     for (QObject* child : root->children())
-        if (QObject* found = findNamedObject(child, name, seen))
+        if (QObject* found = visitOnce(child, stop, seen))
             return found;
     return nullptr;
 }
 
 } // namespace
 
-QObject* QmlHarness::find(QObject* root, const QString& name) {
+QObject* QmlHarness::visit(QObject* root, const std::function<bool(QObject*)>& stop) {
     QSet<const QObject*> seen;
-    return findNamedObject(root, name, seen);
+    return visitOnce(root, stop, seen);
+}
+
+QObject* QmlHarness::find(QObject* root, const QString& name) {
+    return visit(root, [&name](QObject* object) { return object->objectName() == name; });
 }
 
 } // namespace tamrel::test

@@ -4,6 +4,7 @@
 #include <QQmlEngine>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 namespace tamrel::test {
@@ -23,6 +24,10 @@ public:
 
     // The descendant of `root` (an item or a window's content) whose objectName is `name`.
     static QObject* find(QObject* root, const QString& name);
+
+    // Visits `root` and what lies under it (a window's content; an item's visual and object
+    // children), each once, until `stop` says so; returns the object it stopped at, else null.
+    static QObject* visit(QObject* root, const std::function<bool(QObject*)>& stop);
 
 private:
     std::unique_ptr<QQmlEngine> engine_;

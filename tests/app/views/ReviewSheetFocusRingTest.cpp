@@ -1,5 +1,5 @@
-// The review sheet's buttons show where the keyboard is: the ring drawn when the focus arrives on
-// a button stands out from what was there before, in every theme, light and dark.
+// The review sheet shows where the keyboard is: the ring drawn when the focus arrives on a button
+// or on a file of its list stands out from what was there before, in every theme, light and dark.
 
 #include "scaffold/AppContext.h"
 #include "support/ModelHarness.h"
@@ -105,6 +105,56 @@ TEST_P(ReviewSheetFocusRingTest, TheFocusedButtonShowsAVisibleRing) {
             << ": the focus changed " << ring.changed << " pixels around it, " << ring.strong
             << " of them clearly";
     }
+}
+
+// The file the arrows reach in the review's list shows where the keyboard is: a ring all around
+// that file's row, inside the list that clips it, which leaves the file before it.
+TEST_P(ReviewSheetFocusRingTest, TheFileTheArrowsReachShowsAVisibleRing) {
+    ModelHarness models;
+    models.connect({"Docs"});
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        models.home.createFile(std::string("Docs/") + name, "words");
+    AppModel& model = models.open();
+    model.settings()->setThemeChoice(QString::fromLatin1(GetParam().theme));
+    model.settings()->setAppearance(QString::fromLatin1(GetParam().appearance));
+    model.folders()->rescan();
+    models.settle();
+    AppShell shell(model, AppShell::Hooks{});
+    QmlHarness harness;
+    AppContext::attach(harness.engine(), &model);
+    AppShell::attach(harness.engine(), &shell);
+    auto* window = qobject_cast<QQuickWindow*>(harness.create(QStringLiteral("window/Main.qml")));
+    ASSERT_NE(window, nullptr);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    std::vector<FileRecord> files;
+    for (const auto& record : *model.files())
+        files.push_back(record.toFileRecord());
+    ASSERT_EQ(files.size(), 3u);
+    model.plans()->proposeTrash(files);
+    models.settle();
+    QObject* sheet = QmlHarness::find(window, QStringLiteral("action-review-sheet"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    auto* rows = qobject_cast<QQuickItem*>(QmlHarness::find(sheet, QStringLiteral("review-rows")));
+    ASSERT_NE(rows, nullptr);
+    for (int i = 0; i < 8 && !rows->hasActiveFocus(); ++i)
+        QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(rows->hasActiveFocus()) << "Tab never reaches the files";
+    ASSERT_EQ(rows->property("currentIndex").toInt(), 0);
+
+    const QImage before = window->grabWindow();
+    QTest::keyClick(window, Qt::Key_Down);
+    ASSERT_EQ(rows->property("currentIndex").toInt(), 1);
+    auto* row = qobject_cast<QQuickItem*>(QmlHarness::find(rows, QStringLiteral("review-row-1")));
+    ASSERT_NE(row, nullptr);
+    const QImage after = window->grabWindow();
+    const RingPixels ring = ringAround(row, before, after, 4);
+    const int perimeter = 2 * int(row->width() + row->height());
+    EXPECT_GE(ring.strong, perimeter)
+        << GetParam().theme << ' ' << GetParam().appearance << ": the arrow changed "
+        << ring.changed << " pixels around the file it reached, " << ring.strong
+        << " of them clearly";
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ReviewSheetFocusRingTest,

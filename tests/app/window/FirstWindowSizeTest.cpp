@@ -48,5 +48,29 @@ TEST(FirstWindowPlace, FitsTheScreensAvailableAreaWithItsFrame) {
     }
 }
 
+// A window shown again keeps its place when its frame is inside the available area, and is moved
+// just inside it otherwise; a frame larger than the area keeps its top-left corner in it.
+TEST(KeptFramePosition, BringsTheWholeFrameBackInsideTheAvailableArea) {
+    const QRect available(0, 0, 1366, 736);
+    const struct {
+        const char* name;
+        QRect lastFrame;
+        QPoint placed;
+    } cases[] = {
+        {"inside", QRect(100, 50, 1000, 600), QPoint(100, 50)},
+        {"filling the area", QRect(0, 0, 1366, 736), QPoint(0, 0)},
+        {"a title bar too low", QRect(0, 52, 1366, 736), QPoint(0, 0)},
+        {"past the right edge", QRect(600, 20, 1000, 600), QPoint(366, 20)},
+        {"above and left", QRect(-40, -30, 900, 620), QPoint(0, 0)},
+        {"larger than the area", QRect(200, 100, 1500, 800), QPoint(0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keptFramePosition(c.lastFrame, available), c.placed);
+    }
+    EXPECT_EQ(keptFramePosition(QRect(2000, 900, 800, 600), QRect(1920, 0, 1280, 1024)),
+              QPoint(2000, 424));
+}
+
 } // namespace
 } // namespace tamrel

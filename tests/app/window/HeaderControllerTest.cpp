@@ -73,7 +73,9 @@ TEST(SectionChangeTest, APageKeepsOnlyTheSelectionItApplies) {
         {S::files, S::downloads, false},   {S::files, S::timeline, false},
         {S::files, S::activity, true},     {S::files, S::graph, true},
         {S::timeline, S::activity, false}, {S::timeline, S::search, false},
-        {S::overview, S::files, true},     {S::downloads, S::files, true},
+        {S::overview, S::files, false},    {S::downloads, S::files, false},
+        {S::spaces, S::files, false},      {S::timeline, S::files, false},
+        {S::graph, S::files, false},       {S::activity, S::files, true},
         {S::files, S::files, true},
     };
     for (const SectionChangeCase& c : cases)

@@ -349,7 +349,7 @@ TEST(MainWindowTest, AVaultCreatedMovesTheKeyboardOnceToAddFiles) {
     const auto item = [&](const char* name) {
         return qobject_cast<QQuickItem*>(QmlHarness::find(desk.window, QString::fromLatin1(name)));
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item("vault-create") != nullptr; }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("vault-create") != nullptr; }));
     const QString password = QStringLiteral("a long enough secret");
     item("vault-password")->setProperty("text", password);
     item("vault-confirm")->setProperty("text", password);

@@ -16,8 +16,10 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace tamrel::test {
 namespace {
@@ -85,8 +87,73 @@ INSTANTIATE_TEST_SUITE_P(
                     RuntimeCase{"KeyTakenAndNoTray", false, true, false, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// A theme card on the settings page changes the whole window, the window icon and the tray's at
-// once: the palette every view reads, and the artwork the icons are drawn from.
+// A panel that goes away just before the window is closed: closing asks for the tray there now,
+// so Tamrel quits instead of running on with no window and no icon; and a panel that came back
+// keeps it running.
+TEST(TamrelRuntimeLateTrayTest, ClosingFollowsTheTrayThereNow) {
+    QGuiApplication::setWindowIcon(QIcon());
+    ModelHarness h;
+    TamrelRuntime::Options options = runtimeOptions(h);
+    bool trayThere = true;
+    options.trayAvailable = [&trayThere] { return trayThere; };
+    options.trayRecheckMilliseconds = 3'600'000; // no timed look during the test
+    TamrelRuntime runtime(std::move(options));
+    ASSERT_TRUE(runtime.openMainWindow());
+    QQuickWindow* window = runtime.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_NE(runtime.trayIcon(), nullptr);
+    ASSERT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+
+    for (const bool there : {false, true}) {
+        SCOPED_TRACE(there ? "tray back" : "tray gone");
+        trayThere = there;
+        // What the toolkit reads as the window goes: whether the last window closing quits.
+        std::optional<bool> quitsAtClose;
+        const QMetaObject::Connection watching =
+            QObject::connect(window, &QWindow::visibleChanged, [&quitsAtClose](bool visible) {
+                if (!visible)
+                    quitsAtClose = QGuiApplication::quitOnLastWindowClosed();
+            });
+        window->close();
+        QCoreApplication::processEvents();
+        QObject::disconnect(watching);
+        EXPECT_FALSE(window->isVisible());
+        ASSERT_TRUE(quitsAtClose.has_value());
+        EXPECT_EQ(*quitsAtClose, !there);
+        EXPECT_EQ(runtime.keepsRunningWithoutWindow(), there);
+        runtime.shell().hooks().openMainWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    QGuiApplication::setWindowIcon(QIcon());
+    h.settle();
+}
+
+// The window brought back from the tray (or by a second launch) comes back inside its screen,
+// wherever its frame had gone.
+TEST(TamrelRuntimeReshowTest, AWindowShownAgainComesBackInsideTheScreen) {
+    ModelHarness h;
+    TamrelRuntime::Options options = runtimeOptions(h);
+    options.trayAvailable = [] { return true; };
+    TamrelRuntime runtime(std::move(options));
+    ASSERT_TRUE(runtime.openMainWindow());
+    QQuickWindow* window = runtime.mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect available = window->screen()->availableGeometry();
+    window->setFramePosition(QPoint(available.x(), available.bottom() + 1 - window->height() / 2));
+    QCoreApplication::processEvents();
+    window->close();
+    QCoreApplication::processEvents();
+    runtime.shell().hooks().openMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect frame = window->frameGeometry();
+    EXPECT_TRUE(available.contains(frame))
+        << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+        << frame.height() << " on " << available.width() << "x" << available.height();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    h.settle();
+}
+
 // A panel that starts after Tamrel (both autostarted at login): Tamrel puts its icon in the tray
 // once the tray is there, and closing the window follows the tray present now.
 TEST(TamrelRuntimeLateTrayTest, ATrayThatAppearsAfterTamrelIsUsed) {
@@ -116,6 +183,8 @@ TEST(TamrelRuntimeLateTrayTest, ATrayThatAppearsAfterTamrelIsUsed) {
     h.settle();
 }
 
+// A theme card on the settings page changes the whole window, the window icon and the tray's at
+// once: the palette every view reads, and the artwork the icons are drawn from.
 TEST(TamrelRuntimeThemeTest, ThemeCardRestylesWindowAndIconsAtOnce) {
     QGuiApplication::setWindowIcon(QIcon());
     ModelHarness h;

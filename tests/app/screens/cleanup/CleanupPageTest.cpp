@@ -816,6 +816,103 @@ TEST(CleanupPage, AMoveLeavesThePageWhereTheUserIs) {
     }
 }
 
+// The outcome of a move shows with the row the keyboard goes on from, both in view, wherever in
+// a long list the moved items were; and it shows too when the move emptied the category shown.
+TEST(CleanupPage, AMovesOutcomeStaysInViewWithTheKeyboard) {
+    const struct {
+        const char* what;
+        bool farDown;  // an item far below the review, in a list longer than the window
+        bool category; // every item of the category shown
+        bool alone;    // the category's one item
+    } cases[] = {{"an item far down a long list", true, false, false},
+                 {"a category's last items", false, true, false},
+                 {"a category's only item", false, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AccessibilityRecorder accessibility;
+        CleanupPageView view;
+        if (c.farDown)
+            view.addLarge(24);
+        if (c.alone)
+            for (const char* name : {"Big/movie0.mov", "Big/movie1.mov"})
+                std::filesystem::remove(view.models.home / name);
+        ASSERT_TRUE(
+            view.open(QStringLiteral("screens/cleanup/CleanupPage.qml"), true, QSizeF(1100, 620)));
+        view.scan();
+        ASSERT_EQ(view.cleanup->candidates().size(), c.farDown ? 27u : c.alone ? 1u : 3u);
+        if (c.category) {
+            view.controller->toggleCategory(0); // large files: the three movies
+            view.models.settle();
+            view.controller->selectShown();
+        } else {
+            // The list is largest first: the movies, then the big files by name.
+            view.controller->setSelected(QString::fromStdString(view.folder + "/big7.bin"), true);
+        }
+        view.models.settle();
+        ASSERT_TRUE(view.host.tabTo(QStringLiteral("cleanup-review")));
+        view.host.key(Qt::Key_Return);
+        view.models.settle();
+        QObject* sheet = view.host.find("action-review-sheet");
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+        accessibility.events.clear();
+        view.host.press("cleanup-confirm-trash");
+        view.gate.finish();
+        view.models.settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("cleanup-outcome"); }))
+            << "the move showed no outcome";
+        // The library saw files go: the workspace refreshes itself, as the window has it do.
+        view.models.clock->advance(120);
+        view.cleanup->requestAutomaticRefresh();
+        view.models.settle();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(drawFrames(view.host.window.get()));
+        EXPECT_TRUE(view.host.shows("cleanup-outcome")) << "the outcome went with the refresh";
+
+        QQuickItem* scroller = view.host.item("cleanup-scroller");
+        ASSERT_TRUE(scroller);
+        for (QQuickItem* item :
+             {view.host.item("cleanup-outcome"), view.host.window->activeFocusItem()}) {
+            ASSERT_TRUE(item);
+            const QRectF shown =
+                item->mapRectToItem(scroller, QRectF(0, 0, item->width(), item->height()));
+            EXPECT_GE(shown.top(), 0) << item->objectName().toStdString() << " lies above the view";
+            EXPECT_LE(shown.bottom(), scroller->height())
+                << item->objectName().toStdString() << " lies below the view";
+        }
+        EXPECT_EQ(accessibility.heardAlerts().size(), 1)
+            << accessibility.heardAlerts().join(u" | ").toStdString();
+    }
+}
+
+// A scan the user asks for is heard as it ends, by its summary: what it checked and what it
+// skipped. One the workspace runs by itself is not.
+TEST(CleanupPage, ARescanIsHeardAsItEnds) {
+    AccessibilityRecorder accessibility;
+    CleanupPageView view;
+    ASSERT_TRUE(view.open(QStringLiteral("screens/cleanup/CleanupPage.qml"), true));
+    view.scan();
+    ASSERT_TRUE(view.cleanup->hasReport());
+    ASSERT_TRUE(drawFrames(view.host.window.get()));
+    EXPECT_EQ(accessibility.heardAlerts().join(u" | ").toStdString(), "")
+        << "a scan the user did not ask for was heard";
+
+    ASSERT_TRUE(view.host.tabTo(QStringLiteral("cleanup-rescan")));
+    accessibility.events.clear();
+    view.host.key(Qt::Key_Return);
+    view.models.settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view.models.settle();
+        return !view.cleanup->isScanning() && view.host.shows("cleanup-scan-summary");
+    }));
+    ASSERT_TRUE(drawFrames(view.host.window.get()));
+    const QString summary = view.host.text("cleanup-summary-title") + QStringLiteral(", ") +
+                            view.host.text("cleanup-summary-figures");
+    EXPECT_EQ(accessibility.heardAlerts().join(u" | ").toStdString(), summary.toStdString());
+    EXPECT_EQ(view.host.focusName(), QStringLiteral("cleanup-rescan"));
+}
+
 TEST(CleanupPage, CategoryCardsFilterTheListAndShowAllClearsIt) {
     AccessibilityRecorder accessibility;
     CleanupPageView view;

@@ -4,6 +4,7 @@
 #include "model/AppProjects.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
+#include "support/TrashableDocs.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
@@ -165,6 +166,31 @@ TEST(ConnectionsController, AFailedPresentationShowsItsSentenceUntilOneIsMade) {
     h.settle();
     EXPECT_TRUE(h.connections.errorText().isEmpty());
     EXPECT_EQ(h.connections.focusName(), QStringLiteral("c.txt"));
+}
+
+// A linked file sent to the Trash leaves the links as its receipt arrives, before the
+// connections of the library without it are worked out: a review closing over its row never hands
+// the keyboard back to a file that is gone.
+TEST(ConnectionsController, ATrashedLinkLeavesBeforeTheConnectionsAreWorkedOutAgain) {
+    test::TrashableDocs h;
+    auto lists = std::make_shared<test::ManualExecutor>(); // the screen's work, held
+    TestConnectionsController connections;
+    connections.useServices({h.clock, lists});
+    connections.setModel(h.model.get());
+    test::settle(*lists);
+    ASSERT_EQ(connections.related()->links().size(), 2u);
+    const std::string trashed = connections.related()->links().front().file.path;
+    const std::string kept = connections.related()->links().back().file.path;
+
+    ASSERT_TRUE(h.trash(trashed));
+    EXPECT_GT(lists->pending(), 0u); // the new library is not worked out yet
+    ASSERT_EQ(connections.related()->links().size(), 1u);
+    EXPECT_EQ(connections.related()->links().front().file.path, kept);
+    EXPECT_EQ(connections.linksText(), QStringLiteral("1 visible link"));
+
+    test::settle(*lists);
+    ASSERT_EQ(connections.related()->links().size(), 1u);
+    EXPECT_EQ(connections.related()->links().front().file.path, kept);
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #include "kit/Symbols.h"
 #include "platform/ExtendedAttributes.h"
 #include "support/ModelHarness.h"
+#include "support/TrashableDocs.h"
 
 #include <QAbstractItemModelTester>
 #include <QLocale>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tamrel {
@@ -335,6 +337,41 @@ TEST(DownloadsController, GroupsARealFolderIndexedByTheRealIndexer) {
         groups.emplace_back(group.id, group.files.size());
     EXPECT_EQ(groups, (std::vector<std::pair<std::string, std::size_t>>{
                           {"slack", 2}, {"github", 1}, {"unknown", 1}}));
+}
+
+// A download sent to the Trash leaves the list as its receipt arrives, before the downloads are
+// grouped and filtered again without it.
+TEST(DownloadsController, ATrashedDownloadLeavesBeforeTheDownloadsAreListedAgain) {
+    test::TrashableDocs h({"a.pdf", "b.pdf", "c.pdf"}, "words", "Downloads");
+    auto lists = std::make_shared<test::ManualExecutor>(); // the screen's work, held
+    TestDownloadsController screen;
+    screen.runOn(TaskServices{h.clock, lists});
+    screen.setModel(h.model.get());
+    for (int turn = 0; turn < 3; ++turn) {
+        h.settle();
+        test::settle(*lists);
+    }
+    auto listed = [&] {
+        std::vector<QString> paths;
+        for (int row = 0; row < screen.files()->rowCount(); ++row)
+            paths.push_back(
+                screen.files()
+                    ->data(screen.files()->index(row, 0), screen.files()->roleNames().key("path"))
+                    .toString());
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    const auto path = [&](const char* name) { return QString::fromStdString(h.path(name)); };
+    ASSERT_EQ(listed(), (std::vector<QString>{path("a.pdf"), path("b.pdf"), path("c.pdf")}));
+
+    ASSERT_TRUE(h.trash(h.path("b.pdf")));
+    EXPECT_EQ(listed(), (std::vector<QString>{path("a.pdf"), path("c.pdf")}));
+
+    for (int turn = 0; turn < 3; ++turn) {
+        h.settle();
+        test::settle(*lists);
+    }
+    EXPECT_EQ(listed(), (std::vector<QString>{path("a.pdf"), path("c.pdf")}));
 }
 
 } // namespace

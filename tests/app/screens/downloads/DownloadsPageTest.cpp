@@ -152,9 +152,6 @@ TEST(DownloadsPage, CardsSearchKindAndLayoutNarrowTheFiles) {
     EXPECT_FALSE(view.host.shows("downloads-load-more"));
 }
 
-// The page as a 1366 by 768 screen leaves it beside the sidebar and under the header, at 100 %
-// and at 150 % (a 910 by 512 window), with and without the details of a file open: the page
-// scrolls as a whole, and a whole tile (picture, name, size and source) can be brought into view.
 // With an index that is not a database the library stays closed: the page says the library is
 // unavailable, not "Connect your Downloads folder", and counts nothing.
 TEST(DownloadsPage, AnUnavailableLibraryIsNotAnEmptyOne) {
@@ -175,6 +172,9 @@ TEST(DownloadsPage, AnUnavailableLibraryIsNotAnEmptyOne) {
     EXPECT_FALSE(host.shows("downloads-total"));
 }
 
+// The page as a 1366 by 768 screen leaves it beside the sidebar and under the header, at 100 %
+// and at 150 % (a 910 by 512 window), with and without the details of a file open: the page
+// scrolls as a whole, and a whole tile (picture, name, size and source) can be brought into view.
 TEST(DownloadsPage, AShortWindowStillShowsAWholeRowOfFiles) {
     const struct {
         int width;
@@ -199,10 +199,12 @@ TEST(DownloadsPage, AShortWindowStillShowsAWholeRowOfFiles) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return view.host.shows("downloads-inspector"); }));
         }
         QCoreApplication::processEvents();
-        if (QObject* scroller = view.host.find("downloads-scroller")) {
-            const double end = scroller->property("contentHeight").toDouble() -
-                               scroller->property("height").toDouble();
-            scroller->setProperty("contentY", std::max(0.0, end));
+        // The page is scrolled as a person would, to the tile.
+        if (auto* scroller = qobject_cast<QQuickItem*>(view.host.find("downloads-scroller"))) {
+            auto* content = scroller->property("contentItem").value<QQuickItem*>();
+            const double end = scroller->property("contentHeight").toDouble() - scroller->height();
+            const double top = tile->mapRectToItem(content, tile->boundingRect()).top();
+            scroller->setProperty("contentY", std::clamp(top - 8, 0.0, std::max(0.0, end)));
             QCoreApplication::processEvents();
         }
         const QRectF inGrid = tile->mapRectToItem(grid, tile->boundingRect());
@@ -212,6 +214,65 @@ TEST(DownloadsPage, AShortWindowStillShowsAWholeRowOfFiles) {
         const QRectF inWindow = tile->mapRectToScene(tile->boundingRect());
         EXPECT_GE(inWindow.top(), -0.5);
         EXPECT_LE(inWindow.bottom(), view.window.height() + 0.5);
+    }
+}
+
+// Too short a window for the browser's one row of files scrolls as one page: never a page that
+// scrolls with a list scrolling inside it. The keys take the page to the file they reach, and the
+// details of a file stay in view beside the files shown.
+TEST(DownloadsPage, AShortWindowScrollsAsOnePage) {
+    const struct {
+        int width;
+        int height;
+    } sizes[] = {{1146, 620}, {910, 512}, {690, 380}, {1300, 900}};
+    for (const auto& size : sizes) {
+        for (const char* layout : {"Grid", "List"}) {
+            SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " " << layout);
+            DownloadsView view;
+            for (int i = 0; i < 30; ++i)
+                view.models.store().upsert(
+                    pageDownload(view.root, "Scan " + std::to_string(i) + ".pdf", 1000 + i,
+                                 "https://example.com/s", FileKind::pdf));
+            view.models.model->refresh();
+            view.show(size.width, size.height);
+            if (std::string_view(layout) == "List")
+                view.controller()->setLayout(DownloadsController::List);
+            auto* files = qobject_cast<QQuickItem*>(view.host.find(
+                std::string_view(layout) == "Grid" ? "downloads-grid" : "downloads-list"));
+            auto* scroller = qobject_cast<QQuickItem*>(view.host.find("downloads-scroller"));
+            ASSERT_TRUE(files && scroller);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return files->isVisible() && files->height() > 0; }));
+            QCoreApplication::processEvents();
+            const auto scrolls = [](QQuickItem* area) {
+                return area->property("interactive").toBool() &&
+                       area->property("contentHeight").toDouble() > area->height() + 0.5;
+            };
+            const bool pageScrolls =
+                scroller->property("contentHeight").toDouble() > scroller->height() + 0.5;
+            EXPECT_FALSE(pageScrolls && scrolls(files)) << "two scrolling areas, one in the other";
+
+            // With a file's details open (the files then take less width), End goes to the last
+            // file, and the page shows it whole.
+            files->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(&view.window, Qt::Key_Home);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view.controller()->hasSelection(); }));
+            auto* details = qobject_cast<QQuickItem*>(view.host.find("downloads-inspector"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return details && details->isVisible(); }));
+            QTest::keyClick(&view.window, Qt::Key_End);
+            const int lastRow = files->property("count").toInt() - 1;
+            const auto lastShownWhole = [&] {
+                auto* last = files->property("currentItem").value<QQuickItem*>();
+                if (!last || files->property("currentIndex").toInt() != lastRow)
+                    return false;
+                const QRectF shown = last->mapRectToScene(last->boundingRect());
+                return shown.top() >= -0.5 && shown.bottom() <= view.window.height() + 0.5;
+            };
+            EXPECT_TRUE(QTest::qWaitFor(lastShownWhole)) << "the last file is not in view";
+            QCoreApplication::processEvents();
+            const QRectF panel = details->mapRectToScene(details->boundingRect());
+            EXPECT_LT(panel.top(), view.window.height() - 40) << "the details are beside the file";
+            EXPECT_GT(panel.bottom(), 40);
+        }
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "index/IndexStore.h"
 #include "support/ModelHarness.h"
+#include "support/TrashableDocs.h"
 
 #include <QAbstractItemModelTester>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tamrel {
@@ -182,6 +184,39 @@ TEST(EvidenceController, InspectSelectsTheCitedFileAndReviewShowsTheLibrary) {
 
     h.evidence.reviewLibrary();
     EXPECT_EQ(h.model->section(), AppSection::files);
+}
+
+// The passages of a file sent to the Trash leave as its receipt arrives, before the question is
+// asked again of the library without it.
+TEST(EvidenceController, ATrashedFilesPassagesLeaveBeforeTheQuestionIsAskedAgain) {
+    test::TrashableDocs h({"a.txt", "b.txt", "c.txt"}, "Invoice for the March workshop.");
+    auto lists = std::make_shared<test::ManualExecutor>(); // the screen's work, held
+    TestEvidenceController evidence;
+    evidence.useServices({h.clock, lists});
+    evidence.setModel(h.model.get());
+    evidence.setQuestion(QStringLiteral("workshop"));
+    evidence.findEvidence();
+    test::settle(*lists);
+    h.settle();
+    test::settle(*lists);
+    auto cited = [&] {
+        std::vector<std::string> names;
+        for (const EvidenceRow& row : evidence.citations()->citations())
+            names.push_back(row.file.name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_EQ(cited(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+
+    ASSERT_TRUE(h.trash(h.path("b.txt")));
+    EXPECT_GT(lists->pending(), 0u);
+    EXPECT_EQ(cited(), (std::vector<std::string>{"a.txt", "c.txt"}));
+    EXPECT_EQ(evidence.state(), EvidenceController::Results);
+
+    test::settle(*lists);
+    h.settle();
+    test::settle(*lists);
+    EXPECT_EQ(cited(), (std::vector<std::string>{"a.txt", "c.txt"}));
 }
 
 } // namespace

@@ -23,9 +23,6 @@ struct FocusCase {
     Start start;
 };
 
-// How long a confirmed action may take to reach the list: its rescan parses the folder again.
-constexpr int kActionLimitMs = 90'000;
-
 class LibraryFocusAfterTrashTest : public testing::TestWithParam<FocusCase> {};
 
 TEST_P(LibraryFocusAfterTrashTest, TheKeyboardStaysOnTheListOnTheMovedFilesNeighbour) {
@@ -55,12 +52,9 @@ TEST_P(LibraryFocusAfterTrashTest, TheKeyboardStaysOnTheListOnTheMovedFilesNeigh
     }
     ASSERT_TRUE(w.waitFor([&] { return w.sheetOpen(); })) << "no review opened";
     QMetaObject::invokeMethod(w.find("confirm-file-action"), "clicked");
-    ASSERT_TRUE(w.waitFor(
-        [&] {
-            return !QFileInfo::exists(moved) && !w.sheetOpen() &&
-                   rows->property("count").toInt() == 2;
-        },
-        kActionLimitMs));
+    ASSERT_TRUE(w.waitFor([&] {
+        return !QFileInfo::exists(moved) && !w.sheetOpen() && rows->property("count").toInt() == 2;
+    }));
     w.settleEvents();
 
     EXPECT_TRUE(rows->hasActiveFocus()) << w.focusName().toStdString();
@@ -110,16 +104,12 @@ TEST_P(LibraryFocusAfterRenameTest, TheKeyboardStaysOnTheListOnTheRenamedFile) {
     QMetaObject::invokeMethod(w.find("rename-review"), "clicked");
     ASSERT_TRUE(w.waitFor([&] { return w.sheetOpen(); })) << "no review opened";
     QMetaObject::invokeMethod(w.find("confirm-file-action"), "clicked");
-    ASSERT_TRUE(w.waitFor(
-        [&] {
-            return QFileInfo::exists(after) && !w.sheetOpen() &&
-                   LibraryWindow::pathAt(rows, 0) != QString() &&
-                   (LibraryWindow::pathAt(rows, 0) == after ||
-                    LibraryWindow::pathAt(rows, 1) == after ||
-                    LibraryWindow::pathAt(rows, 2) == after);
-        },
-        kActionLimitMs))
-        << "the file was not renamed";
+    ASSERT_TRUE(w.waitFor([&] {
+        return QFileInfo::exists(after) && !w.sheetOpen() &&
+               LibraryWindow::pathAt(rows, 0) != QString() &&
+               (LibraryWindow::pathAt(rows, 0) == after ||
+                LibraryWindow::pathAt(rows, 1) == after || LibraryWindow::pathAt(rows, 2) == after);
+    })) << "the file was not renamed";
     w.settleEvents();
 
     EXPECT_TRUE(rows->hasActiveFocus()) << w.focusName().toStdString();

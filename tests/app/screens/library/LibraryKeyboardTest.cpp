@@ -167,18 +167,22 @@ TEST_P(LibraryLayoutKeys, TabArrowsReturnAndTheMenuKeyWorkOnTheFiles) {
     QObject* menu = openMenu();
     ASSERT_NE(menu, nullptr) << "the Menu key opened no menu";
     EXPECT_EQ(menu->property("path").toString(), selected);
-    // No entry is current yet: a screen reader is on the menu itself, named by the file.
+    // A screen reader hears the menu, named by the file, then its first entry, which is current.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !announced.isEmpty(); })) << "the menu opened unsaid";
-    auto* frame = announced.back().front().value<QQuickItem*>();
+    auto* frame = announced.front().front().value<QQuickItem*>();
     QAccessibleInterface* element = frame ? QAccessible::queryAccessibleInterface(frame) : nullptr;
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->role(), QAccessible::PopupMenu);
     EXPECT_EQ(element->text(QAccessible::Name), selected.mid(selected.lastIndexOf(u'/') + 1));
-    // Up first reaches the last entry, as Down first reaches the first.
-    key(Qt::Key_Up);
-    QObject* trash = menu->findChild<QObject*>(QStringLiteral("file-menu-reviewTrash"));
-    ASSERT_NE(trash, nullptr);
-    EXPECT_TRUE(trash->property("highlighted").toBool())
+    QObject* openEntry = menu->findChild<QObject*>(QStringLiteral("file-menu-open"));
+    ASSERT_NE(openEntry, nullptr);
+    EXPECT_TRUE(openEntry->property("highlighted").toBool())
+        << "current entry: " << menu->property("currentIndex").toInt();
+    // The arrows go on from the entry that shows as current.
+    key(Qt::Key_Down);
+    QObject* reveal = menu->findChild<QObject*>(QStringLiteral("file-menu-reveal"));
+    ASSERT_NE(reveal, nullptr);
+    EXPECT_TRUE(reveal->property("highlighted").toBool())
         << "current entry: " << menu->property("currentIndex").toInt();
     key(Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == nullptr; }));
@@ -499,8 +503,10 @@ TEST_F(LibraryKeyboardTest, TheColumnsFoldersTakeTheKeyboardAndReturnOpensOne) {
     EXPECT_TRUE(ringShown()) << "the folders took the keyboard without a ring";
     auto* files = qobject_cast<QQuickItem*>(find("library-folder-files"));
     ASSERT_NE(files, nullptr);
-    // The folder of the file the files pane lists first.
+    // The folder of the file the files pane lists first, once the pane has laid out the files
+    // that came (they arrive as edits, laid out with the next frame).
     const auto listedFolder = [&] {
+        QMetaObject::invokeMethod(files, "forceLayout");
         QQuickItem* first = nullptr;
         QMetaObject::invokeMethod(files, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first),
                                   Q_ARG(int, 0));
@@ -609,6 +615,8 @@ INSTANTIATE_TEST_SUITE_P(
             QMetaEnum::fromType<LibraryController::Layout>().valueToKey(test.param.layout));
     });
 
+// Saved, the search is heard once where the library tells its outcomes, as the keyboard comes
+// back to "Save search": it only gains an entry in the sidebar, out of sight.
 TEST_F(LibraryKeyboardTest, TheSaveSearchSheetIsFilledAndSavedByKeyboard) {
     source.queryText = QStringLiteral("alpha");
     source.resultsList = asResults(threeFiles(notes));
@@ -628,6 +636,13 @@ TEST_F(LibraryKeyboardTest, TheSaveSearchSheetIsFilledAndSavedByKeyboard) {
         return focusName() == QLatin1String("library-save-search");
     })) << "the focus did not come back: "
         << focusName().toStdString();
+    const QString told = QStringLiteral("Search saved as \u201cAlphas\u201d");
+    auto* line = qobject_cast<QQuickItem*>(find("library-action-outcome"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }));
+    EXPECT_EQ(line->property("text").toString(), told);
+    ASSERT_TRUE(drawFrames(window.get()));
+    EXPECT_EQ(accessibility.heardAlerts().filter(QStringLiteral("saved")).join(u" | "), told);
 }
 
 // The name offered is selected, so typing replaces it, and Return in the field saves.

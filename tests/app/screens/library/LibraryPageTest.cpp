@@ -346,20 +346,14 @@ TEST_F(LibraryPageTest, SwitchesLayoutsAndShowsTheSelection) {
 }
 
 // The open file menus under `root`: popups hang off the items that declare them.
-void collectOpenFileMenus(QObject* root, std::set<QObject*>& open) {
-    if (root->objectName() == u"file-context-menu" && root->property("visible").toBool())
-        open.insert(root);
-    for (QObject* child : root->children())
-        collectOpenFileMenus(child, open);
-    if (auto* item = qobject_cast<QQuickItem*>(root))
-        for (QQuickItem* child : item->childItems())
-            collectOpenFileMenus(child, open);
-}
-
 std::vector<QObject*> openFileMenus(QObject* root) {
-    std::set<QObject*> open;
-    collectOpenFileMenus(root, open);
-    return {open.begin(), open.end()};
+    std::vector<QObject*> open;
+    QmlHarness::visit(root, [&open](QObject* object) {
+        if (object->objectName() == u"file-context-menu" && object->property("visible").toBool())
+            open.push_back(object);
+        return false;
+    });
+    return open;
 }
 
 struct LayoutMenuCase {

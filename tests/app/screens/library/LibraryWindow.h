@@ -72,28 +72,15 @@ struct LibraryWindow {
     }
     // The shown one of the objects called `name` (each layout has menus of its own).
     static QObject* shownNamed(QObject* root, const QString& name) {
-        if (!root)
-            return nullptr;
-        if (root->objectName() == name && root->property("visible").toBool())
-            return root;
-        QObjectList children = root->children();
-        if (auto* window = qobject_cast<QQuickWindow*>(root))
-            children = {window->contentItem()};
-        else if (auto* item = qobject_cast<QQuickItem*>(root))
-            for (QQuickItem* child : item->childItems())
-                children.append(child);
-        for (QObject* child : children)
-            if (QObject* found = shownNamed(child, name))
-                return found;
-        return nullptr;
+        return QmlHarness::visit(root, [&name](QObject* object) {
+            return object->objectName() == name && object->property("visible").toBool();
+        });
     }
     // Runs the model's queued work between short turns of the event loop until `condition`
     // holds. (QTest::qWaitFor hands the event loop its whole remaining time while an animation
     // keeps posting events, so queued work would wait seconds for its turn.)
-    // `limitMs` bounds a wait that must end well before the test's own limit: a confirmed action
-    // runs the library's rescan, which a sanitizer build on two cores takes tens of seconds for.
-    bool waitFor(const std::function<bool()>& condition, int limitMs = 10000) {
-        const QDeadlineTimer deadline(limitMs);
+    bool waitFor(const std::function<bool()>& condition) {
+        const QDeadlineTimer deadline(10000);
         for (;;) {
             models.settle();
             if (condition())

@@ -68,6 +68,32 @@ TEST(ProjectRules, Texts) {
     EXPECT_EQ(rules::missingNote(3), "3 linked files are outside your current library.");
 }
 
+// The confirmation as shown cuts a name longer than its limit to the limit, counting what a
+// reader sees as one character (an accented letter, a flag) once, and never splits one.
+TEST(ProjectRules, TheShownDeleteMessageCutsOnlyANameBeyondItsLimit) {
+    const QString tail = QStringLiteral(
+        " and its 2 file links will be removed. Your original files will stay untouched.");
+    const QString flag = QStringLiteral("\U0001F1F5\U0001F1F9");
+    const QString accented = QStringLiteral("e\u0301");
+    const struct {
+        QString name;
+        QString shown;
+    } cases[] = {
+        {"Trip", "Trip"},
+        {"abcde", "abcde"},
+        {"abcdef", "abcd\u2026"},
+        {flag.repeated(5), flag.repeated(5)},
+        {flag.repeated(6), flag.repeated(4) + "\u2026"},
+        {accented.repeated(7), accented.repeated(4) + "\u2026"},
+    };
+    for (const auto& c : cases) {
+        const ProjectSpace space{kId, c.name.toStdString(), {"/a", "/b"}};
+        EXPECT_EQ(rules::shownDeleteMessage(space, 5),
+                  QStringLiteral("\u201c") + c.shown + QStringLiteral("\u201d") + tail)
+            << c.name.toStdString();
+    }
+}
+
 TEST(ProjectRules, CleanedNameTrimsEveryKindOfWhiteSpaceButKeepsInnerSpaces) {
     const struct {
         QString typed;

@@ -2,8 +2,10 @@
 
 #include "model/AppProjects.h"
 #include "support/ModelHarness.h"
+#include "support/TrashableDocs.h"
 
 #include <QAbstractItemModelTester>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tamrel {
@@ -468,6 +470,39 @@ TEST(ProjectFilePicker, AddingThroughTheScreenLinksTheChosenFilesOnce) {
     EXPECT_EQ(h.projects().spacesRevision(), revision + 2); // once per added path
     EXPECT_EQ(h.space(h.id)->paths,
               (std::vector<std::string>{h.path("b.txt"), h.path("a.txt"), h.path("c.txt")}));
+}
+
+// A project's file sent to the Trash leaves its list as the receipt arrives, before the project's
+// files are found again in the library without it, and then counts as missing.
+TEST(ProjectsController, ATrashedFileLeavesBeforeTheProjectsFilesAreFoundAgain) {
+    test::TrashableDocs h;
+    auto lists = std::make_shared<test::ManualExecutor>(); // the screen's work, held
+    TestProjectsController screen;
+    screen.useServices({h.clock, lists});
+    const std::string id = *h.model->projects()->createSpace(QStringLiteral("Trip"));
+    std::vector<LibraryRecord> files(h.model->files()->begin(), h.model->files()->end());
+    for (const ProjectSpace& space : h.model->projects()->spaces())
+        if (space.id == id)
+            h.model->projects()->addToSpace(files, space);
+    screen.setModel(h.model.get());
+    h.settle();
+    test::settle(*lists);
+    ProjectDetail& detail = *screen.detail();
+    auto listed = [&] {
+        std::vector<std::string> found = names(*detail.files());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    ASSERT_EQ(listed(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+
+    ASSERT_TRUE(h.trash(h.path("b.txt")));
+    EXPECT_GT(lists->pending(), 0u);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a.txt", "c.txt"}));
+    EXPECT_EQ(detail.state(), ProjectDetail::Listing);
+
+    test::settle(*lists);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a.txt", "c.txt"}));
+    EXPECT_EQ(detail.missingNote(), "1 linked files are outside your current library.");
 }
 
 } // namespace

@@ -275,6 +275,56 @@ TEST(ProjectsPage, ACreatedProjectIsHeardOnce) {
     }
 }
 
+// What a rename or files added did to the project is shown above its files and heard once, as
+// the sheet closes and hands the keyboard back, in one step, to the button that opened it.
+TEST(ProjectsPage, ARenameAndFilesAddedAreShownAndHeardOnce) {
+    const struct {
+        const char* opener;
+        std::function<void(ProjectsView&)> answer; // what the user does in the sheet
+        const char* told;
+    } cases[] = {
+        {"project-rename",
+         [](ProjectsView& view) {
+             QQuickItem* field = view.host.item("project-name");
+             ASSERT_NE(field, nullptr);
+             ASSERT_EVENTUALLY(field->hasActiveFocus());
+             QTest::keyClick(view.host.window.get(), Qt::Key_A, Qt::ControlModifier);
+             view.type("Porto trip");
+             view.key(Qt::Key_Return);
+             ASSERT_EVENTUALLY(!view.opened("project-name-sheet"));
+         },
+         "Renamed to \u201cPorto trip\u201d"},
+        {"project-add-files",
+         [](ProjectsView& view) {
+             ASSERT_EVENTUALLY(view.host.shows("project-file-list"));
+             ASSERT_TRUE(view.host.tabTo(QStringLiteral("project-select-shown")));
+             view.key(Qt::Key_Return);
+             ASSERT_EVENTUALLY_EQ(view.host.text("project-files-selected"),
+                                  QStringLiteral("2 selected"));
+             view.host.press("project-confirm-add-files");
+             ASSERT_EVENTUALLY(!view.opened("project-files-sheet"));
+         },
+         "Added 2 files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opener);
+        AccessibilityRecorder accessibility;
+        ProjectsView view;
+        view.index({"beach.jpg", "report.pdf"});
+        view.projects().createSpace("Trip");
+        view.show();
+        ASSERT_TRUE(view.host.tabTo(QString::fromLatin1(c.opener)));
+        view.key(Qt::Key_Return);
+        c.answer(view);
+        ASSERT_EVENTUALLY(view.host.shows("project-action-outcome"));
+        view.models.settle();
+        ASSERT_TRUE(drawFrames(view.host.window.get()));
+        EXPECT_EQ(view.host.text("project-action-outcome"), QString::fromUtf8(c.told));
+        EXPECT_EQ(accessibility.heardAlerts().join(u" | "), QString::fromUtf8(c.told));
+        EXPECT_EQ(view.host.focusName(), QString::fromLatin1(c.opener));
+    }
+}
+
 TEST(ProjectsPage, TheListChoosesProjectsByKeyboardAndMouse) {
     ProjectsView view;
     view.projects().createSpace("Trip");
@@ -405,6 +455,28 @@ TEST(ProjectsPage, AVeryLongNameElidesAndLeavesTheActionsInView) {
         ASSERT_EVENTUALLY(!view.opened("project-name-sheet"));
         view.host.click("project-delete");
         ASSERT_EVENTUALLY(view.opened("project-delete-alert"));
+        // The confirmation names the project in a few lines at most, then says the files stay:
+        // it stays inside the window with Cancel and Delete in reach.
+        QQuickItem* message = view.host.item("project-delete-message");
+        ASSERT_NE(message, nullptr);
+        const QString said = message->property("text").toString();
+        EXPECT_EQ(said.contains(name), length < 120);
+        EXPECT_TRUE(said.endsWith("Your original files will stay untouched.")) << said.size();
+        EXPECT_LE(message->property("lineCount").toInt(), 6);
+        for (const char* action : {"project-cancel-delete", "project-confirm-delete"}) {
+            QQuickItem* button = view.host.item(action);
+            ASSERT_NE(button, nullptr) << action;
+            // The sheet lays out as it opens: its buttons reach their place once it has.
+            const auto box = [button] {
+                return button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            };
+            (void)QTest::qWaitFor([&] {
+                return button->width() > 0 && button->isVisible() && window.contains(box());
+            });
+            EXPECT_TRUE(button->isVisible() && window.contains(box()))
+                << action << " at " << box().x() << "," << box().y() << ", " << box().width()
+                << " wide";
+        }
     }
 }
 

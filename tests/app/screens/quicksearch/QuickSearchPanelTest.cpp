@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QKeySequence>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -227,6 +228,45 @@ TEST(QuickSearchPanel, AReturnTypedBeforeThePauseEndsActsOnTheTextAsTyped) {
 
 // The search lists records by the standard form of their root; the actions must accept every
 // record the search lists, not only those whose root is spelled exactly like the folder.
+// The second click of a double-click comes down where the first did while another match lies
+// there (the list scrolled between the clicks): the match the double-click began on opens.
+TEST(QuickSearchPanel, ADoubleClickOpensTheMatchItBeganOn) {
+    PanelHarness h;
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i)
+        names.push_back("note-" + std::to_string(10 + i) + ".txt");
+    h.index(names);
+    QQuickWindow* panel = h.present();
+    ASSERT_NE(panel, nullptr);
+    QQuickItem* list = h.item("quick-search-list");
+    ASSERT_NE(list, nullptr);
+    const auto rowAt = [&](int index) {
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                  Q_ARG(int, index));
+        return row;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowAt(2) != nullptr && rowAt(2)->height() > 0; }));
+    QQuickItem* began = rowAt(1);
+    const QString beganPath = began->property("path").toString();
+    const QPoint point =
+        began->mapToScene(QPointF(began->width() / 2, began->height() / 2)).toPoint();
+
+    QTest::mouseClick(panel, Qt::LeftButton, {}, point);
+    h.models.settle();
+    ASSERT_EQ(h.controller->state()->selectedID(), beganPath.toStdString());
+    list->setProperty("contentY", list->property("contentY").toReal() + began->height());
+    QCoreApplication::processEvents();
+    QQuickItem* under = rowAt(2);
+    ASSERT_TRUE(under->mapRectToScene(under->boundingRect()).contains(point));
+
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mouseClick(panel, Qt::LeftButton, {}, point);
+    h.models.settle();
+    ASSERT_EQ(h.log.opened.size(), 1u);
+    EXPECT_EQ(h.log.opened.front().toStdString(), beganPath.toStdString());
+}
+
 TEST(QuickSearchPanel, ARecordListedUnderAnotherSpellingOfItsRootStillOpens) {
     PanelHarness h;
     h.index({"spelled.txt"}, h.docs + "/");
@@ -293,6 +333,73 @@ TEST(QuickSearchPanel, TabReachesTheButtonsAndReturnPressesThem) {
     h.key(Qt::Key_Return);
     EXPECT_TRUE(h.log.opened.empty()) << "Return on the button opened the selected file";
     EXPECT_EQ(h.log.shown.size(), 1u) << "Return did not press All results";
+}
+
+// The panel's open file menu, or null.
+QObject* openFileMenu(QQuickWindow* panel) {
+    if (!panel)
+        return nullptr;
+    for (QObject* menu : panel->findChildren<QObject*>(QStringLiteral("file-context-menu")))
+        if (menu->property("opened").toBool())
+            return menu;
+    return nullptr;
+}
+
+// The objectName of the menu's current entry, when it shows as current.
+QString currentFileMenuEntry(QObject* menu) {
+    QQuickItem* entry = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry),
+                              Q_ARG(int, menu->property("currentIndex").toInt()));
+    return entry && entry->property("highlighted").toBool() ? entry->objectName() : QString();
+}
+
+// The Menu key and Shift+F10 open the selected match's file menu on its first entry. The open
+// menu has the arrows and Escape to itself: they move in the menu and close it, not the panel.
+TEST(QuickSearchPanel, TheMenuKeyOpensTheSelectedMatchsFileMenu) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c :
+         {Case{Qt::Key_Menu, Qt::NoModifier}, Case{Qt::Key_F10, Qt::ShiftModifier}}) {
+        SCOPED_TRACE(QKeySequence(int(c.modifiers) | c.key).toString().toStdString());
+        PanelHarness h;
+        h.index({"a.txt", "b.txt", "c.txt"});
+        h.present();
+        h.key(Qt::Key_Down); // from c (newest) to b
+        const QString b = QString::fromStdString(h.path("b.txt"));
+        ASSERT_EQ(h.controller->state()->selectedID(), h.path("b.txt"));
+        h.key(c.key, c.modifiers);
+        QObject* menu = openFileMenu(h.controller->panel());
+        ASSERT_NE(menu, nullptr) << "no file menu opened";
+        EXPECT_EQ(menu->property("path").toString(), b);
+        EXPECT_EQ(currentFileMenuEntry(menu), QStringLiteral("file-menu-open"));
+        h.key(Qt::Key_Down);
+        EXPECT_EQ(currentFileMenuEntry(menu), QStringLiteral("file-menu-reveal"));
+        EXPECT_EQ(h.controller->state()->selectedID(), h.path("b.txt")) << "the arrow moved";
+        h.key(Qt::Key_Escape);
+        ASSERT_NE(h.controller->panel(), nullptr) << "Escape closed the panel with the menu";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !openFileMenu(h.controller->panel()); }));
+        EXPECT_EQ(h.controller->panel()->activeFocusItem(), h.item("quick-search-field"));
+    }
+}
+
+// What the menu shows in the main window, a Trash review, shows there with the match in the
+// library, as Ctrl+Return shows it.
+TEST(QuickSearchPanel, TheMenusTrashReviewShowsTheMatchInTheLibrary) {
+    PanelHarness h;
+    h.index({"a.txt", "b.txt"});
+    h.present();
+    h.key(Qt::Key_Menu);
+    QObject* menu = openFileMenu(h.controller->panel());
+    ASSERT_NE(menu, nullptr);
+    QObject* trash = menu->findChild<QObject*>(QStringLiteral("file-menu-reviewTrash"));
+    ASSERT_NE(trash, nullptr);
+    QMetaObject::invokeMethod(trash, "triggered");
+    h.models.settle();
+    ASSERT_EQ(h.log.shown.size(), 1u);
+    EXPECT_EQ(h.log.shown[0].first, h.path("b.txt"));
+    EXPECT_EQ(h.controller->panel(), nullptr);
 }
 
 TEST(QuickSearchPanel, ClosesOnFocusLossOnlyAfterItHadTheFocus) {
@@ -456,6 +563,50 @@ TEST(QuickSearchPanel, NothingButTheSettledOutcomeIsHeard) {
         QCoreApplication::processEvents();
         EXPECT_EQ(heard(), "") << "closing: " << search.typed;
     }
+}
+
+// The caret stays in the field, and so does a screen reader until the user moves to the matches:
+// a search that selects its first match moves the reader nowhere; the arrows take it to the
+// match they select, and the next key typed brings it back to the field before the key is told.
+TEST(QuickSearchPanel, TheReaderStaysWithTheCaretUntilTheArrowsMoveIt) {
+    AccessibilityRecorder accessibility;
+    PanelHarness h;
+    h.index({"report.txt", "receipt.txt", "notes.txt"});
+    QQuickWindow* panel = h.present();
+    ASSERT_NE(panel, nullptr);
+    QQuickItem* field = h.item("quick-search-field");
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->hasActiveFocus());
+    const auto moves = [&] {
+        return accessibility.told().filter(QStringLiteral("focus ")).join(u" | ").toStdString();
+    };
+
+    accessibility.events.clear();
+    h.type(QStringLiteral("re"));
+    h.models.clock->advance(QuickSearchState::kSettlePause);
+    h.models.settle();
+    ASSERT_EQ(h.controller->state()->matchList().size(), 2u);
+    ASSERT_TRUE(h.controller->state()->selectedID().has_value());
+    EXPECT_EQ(moves(), "") << "a search's own selection moved the reader off the field";
+
+    h.key(Qt::Key_Down);
+    const std::string second = "focus " + h.controller->state()->selectedFile()->name + ", Docs, ";
+    EXPECT_EQ(moves().substr(0, second.size()), second);
+    EXPECT_EQ(moves().find('|'), std::string::npos) << moves();
+    EXPECT_TRUE(field->hasActiveFocus());
+
+    // Typing again: the reader is back in the field as the key is told there.
+    accessibility.events.clear();
+    QTest::keyClick(panel, 'c');
+    EXPECT_EQ(moves(), "focus Search files");
+    bool toldInField = false;
+    for (const auto& event : accessibility.events)
+        if (event.object == field && event.type == QAccessible::TextInserted)
+            toldInField = true;
+    EXPECT_TRUE(toldInField) << "the key typed was not told in the field";
+    h.models.clock->advance(QuickSearchState::kTypingPause + QuickSearchState::kSettlePause);
+    h.models.settle();
+    EXPECT_EQ(moves(), "focus Search files") << "the new search's selection moved the reader";
 }
 
 } // namespace

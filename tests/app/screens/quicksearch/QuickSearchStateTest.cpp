@@ -171,6 +171,81 @@ TEST(QuickSearchState, SelectedFileFallsBackToTheFirstMatch) {
     EXPECT_EQ(h.state.selectedFile()->path, match("a").path);
 }
 
+// The library changes while the panel is open, and the same text is asked again: the matches
+// stay until the answer, the selection stays on its file, or goes to the file that takes its row
+// when its own file left; nothing is told, as nothing the user did changed.
+struct AskAgainCase {
+    const char* name;
+    std::vector<std::string> answer;
+    std::optional<std::string> expected;
+};
+
+class QuickSearchAskAgain : public testing::TestWithParam<AskAgainCase> {};
+
+TEST_P(QuickSearchAskAgain, KeepsTheSelectionOnItsFile) {
+    const AskAgainCase& c = GetParam();
+    StateHarness h;
+    int told = 0;
+    QObject::connect(&h.state, &QuickSearchState::settled, [&] { ++told; });
+    h.state.setQuery("harbour");
+    h.show({match("a"), match("b"), match("c"), match("d")});
+    h.clock->advance(QuickSearchState::kSettlePause);
+    deliver();
+    ASSERT_EQ(told, 1);
+    h.state.setSelectedID(match("c").path);
+
+    h.load(false);
+    EXPECT_EQ(h.state.matchList().size(), 4u) << "the matches went while the search ran";
+    EXPECT_EQ(h.state.selectedID(), match("c").path);
+    std::vector<LibraryRecord> answer;
+    for (const auto& name : c.answer)
+        answer.push_back(match(name));
+    h.search.answer(h.search.calls.size() - 1, answer);
+    h.clock->advance(QuickSearchState::kSettlePause);
+    deliver();
+
+    EXPECT_EQ(pathsOf(h.state.matchList()), pathsOf(answer));
+    EXPECT_EQ(h.state.selectedID(),
+              c.expected ? std::optional(match(*c.expected).path) : std::nullopt);
+    EXPECT_EQ(told, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QuickSearchAskAgain,
+                         testing::Values(AskAgainCase{"AFileAboveLeft", {"b", "c", "d"}, "c"},
+                                         AskAgainCase{
+                                             "AFileCameAbove", {"a", "new", "b", "c", "d"}, "c"},
+                                         AskAgainCase{"ItsFileLeft", {"a", "b", "d"}, "d"},
+                                         AskAgainCase{"ItsFileLeftLast", {"a", "b"}, "b"},
+                                         AskAgainCase{"EveryFileLeft", {}, std::nullopt}),
+                         [](const testing::TestParamInfo<AskAgainCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
+
+// The library changes before the first answer stood long enough to be told: the answer to the
+// same text asked again is told once.
+TEST(QuickSearchState, AnAnswerNotYetToldIsToldOnceAskedAgain) {
+    StateHarness h;
+    int told = 0;
+    QObject::connect(&h.state, &QuickSearchState::settled, [&] { ++told; });
+    h.state.setQuery("harbour");
+    h.show({match("a"), match("b")});
+    h.show({match("b")});
+    h.clock->advance(QuickSearchState::kSettlePause);
+    deliver();
+    EXPECT_EQ(told, 1);
+}
+
+TEST(QuickSearchState, AnEditedTextSelectsItsFirstMatch) {
+    StateHarness h;
+    h.state.setQuery("harbour");
+    h.show({match("a"), match("b"), match("c")});
+    h.state.setSelectedID(match("c").path);
+    h.state.setQuery("harbour n");
+    EXPECT_TRUE(h.state.matchList().empty());
+    h.show({match("b"), match("c")});
+    EXPECT_EQ(h.state.selectedID(), match("b").path);
+}
+
 struct PauseCase {
     const char* query;
     bool debounce;

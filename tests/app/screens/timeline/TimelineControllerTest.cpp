@@ -3,6 +3,7 @@
 #include "index/IndexStore.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
+#include "support/TrashableDocs.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
@@ -69,6 +70,21 @@ TEST(TimelineController, PagesTwoHundredThenFourHundredThenAll) {
     EXPECT_EQ(h.timeline.rows()->rowCount(), 450);
     EXPECT_FALSE(h.timeline.page()->hasMore());
     EXPECT_EQ(h.rowPath(449), h.path(0));
+}
+
+// Folders are listed with the files, and the count then says items: "files" would count the
+// folders as files.
+TEST(TimelineController, TheCountSaysItemsOnceFoldersAreListed) {
+    TimelineHarness h(210);
+    h.settle();
+    ASSERT_EQ(h.timeline.page()->countText(), QStringLiteral("200 of 210 files"));
+    FileRecord folder = test::record(h.docs, "Invoices", 900);
+    folder.kind = FileKind::folder;
+    h.store().upsert(folder);
+    h.model->refresh();
+    h.settle();
+    ASSERT_EQ(h.timeline.state(), TimelineController::Listing);
+    EXPECT_EQ(h.timeline.page()->countText(), QStringLiteral("200 of 211 items"));
 }
 
 TEST(TimelineController, AnotherEventShowsLoadingAtOnePageUntilItsOrderArrives) {
@@ -176,6 +192,31 @@ TEST(TimelineController, AFailedOrderingShowsItsSentenceUntilAnOrderingSucceeds)
     h.settle();
     EXPECT_EQ(h.timeline.state(), TimelineController::Listing);
     EXPECT_EQ(h.timeline.rows()->rowCount(), 5);
+}
+
+// A file sent to the Trash leaves the timeline as its receipt arrives, before the library without
+// it is put in order again.
+TEST(TimelineController, ATrashedFileLeavesBeforeTheLibraryIsOrderedAgain) {
+    test::TrashableDocs h;
+    auto lists = std::make_shared<test::ManualExecutor>(); // the screen's work, held
+    TestTimelineController timeline;
+    QAbstractItemModelTester rowsTester{timeline.rows(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal};
+    timeline.useServices({h.clock, lists});
+    timeline.setModel(h.model.get());
+    test::settle(*lists);
+    ASSERT_EQ(timeline.rows()->rowCount(), 3);
+    const QString trashed = timeline.rows()->pathAt(1);
+    const QStringList kept{timeline.rows()->pathAt(0), timeline.rows()->pathAt(2)};
+
+    ASSERT_TRUE(h.trash(trashed.toStdString()));
+    EXPECT_GT(lists->pending(), 0u);
+    EXPECT_EQ((QStringList{timeline.rows()->pathAt(0), timeline.rows()->pathAt(1)}), kept);
+    EXPECT_EQ(timeline.rows()->rowCount(), 2);
+
+    test::settle(*lists);
+    EXPECT_EQ((QStringList{timeline.rows()->pathAt(0), timeline.rows()->pathAt(1)}), kept);
+    EXPECT_EQ(timeline.rows()->rowCount(), 2);
 }
 
 } // namespace

@@ -114,6 +114,23 @@ TEST(TimelineTexts, EventsNamesNotesAndSubtitles) {
         EXPECT_EQ(timelineEventNamed(near), std::nullopt) << near;
 }
 
+TEST(TimelineTexts, TheCountSaysFilesUntilAFolderIsAmongThem) {
+    struct KindOnly {
+        FileKind kind;
+    };
+    const struct {
+        std::vector<KindOnly> records;
+        const char* noun;
+    } cases[] = {
+        {{}, "files"},
+        {{{FileKind::pdf}, {FileKind::image}}, "files"},
+        {{{FileKind::pdf}, {FileKind::folder}, {FileKind::image}}, "items"},
+        {{{FileKind::folder}}, "items"},
+    };
+    for (const auto& entry : cases)
+        EXPECT_STREQ(timelineCountNoun(entry.records), entry.noun) << entry.records.size();
+}
+
 TEST(TimelineTexts, DatesFollowTheLocaleClock) {
     const Date afternoon = 1'700'000'000; // 14 Nov 2023, 22:13:20 UTC
     const struct {

@@ -1,4 +1,4 @@
-#include "scaffold/PageChangingClicks.h"
+#include "scaffold/DoubleClicks.h"
 
 #include "model/AppModel.h"
 #include "scaffold/AppContext.h"
@@ -8,27 +8,47 @@
 #include <QQmlEngine>
 #include <QStyleHints>
 #include <QWindow>
+#include <utility>
 
 namespace tamrel {
 
-PageChangingClicks::PageChangingClicks(AppModel* model, QObject* parent)
-    : QObject(parent), model_(model) {
+DoubleClicks::DoubleClicks(AppModel* model, QObject* parent) : QObject(parent), model_(model) {
     if (model)
-        connect(model, &AppModel::sectionChanged, this, &PageChangingClicks::notePageChange);
+        connect(model, &AppModel::sectionChanged, this, &DoubleClicks::notePageChange);
     // The application's filter sees a press before any window hands it to an item.
     qApp->installEventFilter(this);
 }
 
-PageChangingClicks::~PageChangingClicks() {
+DoubleClicks::~DoubleClicks() {
     qApp->removeEventFilter(this);
 }
 
-void PageChangingClicks::offerDoubleClick(const QJSValue& action) {
+void DoubleClicks::offerOpen(const QString& path) {
+    clearOffer();
+    offeredPath_ = path;
+}
+
+void DoubleClicks::offer(const QJSValue& action) {
+    clearOffer();
     offered_ = action;
 }
 
-bool PageChangingClicks::isRestOfDoubleClick(const QMouseEvent& press) const {
-    if (!pressed_ || pageChanges_ == pageChangesAtPress_)
+void DoubleClicks::clearOffer() {
+    offeredPath_.clear();
+    offered_ = QJSValue();
+}
+
+void DoubleClicks::runOffer() {
+    const QString path = std::exchange(offeredPath_, QString());
+    QJSValue action = std::exchange(offered_, QJSValue());
+    if (!path.isEmpty())
+        opener_.open(path);
+    else if (action.isCallable())
+        action.call();
+}
+
+bool DoubleClicks::isRestOfDoubleClick(const QMouseEvent& press) const {
+    if (!pressed_ || (!hasOffer() && pageChanges_ == pageChangesAtPress_))
         return false;
     const QStyleHints* hints = QGuiApplication::styleHints();
     const QPointF moved = press.scenePosition() - pressPosition_;
@@ -36,26 +56,23 @@ bool PageChangingClicks::isRestOfDoubleClick(const QMouseEvent& press) const {
            moved.manhattanLength() <= hints->mouseDoubleClickDistance();
 }
 
-bool PageChangingClicks::eventFilter(QObject* watched, QEvent* event) {
+bool DoubleClicks::eventFilter(QObject* watched, QEvent* event) {
     // Each window's own events only; the items it delivers them to come after.
     if (!watched->isWindowType())
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto& press = static_cast<const QMouseEvent&>(*event);
-        if (press.button() != Qt::LeftButton)
-            return false;
-        if (isRestOfDoubleClick(press)) {
+        if (press.button() == Qt::LeftButton && isRestOfDoubleClick(press)) {
             pressed_ = false;
             dropping_ = true;
-            QJSValue action = std::exchange(offered_, QJSValue());
-            if (action.isCallable())
-                action.call();
+            runOffer();
             return true;
         }
         dropping_ = false;
-        offered_ = QJSValue();
-        pressed_ = true;
+        clearOffer();
+        // Another button ends the double-click, as it does for the desktop.
+        pressed_ = press.button() == Qt::LeftButton;
         pressTime_ = press.timestamp();
         pressPosition_ = press.scenePosition();
         pageChangesAtPress_ = pageChanges_;
@@ -74,10 +91,10 @@ bool PageChangingClicks::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-PageChangingClicks* PageChangingClicks::create(QQmlEngine* engine, QJSEngine*) {
-    return new PageChangingClicks(AppContext::modelOf(*engine));
+DoubleClicks* DoubleClicks::create(QQmlEngine* engine, QJSEngine*) {
+    return new DoubleClicks(AppContext::modelOf(*engine));
 }
 
 } // namespace tamrel
 
-#include "moc_PageChangingClicks.cpp"
+#include "moc_DoubleClicks.cpp"

@@ -1,0 +1,63 @@
+import QtQuick
+import Tamrel
+import Tamrel.kit
+
+// The keys and clicks of a list of files whose rows take no focus of their own: the list holds
+// the keyboard and moves its current row. Return and Enter open the current file, Space selects
+// it, the Menu key and Shift+F10 open its menu over the row, Home, End and the page keys move the
+// current row as the arrows do, and a clicked row becomes the current one with the keyboard on
+// the list, so the keys go on from the file the user pointed at.
+QtObject {
+    id: keys
+
+    // A ListView whose rows have `open()`, `select()` and `showMenu()`.
+    required property var view
+    // How many rows Page Up and Page Down move by: what the list shows at once.
+    property int pageStep: 1
+
+    function press(event: KeyEvent) {
+        const current = keys.view.currentItem;
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            if (current)
+                current.open();
+            event.accepted = current !== null;
+            return;
+        }
+        if (event.key === Qt.Key_Space) {
+            if (current)
+                current.select();
+            event.accepted = current !== null;
+            return;
+        }
+        if (Kit.opensMenu(event.key, event.modifiers)) {
+            if (current)
+                current.showMenu();
+            event.accepted = true;
+            return;
+        }
+        let target = Kit.endIndex(event.key, keys.view.count);
+        if (target < 0)
+            target = Kit.pageIndex(event.key, keys.view.currentIndex, keys.view.count, keys.pageStep);
+        if (target < 0)
+            return;
+        event.accepted = true;
+        keys.view.currentIndex = target;
+        keys.view.positionViewAtIndex(target, ListView.Contain);
+    }
+
+    // The row at `index` was clicked: it becomes current before the list takes the keyboard, so
+    // the list enters on it rather than on its first row.
+    function clicked(index: int) {
+        keys.view.currentIndex = index;
+        keys.view.forceActiveFocus(Qt.MouseFocusReason);
+    }
+
+    // The keyboard entering a list with no current row starts on the first.
+    readonly property Connections entering: Connections {
+        target: keys.view
+        function onActiveFocusChanged() {
+            if (keys.view.activeFocus && keys.view.currentIndex < 0 && keys.view.count > 0)
+                keys.view.currentIndex = 0;
+        }
+    }
+}
