@@ -285,6 +285,49 @@ void IndexStore::openWriting(const std::string& path) {
     guard.released = true;
 }
 
+bool IndexStore::needsUpgrade(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
+        return false;
+    sqlite3* handle = nullptr;
+    try {
+        handle = openReadingConnection(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+    sqlite3_busy_timeout(handle, 5000);
+    auto firstInteger = [handle](const char* sql) -> std::optional<int> {
+        sqlite3_stmt* prepared = nullptr;
+        std::optional<int> value;
+        if (sqlite3_prepare_v2(handle, sql, -1, &prepared, nullptr) == SQLITE_OK &&
+            sqlite3_step(prepared) == SQLITE_ROW)
+            value = sqlite3_column_int(prepared, 0);
+        sqlite3_finalize(prepared);
+        return value;
+    };
+    const std::optional<int> tables =
+        firstInteger("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'files'");
+    const std::optional<int> version = firstInteger("PRAGMA user_version");
+    sqlite3_close(handle);
+    return tables.value_or(0) > 0 && version && *version < kLayoutVersion;
+}
+
+void IndexStore::upgrade(const std::string& path, const std::stop_token& stop) {
+    if (!mayWriteBeside(path))
+        return;
+    {
+        // Opened as a writer would, then closed: the last connection's close writes what its
+        // write-ahead log held into the file, which the upgrade then reads.
+        IndexStore earlier;
+        earlier.path_ = path;
+        earlier.openWriting(path);
+        if (!earlier.layoutNeedsUpgrade())
+            return;
+        earlier.closeConnections();
+    }
+    upgradeFile(path, stop);
+}
+
 IndexStore::IndexStore(const std::string& path, ReadOnly) : path_(path) {
     openForReading(path, "Unable to read an index that was not brought up to date");
 }

@@ -131,6 +131,17 @@ public:
     // upgraded when a writing store opens it, in one transaction (a reader refuses it until then).
     static constexpr int kLayoutVersion = 4;
 
+    // Whether the index at `path` was written in an earlier layout, which a writing store brings
+    // up to date as it opens it: on a large index that takes minutes, so an application runs
+    // upgrade() on a worker first. False when there is no index there yet, or it cannot be read
+    // (opening it then says why).
+    static bool needsUpgrade(const std::string& path);
+    // Brings the index at `path` up to date when it needs it; nothing otherwise, or when its
+    // folder cannot be written (opening it then says why). A stop triggered before the new
+    // layout is whole throws Cancelled and leaves the index as it was, for a later open to
+    // upgrade again.
+    static void upgrade(const std::string& path, const std::stop_token& stop);
+
     // ---- Light reads for the library -----------------------------------------------------
     // Every row is stamped with a number that rises on each insert, update and removal of the
     // row; a removed row leaves a stamp behind, so a reader learns what changed since a stamp
@@ -172,6 +183,8 @@ public:
                        std::stop_token stop = {});
 
 private:
+    // No connection yet: upgrade() opens one itself.
+    IndexStore() = default;
     class Statement;
 
     Statement statement(const std::string& sql);
@@ -242,9 +255,9 @@ private:
     // Whether the open index was written in an earlier layout.
     bool layoutNeedsUpgrade();
     // Builds the index at `path` (closed) again in the current layout, beside it, from its rows,
-    // texts, stamps and word indexes, and puts the result in its place once whole. On a failure
-    // the index is left as it was.
-    static void upgradeFile(const std::string& path);
+    // texts, stamps and word indexes, and puts the result in its place once whole. On a failure,
+    // or when `stop` is triggered before it is whole (Cancelled), the index is left as it was.
+    static void upgradeFile(const std::string& path, const std::stop_token& stop = {});
     // Makes the current layout in a new, empty index, in one transaction; an index that has one
     // is left as it is, unwritten.
     void applyLayout();

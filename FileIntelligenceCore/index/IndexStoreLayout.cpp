@@ -13,6 +13,7 @@
 // earlier index stays as it was until then, and the new one holds nothing of the earlier rows'
 // pages.
 
+#include "common/Cancelled.h"
 #include "common/SystemError.h"
 #include "common/UniqueFd.h"
 #include "index/IndexSearchIndexes.h"
@@ -25,6 +26,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <sqlite3.h>
+#include <stop_token>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,6 +178,9 @@ constexpr const char* kEarlierWordIndexSql =
 
 // The earlier layouts' name index, declared as the current one is.
 constexpr const char* kEarlierNameIndexSql = kNameIndexSql;
+
+// How many steps of SQLite's machine an upgrade takes between two looks at its stop token.
+constexpr int kStepsBetweenStopChecks = 1000;
 
 // The shadow tables that hold a word index's entries: copied as they are, they are that index.
 constexpr const char* kWordIndexShadows[] = {"data", "idx", "docsize", "config"};
@@ -397,7 +402,7 @@ void IndexStore::createLayout() {
     execute("PRAGMA user_version=" + std::to_string(kLayoutVersion) + ";");
 }
 
-void IndexStore::upgradeFile(const std::string& path) {
+void IndexStore::upgradeFile(const std::string& path, const std::stop_token& stop) {
     // Built under a name of its own beside the index. What an upgrade cut short left there is
     // made again (unlinking a link removes the link, never what it points at).
     const std::string fresh = path + "-upgrade";
@@ -422,6 +427,14 @@ void IndexStore::upgradeFile(const std::string& path) {
         sqlite3_db_config(built.db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
         runScript(built.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
                             "PRAGMA mmap_size=0; PRAGMA busy_timeout=5000;");
+        // A stop (Tamrel quitting) interrupts the copy within a few thousand steps of SQLite's
+        // machine; the file being built then goes, and the earlier index was only read.
+        sqlite3_progress_handler(
+            built.db, kStepsBetweenStopChecks,
+            [](void* token) {
+                return static_cast<const std::stop_token*>(token)->stop_requested() ? 1 : 0;
+            },
+            const_cast<std::stop_token*>(&stop));
         {
             sqlite3_stmt* attach = nullptr;
             if (sqlite3_prepare_v2(built.db, "ATTACH DATABASE ? AS earlier", -1, &attach,
@@ -436,8 +449,15 @@ void IndexStore::upgradeFile(const std::string& path) {
                 throw databaseError(built.db);
         }
         // The earlier index is read in one transaction that keeps its other writers waiting.
-        inWriteTransaction(built.db, [&] { fillFromEarlierIndex(built.db); });
-        runScript(built.db, "DETACH DATABASE earlier; PRAGMA journal_mode=WAL;");
+        try {
+            inWriteTransaction(built.db, [&] { fillFromEarlierIndex(built.db); });
+            sqlite3_progress_handler(built.db, 0, nullptr, nullptr);
+            runScript(built.db, "DETACH DATABASE earlier; PRAGMA journal_mode=WAL;");
+        } catch (...) {
+            throwIfCancelled(stop);
+            throw;
+        }
+        throwIfCancelled(stop);
     }
     syncToDisk(fresh, false);
     // Closing the earlier index's last connection emptied its write-ahead log and removed it: a

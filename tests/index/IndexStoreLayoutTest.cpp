@@ -1,4 +1,5 @@
 #include "FullDisk.h"
+#include "common/Cancelled.h"
 #include "index/DownloadOrigin.h"
 #include "index/IndexStore.h"
 #include "index/IntelligenceError.h"
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <sqlite3.h>
@@ -293,5 +296,67 @@ TEST_F(LayoutTest, anUpgradeThatCannotFinishLeavesTheEarlierLayoutWhole) {
     IndexStore store(path);
     const auto all = store.allFiles();
     EXPECT_EQ(all, layoutThreeRecords());
+    expectLayoutThreeSearches(store);
+}
+
+// Whether an index needs the long upgrade is told without writing it, so an application can run
+// the upgrade on a worker first: only an index of the earlier layout does.
+TEST_F(LayoutTest, onlyAnIndexOfTheEarlierLayoutNeedsUpgrading) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool needs;
+    };
+    const std::vector<Case> cases = {
+        {"no index", [] {}, false},
+        {"earlier layout", [&] { copyLayoutThree(); }, true},
+        {"current layout", [&] { IndexStore created(path); }, false},
+        {"empty file", [&] { std::ofstream(path).flush(); }, false},
+        {"not a database", [&] { std::ofstream(path) << std::string(4096, 'j'); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        std::filesystem::remove(path + "-wal");
+        std::filesystem::remove(path + "-shm");
+        c.make();
+        EXPECT_EQ(IndexStore::needsUpgrade(path), c.needs);
+    }
+}
+
+// An upgrade stopped before it is whole (Tamrel quitting while it runs) leaves the earlier index
+// as it was, with nothing built beside it; the next start upgrades it from there.
+TEST_F(LayoutTest, anUpgradeStoppedBeforeItIsWholeLeavesTheEarlierLayoutWhole) {
+    copyLayoutThree();
+    {
+        // Enough rows that copying them takes many of SQLite's steps, where the stop is seen.
+        LayoutConnection raw(path);
+        raw.scalar(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)\n"
+            "INSERT INTO files(path, name, kind, size, created, modified, indexed, content,\n"
+            "  status, source, checksum, root, downloaded)\n"
+            "SELECT '/home/u/bulk/' || i, 'bulk' || i, 'document', i, 1, 2, 3,\n"
+            "  'bulk text ' || i, 'Text indexed', NULL, NULL, '/home/u', NULL FROM n");
+        ASSERT_EQ(raw.scalar("SELECT count(*) FROM files"), "2006");
+    }
+    std::stop_source quitting;
+    quitting.request_stop();
+    EXPECT_THROW(IndexStore::upgrade(path, quitting.get_token()), Cancelled);
+    {
+        LayoutConnection raw(path);
+        EXPECT_EQ(raw.scalar("PRAGMA user_version"), "3");
+        EXPECT_EQ(raw.scalar("SELECT count(*) FROM files WHERE length(content) > 0"), "2005");
+        EXPECT_EQ(raw.scalar("PRAGMA integrity_check"), "ok");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + "-upgrade"));
+    EXPECT_TRUE(IndexStore::needsUpgrade(path));
+
+    IndexStore::upgrade(path, {});
+    EXPECT_FALSE(IndexStore::needsUpgrade(path));
+    EXPECT_FALSE(std::filesystem::exists(path + "-upgrade"));
+    IndexStore store(path);
+    EXPECT_EQ(store.allFiles().size(), 2006u);
+    EXPECT_EQ(foundPaths(store, {.text = "bulk1999"}),
+              std::vector<std::string>{"/home/u/bulk/1999"});
     expectLayoutThreeSearches(store);
 }
