@@ -328,7 +328,7 @@ IndexStore::wordMatchesAmong(const std::vector<std::int64_t>& rows, const std::s
         return std::nullopt;
     std::sort(inNames->begin(), inNames->end());
     std::sort(inTexts->begin(), inTexts->end());
-    ProgressGuard progress(db_, stop);
+    ProgressGuard progress(db_, stop, &cutWatch_);
     std::vector<std::int64_t> matched;
     {
         Statement nameOf = statement("SELECT name FROM files WHERE rowid = ?");
@@ -385,7 +385,7 @@ IndexStore::searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit
     for (std::size_t i = 2; i < compiled.values.size(); ++i)
         walk.bindText(parameter++, compiled.values[i]);
 
-    ProgressGuard progress(db_, stop);
+    ProgressGuard progress(db_, stop, &cutWatch_);
     sqlite3_blob* text = nullptr;
     BlobCloser closer{text};
     std::vector<std::int64_t> ids;
@@ -443,7 +443,7 @@ std::optional<std::vector<std::int64_t>> IndexStore::rowidsUpTo(const std::strin
                                                                 const std::stop_token& stop) {
     Statement probe = statement(sql + " LIMIT " + std::to_string(limit + 1));
     probe.bindText(1, value);
-    ProgressGuard progress(db_, stop);
+    ProgressGuard progress(db_, stop, &cutWatch_);
     std::vector<std::int64_t> ids;
     int result;
     while ((result = sqlite3_step(probe.get())) == SQLITE_ROW)
@@ -604,7 +604,7 @@ std::vector<LibraryRecord> IndexStore::searchLibrary(const SearchQuery& query, i
                               " FROM files AS f JOIN file_changes AS c ON c.file = f.rowid "
                               "WHERE f.rowid = ?");
     LibraryRowDecoder decoder;
-    ProgressGuard progress(db_, stop);
+    ProgressGuard progress(db_, stop, &cutWatch_);
     for (std::int64_t id : ids) {
         throwIfCancelled(stop);
         sqlite3_reset(row.get());
@@ -707,7 +707,7 @@ std::int64_t IndexStore::highestRowid() {
 
 std::vector<std::int64_t> IndexStore::rowids(Statement& statement, const std::stop_token& stop) {
     throwIfCancelled(stop);
-    ProgressGuard progress(db_, stop);
+    ProgressGuard progress(db_, stop, &cutWatch_);
     std::vector<std::int64_t> ids;
     int result;
     while ((result = sqlite3_step(statement.get())) == SQLITE_ROW)
@@ -720,7 +720,7 @@ std::vector<std::int64_t> IndexStore::rowids(Statement& statement, const std::st
 
 std::vector<FileRecord> IndexStore::rows(Statement& statement, const std::stop_token& stop) {
     throwIfCancelled(stop);
-    ProgressGuard progress(db_, stop);
+    ProgressGuard progress(db_, stop, &cutWatch_);
     std::vector<FileRecord> records;
     sqlite3_stmt* s = statement.get();
     int result;

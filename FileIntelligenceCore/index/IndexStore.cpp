@@ -32,6 +32,11 @@ constexpr const char* kNoMemoryMapScript = "PRAGMA mmap_size=0;";
 // database (with a sync of each file) after about 40 MB instead of 4 MB: with one commit per
 // record those syncs cost more than the writes themselves.
 constexpr const char* kTuningScript = "PRAGMA wal_autocheckpoint=10000;";
+// The pages a search reads again and again (the rows of its results, the upper pages of the
+// indexes) stay in a cache of 16 MiB instead of SQLite's 2 MB, where each would be read from the
+// file again by every search. A file cut short meanwhile is caught by the store's cut watch
+// before the cache answers for it.
+constexpr const char* kCacheScript = "PRAGMA cache_size=-16384;";
 
 // The values a record binds, one parameter each.
 constexpr int kRecordParameters = 13;
@@ -191,7 +196,13 @@ sqlite3* openReadingConnection(const std::string& path) {
 
 } // namespace
 
+void IndexStore::throwCutFile() {
+    throw IntelligenceError::damaged(path_ + " is shorter than the index it held");
+}
+
 void IndexStore::fail() {
+    if (cutWatch_.found())
+        throwCutFile();
     throw databaseError(db_);
 }
 
@@ -281,7 +292,9 @@ void IndexStore::openWriting(const std::string& path) {
     execute(kSettingsScript);
     execute(kNoMemoryMapScript);
     execute(kTuningScript);
+    execute(kCacheScript);
     refuseNewerLayout();
+    cutWatch_.watch(path);
     guard.released = true;
 }
 
@@ -339,7 +352,9 @@ void IndexStore::openForReading(const std::string& path, const std::string& stal
     registerRowidList(db_);
     execute("PRAGMA busy_timeout=5000;");
     execute(kNoMemoryMapScript);
+    execute(kCacheScript);
     refuseNewerLayout();
+    cutWatch_.watch(path);
     if (layoutVersion() < kLayoutVersion)
         throw IntelligenceError::database(staleLayoutMessage);
     matcher_ = std::make_unique<IndexWordMatcher>(db_);
@@ -376,6 +391,8 @@ std::unique_lock<std::mutex> IndexStore::lockOpen() {
     std::unique_lock lock(mutex_);
     if (db_ == nullptr)
         throw IntelligenceError::database("The index was closed");
+    if (cutWatch_.cut())
+        throwCutFile();
     return lock;
 }
 
@@ -499,7 +516,7 @@ std::vector<IndexScanRecord> IndexStore::scanRecords(const std::string& rootPath
     Statement query =
         statement("SELECT path,size,modified,status,source,downloaded FROM files WHERE root = ?");
     query.bindText(1, rootPath);
-    ProgressGuard progress(db_, stop);
+    ProgressGuard progress(db_, stop, &cutWatch_);
     std::vector<IndexScanRecord> records;
     int result;
     while ((result = sqlite3_step(query.get())) == SQLITE_ROW) {

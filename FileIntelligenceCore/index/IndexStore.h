@@ -2,6 +2,7 @@
 
 #include "common/Date.h"
 #include "index/FileRecord.h"
+#include "index/IndexFileCutWatch.h"
 #include "index/IndexSearch.h"
 #include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
@@ -266,10 +267,13 @@ private:
     // Binds the record's values to the parameters from `first` on.
     static void bindRecord(Statement& statement, const FileRecord& record, int first);
     [[noreturn]] void fail();
+    [[noreturn]] void throwCutFile();
     void bump();
 
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    // The file cut short under the store is damage, said before the page cache answers for it.
+    IndexFileCutWatch cutWatch_;
     std::uint64_t revision_ = 0;
     std::optional<std::int64_t> observedDataVersion_;
     std::unique_ptr<IndexWordMatcher> matcher_;

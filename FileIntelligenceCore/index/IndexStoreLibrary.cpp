@@ -22,7 +22,7 @@ IndexStore::LibraryChanges IndexStore::libraryChangesSince(std::int64_t stamp,
         " FROM file_changes AS c LEFT JOIN files AS f ON f.rowid = c.file WHERE c.stamp > ? "
         "ORDER BY c.stamp");
     changed.bindInt64(1, stamp);
-    ProgressGuard progress(db_, stop);
+    ProgressGuard progress(db_, stop, &cutWatch_);
     LibraryRowDecoder decoder;
     LibraryChanges changes;
     changes.stamp = stamp;
@@ -46,7 +46,7 @@ std::vector<std::string> IndexStore::storedRoots(std::stop_token stop) {
     const auto lock = lockOpen();
     throwIfCancelled(stop);
     Statement query = statement("SELECT DISTINCT root FROM files");
-    ProgressGuard progress(db_, stop);
+    ProgressGuard progress(db_, stop, &cutWatch_);
     std::vector<std::string> roots;
     int result;
     while ((result = sqlite3_step(query.get())) == SQLITE_ROW)
@@ -63,7 +63,7 @@ std::optional<std::string> IndexStore::text(const std::string& path, std::stop_t
     Statement query = statement("SELECT t.content FROM files AS f LEFT JOIN file_texts AS t "
                                 "ON t.file = f.rowid WHERE f.path = ?");
     query.bindText(1, path);
-    ProgressGuard progress(db_, stop);
+    ProgressGuard progress(db_, stop, &cutWatch_);
     const int result = sqlite3_step(query.get());
     throwIfCancelled(stop);
     if (result == SQLITE_DONE)
@@ -81,7 +81,7 @@ void IndexStore::forEachRecord(const std::function<bool(FileRecord&&)>& visit,
         Statement all =
             statement(std::string("SELECT ") + Statement::kRecordColumns + " FROM " +
                       Statement::kRecordTables + " ORDER BY f.modified DESC, f.path ASC");
-        ProgressGuard progress(db_, stop);
+        ProgressGuard progress(db_, stop, &cutWatch_);
         sqlite3_stmt* s = all.get();
         int result;
         while ((result = sqlite3_step(s)) == SQLITE_ROW) {
