@@ -2,7 +2,8 @@
 // IndexStore::upsert, times typical searches, allFiles() and changeRevision(), and compares the
 // fill with a plain prepared INSERT in one transaction into the same schema. Every search case
 // reports its median time and, beside it, its median CPU time ("median_cpu_ms"), which a busy
-// machine lengthens less.
+// machine lengthens less, and the time of its first run ("first_ms": with --case, the first
+// search of a fresh process).
 // With --plocate it also writes the records' paths to a plain list, indexes it with
 // `plocate-build -p`, and adds to every case with text the median time of the whole process
 // `plocate -i -l 1000 -d DB TEXT` ("plocate_ms", CPU "plocate_cpu_ms") and of
@@ -230,9 +231,11 @@ double referenceFill(const std::string& path, const Corpus& corpus, std::size_t 
     double start = seconds();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
+    // The layout's record view writes the row and its text, as the store's upsert does.
     sqlite3_prepare_v2(db,
-                       "INSERT INTO files(path,name,kind,size,created,modified,indexed,content,"
-                       "status,source,checksum,root,downloaded) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                       "INSERT INTO file_records(path,name,kind,size,created,modified,indexed,"
+                       "content,status,source,checksum,root,downloaded) "
+                       "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
                        -1, &insert, nullptr);
     for (std::size_t i = 0; i < count; ++i) {
         FileRecord r = corpus.record(i, count);
@@ -396,6 +399,7 @@ int runStore(const std::vector<std::string>& args) {
         nlohmann::ordered_json line = {{"case", c.name},
                                        {"median_ms", medianOf(times)},
                                        {"median_cpu_ms", medianOf(cpuTimes)},
+                                       {"first_ms", times.front()},
                                        {"results", results},
                                        {"text", c.query.text}};
         if (plocate && !c.query.text.empty()) {

@@ -225,9 +225,11 @@ void replaceTextClause(std::string& sql, const CompiledSearch& compiled,
 }
 
 // The free-text test made row by row: the name test (the clause's second value), or the words as
-// the current word matcher reads them.
+// the current word matcher reads them in the name and the row's text.
 std::string rowByRowTextTest(const CompiledSearch& compiled) {
-    return "(" + compiled.nameTest + " OR tamrel_words_match(name, content))";
+    return "(" + compiled.nameTest +
+           " OR tamrel_words_match(name, (SELECT content FROM file_texts WHERE file = "
+           "files.rowid)))";
 }
 
 } // namespace
@@ -274,9 +276,9 @@ struct BlobCloser {
 } // namespace
 
 bool IndexStore::rowMatchesWords(std::int64_t rowid, std::string_view name, sqlite3_blob*& text) {
-    const int opened = text == nullptr
-                           ? sqlite3_blob_open(db_, "main", "files", "content", rowid, 0, &text)
-                           : sqlite3_blob_reopen(text, rowid);
+    const int opened =
+        text == nullptr ? sqlite3_blob_open(db_, "main", "file_texts", "content", rowid, 0, &text)
+                        : sqlite3_blob_reopen(text, rowid);
     if (opened != SQLITE_OK)
         fail();
     const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(text));
@@ -314,42 +316,54 @@ bool IndexStore::prefixesExpandCheaply() {
 std::optional<std::vector<std::int64_t>>
 IndexStore::wordMatchesAmong(const std::vector<std::int64_t>& rows, const std::string& anchor,
                              const std::stop_token& stop) {
-    // A row whose text lacks the anchor can hold the one phrase only in its name. When most of
-    // them hold it in their texts too, the caller's test in SQL costs less: the rows that do are
-    // read only until they are more than half.
-    auto inText = rowidsUpTo("SELECT rowid FROM files_fts WHERE files_fts MATCH ?",
-                             "content : " + anchor, static_cast<int>(rows.size() / 2), stop);
-    if (!inText)
+    // The one phrase lies within a name or within a text, and only where the anchor does: the word
+    // index tells which rows hold the anchor in their names and which in their texts, so each
+    // name is read (from its row) only where it may hold the phrase, and each text (without its
+    // row) likewise.
+    const int most = static_cast<int>(rows.size());
+    const std::string query = "SELECT rowid FROM files_fts WHERE files_fts MATCH ?";
+    auto inNames = rowidsUpTo(query, "name : " + anchor, most, stop);
+    auto inTexts = rowidsUpTo(query, "content : " + anchor, most, stop);
+    if (!inNames || !inTexts)
         return std::nullopt;
-    std::sort(inText->begin(), inText->end());
-    Statement nameOf = statement("SELECT name FROM files WHERE rowid = ?");
-    ProgressGuard progress(db_, stop);
+    std::sort(inNames->begin(), inNames->end());
+    std::sort(inTexts->begin(), inTexts->end());
+    ProgressGuard progress(db_, stop, &cutWatch_);
+    std::vector<std::int64_t> matched;
+    {
+        Statement nameOf = statement("SELECT name FROM files WHERE rowid = ?");
+        for (std::size_t index = 0; index < inNames->size(); ++index) {
+            if (index % 64 == 0)
+                throwIfCancelled(stop);
+            const std::int64_t rowid = (*inNames)[index];
+            sqlite3_reset(nameOf.get());
+            nameOf.bindInt64(1, rowid);
+            const int result = sqlite3_step(nameOf.get());
+            if (result == SQLITE_DONE)
+                continue;
+            if (result != SQLITE_ROW) {
+                throwIfCancelled(stop);
+                fail();
+            }
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(nameOf.get(), 0));
+            const std::string_view name(
+                bytes == nullptr ? "" : bytes,
+                static_cast<std::size_t>(sqlite3_column_bytes(nameOf.get(), 0)));
+            if (matcher_->matches(name, {}))
+                matched.push_back(rowid);
+        }
+    }
     sqlite3_blob* text = nullptr;
     BlobCloser closer{text};
-    std::vector<std::int64_t> matched;
-    for (std::size_t index = 0; index < rows.size(); ++index) {
+    for (std::size_t index = 0; index < inTexts->size(); ++index) {
         if (index % 64 == 0)
             throwIfCancelled(stop);
-        const std::int64_t rowid = rows[index];
-        sqlite3_reset(nameOf.get());
-        nameOf.bindInt64(1, rowid);
-        const int result = sqlite3_step(nameOf.get());
-        if (result == SQLITE_DONE)
-            continue;
-        if (result != SQLITE_ROW) {
-            throwIfCancelled(stop);
-            fail();
-        }
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(nameOf.get(), 0));
-        const std::string_view name(
-            bytes == nullptr ? "" : bytes,
-            static_cast<std::size_t>(sqlite3_column_bytes(nameOf.get(), 0)));
-        const bool match = std::binary_search(inText->begin(), inText->end(), rowid)
-                               ? rowMatchesWords(rowid, name, text)
-                               : matcher_->matches(name, {});
-        if (match)
+        const std::int64_t rowid = (*inTexts)[index];
+        if (rowMatchesWords(rowid, {}, text))
             matched.push_back(rowid);
     }
+    std::sort(matched.begin(), matched.end());
+    matched.erase(std::unique(matched.begin(), matched.end()), matched.end());
     return matched;
 }
 
@@ -371,7 +385,7 @@ IndexStore::searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit
     for (std::size_t i = 2; i < compiled.values.size(); ++i)
         walk.bindText(parameter++, compiled.values[i]);
 
-    ProgressGuard progress(db_, stop);
+    ProgressGuard progress(db_, stop, &cutWatch_);
     sqlite3_blob* text = nullptr;
     BlobCloser closer{text};
     std::vector<std::int64_t> ids;
@@ -429,7 +443,7 @@ std::optional<std::vector<std::int64_t>> IndexStore::rowidsUpTo(const std::strin
                                                                 const std::stop_token& stop) {
     Statement probe = statement(sql + " LIMIT " + std::to_string(limit + 1));
     probe.bindText(1, value);
-    ProgressGuard progress(db_, stop);
+    ProgressGuard progress(db_, stop, &cutWatch_);
     std::vector<std::int64_t> ids;
     int result;
     while ((result = sqlite3_step(probe.get())) == SQLITE_ROW)
@@ -531,7 +545,7 @@ std::vector<std::int64_t> IndexStore::searchPage(const SearchQuery& query, int l
                     // whose texts lack the anchor.
                     if (words.size() == 1)
                         if (auto matched = wordMatchesAmong(*anchored, anchor, stop))
-                            return searchCandidates(compiled, unionOf(*anchored, *names), *matched,
+                            return searchCandidates(compiled, unionOf(*matched, *names), *matched,
                                                     clampedLimit, clampedOffset, stop);
                     return searchCandidates(compiled, unionOf(*anchored, *names), std::nullopt,
                                             clampedLimit, clampedOffset, stop);
@@ -568,8 +582,8 @@ std::vector<FileRecord> IndexStore::search(const SearchQuery& query, int limit, 
     const std::vector<std::int64_t> ids = searchPage(query, limit, offset, stop);
     std::vector<FileRecord> records;
     records.reserve(ids.size());
-    Statement row = statement(std::string("SELECT ") + Statement::kRecordColumns +
-                              " FROM files WHERE rowid = ?");
+    Statement row = statement(std::string("SELECT ") + Statement::kRecordColumns + " FROM " +
+                              Statement::kRecordTables + " WHERE f.rowid = ?");
     for (std::int64_t id : ids) {
         sqlite3_reset(row.get());
         row.bindInt64(1, id);
@@ -590,7 +604,7 @@ std::vector<LibraryRecord> IndexStore::searchLibrary(const SearchQuery& query, i
                               " FROM files AS f JOIN file_changes AS c ON c.file = f.rowid "
                               "WHERE f.rowid = ?");
     LibraryRowDecoder decoder;
-    ProgressGuard progress(db_, stop);
+    ProgressGuard progress(db_, stop, &cutWatch_);
     for (std::int64_t id : ids) {
         throwIfCancelled(stop);
         sqlite3_reset(row.get());
@@ -693,7 +707,7 @@ std::int64_t IndexStore::highestRowid() {
 
 std::vector<std::int64_t> IndexStore::rowids(Statement& statement, const std::stop_token& stop) {
     throwIfCancelled(stop);
-    ProgressGuard progress(db_, stop);
+    ProgressGuard progress(db_, stop, &cutWatch_);
     std::vector<std::int64_t> ids;
     int result;
     while ((result = sqlite3_step(statement.get())) == SQLITE_ROW)
@@ -706,7 +720,7 @@ std::vector<std::int64_t> IndexStore::rowids(Statement& statement, const std::st
 
 std::vector<FileRecord> IndexStore::rows(Statement& statement, const std::stop_token& stop) {
     throwIfCancelled(stop);
-    ProgressGuard progress(db_, stop);
+    ProgressGuard progress(db_, stop, &cutWatch_);
     std::vector<FileRecord> records;
     sqlite3_stmt* s = statement.get();
     int result;

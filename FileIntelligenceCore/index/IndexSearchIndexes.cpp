@@ -1,5 +1,6 @@
 #include "index/IndexSearchIndexes.h"
 
+#include "index/DownloadOrigin.h"
 #include "index/IndexStoreStatement.h"
 #include "index/IntelligenceError.h"
 
@@ -54,6 +55,26 @@ std::vector<std::string> indexesNamed(sqlite3* db, std::string_view prefix) {
     }
     sqlite3_finalize(statement);
     return names;
+}
+
+// tamrel_source_group(address): the id of the address's download origin, or NULL.
+void sourceGroupFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (context == nullptr || argv == nullptr || argc < 1 || argv[0] == nullptr) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const unsigned char* text = sqlite3_value_text(argv[0]);
+    if (text == nullptr) {
+        sqlite3_result_null(context);
+        return;
+    }
+    auto origin = DownloadOrigin::from(std::string(reinterpret_cast<const char*>(text)));
+    if (!origin) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_text(context, origin->id.c_str(), static_cast<int>(origin->id.size()),
+                        SQLITE_TRANSIENT);
 }
 
 constexpr const char* kRowidListType = "tamrel_rowids";
@@ -173,6 +194,13 @@ const sqlite3_module kRowidListModule = {
 };
 
 } // namespace
+
+void registerSourceGroup(sqlite3* db) {
+    if (sqlite3_create_function_v2(db, "tamrel_source_group", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, &sourceGroupFunction, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
+        throw IntelligenceError::database("Unable to prepare download groups");
+}
 
 void registerRowidList(sqlite3* db) {
     if (sqlite3_create_module(db, kRowidListType, &kRowidListModule, nullptr) != SQLITE_OK)

@@ -10,6 +10,11 @@
 
 namespace tamrel {
 
+// Registers the download-group SQL function `tamrel_source_group(address)` (the id of the
+// address's download origin, or NULL) on `db`: the download-group index and the source filter
+// call it. Throws IntelligenceError::database when it cannot be registered.
+void registerSourceGroup(sqlite3* db);
+
 // Creates the search indexes that are missing and drops those of an earlier make. Throws
 // IntelligenceError::database on a failure.
 void ensureSearchIndexes(sqlite3* db);

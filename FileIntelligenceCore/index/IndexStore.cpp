@@ -23,34 +23,6 @@ namespace {
 constexpr const char* kSettingsScript = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
                                         "PRAGMA secure_delete=ON; PRAGMA busy_timeout=5000;";
 
-constexpr const char* kCreationScript =
-    "CREATE TABLE IF NOT EXISTS files (\n"
-    "  path TEXT PRIMARY KEY, name TEXT NOT NULL, kind TEXT NOT NULL, size INTEGER NOT NULL,\n"
-    "  created REAL NOT NULL, modified REAL NOT NULL, indexed REAL NOT NULL,\n"
-    "  content TEXT NOT NULL, status TEXT NOT NULL, source TEXT, checksum TEXT, root TEXT NOT "
-    "NULL\n"
-    ");\n"
-    "CREATE INDEX IF NOT EXISTS files_root ON files(root);\n"
-    "CREATE INDEX IF NOT EXISTS files_modified ON files(modified);\n"
-    "CREATE VIRTUAL TABLE IF NOT EXISTS files_fts USING fts5(name, content, content='files', "
-    "content_rowid='rowid', tokenize='unicode61 remove_diacritics 2');\n"
-    "CREATE TRIGGER IF NOT EXISTS files_insert AFTER INSERT ON files BEGIN\n"
-    "  INSERT INTO files_fts(rowid,name,content) VALUES(new.rowid,new.name,new.content);\n"
-    "END;\n"
-    "CREATE TRIGGER IF NOT EXISTS files_delete AFTER DELETE ON files BEGIN\n"
-    "  INSERT INTO files_fts(files_fts,rowid,name,content) "
-    "VALUES('delete',old.rowid,old.name,old.content);\n"
-    "END;";
-
-// Replaces an older update trigger (SQLite keeps each trigger's text as it was written).
-constexpr const char* kUpdateTrigger =
-    "CREATE TRIGGER files_update AFTER UPDATE OF name,content ON files\n"
-    "WHEN old.name IS NOT new.name OR old.content IS NOT new.content BEGIN\n"
-    "  INSERT INTO files_fts(files_fts,rowid,name,content) "
-    "VALUES('delete',old.rowid,old.name,old.content);\n"
-    "  INSERT INTO files_fts(rowid,name,content) VALUES(new.rowid,new.name,new.content);\n"
-    "END";
-
 // No connection reads the file through a memory map: a file cut short under a map (by another
 // program, a copy written back) raises SIGBUS on the next page past its end, at any moment of a
 // read, where a copied page comes back short and SQLite reports the index as damaged. Said even
@@ -60,44 +32,11 @@ constexpr const char* kNoMemoryMapScript = "PRAGMA mmap_size=0;";
 // database (with a sync of each file) after about 40 MB instead of 4 MB: with one commit per
 // record those syncs cost more than the writes themselves.
 constexpr const char* kTuningScript = "PRAGMA wal_autocheckpoint=10000;";
-
-// A trigram index of the names, beside the word index, so a name-substring search finds its
-// candidates without reading every row. Kept in step by its own triggers.
-constexpr const char* kNameIndexScript =
-    "CREATE VIRTUAL TABLE IF NOT EXISTS files_names USING fts5(name, content='files', "
-    "content_rowid='rowid', tokenize='trigram');\n"
-    "CREATE TRIGGER IF NOT EXISTS files_names_insert AFTER INSERT ON files BEGIN\n"
-    "  INSERT INTO files_names(rowid,name) VALUES(new.rowid,new.name);\n"
-    "END;\n"
-    "CREATE TRIGGER IF NOT EXISTS files_names_delete AFTER DELETE ON files BEGIN\n"
-    "  INSERT INTO files_names(files_names,rowid,name) VALUES('delete',old.rowid,old.name);\n"
-    "END;\n"
-    "CREATE TRIGGER IF NOT EXISTS files_names_update AFTER UPDATE OF name ON files\n"
-    "WHEN old.name IS NOT new.name BEGIN\n"
-    "  INSERT INTO files_names(files_names,rowid,name) VALUES('delete',old.rowid,old.name);\n"
-    "  INSERT INTO files_names(rowid,name) VALUES(new.rowid,new.name);\n"
-    "END;";
-
-// The file system each connected folder lay on at its last completed scan.
-constexpr const char* kRootFileSystemsScript =
-    "CREATE TABLE IF NOT EXISTS root_file_systems (\n"
-    "  root TEXT PRIMARY KEY, identity INTEGER NOT NULL, mount_point TEXT\n"
-    ");";
-
-// Files of one kind newest first, so a kind filter reads only rows of that kind.
-constexpr const char* kKindIndexScript =
-    "CREATE INDEX IF NOT EXISTS files_kind_modified ON files(kind, modified);";
-
-// Everything a rescan compares, by root: a row keeps its status and address after its text, so
-// reading them from the table would walk every text's overflow pages.
-constexpr const char* kScanIndexScript =
-    "CREATE INDEX IF NOT EXISTS files_scan ON files(root, path, size, modified, status, source, "
-    "downloaded);";
-
-// What a search walking the files newest first reads of each (its date, path and name), so the
-// walk never touches a row, whose text may fill several pages.
-constexpr const char* kNewestIndexScript =
-    "CREATE INDEX IF NOT EXISTS files_newest ON files(modified, path, name);";
+// The pages a search reads again and again (the rows of its results, the upper pages of the
+// indexes) stay in a cache of 16 MiB instead of SQLite's 2 MB, where each would be read from the
+// file again by every search. A file cut short meanwhile is caught by the store's cut watch
+// before the cache answers for it.
+constexpr const char* kCacheScript = "PRAGMA cache_size=-16384;";
 
 // The values a record binds, one parameter each.
 constexpr int kRecordParameters = 13;
@@ -108,38 +47,14 @@ constexpr int kRecordParameters = 13;
 // again and again; a statement per group of records writes one.
 constexpr std::size_t kRecordsPerStatement = 1000;
 
-// The upsert of `count` records in one statement: a new path is inserted, a known one updated.
+// The upsert of `count` records in one statement: a new path is inserted, a known one updated in
+// place, row and text (the layout's record view does both, record by record, in order).
 std::string upsertSql(std::size_t count) {
-    std::string sql = "INSERT INTO files(path,name,kind,size,created,modified,indexed,content,"
-                      "status,source,checksum,root,downloaded) VALUES";
+    std::string sql = "INSERT INTO file_records(path,name,kind,size,created,modified,indexed,"
+                      "content,status,source,checksum,root,downloaded) VALUES";
     for (std::size_t i = 0; i < count; ++i)
         sql += i == 0 ? "(?,?,?,?,?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?,?,?,?,?)";
-    sql += "\nON CONFLICT(path) DO UPDATE SET "
-           "name=excluded.name,kind=excluded.kind,size=excluded.size,created=excluded.created,"
-           "modified=excluded.modified,indexed=excluded.indexed,content=excluded.content,"
-           "status=excluded.status,source=excluded.source,checksum=excluded.checksum,"
-           "root=excluded.root,downloaded=excluded.downloaded";
     return sql;
-}
-
-// tamrel_source_group(address): the id of the address's download origin, or NULL.
-void sourceGroupFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    if (context == nullptr || argv == nullptr || argc < 1 || argv[0] == nullptr) {
-        sqlite3_result_null(context);
-        return;
-    }
-    const unsigned char* text = sqlite3_value_text(argv[0]);
-    if (text == nullptr) {
-        sqlite3_result_null(context);
-        return;
-    }
-    auto origin = DownloadOrigin::from(std::string(reinterpret_cast<const char*>(text)));
-    if (!origin) {
-        sqlite3_result_null(context);
-        return;
-    }
-    sqlite3_result_text(context, origin->id.c_str(), static_cast<int>(origin->id.size()),
-                        SQLITE_TRANSIENT);
 }
 
 // tamrel_words_match(name, content): whether the row matches the current search's words.
@@ -281,7 +196,13 @@ sqlite3* openReadingConnection(const std::string& path) {
 
 } // namespace
 
+void IndexStore::throwCutFile() {
+    throw IntelligenceError::damaged(path_ + " is shorter than the index it held");
+}
+
 void IndexStore::fail() {
+    if (cutWatch_.found())
+        throwCutFile();
     throw databaseError(db_);
 }
 
@@ -323,7 +244,30 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
         return;
     }
     createDirectories(paths::parent(paths::standardize(path)), 0700);
+    openWriting(path);
+    if (layoutNeedsUpgrade()) {
+        closeConnections();
+        upgradeFile(path);
+        openWriting(path);
+    }
+    ConnectionGuard guard{db_};
+    applyLayout();
 
+    matcher_ = std::make_unique<IndexWordMatcher>(db_);
+    if (sqlite3_create_function_v2(db_, "tamrel_words_match", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                   matcher_.get(), &wordsMatchFunction, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
+        fail();
+
+    ensureSearchIndexes(db_);
+    registerRowidList(db_);
+
+    // The journals SQLite made beside the database follow its mode; they must be files as well.
+    refuseSpecialCompanions(path);
+    guard.released = true;
+}
+
+void IndexStore::openWriting(const std::string& path) {
     const auto [device, inode] = prepareIndexFile(path);
     sqlite3* handle = nullptr;
     int opened = sqlite3_open_v2(path.c_str(), &handle,
@@ -337,12 +281,7 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
     }
     db_ = handle;
     ConnectionGuard guard{db_};
-
-    if (sqlite3_create_function_v2(db_, "tamrel_source_group", 1,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   &sourceGroupFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw IntelligenceError::database("Unable to prepare download groups");
-
+    registerSourceGroup(db_);
     {
         // The file SQLite opened is the one made private above, not one swapped in meanwhile.
         struct stat info {};
@@ -353,78 +292,53 @@ IndexStore::IndexStore(const std::string& path) : path_(path) {
     execute(kSettingsScript);
     execute(kNoMemoryMapScript);
     execute(kTuningScript);
+    execute(kCacheScript);
     refuseNewerLayout();
-    execute(kCreationScript);
-    bool currentUpdateTrigger = false;
-    {
-        Statement existing =
-            statement("SELECT sql FROM sqlite_master WHERE type='trigger' AND name='files_update'");
-        if (sqlite3_step(existing.get()) == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(existing.get(), 0);
-            currentUpdateTrigger =
-                text != nullptr &&
-                std::string(reinterpret_cast<const char*>(text)) == kUpdateTrigger;
-        }
-    }
-    if (!currentUpdateTrigger)
-        execute(std::string("BEGIN IMMEDIATE; DROP TRIGGER IF EXISTS files_update; ") +
-                kUpdateTrigger + "; COMMIT;");
-
-    bool hasDownloaded = false;
-    {
-        sqlite3_stmt* prepared = nullptr;
-        if (sqlite3_prepare_v2(db_, "PRAGMA table_info(files)", -1, &prepared, nullptr) !=
-                SQLITE_OK ||
-            prepared == nullptr) {
-            sqlite3_finalize(prepared);
-            throw IntelligenceError::database("Unable to inspect index schema");
-        }
-        Statement info(prepared);
-        while (sqlite3_step(info.get()) == SQLITE_ROW) {
-            const unsigned char* name = sqlite3_column_text(info.get(), 1);
-            if (name != nullptr && std::string(reinterpret_cast<const char*>(name)) == "downloaded")
-                hasDownloaded = true;
-        }
-    }
-    if (!hasDownloaded)
-        execute("ALTER TABLE files ADD COLUMN downloaded REAL;");
-
-    bool hasNameIndex = false;
-    {
-        Statement existing =
-            statement("SELECT 1 FROM sqlite_master WHERE type='table' AND name='files_names'");
-        hasNameIndex = sqlite3_step(existing.get()) == SQLITE_ROW;
-    }
-    if (!hasNameIndex) {
-        // A database made before the name index existed gets it filled from its rows, once.
-        execute("BEGIN IMMEDIATE;");
-        try {
-            execute(kNameIndexScript);
-            execute("INSERT INTO files_names(files_names) VALUES('rebuild');");
-            execute("COMMIT;");
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-            throw;
-        }
-    }
-
-    matcher_ = std::make_unique<IndexWordMatcher>(db_);
-    if (sqlite3_create_function_v2(db_, "tamrel_words_match", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
-                                   matcher_.get(), &wordsMatchFunction, nullptr, nullptr,
-                                   nullptr) != SQLITE_OK)
-        fail();
-
-    execute(kKindIndexScript);
-    execute(kRootFileSystemsScript);
-    execute(kScanIndexScript);
-    execute(kNewestIndexScript);
-    migrateLayout();
-    ensureSearchIndexes(db_);
-    registerRowidList(db_);
-
-    // The journals SQLite made beside the database follow its mode; they must be files as well.
-    refuseSpecialCompanions(path);
+    cutWatch_.watch(path);
     guard.released = true;
+}
+
+bool IndexStore::needsUpgrade(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
+        return false;
+    sqlite3* handle = nullptr;
+    try {
+        handle = openReadingConnection(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+    sqlite3_busy_timeout(handle, 5000);
+    auto firstInteger = [handle](const char* sql) -> std::optional<int> {
+        sqlite3_stmt* prepared = nullptr;
+        std::optional<int> value;
+        if (sqlite3_prepare_v2(handle, sql, -1, &prepared, nullptr) == SQLITE_OK &&
+            sqlite3_step(prepared) == SQLITE_ROW)
+            value = sqlite3_column_int(prepared, 0);
+        sqlite3_finalize(prepared);
+        return value;
+    };
+    const std::optional<int> tables =
+        firstInteger("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'files'");
+    const std::optional<int> version = firstInteger("PRAGMA user_version");
+    sqlite3_close(handle);
+    return tables.value_or(0) > 0 && version && *version < kLayoutVersion;
+}
+
+void IndexStore::upgrade(const std::string& path, const std::stop_token& stop) {
+    if (!mayWriteBeside(path))
+        return;
+    {
+        // Opened as a writer would, then closed: the last connection's close writes what its
+        // write-ahead log held into the file, which the upgrade then reads.
+        IndexStore earlier;
+        earlier.path_ = path;
+        earlier.openWriting(path);
+        if (!earlier.layoutNeedsUpgrade())
+            return;
+        earlier.closeConnections();
+    }
+    upgradeFile(path, stop);
 }
 
 IndexStore::IndexStore(const std::string& path, ReadOnly) : path_(path) {
@@ -434,14 +348,13 @@ IndexStore::IndexStore(const std::string& path, ReadOnly) : path_(path) {
 void IndexStore::openForReading(const std::string& path, const std::string& staleLayoutMessage) {
     db_ = openReadingConnection(path);
     ConnectionGuard guard{db_};
-    if (sqlite3_create_function_v2(db_, "tamrel_source_group", 1,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   &sourceGroupFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw IntelligenceError::database("Unable to prepare download groups");
+    registerSourceGroup(db_);
     registerRowidList(db_);
     execute("PRAGMA busy_timeout=5000;");
     execute(kNoMemoryMapScript);
+    execute(kCacheScript);
     refuseNewerLayout();
+    cutWatch_.watch(path);
     if (layoutVersion() < kLayoutVersion)
         throw IntelligenceError::database(staleLayoutMessage);
     matcher_ = std::make_unique<IndexWordMatcher>(db_);
@@ -478,6 +391,8 @@ std::unique_lock<std::mutex> IndexStore::lockOpen() {
     std::unique_lock lock(mutex_);
     if (db_ == nullptr)
         throw IntelligenceError::database("The index was closed");
+    if (cutWatch_.cut())
+        throwCutFile();
     return lock;
 }
 
@@ -589,8 +504,8 @@ void IndexStore::upsert(const std::vector<FileRecord>& records) {
 
 std::vector<FileRecord> IndexStore::allFiles(std::stop_token stop) {
     const auto lock = lockOpen();
-    Statement all = statement(std::string("SELECT ") + Statement::kRecordColumns +
-                              " FROM files ORDER BY modified DESC, path ASC");
+    Statement all = statement(std::string("SELECT ") + Statement::kRecordColumns + " FROM " +
+                              Statement::kRecordTables + " ORDER BY f.modified DESC, f.path ASC");
     return rows(all, stop);
 }
 
@@ -601,7 +516,7 @@ std::vector<IndexScanRecord> IndexStore::scanRecords(const std::string& rootPath
     Statement query =
         statement("SELECT path,size,modified,status,source,downloaded FROM files WHERE root = ?");
     query.bindText(1, rootPath);
-    ProgressGuard progress(db_, stop);
+    ProgressGuard progress(db_, stop, &cutWatch_);
     std::vector<IndexScanRecord> records;
     int result;
     while ((result = sqlite3_step(query.get())) == SQLITE_ROW) {
@@ -707,7 +622,7 @@ void IndexStore::setRootFileSystem(const std::string& rootPath, const RootFileSy
 
 void IndexStore::clear() {
     const auto lock = lockOpen();
-    execute("DELETE FROM files; DELETE FROM root_file_systems;");
+    execute("DELETE FROM files; DELETE FROM file_texts; DELETE FROM root_file_systems;");
     bump();
     execute("INSERT INTO files_fts(files_fts) VALUES('rebuild'); "
             "INSERT INTO files_names(files_names) VALUES('rebuild'); "

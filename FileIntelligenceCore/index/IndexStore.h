@@ -2,6 +2,7 @@
 
 #include "common/Date.h"
 #include "index/FileRecord.h"
+#include "index/IndexFileCutWatch.h"
 #include "index/IndexSearch.h"
 #include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
@@ -127,8 +128,20 @@ public:
 
     // ---- The layout version --------------------------------------------------------------
     // The layout this build writes, kept in `PRAGMA user_version`. An index of a higher version
-    // was written by a newer Tamrel and is refused, never rewritten.
-    static constexpr int kLayoutVersion = 3;
+    // was written by a newer Tamrel and is refused, never rewritten; one of a lower version is
+    // upgraded when a writing store opens it, in one transaction (a reader refuses it until then).
+    static constexpr int kLayoutVersion = 4;
+
+    // Whether the index at `path` was written in an earlier layout, which a writing store brings
+    // up to date as it opens it: on a large index that takes minutes, so an application runs
+    // upgrade() on a worker first. False when there is no index there yet, or it cannot be read
+    // (opening it then says why).
+    static bool needsUpgrade(const std::string& path);
+    // Brings the index at `path` up to date when it needs it; nothing otherwise, or when its
+    // folder cannot be written (opening it then says why). A stop triggered before the new
+    // layout is whole throws Cancelled and leaves the index as it was, for a later open to
+    // upgrade again.
+    static void upgrade(const std::string& path, const std::stop_token& stop);
 
     // ---- Light reads for the library -----------------------------------------------------
     // Every row is stamped with a number that rises on each insert, update and removal of the
@@ -171,6 +184,8 @@ public:
                        std::stop_token stop = {});
 
 private:
+    // No connection yet: upgrade() opens one itself.
+    IndexStore() = default;
     class Statement;
 
     Statement statement(const std::string& sql);
@@ -213,7 +228,7 @@ private:
     searchNewestFirst(const CompiledSearch& compiled, std::int64_t limit, std::int64_t offset,
                       const std::stop_token& stop, std::optional<std::size_t> giveUpBelow = {});
     // Among `rows` (every row the one-word search's `anchor` matches), those that match the
-    // words, each tested row by row; nothing when the anchor's rows are too many.
+    // words: each name tested where it holds the anchor, each text where it does.
     std::optional<std::vector<std::int64_t>> wordMatchesAmong(const std::vector<std::int64_t>& rows,
                                                               const std::string& anchor,
                                                               const std::stop_token& stop);
@@ -235,15 +250,30 @@ private:
     // Opens the connection read-only; a layout older than the current one throws
     // `staleLayoutMessage`.
     void openForReading(const std::string& path, const std::string& staleLayoutMessage);
-    void migrateLayout();
+    // Opens the writing connection on `path` and applies the connection's settings; refuses an
+    // index of a newer layout.
+    void openWriting(const std::string& path);
+    // Whether the open index was written in an earlier layout.
+    bool layoutNeedsUpgrade();
+    // Builds the index at `path` (closed) again in the current layout, beside it, from its rows,
+    // texts, stamps and word indexes, and puts the result in its place once whole. On a failure,
+    // or when `stop` is triggered before it is whole (Cancelled), the index is left as it was.
+    static void upgradeFile(const std::string& path, const std::stop_token& stop = {});
+    // Makes the current layout in a new, empty index, in one transaction; an index that has one
+    // is left as it is, unwritten.
+    void applyLayout();
+    void createLayout();
     int layoutVersion();
     // Binds the record's values to the parameters from `first` on.
     static void bindRecord(Statement& statement, const FileRecord& record, int first);
     [[noreturn]] void fail();
+    [[noreturn]] void throwCutFile();
     void bump();
 
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    // The file cut short under the store is damage, said before the page cache answers for it.
+    IndexFileCutWatch cutWatch_;
     std::uint64_t revision_ = 0;
     std::optional<std::int64_t> observedDataVersion_;
     std::unique_ptr<IndexWordMatcher> matcher_;

@@ -6,6 +6,7 @@
 
 #include "index/FileKind.h"
 #include "index/FileRecord.h"
+#include "index/IndexFileCutWatch.h"
 #include "index/IndexStore.h"
 #include "index/IntelligenceError.h"
 
@@ -93,10 +94,13 @@ public:
         return sqlite3_column_double(statement_, column);
     }
 
-    // The columns of `files` a whole record is read from, in the order `record` reads them.
+    // The columns a whole record is read from, in the order `record` reads them, and the tables
+    // they come from: the row of `files` (as f) with its text (as t).
     static constexpr const char* kRecordColumns =
-        "path, name, kind, size, created, modified, indexed, content, status, source, checksum, "
-        "root, downloaded";
+        "f.path, f.name, f.kind, f.size, f.created, f.modified, f.indexed, t.content, f.status, "
+        "f.source, f.checksum, f.root, f.downloaded";
+    static constexpr const char* kRecordTables =
+        "files AS f LEFT JOIN file_texts AS t ON t.file = f.rowid";
 
     // The record in the current row, whose first columns are kRecordColumns.
     FileRecord record() const {
@@ -125,7 +129,10 @@ private:
 // running statement once `stop` is triggered; removes it again when it goes.
 class ProgressGuard {
 public:
-    ProgressGuard(sqlite3* db, const std::stop_token& stop) : db_(db), stop_(stop) {
+    // With `cutWatch`, the statement is also interrupted once the index file is found cut short
+    // (looked at every few thousand steps), before SQLite's cache answers for what is gone.
+    ProgressGuard(sqlite3* db, const std::stop_token& stop, IndexFileCutWatch* cutWatch = nullptr)
+        : db_(db), stop_(stop), cutWatch_(cutWatch) {
         sqlite3_progress_handler(db_, 1000, &ProgressGuard::handler, this);
     }
     ~ProgressGuard() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
@@ -134,11 +141,18 @@ public:
 
 private:
     static int handler(void* context) {
-        return static_cast<ProgressGuard*>(context)->stop_.stop_requested() ? 1 : 0;
+        auto* guard = static_cast<ProgressGuard*>(context);
+        if (guard->stop_.stop_requested())
+            return 1;
+        return guard->cutWatch_ != nullptr && (++guard->calls_ % 8) == 0 && guard->cutWatch_->cut()
+                   ? 1
+                   : 0;
     }
 
     sqlite3* db_;
     std::stop_token stop_;
+    IndexFileCutWatch* cutWatch_;
+    unsigned calls_ = 0;
 };
 
 // Runs `body` inside one read transaction on `db`, so every statement of it sees the same

@@ -2,6 +2,7 @@
 
 #include "actions/FileActionService.h"
 #include "common/AtomicFile.h"
+#include "common/Cancelled.h"
 #include "common/Paths.h"
 #include "common/SystemError.h"
 #include "index/IntelligenceError.h"
@@ -144,6 +145,8 @@ AppModel::AppModel(AppPlatform platform, Options options, QObject* parent)
 }
 
 AppModel::~AppModel() {
+    // An index upgrade under way stops within moments, leaving the earlier index whole.
+    indexUpgradeStop_.request_stop();
     // A plan or an undo under way ends after the file it is moving, with its receipt saying so.
     plans_->stopFileWork();
     if (automaticRescanTask_)
@@ -193,8 +196,58 @@ void AppModel::start() {
 }
 
 void AppModel::openLibrary() {
+    const std::string indexPath = paths::join(dataDirectory_, "index.sqlite");
+    // Told at once from the file's header and schema; the upgrade itself rebuilds the index.
+    if (IndexStore::needsUpgrade(indexPath) && !nonRegularIndexFile(indexPath)) {
+        upgradeIndexTask(indexPath);
+        return;
+    }
+    if (!openIndex(indexPath))
+        return;
+    openActionJournal();
+    finishOpening(automaticallyScan_ ? AfterResolving::readAndScan : AfterResolving::nothing);
+}
+
+QCoro::Task<> AppModel::upgradeIndexTask(std::string indexPathArgument) {
+    const std::string indexPath = std::move(indexPathArgument);
+    QPointer<AppModel> self(this);
+    setStatusMessage(qstr(texts::kUpdatingIndex));
+    folders_->setConnectionMessage(qstr(texts::kUpdatingIndex));
+    std::exception_ptr failure;
     try {
-        const std::string indexPath = paths::join(dataDirectory_, "index.sqlite");
+        auto upgrading =
+            onBackground(*platform_.executor, BackgroundExecutor::Priority::userInitiated,
+                         [indexPath, stop = indexUpgradeStop_.get_token()] {
+                             IndexStore::upgrade(indexPath, stop);
+                         });
+        co_await upgrading;
+    } catch (const Cancelled&) {
+        co_return; // Tamrel quits: the earlier index is left whole for the next start
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    folders_->setConnectionMessage(std::nullopt);
+    setStatusMessage(QString());
+    // A failed upgrade is said as an index that cannot be opened is, and not tried again here on
+    // the main thread: the next start tries again, a damaged index offers its rebuild.
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            showLibraryOpenFailure(error);
+        }
+        co_return;
+    }
+    if (!openIndex(indexPath))
+        co_return;
+    openActionJournal();
+    finishOpening(automaticallyScan_ ? AfterResolving::readAndScan : AfterResolving::nothing);
+}
+
+bool AppModel::openIndex(const std::string& indexPath) {
+    try {
         // A link, folder or pipe where the index or one of its journals belongs is no index: it
         // is damaged, and the rebuild moves it aside as it is.
         if (const std::optional<std::string> intruder = nonRegularIndexFile(indexPath))
@@ -207,22 +260,23 @@ void AppModel::openLibrary() {
         } catch (const std::exception&) {
             reader_ = store_;
         }
-    } catch (const IntelligenceError& error) {
+    } catch (const std::exception& error) {
         store_.reset();
         reader_.reset();
-        if (error.kind() == IntelligenceError::Kind::damaged) {
-            // The sentence alone: it says what happened and what the rebuild does.
-            showIndexError(error);
-            return;
-        }
-        setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
-        return;
-    } catch (const std::exception& error) {
-        setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
+        showLibraryOpenFailure(error);
+        return false;
+    }
+    return true;
+}
+
+void AppModel::showLibraryOpenFailure(const std::exception& error) {
+    const auto* failure = dynamic_cast<const IntelligenceError*>(&error);
+    if (failure != nullptr && failure->kind() == IntelligenceError::Kind::damaged) {
+        // The sentence alone: it says what happened and what the rebuild does.
+        showIndexError(error);
         return;
     }
-    openActionJournal();
-    finishOpening(automaticallyScan_ ? AfterResolving::readAndScan : AfterResolving::nothing);
+    setErrorMessage(qstr(texts::kLibraryOpenFailed) + QString::fromUtf8(error.what()));
 }
 
 // The action journal serves only the activity history, so it never keeps the library closed: a

@@ -310,8 +310,15 @@ private:
 
     void start();
     // Opens the index, its reader and the action journal, then finishes the start; the first
-    // failure is shown and leaves the model unloaded.
+    // failure is shown and leaves the model unloaded. An index an earlier Tamrel wrote is first
+    // brought up to date on a worker, with the user told, while every list says the library is
+    // not there yet.
     void openLibrary();
+    // Opens the index and its reader; false when it could not, with the failure shown.
+    bool openIndex(const std::string& indexPath);
+    // Says why the library could not be opened; a damaged index also offers its rebuild.
+    void showLibraryOpenFailure(const std::exception& error);
+    QCoro::Task<> upgradeIndexTask(std::string indexPath);
     // What the start-up does once the connected folders are resolved.
     enum class AfterResolving { nothing, readAndScan, scan };
     // The model loaded; the connected folders are then resolved in the background, the settings
@@ -486,6 +493,8 @@ private:
     bool loaded_ = false;
     bool recoveringFolders_ = false; // the settings were damaged: folders come from the index
     bool rebuildingIndex_ = false;
+    // Stops an index upgrade under way when the model goes: the earlier index stays whole.
+    std::stop_source indexUpgradeStop_;
     std::string dataDirectory_;
     bool automaticallyScan_ = true;
     std::optional<std::string> refusal_;

@@ -92,6 +92,8 @@ inline constexpr std::string_view kCleanupIndexFailed =
 inline constexpr std::string_view kClearingIndex = "Clearing the local index\u2026";
 inline constexpr std::string_view kIndexCleared = "Index cleared \u00b7 resume to rebuild";
 inline constexpr std::string_view kRebuildingIndex = "Rebuilding the local index\u2026";
+inline constexpr std::string_view kUpdatingIndex =
+    "Updating the local index for this version of Tamrel\u2026";
 inline constexpr std::string_view kDamagedIndexKeptLead =
     "Index rebuilt \u00b7 the damaged index was kept as ";
 inline constexpr std::string_view kRebuildFailed = "The index could not be rebuilt: ";

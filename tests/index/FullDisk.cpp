@@ -9,6 +9,8 @@ namespace {
 
 std::atomic<bool> full{false};
 std::atomic<int> refused{0};
+std::atomic<int> writesBeforeFull{-1}; // negative: no limit
+std::atomic<int> written{0};
 sqlite3_vfs* real = nullptr;
 sqlite3_vfs layer{};
 
@@ -29,10 +31,13 @@ int layerRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset
     return innerOf(file)->pMethods->xRead(innerOf(file), buffer, amount, offset);
 }
 int layerWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
+    if (!full && writesBeforeFull >= 0 && writesBeforeFull-- == 0)
+        full = true;
     if (full) {
         ++refused;
         return SQLITE_FULL;
     }
+    ++written;
     return innerOf(file)->pMethods->xWrite(innerOf(file), buffer, amount, offset);
 }
 int layerTruncate(sqlite3_file* file, sqlite3_int64 size) {
@@ -126,6 +131,8 @@ FullDisk::FullDisk() {
     layer.pAppData = nullptr;
     full = false;
     refused = 0;
+    writesBeforeFull = -1;
+    written = 0;
     sqlite3_vfs_register(&layer, 1);
 }
 
@@ -140,8 +147,17 @@ void FullDisk::fill() {
     full = true;
 }
 
+void FullDisk::fillAfter(int writes) {
+    writesBeforeFull = writes;
+}
+
 void FullDisk::free() {
     full = false;
+    writesBeforeFull = -1;
+}
+
+int FullDisk::writes() const {
+    return written;
 }
 
 int FullDisk::refusedWrites() const {

@@ -13,7 +13,11 @@ public:
     FullDisk& operator=(const FullDisk&) = delete;
 
     void fill();
+    // The disk fills once `writes` more writes went through.
+    void fillAfter(int writes);
     void free();
+    // The writes that went through since the layer was put in place.
+    int writes() const;
     // The writes refused since the disk filled.
     int refusedWrites() const;
 };

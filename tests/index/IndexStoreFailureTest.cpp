@@ -14,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,7 +119,7 @@ TEST(IndexStoreFailure, aFullDiskIsReportedAsFullUntilThereIsRoomAgain) {
     }
     EXPECT_GT(disk.refusedWrites(), 0);
     disk.free();
-    store.upsert(failureRecord("/r/after.txt"));
+    store.upsert(failureRecord("/r/file-after.txt"));
     EXPECT_EQ(store.allFiles().size(), 2u);
 }
 
@@ -296,6 +297,39 @@ TEST(IndexStoreFailure, aFileCutShortDuringAScanOrAReadIsReportedAsDamaged) {
         std::filesystem::remove(path + "-wal");
         std::filesystem::remove(path + "-shm");
     }
+}
+
+// A file that only gets shorter through the store's own clearing (which compacts it) is no
+// damage: the writer and a reader that read it before, with its pages still in their caches, go on
+// reading and writing it.
+TEST(IndexStoreFailure, aFileTheStoreCompactsItselfIsNoDamage) {
+    test::TempDir dir;
+    const std::string path = dir / "index.sqlite";
+    writeIndex(path, 20000);
+    test::copyWriteAheadLogBack(path);
+    IndexStore writer(path);
+    IndexStore reader(path, IndexStore::ReadOnly{});
+    SearchQuery query;
+    query.text = "file";
+    EXPECT_EQ(reader.searchLibrary(query, 100000, 0).size(), 20000u);
+    EXPECT_EQ(writer.allFiles().size(), 20000u);
+    const auto before = std::filesystem::file_size(path);
+    writer.clear();
+    writer.upsert(failureRecord("/r/file-after.txt"));
+    {
+        // The log copied back in full: the file is then cut to the database's new size.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    ASSERT_LT(std::filesystem::file_size(path), before / 4);
+    EXPECT_EQ(reader.searchLibrary(query, 100000, 0).size(), 1u);
+    EXPECT_EQ(reader.allFiles().size(), 1u);
+    writer.upsert(failureRecord("/r/file-again.txt"));
+    EXPECT_EQ(writer.allFiles().size(), 2u);
+    EXPECT_EQ(reader.allFiles().size(), 2u);
 }
 
 // A closed store refuses every operation, and the file it held can be moved away and replaced by

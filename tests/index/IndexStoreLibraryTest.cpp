@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <sqlite3.h>
@@ -190,11 +191,10 @@ TEST_F(LibraryReadTest, AnIndexOfANewerLayoutIsRefusedAndLeftAsItIs) {
     sqlite3_close(db);
 }
 
+// An index of a layout before the change stamps (each text still inside its row) gets a stamp for
+// every row when it is opened, and each row's text length from its text.
 TEST_F(LibraryReadTest, AnOlderIndexGetsStampsForItsRowsOnce) {
-    {
-        IndexStore store(path);
-        store.upsert({libraryRecord("/r/a.txt", 1, "abc"), libraryRecord("/r/b.txt", 2)});
-    }
+    std::filesystem::copy_file(std::string(TAMREL_TEST_DATA_DIR) + "/index/layout-3.sqlite", path);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
@@ -206,11 +206,20 @@ TEST_F(LibraryReadTest, AnOlderIndexGetsStampsForItsRowsOnce) {
     sqlite3_close(db);
     IndexStore store(path);
     const auto read = store.libraryRecords();
-    EXPECT_EQ(pathsOf(read.records), (std::vector<std::string>{"/r/b.txt", "/r/a.txt"}));
-    EXPECT_EQ(read.records[1].textLength, 3u);
-    store.upsert(libraryRecord("/r/a.txt", 3));
+    const std::vector<std::string> newestFirst = {"/home/u/Notes/plan.txt",
+                                                  "/home/u/Downloads/report.pdf",
+                                                  "/home/u/Pictures/Screenshot 2024-05-01.png",
+                                                  "/home/u/Notes/r\xC3\xA9sum\xC3\xA9.txt",
+                                                  "/home/u/Notes/long.txt",
+                                                  "/home/u/Notes/draft.txt"};
+    EXPECT_EQ(pathsOf(read.records), newestFirst);
+    for (const auto& record : read.records)
+        EXPECT_EQ(record.textLength, codePointCount(*store.text(std::string(record.path))))
+            << record.path;
+    EXPECT_EQ(read.records[4].textLength, 12017u);
+    store.upsert(libraryRecord("/home/u/Notes/long.txt", 3));
     EXPECT_EQ(pathsOf(store.libraryChangesSince(read.stamp).changed),
-              std::vector<std::string>{"/r/a.txt"});
+              std::vector<std::string>{"/home/u/Notes/long.txt"});
 }
 
 namespace {
@@ -269,9 +278,11 @@ TEST_P(LibraryReadSplit, GivesEveryRowInLibraryOrder) {
             nullptr, nullptr);
         ASSERT_EQ(sqlite3_exec(db,
                                "INSERT INTO files(rowid, path, name, kind, size, created, "
-                               "modified, indexed, content, status, root) VALUES "
+                               "modified, indexed, status, root) VALUES "
                                "(900000000000, '/r/far.txt', 'far.txt', 'document', 1, 1, 1020, 1, "
-                               "'far text', 'Text indexed', '/r')",
+                               "'Text indexed', '/r');"
+                               "INSERT INTO file_texts(file, content) VALUES "
+                               "(900000000000, 'far text')",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);

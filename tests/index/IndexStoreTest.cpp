@@ -71,9 +71,10 @@ TEST_F(StoreTest, createsPrivateFolderAndFile) {
     RawConnection raw(path);
     EXPECT_EQ(raw.scalar("PRAGMA user_version"), std::to_string(IndexStore::kLayoutVersion));
     EXPECT_EQ(raw.scalar("PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('files')"), "13");
-    EXPECT_EQ(raw.scalar("SELECT name FROM pragma_table_info('files') WHERE cid = 12"),
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('files')"), "12");
+    EXPECT_EQ(raw.scalar("SELECT name FROM pragma_table_info('files') WHERE cid = 11"),
               "downloaded");
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('file_texts')"), "2");
 }
 
 TEST_F(StoreTest, openFailuresAreReported) {
@@ -156,15 +157,17 @@ TEST_F(StoreTest, migratesOldLayoutOnce) {
         EXPECT_EQ(store.search({.text = "port.p"}, 10, 0).size(), 1u);
     }
     RawConnection raw(path);
-    EXPECT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('files')"), "13");
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('files')"), "12");
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM file_texts"), "2");
     EXPECT_EQ(raw.scalar("PRAGMA user_version"), std::to_string(IndexStore::kLayoutVersion));
     std::string update = raw.scalar("SELECT sql FROM sqlite_master WHERE name='files_update'");
     EXPECT_NE(update.find("WHEN old.name IS NOT new.name"), std::string::npos) << update;
-    std::string insert = raw.scalar("SELECT sql FROM sqlite_master WHERE name='files_insert'");
-    EXPECT_EQ(insert.find("IF NOT EXISTS"), std::string::npos) << "the old trigger was kept";
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM sqlite_master WHERE name='files_insert'"), "0")
+        << "the old trigger was kept";
+    EXPECT_EQ(raw.scalar("INSERT INTO files_fts(files_fts) VALUES('integrity-check')"), "");
 
     IndexStore again(path);
-    EXPECT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('files')"), "13");
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('files')"), "12");
     EXPECT_EQ(raw.scalar("PRAGMA user_version"), std::to_string(IndexStore::kLayoutVersion));
     EXPECT_EQ(again.allFiles().size(), 2u);
 }
