@@ -14,6 +14,12 @@ bool resolvesDark(const QString& theme, const QString& appearance, bool systemIs
 
 } // namespace
 
+BrandArtwork BrandingController::artworkFor(const QString& theme, const QString& appearance,
+                                            bool systemIsDark) {
+    const QString inForce = themeRawValue(themeInForce(theme));
+    return resolveBrandArtwork(inForce, resolvesDark(inForce, appearance, systemIsDark));
+}
+
 BrandingController::BrandingController(const QString& theme, const QString& appearance,
                                        SystemScheme systemIsDark, IconSink sink, QObject* parent)
     : QObject(parent), theme_(themeRawValue(themeInForce(theme))), appearance_(appearance),

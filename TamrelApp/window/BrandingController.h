@@ -29,6 +29,10 @@ public:
     BrandingController(const QString& theme, const QString& appearance, SystemScheme systemIsDark,
                        IconSink sink, QObject* parent = nullptr);
 
+    // The artwork the icon shows for `theme`, `appearance` and the desktop's scheme.
+    static BrandArtwork artworkFor(const QString& theme, const QString& appearance,
+                                   bool systemIsDark);
+
     QString theme() const { return theme_; }
     bool isDark() const { return dark_; }
     std::optional<BrandArtwork> appliedArtwork() const { return appliedArtwork_; }

@@ -223,62 +223,68 @@ ApplicationWindow {
             id: fileMenu
             objectName: "file-menu"
             title: "File"
+            ready: window.firstFrameShown
             onClosed: window.restoreFocus()
             onNeighbourRequested: step => window.openMenu(0 + step)
 
-            MenuCommand {
-                objectName: "connect-computer"
-                text: "Connect Your Computer\u2026"
-                onTriggered: ShellCommands.connectComputer()
-            }
-            MenuCommand {
-                objectName: "add-folder"
-                text: "Add Folder\u2026"
-                keys: "Ctrl+Shift+O"
-                shortcut: keys
-                onTriggered: ShellCommands.addFolder()
-            }
-            MenuSeparator {}
-            // Their shortcuts are application-wide (below), so they also work over Quick Search.
-            MenuCommand {
-                objectName: "quick-search"
-                text: "Quick Search"
-                keys: "Ctrl+K"
-                onTriggered: ShellCommands.quickSearch()
-            }
-            MenuCommand {
-                objectName: "search-library"
-                text: "Search Library"
-                keys: "Ctrl+F"
-                onTriggered: ShellCommands.quickSearch()
-            }
-            MenuSeparator {}
-            MenuCommand {
-                objectName: "refresh-index"
-                text: "Refresh Index"
-                keys: "Ctrl+Shift+R"
-                shortcut: keys
-                onTriggered: ShellCommands.refreshIndex()
-            }
-            MenuCommand {
-                objectName: "pause-indexing"
-                text: ShellCommands.pauseLabel
-                onTriggered: ShellCommands.togglePause()
-            }
-            MenuSeparator {}
-            MenuCommand {
-                objectName: "open-settings"
-                text: "Settings\u2026"
-                keys: "Ctrl+,"
-                shortcut: keys
-                onTriggered: ShellCommands.openSettings()
-            }
-            MenuCommand {
-                objectName: "quit"
-                text: "Quit"
-                keys: "Ctrl+Q"
-                shortcut: keys
-                onTriggered: ShellCommands.quit()
+            entries: Component {
+                MenuEntries {
+                    MenuCommand {
+                        objectName: "connect-computer"
+                        text: "Connect Your Computer\u2026"
+                        onTriggered: ShellCommands.connectComputer()
+                    }
+                    MenuCommand {
+                        objectName: "add-folder"
+                        text: "Add Folder\u2026"
+                        keys: "Ctrl+Shift+O"
+                        shortcut: keys
+                        onTriggered: ShellCommands.addFolder()
+                    }
+                    MenuSeparator {}
+                    // Their shortcuts are application-wide (below), so they also work over
+                    // Quick Search.
+                    MenuCommand {
+                        objectName: "quick-search"
+                        text: "Quick Search"
+                        keys: "Ctrl+K"
+                        onTriggered: ShellCommands.quickSearch()
+                    }
+                    MenuCommand {
+                        objectName: "search-library"
+                        text: "Search Library"
+                        keys: "Ctrl+F"
+                        onTriggered: ShellCommands.quickSearch()
+                    }
+                    MenuSeparator {}
+                    MenuCommand {
+                        objectName: "refresh-index"
+                        text: "Refresh Index"
+                        keys: "Ctrl+Shift+R"
+                        shortcut: keys
+                        onTriggered: ShellCommands.refreshIndex()
+                    }
+                    MenuCommand {
+                        objectName: "pause-indexing"
+                        text: ShellCommands.pauseLabel
+                        onTriggered: ShellCommands.togglePause()
+                    }
+                    MenuSeparator {}
+                    MenuCommand {
+                        objectName: "open-settings"
+                        text: "Settings\u2026"
+                        keys: "Ctrl+,"
+                        shortcut: keys
+                        onTriggered: ShellCommands.openSettings()
+                    }
+                    MenuCommand {
+                        objectName: "quit"
+                        text: "Quit"
+                        keys: "Ctrl+Q"
+                        shortcut: keys
+                        onTriggered: ShellCommands.quit()
+                    }
+                }
             }
         }
 
@@ -286,43 +292,48 @@ ApplicationWindow {
             id: navigateMenu
             objectName: "navigate-menu"
             title: "Navigate"
+            ready: window.firstFrameShown
             onClosed: window.restoreFocus()
             onNeighbourRequested: step => window.openMenu(1 + step)
 
-            MenuCommand {
-                objectName: "navigate-overview"
-                text: "Overview"
-                keys: "Ctrl+1"
-                shortcut: keys
-                onTriggered: ShellCommands.navigate(SectionPages.valueOf("overview"))
-            }
-            MenuCommand {
-                objectName: "navigate-files"
-                text: "All Files"
-                keys: "Ctrl+2"
-                shortcut: keys
-                onTriggered: ShellCommands.navigate(SectionPages.valueOf("files"))
-            }
-            MenuCommand {
-                objectName: "navigate-spaces"
-                text: "Project Spaces"
-                keys: "Ctrl+3"
-                shortcut: keys
-                onTriggered: ShellCommands.navigate(SectionPages.valueOf("spaces"))
-            }
-            MenuCommand {
-                objectName: "navigate-timeline"
-                text: "Timeline"
-                keys: "Ctrl+4"
-                shortcut: keys
-                onTriggered: ShellCommands.navigate(SectionPages.valueOf("timeline"))
-            }
-            MenuCommand {
-                objectName: "navigate-vault"
-                text: "Vault"
-                keys: "Ctrl+5"
-                shortcut: keys
-                onTriggered: ShellCommands.navigate(SectionPages.valueOf("vault"))
+            entries: Component {
+                MenuEntries {
+                    MenuCommand {
+                        objectName: "navigate-overview"
+                        text: "Overview"
+                        keys: "Ctrl+1"
+                        shortcut: keys
+                        onTriggered: ShellCommands.navigate(SectionPages.valueOf("overview"))
+                    }
+                    MenuCommand {
+                        objectName: "navigate-files"
+                        text: "All Files"
+                        keys: "Ctrl+2"
+                        shortcut: keys
+                        onTriggered: ShellCommands.navigate(SectionPages.valueOf("files"))
+                    }
+                    MenuCommand {
+                        objectName: "navigate-spaces"
+                        text: "Project Spaces"
+                        keys: "Ctrl+3"
+                        shortcut: keys
+                        onTriggered: ShellCommands.navigate(SectionPages.valueOf("spaces"))
+                    }
+                    MenuCommand {
+                        objectName: "navigate-timeline"
+                        text: "Timeline"
+                        keys: "Ctrl+4"
+                        shortcut: keys
+                        onTriggered: ShellCommands.navigate(SectionPages.valueOf("timeline"))
+                    }
+                    MenuCommand {
+                        objectName: "navigate-vault"
+                        text: "Vault"
+                        keys: "Ctrl+5"
+                        shortcut: keys
+                        onTriggered: ShellCommands.navigate(SectionPages.valueOf("vault"))
+                    }
+                }
             }
         }
     }
@@ -438,21 +449,37 @@ ApplicationWindow {
         onActivated: ShellCommands.quickSearch()
     }
 
-    PlanReview {
-        id: planReview
-        model: window.model
+    // What the first frame does not show (the menus' commands, the review sheet and the error
+    // alert) is made as soon as that frame is out, so that a start shows the window sooner. A
+    // plan or an error held at start opens its sheet or alert then.
+    property bool firstFrameShown: false
+    onAfterAnimating: {
+        if (!window.firstFrameShown)
+            firstFrameOut.start();
+    }
+    Timer {
+        id: firstFrameOut
+        interval: 0
+        onTriggered: window.firstFrameShown = true
     }
 
-    ActionReviewSheet {
-        review: planReview
+    Loader {
+        objectName: "action-review-loader"
+        active: window.firstFrameShown
+        sourceComponent: ActionReviewSheet {
+            review: PlanReview {
+                model: AppContext.model
+            }
+        }
     }
 
-    ErrorAlertState {
-        id: errorState
-        model: window.model
-    }
-
-    ErrorAlert {
-        alertState: errorState
+    Loader {
+        objectName: "error-alert-loader"
+        active: window.firstFrameShown
+        sourceComponent: ErrorAlert {
+            alertState: ErrorAlertState {
+                model: AppContext.model
+            }
+        }
     }
 }

@@ -6,6 +6,7 @@
 #include "integration/QuitSignals.h"
 #include "integration/SingleInstance.h"
 #include "kit/KitAccessibility.h"
+#include "kit/Symbols.h"
 #include "model/FinishMainThreadWork.h"
 #include "model/ThreadPoolExecutor.h"
 #include "scaffold/TaskServices.h"
@@ -14,6 +15,7 @@
 #include "window/TamrelRuntime.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQuickStyle>
@@ -32,6 +34,9 @@ constexpr const char* kWatchLimitNotice =
 
 void registerTamrelQml(QQmlEngine& engine) {
     KitAccessibility::install();
+    // The symbol font joins the font database before any text is laid out: a font added later
+    // empties the font caches and has every text of the window laid out again.
+    Symbols::loadFont();
     // The module's files live at qrc:/Tamrel/…; nothing outside the resources is imported.
     engine.addImportPath(QStringLiteral("qrc:/"));
     // Stateless and shared by every engine; an engine does not own its factory.
@@ -60,6 +65,10 @@ int runTamrel(QApplication& application) {
         instance.handOver(SingleInstance::launcherActivationToken()) ==
             SingleInstance::HandOver::shown)
         return 0;
+    // The session bus is reached on a worker while the window is made: the colour scheme, the
+    // tray and the hot key ask for it as they start, and the first to ask waits for the connection.
+    TaskServices::standard().executor->post([] { QDBusConnection::sessionBus(); },
+                                            BackgroundExecutor::Priority::userInitiated);
     // From the moment the event loop ends, later launches wait for the lock instead of asking a
     // Tamrel that is going.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance,

@@ -92,6 +92,13 @@ TamrelRuntime::TamrelRuntime(Options options)
                  });
     if (!colorScheme_)
         colorScheme_ = std::make_unique<PortalColorScheme>();
+    // The icon's artwork, which the sidebar's mark draws too, is read from its PNG on a worker
+    // while the services below are made.
+    const BrandArtwork artwork = BrandingController::artworkFor(
+        model_->settings()->themeChoice(), model_->settings()->appearance(),
+        colorScheme_->scheme() == ColorScheme::dark);
+    TaskServices::standard().executor->post([artwork] { brandArtworkImage(artwork); },
+                                            BackgroundExecutor::Priority::userInitiated);
 
     // The cleanup workspace, beside the model: refreshes no sooner than 60 seconds apart.
     CleanupModel::Environment cleanupEnvironment;

@@ -73,6 +73,29 @@ struct Desktop {
     }
 };
 
+// The artwork read ahead of the icon at start is the one the icon then shows, for every theme,
+// appearance and desktop scheme.
+TEST(BrandingControllerTest, TheArtworkReadAheadIsTheOneTheIconShows) {
+    for (const char* theme : {"minimal", "lilac", "midnight", "Midnight", ""}) {
+        for (const char* appearance : {"light", "dark", "system"}) {
+            for (const bool systemDark : {false, true}) {
+                SCOPED_TRACE(testing::Message() << theme << " " << appearance
+                                                << (systemDark ? " on a dark desktop" : ""));
+                IconLog log;
+                Desktop desktop;
+                desktop.dark = systemDark;
+                const BrandingController branding(QString::fromLatin1(theme),
+                                                  QString::fromLatin1(appearance), desktop.scheme(),
+                                                  log.sink());
+                EXPECT_EQ(branding.appliedArtwork(),
+                          BrandingController::artworkFor(QString::fromLatin1(theme),
+                                                         QString::fromLatin1(appearance),
+                                                         systemDark));
+            }
+        }
+    }
+}
+
 TEST(BrandingControllerTest, SetsTheIconOnceAtStartAndFollowsTheSystemOnlyWhenAsked) {
     IconLog log;
     Desktop desktop;

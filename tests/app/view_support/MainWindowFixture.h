@@ -13,12 +13,16 @@
 
 namespace tamrel::test {
 
-// Whether the window's first page came. It is made between the window's first frames, a slice at
-// a time: well under a second under the sanitizers on a busy machine.
+// Whether the window's first page came, and what the window makes once its first frame is out
+// (the menus' commands, the review sheet, the error alert). The page is made between the
+// window's first frames, a slice at a time: well under a second under the sanitizers on a busy
+// machine.
 inline bool waitForFirstPage(QQuickWindow* window) {
     QObject* page = window ? QmlHarness::find(window, QStringLiteral("section-page")) : nullptr;
-    return page &&
-           QTest::qWaitFor([page] { return page->property("item").value<QObject*>() != nullptr; });
+    return page && QTest::qWaitFor([window, page] {
+               return window->property("firstFrameShown").toBool() &&
+                      page->property("item").value<QObject*>() != nullptr;
+           });
 }
 
 // Main.qml over `model` and `shell`, asked to become active and waited for until shown with its
