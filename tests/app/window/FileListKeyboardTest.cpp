@@ -190,6 +190,17 @@ QList<QQuickItem*> visibleItemsNamed(const ListsWindow& w, const char* name) {
     return found;
 }
 
+// The rows named `name` once the list has laid out at least `least` of them: a list lays out its
+// rows on the frame after its model fills.
+QList<QQuickItem*> laidOutRows(const ListsWindow& w, const char* name, qsizetype least) {
+    QList<QQuickItem*> rows;
+    (void)QTest::qWaitFor([&] {
+        rows = visibleItemsNamed(w, name);
+        return rows.size() >= least;
+    });
+    return rows;
+}
+
 // Clicks the middle of `item`.
 void clickItem(ListsWindow& w, QQuickItem* item) {
     QTest::mouseClick(w.window, Qt::LeftButton, {},
@@ -443,7 +454,7 @@ TEST(FileListKeyboard, AFileClickedTakesTheKeyboard) {
         QQuickItem* sidebar = w.item("navigation-files");
         ASSERT_NE(sidebar, nullptr);
         sidebar->forceActiveFocus(Qt::TabFocusReason);
-        const QList<QQuickItem*> rows = visibleItemsNamed(w, list.row);
+        const QList<QQuickItem*> rows = laidOutRows(w, list.row, 2);
         ASSERT_GE(rows.size(), 2);
         const QString clicked = rows[1]->property("path").toString();
         // The window handles the click's events before the background work the click started
@@ -507,7 +518,7 @@ TEST(FileListKeyboard, AFileChosenOnAnotherPageStaysOutOfAllFiles) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(w.show(list.section, list.page));
         list.prepare(w);
-        const QList<QQuickItem*> rows = visibleItemsNamed(w, list.row);
+        const QList<QQuickItem*> rows = laidOutRows(w, list.row, 1);
         ASSERT_FALSE(rows.isEmpty());
         clickItem(w, rows.front());
         ASSERT_TRUE(w.model().selectedFile().has_value()) << "the click selected nothing";
