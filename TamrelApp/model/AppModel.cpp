@@ -202,6 +202,10 @@ void AppModel::openLibrary() {
         upgradeIndexTask(indexPath);
         return;
     }
+    openCurrentIndex(indexPath);
+}
+
+void AppModel::openCurrentIndex(const std::string& indexPath) {
     if (!openIndex(indexPath))
         return;
     openActionJournal();
@@ -240,10 +244,7 @@ QCoro::Task<> AppModel::upgradeIndexTask(std::string indexPathArgument) {
         }
         co_return;
     }
-    if (!openIndex(indexPath))
-        co_return;
-    openActionJournal();
-    finishOpening(automaticallyScan_ ? AfterResolving::readAndScan : AfterResolving::nothing);
+    openCurrentIndex(indexPath);
 }
 
 bool AppModel::openIndex(const std::string& indexPath) {

@@ -316,6 +316,9 @@ private:
     void openLibrary();
     // Opens the index and its reader; false when it could not, with the failure shown.
     bool openIndex(const std::string& indexPath);
+    // Opens the index (already in its current layout) and the action journal, then finishes
+    // the start.
+    void openCurrentIndex(const std::string& indexPath);
     // Says why the library could not be opened; a damaged index also offers its rebuild.
     void showLibraryOpenFailure(const std::exception& error);
     QCoro::Task<> upgradeIndexTask(std::string indexPath);
