@@ -1,5 +1,6 @@
 #include "desktop/ThumbnailLoader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -170,9 +171,12 @@ TEST(ThumbnailLoaderTest, AtMostTwoRendersRunAndTheThirdWaitsItsTurn) {
     harness.loader->image(key("/b"), b.completion());
     harness.loader->image(key("/c"), c.completion());
     ASSERT_TRUE(harness.renderer.waitUntilStarted(2));
-    // A third render that started too early would have found both others in flight: the
-    // highest count of renders in flight, checked at the end, tells.
-    EXPECT_EQ(harness.renderer.started(), (std::vector<std::string>{"/a", "/b"}));
+    // The two renders run on two threads, so either may start first. A third render that
+    // started too early would have found both others in flight: the highest count of renders
+    // in flight, checked at the end, tells.
+    auto started = harness.renderer.started();
+    std::sort(started.begin(), started.end());
+    EXPECT_EQ(started, (std::vector<std::string>{"/a", "/b"}));
     EXPECT_EQ(harness.loader->pendingCount(), 1u);
     harness.renderer.release("/b");
     b.get();
