@@ -33,10 +33,14 @@ constexpr const char* kNoMemoryMapScript = "PRAGMA mmap_size=0;";
 // record those syncs cost more than the writes themselves.
 constexpr const char* kTuningScript = "PRAGMA wal_autocheckpoint=10000;";
 // The pages a search reads again and again (the rows of its results, the upper pages of the
-// indexes) stay in a cache of 16 MiB instead of SQLite's 2 MB, where each would be read from the
-// file again by every search. A file cut short meanwhile is caught by the store's cut watch
-// before the cache answers for it.
-constexpr const char* kCacheScript = "PRAGMA cache_size=-16384;";
+// indexes) stay in a cache of 24 MiB instead of SQLite's 2 MB, where each would be read from the
+// file again by every search. A name search over a million files reads about 4,000 pages: a
+// cache of 16 MiB holds fewer (each page has its bookkeeping too) and so keeps none of them, each
+// pushed out before the next search reads it again. The cache grows only as pages are read, and
+// each page it grows by costs its first search a fresh page of memory: a larger cache slows the
+// first searches of a process that read the most. A file cut short meanwhile is caught by the
+// store's cut watch before the cache answers for it.
+constexpr const char* kCacheScript = "PRAGMA cache_size=-24576;";
 
 // The values a record binds, one parameter each.
 constexpr int kRecordParameters = 13;
