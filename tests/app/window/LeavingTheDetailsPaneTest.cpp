@@ -92,8 +92,15 @@ struct SearchedWindow {
             lastCount = count;
             return steady;
         }));
+        // The first tile is made on a frame after the model fills: click it once it is there.
         QQuickItem* grid = item("library-grid");
-        clickAt(grid, QPointF(60, 60));
+        QQuickItem* firstTile = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, firstTile),
+                                      Q_ARG(int, 0));
+            return firstTile && firstTile->isVisible() && firstTile->width() > 0;
+        })) << "the first tile was not laid out";
+        clickAt(firstTile, QPointF(firstTile->width() / 2, firstTile->height() / 2));
         ASSERT_TRUE(waitFor([&] { return shows("library-inspector"); }))
             << "the details pane did not open";
         // The pane is laid out, and its close button placed, on the frame after it shows.
