@@ -36,7 +36,17 @@ QtObject {
         function onRowsAboutToBeRemoved(parent, first: int, last: int) {
             const view = place.view;
             const current = view.currentIndex;
-            if (!view.activeFocus || !view.currentItem || current < first || current > last)
+            // The selected file leaves while the keyboard is elsewhere (a review over the list
+            // moved it to the Trash): the keyboard comes back where it stood.
+            if (!view.activeFocus) {
+                const selectedRow = view.model.rowOf(place.library.selectedFilePath);
+                if (selectedRow >= first && selectedRow <= last) {
+                    place.path = place.library.selectedFilePath;
+                    place.row = selectedRow;
+                }
+                return;
+            }
+            if (!view.currentItem || current < first || current > last)
                 return;
             place.left = view.currentItem.path;
             // The keyboard goes straight to the file that takes its place, before its own row
