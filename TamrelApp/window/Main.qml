@@ -160,27 +160,38 @@ ApplicationWindow {
     }
 
     // A file Quick Search shows in the library (Ctrl+Return, or its menu's Inspect and Trash
-    // review) takes the keyboard there, in the list on that file, rather than the sidebar where a
-    // window that comes forward puts it: where the library tells what became of the file. Until
-    // the page takes it, it is asked again as the window comes forward and as a review sheet
-    // that opened over the library closes; the user placing the keyboard elsewhere, or another
-    // section, ends the wish.
+    // review) takes the keyboard there, in the list on that file, wherever the keyboard was when
+    // the window went to the back: the library tells there what became of the file. The window
+    // places it as it comes forward, once the list holds the file; a review sheet open over the
+    // page keeps it until it closes, and then gives it to the list. Another section ends the
+    // wish, and so does the first review that closes.
     property bool keyboardToShownFile: false
     Connections {
         target: ShellCommands
         function onFileShownInLibrary() {
             window.keyboardToShownFile = true;
-            window.placeKeyboardOnShownFile(false);
+            shownFileRetry.tries = 0;
+            shownFileRetry.restart();
         }
+    }
+    // The page is made and its files listed a moment after the section changes.
+    Timer {
+        id: shownFileRetry
+        property int tries: 0
+        interval: 100
+        onTriggered: window.placeKeyboardOnShownFile(false)
     }
     // A sheet open over the page keeps the keyboard, unless it is the sheet that closes.
     function placeKeyboardOnShownFile(sheetClosing: bool): bool {
         if (!window.keyboardToShownFile || !window.active || (!sheetClosing && window.openSheet()))
             return false;
-        if (!window.pagePlacesFocus())
-            return false;
-        window.keyboardToShownFile = false;
-        return true;
+        if (window.pagePlacesFocus()) {
+            window.keyboardToShownFile = false;
+            return true;
+        }
+        if (!sheetClosing && ++shownFileRetry.tries < 30)
+            shownFileRetry.restart();
+        return false;
     }
 
     // Whether `holder` is no control: nothing, a control that hid, the window's root and content
@@ -229,17 +240,21 @@ ApplicationWindow {
         interval: 0
         onTriggered: window.focusStart()
     }
-    onActiveChanged: focusCheck.restart()
+    onActiveChanged: {
+        focusCheck.restart();
+        // After the window gave the keyboard back to where it was when it went to the back.
+        if (window.active && window.keyboardToShownFile) {
+            shownFileRetry.tries = 0;
+            shownFileRetry.restart();
+        }
+    }
     onActiveFocusItemChanged: {
         const holder = window.activeFocusItem;
         // A popup's control (a file's menu, a review sheet) holds it for the region the popup
         // opened from: when the sheet closes over a control that went meanwhile, the page places
         // the keyboard.
-        if (!window.holdsNothing(holder) && !Kit.inPopup(holder)) {
+        if (!window.holdsNothing(holder) && !Kit.inPopup(holder))
             window.pageHeldFocus = window.holds(page, holder);
-            if (!window.holds(sidebar, holder))
-                window.keyboardToShownFile = false;
-        }
         focusCheck.restart();
     }
     Connections {
@@ -528,6 +543,9 @@ ApplicationWindow {
         target: reviewLoader.item
         function onOpened() {
             window.sheetOpenedOverShownFile();
+        }
+        function onClosed() {
+            window.keyboardToShownFile = false;
         }
     }
     function sheetOpenedOverShownFile() {

@@ -38,7 +38,7 @@ struct QuickSearchTrash {
     QmlHarness harness;
     QQuickWindow* window = nullptr;
 
-    QuickSearchTrash() {
+    explicit QuickSearchTrash(const char* keyboardBefore) {
         models.home.createFolder("xdg");
         models.connect({"Docs"});
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
@@ -62,6 +62,12 @@ struct QuickSearchTrash {
             return;
         window->resize(1400, 900);
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        if (keyboardBefore) {
+            auto* control = qobject_cast<QQuickItem*>(find(keyboardBefore));
+            EXPECT_NE(control, nullptr) << keyboardBefore;
+            if (control)
+                control->forceActiveFocus(Qt::TabFocusReason);
+        }
         panel.resize(300, 200);
         panel.show();
         panel.requestActivate();
@@ -117,6 +123,9 @@ struct QuickSearchTrash {
 
 struct Ending {
     const char* name;
+    // The control that had the keyboard when the window went to the back; the sidebar's entry
+    // when none.
+    const char* keyboardBefore;
     const char* button;
     // The file the keyboard is on after the review, given the three files in the list's order.
     int fileAfter;
@@ -131,7 +140,7 @@ class TrashFromQuickSearch : public testing::TestWithParam<Ending> {};
 
 TEST_P(TrashFromQuickSearch, TheKeyboardGoesOnInTheLibrarysList) {
     const Ending& ending = GetParam();
-    QuickSearchTrash w;
+    QuickSearchTrash w(ending.keyboardBefore);
     ASSERT_NE(w.window, nullptr);
     // The library lists the notes newest first: the middle one is b.txt.
     const QString docs = QString::fromStdString(w.models.home / "Docs");
@@ -156,10 +165,13 @@ TEST_P(TrashFromQuickSearch, TheKeyboardGoesOnInTheLibrarysList) {
         << w.fileUnderKeyboard().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, TrashFromQuickSearch,
-                         testing::Values(Ending{"Confirmed", "confirm-file-action", 2, true},
-                                         Ending{"Cancelled", "cancel-file-action", 1, false}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Endings, TrashFromQuickSearch,
+    testing::Values(Ending{"Confirmed", nullptr, "confirm-file-action", 2, true},
+                    Ending{"Cancelled", nullptr, "cancel-file-action", 1, false},
+                    Ending{"ConfirmedAfterTheHeadersField", "global-search", "confirm-file-action",
+                           2, true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace tamrel::test
