@@ -76,14 +76,14 @@ struct QuickSearchTrash {
 
     // What the Trash entry of Quick Search's file menu does for `path`: the match is shown in
     // the library, the panel closes, and its Trash is proposed for review.
-    void trashFromQuickSearch(const QString& path) {
+    void trashFromQuickSearch(const QString& path, const QString& query) {
         std::optional<LibraryRecord> record;
         for (const LibraryRecord& file : *model->files())
             if (QString::fromStdString(file.path) == path)
                 record = file;
         ASSERT_TRUE(record.has_value()) << path.toStdString();
         panel.hide();
-        shell->showInLibrary(record, QString());
+        shell->showInLibrary(record, query);
         model->plans()->proposeTrash(std::vector<LibraryRecord>{*record});
     }
 
@@ -130,6 +130,8 @@ struct Ending {
     // The file the keyboard is on after the review, given the three files in the list's order.
     int fileAfter;
     bool moved;
+    // The panel's text, which the library searches for as it shows the file.
+    const char* query = "";
 };
 
 void PrintTo(const Ending& ending, std::ostream* out) {
@@ -151,7 +153,7 @@ TEST_P(TrashFromQuickSearch, TheKeyboardGoesOnInTheLibrarysList) {
     w.model->folders()->rescan();
     w.models.settle();
 
-    ASSERT_NO_FATAL_FAILURE(w.trashFromQuickSearch(files[1]));
+    ASSERT_NO_FATAL_FAILURE(w.trashFromQuickSearch(files[1], QString::fromLatin1(ending.query)));
     ASSERT_TRUE(w.waitFor([&] { return w.sheetOpen(); })) << "no review opened";
     ASSERT_TRUE(w.waitFor([&] { return w.window->isActive(); }));
     QMetaObject::invokeMethod(w.find(ending.button), "clicked");
@@ -167,10 +169,11 @@ TEST_P(TrashFromQuickSearch, TheKeyboardGoesOnInTheLibrarysList) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, TrashFromQuickSearch,
-    testing::Values(Ending{"Confirmed", nullptr, "confirm-file-action", 2, true},
-                    Ending{"Cancelled", nullptr, "cancel-file-action", 1, false},
-                    Ending{"ConfirmedAfterTheHeadersField", "global-search", "confirm-file-action",
-                           2, true}),
+    testing::Values(
+        Ending{"Confirmed", nullptr, "confirm-file-action", 2, true},
+        Ending{"Cancelled", nullptr, "cancel-file-action", 1, false},
+        Ending{"ConfirmedAfterTheHeadersField", "global-search", "confirm-file-action", 2, true},
+        Ending{"ConfirmedOverTheSearch", nullptr, "confirm-file-action", 2, true, "words"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
