@@ -65,7 +65,9 @@ ComboBox {
         width: ListView.view ? ListView.view.width : implicitWidth
         text: option.modelData
         highlighted: box.highlightedIndex === option.index
-        hoverEnabled: box.hoverEnabled
+        // An option that scrolls under the pointer, or lies there as the list opens, takes no
+        // highlight from the arrows' option: only a pointer that moves does.
+        hoverEnabled: box.hoverEnabled && PopupHover.leads
         // The option the arrows reach in the open list is where a screen reader is, selected; the
         // keyboard itself stays with the box.
         Accessible.selectable: true

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tamrel
 
 // A menu entry that shows its text as it stands. The toolkit's own entry guesses rich text, so a
 // project named "<img src=x>" would be laid out as markup (and its image looked up); this one
@@ -8,6 +9,8 @@ MenuItem {
     id: item
 
     Accessible.name: item.text
+    // Hover takes the highlight from the keyboard only once the pointer moves.
+    hoverEnabled: PopupHover.leads
 
     contentItem: Text {
         readonly property real arrowPadding: item.subMenu && item.arrow ? item.arrow.width + item.spacing : 0

@@ -89,6 +89,7 @@ void FileActions::refresh() {
                                {"submenu", entry.submenu}};
     }
     menuEntries_ = entries;
+    isFolder_ = file && file->kind == FileKind::folder;
     emit menuEntriesChanged();
 }
 

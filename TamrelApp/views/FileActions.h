@@ -26,6 +26,8 @@ class FileActions : public tamrel::ScreenController {
     Q_PROPERTY(QString folderName READ folderName NOTIFY pathChanged)
     // Each entry: action (text), label, symbol, enabled, destructive, dividerBefore, submenu.
     Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY menuEntriesChanged)
+    // Whether the file is a folder, read with the entries.
+    Q_PROPERTY(bool isFolder READ isFolder NOTIFY menuEntriesChanged)
 
 public:
     explicit FileActions(QObject* parent = nullptr);
@@ -34,6 +36,7 @@ public:
     void setPath(const QString& path);
     QString folderName() const;
     QVariantList menuEntries() const { return menuEntries_; }
+    bool isFolder() const { return isFolder_; }
 
     // Reads the model's state into the menu's entries.
     Q_INVOKABLE void refresh();
@@ -59,6 +62,7 @@ private:
 
     QString path_;
     QVariantList menuEntries_;
+    bool isFolder_ = false;
     FileOpener opener_;
 };
 

@@ -35,6 +35,10 @@ Menu {
         return null;
     }
 
+    // Whether a folder's menu offers its Trash review: where Tamrel can act on no folder (Quick
+    // Search, whose matches include folders), the entry would only end in a refusal.
+    property bool trashesFolders: true
+
     // The projects' submenu stands before the divider, and only while there are projects.
     property bool spacesShown: false
 
@@ -122,12 +126,15 @@ Menu {
         id: item
         required property string entryAction
         readonly property var entryData: menu.entry(item.entryAction)
+        readonly property bool offered: item.entryData !== null
+                                        && (item.entryAction !== "reviewTrash"
+                                            || menu.trashesFolders || !actions.isFolder)
         objectName: "file-menu-" + item.entryAction
         text: item.entryData ? item.entryData.label : ""
         symbol: item.entryData?.symbol ?? String()
         destructive: item.entryData !== null && item.entryData.destructive
-        visible: item.entryData !== null
-        enabled: item.entryData !== null && item.entryData.enabled
+        visible: item.offered
+        enabled: item.offered && item.entryData.enabled
         height: visible ? implicitHeight : 0
         onTriggered: {
             menu.entryChosen(item.entryAction);
@@ -145,6 +152,8 @@ Menu {
     EntryItem { entryAction: "copySelectedText" }
     MenuSeparator {
         objectName: "file-menu-divider"
+        visible: trashEntry.visible
+        height: visible ? implicitHeight : 0
         topPadding: Kit.spacingTight
         bottomPadding: Kit.spacingTight
         contentItem: Rectangle {
@@ -152,7 +161,10 @@ Menu {
             color: AppPalette.border
         }
     }
-    EntryItem { entryAction: "reviewTrash" }
+    EntryItem {
+        id: trashEntry
+        entryAction: "reviewTrash"
+    }
 
     property Menu spacesSubmenu: Menu {
         id: spacesMenu

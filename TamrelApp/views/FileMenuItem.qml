@@ -30,6 +30,9 @@ MenuItem {
     arrow: null
     Accessible.role: Accessible.MenuItem
     Accessible.name: item.text
+    // The entry under a pointer that rests where the menu opened takes no highlight from the
+    // keyboard's entry: only a pointer that moves does.
+    hoverEnabled: PopupHover.leads
 
     // A label the menu's width cuts short shows whole as a tooltip.
     property bool labelCut: false

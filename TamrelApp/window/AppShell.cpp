@@ -56,6 +56,8 @@ void AppShell::showInLibrary(const std::optional<LibraryRecord>& file, const QSt
     }
     if (hooks_.openMainWindow)
         hooks_.openMainWindow();
+    if (file)
+        emit fileShownInLibrary();
 }
 
 void AppShell::showSettings() {

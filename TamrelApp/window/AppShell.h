@@ -54,6 +54,11 @@ public:
     void mainWindowShown();
     void mainWindowClosed();
 
+signals:
+    // Quick Search showed a file in the library (to show it, or for a review of its Trash
+    // there): the window puts the keyboard on it in the list.
+    void fileShownInLibrary();
+
 private:
     void commandPaletteRequested();
 

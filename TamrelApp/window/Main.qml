@@ -125,6 +125,7 @@ ApplicationWindow {
     onSectionChanged: {
         // A control that goes with its page leaves the keyboard to the sidebar's entry.
         window.pageHeldFocus = false;
+        window.keyboardToShownFile = false;
         if (window.activeFocusItem && window.holds(page, window.activeFocusItem))
             pageHandover.restart();
         else
@@ -153,7 +154,44 @@ ApplicationWindow {
     // file it moved to the Trash): the page that held the keyboard places it before the sheet
     // hands it to the window's nameless content.
     function placeLostFocusInPage(): bool {
+        if (window.placeKeyboardOnShownFile(true))
+            return true;
         return window.pageHeldFocus && window.pagePlacesFocus();
+    }
+
+    // A file Quick Search shows in the library (Ctrl+Return, or its menu's Inspect and Trash
+    // review) takes the keyboard there, in the list on that file, wherever the keyboard was when
+    // the window went to the back: the library tells there what became of the file. The window
+    // places it as it comes forward, once the list holds the file; a review sheet open over the
+    // page keeps it until it closes, and then gives it to the list. Another section ends the
+    // wish, and so does the first review that closes.
+    property bool keyboardToShownFile: false
+    Connections {
+        target: ShellCommands
+        function onFileShownInLibrary() {
+            window.keyboardToShownFile = true;
+            shownFileRetry.tries = 0;
+            shownFileRetry.restart();
+        }
+    }
+    // The page is made and its files listed a moment after the section changes.
+    Timer {
+        id: shownFileRetry
+        property int tries: 0
+        interval: 100
+        onTriggered: window.placeKeyboardOnShownFile(false)
+    }
+    // A sheet open over the page keeps the keyboard, unless it is the sheet that closes.
+    function placeKeyboardOnShownFile(sheetClosing: bool): bool {
+        if (!window.keyboardToShownFile || !window.active || (!sheetClosing && window.openSheet()))
+            return false;
+        if (window.pagePlacesFocus()) {
+            window.keyboardToShownFile = false;
+            return true;
+        }
+        if (!sheetClosing && ++shownFileRetry.tries < 30)
+            shownFileRetry.restart();
+        return false;
     }
 
     // Whether `holder` is no control: nothing, a control that hid, the window's root and content
@@ -174,8 +212,17 @@ ApplicationWindow {
     function focusStart() {
         if (!window.active || !window.holdsNothing(window.activeFocusItem))
             return;
+        // A sheet that opened while the window was in the back (a review Quick Search asked for)
+        // has the keyboard as the window comes forward, not the controls behind it.
+        const sheet = window.openSheet();
+        if (sheet) {
+            sheet.forceActiveFocus(Qt.ActiveWindowFocusReason);
+            return;
+        }
         const lostInPage = window.pageHeldFocus;
         window.pageHeldFocus = false;
+        if (window.placeKeyboardOnShownFile(false))
+            return;
         if (lostInPage && window.pagePlacesFocus())
             return;
         // Else the page's first control: the user was working there.
@@ -193,7 +240,14 @@ ApplicationWindow {
         interval: 0
         onTriggered: window.focusStart()
     }
-    onActiveChanged: focusCheck.restart()
+    onActiveChanged: {
+        focusCheck.restart();
+        // After the window gave the keyboard back to where it was when it went to the back.
+        if (window.active && window.keyboardToShownFile) {
+            shownFileRetry.tries = 0;
+            shownFileRetry.restart();
+        }
+    }
     onActiveFocusItemChanged: {
         const holder = window.activeFocusItem;
         // A popup's control (a file's menu, a review sheet) holds it for the region the popup
@@ -463,7 +517,17 @@ ApplicationWindow {
         onTriggered: window.firstFrameShown = true
     }
 
+    // The sheet or alert open over the window, if any.
+    function openSheet(): Popup {
+        const review = reviewLoader.item as Popup;
+        if (review && review.visible)
+            return review;
+        const alert = alertLoader.item as Popup;
+        return alert && alert.visible ? alert : null;
+    }
+
     Loader {
+        id: reviewLoader
         objectName: "action-review-loader"
         active: window.firstFrameShown
         sourceComponent: ActionReviewSheet {
@@ -472,8 +536,29 @@ ApplicationWindow {
             }
         }
     }
+    // A review opened over a file Quick Search showed in the library before the list took the
+    // keyboard: the keyboard goes to the list as the sheet closes, not back to the sidebar the
+    // window put it on meanwhile, nor to the sidebar's entries around it.
+    Connections {
+        target: reviewLoader.item
+        function onOpened() {
+            window.sheetOpenedOverShownFile();
+        }
+        function onClosed() {
+            window.keyboardToShownFile = false;
+        }
+    }
+    function sheetOpenedOverShownFile() {
+        const sheet = reviewLoader.item;
+        if (!sheet || !window.keyboardToShownFile)
+            return;
+        sheet.returnFocus = null;
+        sheet.focusNeighbours = [];
+        sheet.focusList = null;
+    }
 
     Loader {
+        id: alertLoader
         objectName: "error-alert-loader"
         active: window.firstFrameShown
         sourceComponent: ErrorAlert {

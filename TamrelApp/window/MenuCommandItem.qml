@@ -21,6 +21,8 @@ MenuItem {
     opacity: item.enabled ? 1 : 0.45
     Accessible.role: Accessible.MenuItem
     Accessible.name: item.text
+    // Hover takes the highlight from the keyboard only once the pointer moves.
+    hoverEnabled: PopupHover.leads
     Keys.onLeftPressed: (item.menu as MenuBarMenu)?.neighbourRequested(-1)
     Keys.onRightPressed: (item.menu as MenuBarMenu)?.neighbourRequested(1)
 

@@ -15,6 +15,8 @@ ShellCommands::ShellCommands(AppModel* model, AppShell* shell, QObject* parent)
     if (model)
         connect(model->folders(), &AppFolders::isPausedChanged, this,
                 &ShellCommands::pauseLabelChanged);
+    if (shell)
+        connect(shell, &AppShell::fileShownInLibrary, this, &ShellCommands::fileShownInLibrary);
 }
 
 ShellCommands* ShellCommands::create(QQmlEngine* engine, QJSEngine*) {

@@ -43,6 +43,8 @@ public:
 
 signals:
     void pauseLabelChanged();
+    // Quick Search showed a file in the library: the window puts the keyboard on it there.
+    void fileShownInLibrary();
 
 private:
     QPointer<AppModel> model_;

@@ -318,11 +318,11 @@ Window {
 
         Menu {
             id: lineMenu
-            MenuItem {
+            PlainMenuItem {
                 text: "Open"
                 onTriggered: menu.downloads.open(line.path)
             }
-            MenuItem {
+            PlainMenuItem {
                 text: "Show in Files"
                 onTriggered: menu.downloads.reveal(line.path)
             }

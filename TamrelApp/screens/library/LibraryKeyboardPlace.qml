@@ -28,6 +28,23 @@ QtObject {
         }
     }
 
+    // A file selected while the keyboard was elsewhere (Quick Search showed it in the library)
+    // and let go of before the keyboard came (a review over the list moved it to the Trash): the
+    // keyboard comes to where it stands, or stood.
+    property string selected: place.library.selectedFilePath
+    onSelectedChanged: {
+        if (place.selected.length === 0 && place.lastSelected.length > 0 && !place.view.activeFocus) {
+            const row = place.view.model ? place.view.model.rowOf(place.lastSelected) : -1;
+            if (row >= 0) {
+                place.path = place.lastSelected;
+                place.row = row;
+            }
+        }
+        place.lastSelected = place.selected;
+    }
+    property string lastSelected: ""
+    Component.onCompleted: place.lastSelected = place.selected
+
     // Files that leave and come under a list that holds the keyboard (a Trash or a Rename
     // confirmed from a file's menu hands the keyboard back before the list changes). The view
     // applies the edits itself, so `currentIndex` still counts the rows as they were before.
@@ -36,7 +53,17 @@ QtObject {
         function onRowsAboutToBeRemoved(parent, first: int, last: int) {
             const view = place.view;
             const current = view.currentIndex;
-            if (!view.activeFocus || !view.currentItem || current < first || current > last)
+            // The selected file leaves while the keyboard is elsewhere (a review over the list
+            // moved it to the Trash): the keyboard comes back where it stood.
+            if (!view.activeFocus) {
+                const selectedRow = view.model.rowOf(place.library.selectedFilePath);
+                if (selectedRow >= first && selectedRow <= last) {
+                    place.path = place.library.selectedFilePath;
+                    place.row = selectedRow;
+                }
+                return;
+            }
+            if (!view.currentItem || current < first || current > last)
                 return;
             place.left = view.currentItem.path;
             // The keyboard goes straight to the file that takes its place, before its own row

@@ -76,6 +76,7 @@ Rectangle {
     FileContextMenu {
         id: fileMenu
         path: ""
+        trashesFolders: false
         onEntryChosen: action => {
             if (action === "inspect" || action === "reviewTrash")
                 view.controller.showMatchInLibrary(fileMenu.path);

@@ -402,6 +402,45 @@ TEST(QuickSearchPanel, TheMenusTrashReviewShowsTheMatchInTheLibrary) {
     EXPECT_EQ(h.controller->panel(), nullptr);
 }
 
+// A folder among the matches has no Trash review in its menu: Tamrel moves files only, and the
+// review would end in a refusal in the main window. A file beside it keeps its entry.
+TEST(QuickSearchPanel, AFoldersMenuOffersNoTrash) {
+    PanelHarness h;
+    h.index({"notes.txt"});
+    FileRecord folder = record(h.docs, "Reports", 2000);
+    folder.kind = FileKind::folder;
+    folder.size = 0;
+    h.models.store().upsert(folder);
+    h.models.model->refresh();
+    h.models.settle();
+    h.present();
+    ASSERT_EQ(h.controller->state()->selectedID(), h.path("Reports")) << "the folder is newest";
+
+    struct Match {
+        const char* name;
+        bool trashOffered;
+    };
+    for (const Match& match : {Match{"Reports", false}, Match{"notes.txt", true}}) {
+        SCOPED_TRACE(match.name);
+        h.controller->state()->choose(QString::fromStdString(h.path(match.name)));
+        h.models.settle();
+        h.key(Qt::Key_Menu);
+        QObject* menu = openFileMenu(h.controller->panel());
+        ASSERT_NE(menu, nullptr);
+        for (const char* name : {"file-menu-reviewTrash", "file-menu-divider"}) {
+            auto* entry = menu->findChild<QQuickItem*>(QString::fromLatin1(name));
+            ASSERT_NE(entry, nullptr) << name;
+            EXPECT_EQ(entry->isVisible(), match.trashOffered) << name;
+        }
+        EXPECT_TRUE(menu->findChild<QQuickItem*>(QStringLiteral("file-menu-open"))->isVisible());
+        h.key(Qt::Key_Up); // the last entry the keyboard reaches
+        EXPECT_EQ(currentFileMenuEntry(menu).toStdString(),
+                  match.trashOffered ? "file-menu-reviewTrash" : "file-menu-copyPath");
+        h.key(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !openFileMenu(h.controller->panel()); }));
+    }
+}
+
 TEST(QuickSearchPanel, ClosesOnFocusLossOnlyAfterItHadTheFocus) {
     PanelHarness h;
     QQuickWindow* panel = h.present();
