@@ -27,7 +27,8 @@ namespace {
 // a sanitizer build on two cores takes tens of seconds for.
 constexpr int kTrashLimitMs = 90'000;
 
-// The main window on one section over a folder of three indexed notes, with a Trash of its own.
+// The main window as a laptop's screen of 1366 by 768 shows it maximised, under its title bar
+// and a panel, on one section over a folder of three indexed notes, with a Trash of its own.
 struct ListWindow {
     ModelHarness models;
     TrashHome trashHome{models.home / "xdg"};
@@ -55,7 +56,7 @@ struct ListWindow {
         shell = std::make_unique<AppShell>(*model, AppShell::Hooks{});
         window = showMainWindow(harness, model, shell.get());
         if (window) {
-            window->resize(1400, 900);
+            window->resize(1366, 720);
             window->requestActivate();
             EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         }
@@ -133,6 +134,27 @@ struct TrashCase {
     // Whether the keyboard, after the Trash, is where the list goes on.
     std::function<bool(ListWindow&, QQuickItem* holder)> goesOnInTheList;
 };
+
+// Where `item` is cut off: by the window or by a clipping item around it.
+QStringList cutsOfItem(QQuickItem* item, QQuickWindow* window) {
+    QStringList cuts;
+    const QRectF inScene = item->mapRectToScene(item->boundingRect());
+    if (inScene.top() < -0.5 || inScene.bottom() > window->height() + 0.5)
+        cuts << QStringLiteral("the window, %1 high, shows it from %2 to %3")
+                    .arg(window->height())
+                    .arg(inScene.top())
+                    .arg(inScene.bottom());
+    for (QQuickItem* outer = item->parentItem(); outer; outer = outer->parentItem()) {
+        const QRectF inOuter = item->mapRectToItem(outer, item->boundingRect());
+        if (outer->clip() && (inOuter.top() < -0.5 || inOuter.bottom() > outer->height() + 0.5))
+            cuts << QStringLiteral("%1, %2 high, shows it from %3 to %4")
+                        .arg(outer->objectName())
+                        .arg(outer->height())
+                        .arg(inOuter.top())
+                        .arg(inOuter.bottom());
+    }
+    return cuts;
+}
 
 void PrintTo(const TrashCase& trash, std::ostream* out) {
     *out << trash.name;
@@ -257,6 +279,8 @@ TEST_P(TrashFromAFileList, IsShownAndHeardOnceAndTheKeyboardGoesOnInTheList) {
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->property("text").toString(), told);
+    // Whole in view, however far down the page the list stands.
+    EXPECT_EQ(cutsOfItem(line, w.window).join(u"; ").toStdString(), "");
     EXPECT_EQ(accessibility.heardAlerts().join(u" | "), told);
 
     QQuickItem* holder = w.window->activeFocusItem();
