@@ -211,6 +211,10 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         clip: true
+        // The list clips its rows: room above the first and below the last keeps the ring of
+        // the row the keyboard is on whole.
+        topMargin: Kit.focusRingOutset
+        bottomMargin: Kit.focusRingOutset
         model: pane.detail.files
         keyNavigationEnabled: true
         activeFocusOnTab: true

@@ -118,5 +118,30 @@ TEST_F(TimelineKeyboard, AnArrowTellsOnlyTheFocusThatMoved) {
     }
 }
 
+// The ring of the row the keyboard is on shows whole, from the first row the keyboard enters on to
+// the last: the list that clips its rows keeps room for the ring at both ends.
+TEST_F(TimelineKeyboard, TheRingOfTheCurrentRowIsWholeAtBothEnds) {
+    for (const Qt::Key key : {Qt::Key_unknown, Qt::Key_End, Qt::Key_Home}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        if (key != Qt::Key_unknown)
+            QTest::keyClick(host.window.get(), key);
+        ASSERT_TRUE(drawFrames(host.window.get()));
+        auto* current = list->property("currentItem").value<QQuickItem*>();
+        ASSERT_NE(current, nullptr);
+        QQuickItem* ring = nullptr;
+        for (QQuickItem* child : current->childItems())
+            if (child->objectName() == QStringLiteral("focus-ring") && child->isVisible())
+                ring = child;
+        ASSERT_NE(ring, nullptr) << "the current row shows no ring";
+        const QRectF inList = ring->mapRectToItem(list, ring->boundingRect());
+        EXPECT_TRUE(QRectF(0, 0, list->width(), list->height())
+                        .adjusted(-0.5, -0.5, 0.5, 0.5)
+                        .contains(inList))
+            << "the list, " << list->width() << " by " << list->height() << ", cuts the ring at "
+            << inList.x() << ", " << inList.y() << ", " << inList.width() << " by "
+            << inList.height();
+    }
+}
+
 } // namespace
 } // namespace tamrel::test
