@@ -1,7 +1,8 @@
 // A file sent to the Trash from its menu in a list of files (Home's recent files, the timeline,
-// connections, a project's files) says so, shown and heard once, beside the list; and the
-// keyboard goes on in the list, on the file that now stands in the moved one's place, never to a
-// field of the page.
+// connections, the copies of a duplicates group, a project's files) says so, shown whole and heard
+// once, beside the list; and the keyboard goes on in the list, on the file that now stands in the
+// moved one's place, never to a field of the page (the copies, which the changed library takes
+// away, to the button that finds them again), and a reader hears that one place.
 
 #include "support/ModelHarness.h"
 #include "support/TrashHome.h"
@@ -225,6 +226,24 @@ const TrashCase kCases[] = {
      },
      [](ListWindow&, QQuickItem* holder) {
          return holder->objectName() == QStringLiteral("connections-link-row");
+     }},
+    {"DuplicateCopies", AppSection::duplicates, "duplicates-action-outcome",
+     [](ListWindow& w, int row) {
+         QList<QQuickItem*> copies;
+         if (!w.waitFor([&] { return w.item("duplicates-find"); }))
+             return QString();
+         QMetaObject::invokeMethod(w.item("duplicates-find"), "clicked");
+         if (!w.waitFor([&] {
+                 copies = ListWindow::fileRows(w.item("duplicates-scroller"));
+                 return copies.size() == 3;
+             }))
+             return QString();
+         copies.at(row)->forceActiveFocus(Qt::TabFocusReason);
+         return pathOf(copies.at(row));
+     },
+     // The library changed: its copies are compared again from the button that finds them.
+     [](ListWindow&, QQuickItem* holder) {
+         return holder->objectName() == QStringLiteral("duplicates-find");
      }},
     {"ProjectFiles", AppSection::spaces, "project-action-outcome",
      [](ListWindow& w, int row) { return keyboardOnListRow(w, "project-files", row); },
