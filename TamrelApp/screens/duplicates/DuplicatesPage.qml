@@ -101,8 +101,12 @@ Item {
     Connections {
         target: page.Window.window
         function onActiveFocusItemChanged() {
+            // Tested for null on its own: joined with && the compiled code reads the holder as a
+            // value.
             const holder = page.Window.activeFocusItem;
-            if (holder && holder.activeFocusOnTab && Kit.holds(page, holder))
+            if (holder === null)
+                return;
+            if (holder.activeFocusOnTab && Kit.holds(page, holder))
                 page.keyboardInGroups = !Kit.holds(heading, holder) && !Kit.holds(groupsFooter, holder);
         }
     }

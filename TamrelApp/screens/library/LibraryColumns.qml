@@ -49,8 +49,10 @@ RowLayout {
             }
             Keys.onRightPressed: event => {
                 const folder = folderList.currentItem as ItemDelegate;
-                if (folder && !folder.highlighted)
-                    folder.clicked();
+                if (folder !== null) {
+                    if (!folder.highlighted)
+                        folder.clicked();
+                }
                 event.accepted = fileList.count > 0;
                 if (event.accepted)
                     fileList.forceActiveFocus(Qt.TabFocusReason);
