@@ -542,6 +542,10 @@ TEST_F(LibraryKeyboardTest, TheColumnsFoldersTakeTheKeyboardAndReturnOpensOne) {
     key(Qt::Key_Up);
     const QString folder = shownFolder();
     ASSERT_EQ(folder, QString::fromStdString(notes / "a"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        settle(*executor);
+        return listedFolder() == folder;
+    }));
     key(Qt::Key_Right);
     ASSERT_TRUE(files->hasActiveFocus()) << focusName().toStdString();
     auto* fileOn = files->property("currentItem").value<QQuickItem*>();
