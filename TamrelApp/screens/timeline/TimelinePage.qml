@@ -220,6 +220,11 @@ Item {
             // below) keeps the ring of the row the keyboard is on whole.
             topMargin: Kit.focusRingOutset
             bottomMargin: Kit.focusRingOutset
+            // and, as the keyboard moves the current row, the view keeps that room around it at once.
+            highlightRangeMode: ListView.ApplyRange
+            highlightMoveDuration: 0
+            preferredHighlightBegin: Kit.focusRingOutset
+            preferredHighlightEnd: list.height - Kit.focusRingOutset
             activeFocusOnTab: true
             keyNavigationEnabled: true
             model: timeline.rows
