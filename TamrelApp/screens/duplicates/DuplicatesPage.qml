@@ -110,6 +110,25 @@ Item {
                 page.keyboardInGroups = !Kit.holds(heading, holder) && !Kit.holds(groupsFooter, holder);
         }
     }
+    // A group that goes with the keyboard (a Trash confirmed from its file's menu changes the
+    // library once the review has closed) hands it on before it goes: the list would otherwise
+    // hold it, and a reader hear the list, before the window found it a place.
+    Connections {
+        target: scroller.model
+        function onRowsAboutToBeRemoved(parent, first: int, last: int) {
+            const holder = page.Window.activeFocusItem;
+            if (holder === null)
+                return;
+            for (let index = first; index <= last; ++index) {
+                const group = scroller.itemAtIndex(index);
+                if (group !== null && Kit.holds(group, holder)) {
+                    page.keyboardInGroups = true;
+                    page.placeLostFocus();
+                    return;
+                }
+            }
+        }
+    }
     // The window asks when the control that held the keyboard went: "Stop", as a search it
     // started ends, leaves it where the search hands it on. A confirmed Trash or review
     // changes the library, which takes every group away until the files are compared again: the

@@ -1,10 +1,14 @@
 // A comparison of look-alike photos started from the keyboard in the main window: a screen reader
 // hears the keyboard's place as it moves, once each time, from the button that started it to the
-// one that stops it and then to what the comparison found; never a control the keyboard only
-// passed through while the window looked for a place for it.
+// one that stops it and then to what the comparison found, and from a photo sent to the Trash to
+// the button that compares again; never a control the keyboard only passed through while the
+// window looked for a place for it.
 
+#include "model/AppPlans.h"
 #include "screens/duplicates/DuplicatesController.h"
 #include "support/ModelHarness.h"
+#include "support/TaskProbe.h"
+#include "support/TrashHome.h"
 #include "view_support/AccessibleTree.h"
 #include "view_support/MainWindowFixture.h"
 #include "view_support/QmlHarness.h"
@@ -37,6 +41,8 @@ TEST_P(PhotoComparisonByKeyboard, IsHeardWhereTheKeyboardIsOnce) {
     const ComparisonCase& c = GetParam();
     AccessibilityRecorder accessibility;
     ModelHarness models;
+    models.home.createFolder("xdg");
+    TrashHome trashHome{models.home / "xdg"};
     models.connect({"Pictures"});
     for (const char* name : {"beach.txt", "beach again.txt"})
         models.home.createFile(std::string("Pictures/") + name, name);
@@ -97,6 +103,34 @@ TEST_P(PhotoComparisonByKeyboard, IsHeardWhereTheKeyboardIsOnce) {
         accessibility.told().filter(QRegularExpression(QStringLiteral("^focus ")));
     EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.heard)).match(moves.join(u" | ")).hasMatch())
         << moves.join(u" | ").toStdString();
+    if (!c.finds)
+        return;
+
+    // A look-alike sent to the Trash from where the keyboard is, confirmed as the review closes:
+    // the changed library takes the groups away, and the keyboard goes to the button that
+    // compares again, in one step.
+    accessibility.events.clear();
+    model.plans()->proposeTrash(std::vector<LibraryRecord>{*model.files()->begin()});
+    models.settle();
+    ASSERT_TRUE(model.plans()->proposedPlan());
+    probe(model.plans()->confirmPlan(model.plans()->proposedPlan()->id));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        models.settle();
+        return duplicates->property("similarGroupCount").toInt() == 0 &&
+               window->activeFocusItem() &&
+               window->activeFocusItem()->objectName() == QStringLiteral("find-similar-photos");
+    })) << (window->activeFocusItem() ? window->activeFocusItem()->objectName().toStdString()
+                                      : "nothing");
+    ASSERT_TRUE(drawFrames(window));
+    // Back on its tick as the review closes, then on the button: never the list in between.
+    const QString after = accessibility.told()
+                              .filter(QRegularExpression(QStringLiteral("^focus (?!Review)")))
+                              .join(u" | ");
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^focus Select [^|]* for review \\| focus Find similar photos$"))
+                    .match(after)
+                    .hasMatch())
+        << after.toStdString();
 }
 
 const ComparisonCase kComparisons[] = {
