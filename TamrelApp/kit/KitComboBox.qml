@@ -49,7 +49,18 @@ ComboBox {
         function onAboutToShow() {
             KitAccessibility.namePopup(box.popup, box.Accessible.name);
         }
+        // The box kept the keyboard while its list was open, so no focus moves as the list
+        // closes: a reader, last on an option, is told it is back on the box (with its choice).
+        function onAboutToHide() {
+            box.keyboardBack = box.activeFocus;
+        }
+        function onClosed() {
+            if (box.keyboardBack && box.activeFocus)
+                KitAccessibility.announceCurrent(box);
+            box.keyboardBack = false;
+        }
     }
+    property bool keyboardBack: false
     // The arrow keys choose on the closed box too: a screen reader hears the new choice. A choice
     // made in the open list is heard as the box takes the keyboard back.
     onActivated: {

@@ -11,6 +11,11 @@ KitText {
     // Whether a screen reader hears the line as it is told. A second place that shows the same
     // outcome later (the page the action left empty) only shows it: the reader heard it once.
     property bool announces: true
+    // The page's scroller follower, when the line sits in a page that scrolls: a told outcome
+    // comes into view whole once the page is laid out anew (the row it stood under may have
+    // gone), and the control with the keyboard stays in view with it.
+    property FocusInView follower: null
+    property bool revealing: false
 
     objectName: "file-action-outcome"
     visible: line.text.length > 0
@@ -28,6 +33,15 @@ KitText {
             line.text = line.watch.text;
             if (line.text.length > 0 && line.announces)
                 KitAccessibility.alert(line);
+            line.revealing = line.text.length > 0 && line.follower !== null;
+        }
+    }
+    Connections {
+        target: line.revealing ? line.Window.window : null
+        function onAfterAnimating() {
+            line.revealing = false;
+            line.follower.reveal(line);
+            line.follower.reveal(line.Window.activeFocusItem);
         }
     }
 }

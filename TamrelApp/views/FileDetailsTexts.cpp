@@ -44,9 +44,39 @@ QString sourceAddress(const std::optional<std::string>& sourceURL) {
     return shown;
 }
 
+QString plainPassage(QStringView text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t c = text[at].unicode();
+        switch (c) {
+        case u'\r':
+            // A carriage return and the line feed after it are one break.
+            if (at + 1 < text.size() && text[at + 1] == u'\n')
+                ++at;
+            [[fallthrough]];
+        case u'\n':
+        case u'\v':
+        case u'\f':
+        case u'\u0085':
+        case u'\u2028':
+        case u'\u2029':
+            shown.append(u'\n');
+            break;
+        case u'\t':
+            shown.append(u'\t');
+            break;
+        default:
+            if (c >= 0x20 && (c < 0x7F || c > 0x9F))
+                shown.append(text[at]);
+        }
+    }
+    return shown;
+}
+
 TextPreview textPreview(const std::string& content) {
     const std::string_view prefix = unicode::graphemePrefix(content, kTextPreviewCharacters);
-    return {QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size())),
+    return {plainPassage(QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size()))),
             prefix.size() < content.size()};
 }
 

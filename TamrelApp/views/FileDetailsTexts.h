@@ -20,7 +20,15 @@ QString downloadedFrom(const std::optional<std::string>& sourceURL);
 // "Not available".
 QString sourceAddress(const std::optional<std::string>& sourceURL);
 
-// The first 6,000 characters as the user sees them (grapheme clusters), and whether more follow.
+// Indexed text as a view shows it: plain text without control characters. The breaks a PDF's text
+// carries (a form feed between pages, a vertical tab) and the other ways of breaking a line
+// (carriage returns, NEL, the Unicode line and paragraph separators) become line breaks, as a text
+// file's own; tabs stay; any other control character is left out, so it never reaches the screen
+// or a screen reader.
+QString plainPassage(QStringView text);
+
+// The first 6,000 characters as the user sees them (grapheme clusters), as plain text, and
+// whether more follow.
 struct TextPreview {
     QString text;
     bool isCut = false;

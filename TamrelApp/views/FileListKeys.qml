@@ -42,7 +42,9 @@ QtObject {
             return;
         event.accepted = true;
         keys.view.currentIndex = target;
-        keys.view.positionViewAtIndex(target, ListView.Contain);
+        // A list that keeps a range for its current row (room for its ring) scrolls to it itself.
+        if (keys.view.highlightRangeMode === ListView.NoHighlightRange)
+            keys.view.positionViewAtIndex(target, ListView.Contain);
     }
 
     // The row at `index` was clicked: it becomes current before the list takes the keyboard, so

@@ -329,6 +329,7 @@ Item {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 watch: outcome
+                follower: follower
             }
 
             KitText {
@@ -360,6 +361,7 @@ Item {
 
     // Tab scrolls the page to the control it reaches.
     FocusInView {
+        id: follower
         flickable: scroller
     }
 }

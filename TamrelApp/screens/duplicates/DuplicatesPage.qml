@@ -35,11 +35,23 @@ Item {
     property Item focusAfterSearch: null
     readonly property bool searching: duplicates.isFinding || duplicates.isScanning
     onSearchingChanged: {
+        if (!page.searching && page.focusAfterSearch)
+            searchEnded.restart();
+    }
+    Timer {
+        id: searchEnded
+        interval: 0
+        onTriggered: page.placeFocusAfterSearch()
+    }
+    // Once, as the search ends: then, or sooner when the window asks for a place for the keyboard
+    // the hidden "Stop" held, so that it goes there in one step.
+    function placeFocusAfterSearch(): bool {
         const from = page.focusAfterSearch;
-        if (page.searching || !from)
-            return;
+        if (!from || page.searching)
+            return false;
         page.focusAfterSearch = null;
-        Qt.callLater(() => page.focusFirstResult(from));
+        page.focusFirstResult(from);
+        return true;
     }
 
     // A search for exact copies started here tells a screen reader what it found as it ends, as
@@ -81,6 +93,59 @@ Item {
         } else {
             fallback.forceActiveFocus(Qt.TabFocusReason);
         }
+    }
+
+    // Whether the keyboard was last in the groups, until a control outside them takes it (a menu
+    // or a sheet over the page holds it for the file meanwhile).
+    property bool keyboardInGroups: false
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            // Tested for null on its own: joined with && the compiled code reads the holder as a
+            // value.
+            const holder = page.Window.activeFocusItem;
+            if (holder === null)
+                return;
+            if (holder.activeFocusOnTab && Kit.holds(page, holder))
+                page.keyboardInGroups = !Kit.holds(heading, holder) && !Kit.holds(groupsFooter, holder);
+        }
+    }
+    // A group that goes with the keyboard (a Trash confirmed from its file's menu changes the
+    // library once the review has closed) hands it on before it goes: the list would otherwise
+    // hold it, and a reader hear the list, before the window found it a place.
+    Connections {
+        target: scroller.model
+        function onRowsAboutToBeRemoved(parent, first: int, last: int) {
+            const holder = page.Window.activeFocusItem;
+            if (holder === null)
+                return;
+            for (let index = first; index <= last; ++index) {
+                const group = scroller.itemAtIndex(index);
+                if (group !== null && Kit.holds(group, holder)) {
+                    page.keyboardInGroups = true;
+                    page.placeLostFocus();
+                    return;
+                }
+            }
+        }
+    }
+    // The window asks when the control that held the keyboard went: "Stop", as a search it
+    // started ends, leaves it where the search hands it on. A confirmed Trash or review
+    // changes the library, which takes every group away until the files are compared again: the
+    // keyboard goes to the button that compares them, in one step (the list it was in would
+    // otherwise hold it, nameless, before the page's first control took it).
+    function placeLostFocus(): bool {
+        if (page.placeFocusAfterSearch())
+            return page.Window.activeFocusItem !== null && page.Window.activeFocusItem.activeFocusOnTab;
+        if (!page.keyboardInGroups)
+            return false;
+        page.keyboardInGroups = false;
+        const find = (page.exact ? findCopiesButton : similarSection.findButton) as Item;
+        if (!find.visible || !find.enabled)
+            return false;
+        scroller.positionViewAtBeginning();
+        find.forceActiveFocus(Qt.TabFocusReason);
+        return find.activeFocus;
     }
 
     // One scrolling list: the heading, the choice of comparison and the top of the chosen mode

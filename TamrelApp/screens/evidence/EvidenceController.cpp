@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 #include "model/AppPlans.h"
 #include "model/Background.h"
+#include "views/FileDetailsTexts.h"
 
 namespace tamrel {
 
@@ -15,8 +16,12 @@ RowTable<EvidenceRow> evidenceRowTable() {
                    [](Row r) { return QVariant(QString::fromStdString(r.file.path)); }},
                   {EvidenceRows::NameRole, "name",
                    [](Row r) { return QVariant(QString::fromStdString(r.file.name)); }},
+                  // Shown and spoken as plain text: a PDF's passage may hold its page breaks.
                   {EvidenceRows::ExcerptRole, "excerpt",
-                   [](Row r) { return QVariant(QString::fromStdString(r.excerpt)); }},
+                   [](Row r) {
+                       return QVariant(
+                           fileDetailsTexts::plainPassage(QString::fromStdString(r.excerpt)));
+                   }},
                   {EvidenceRows::StatusRole, "contentStatus",
                    [](Row r) {
                        return QVariant(QString::fromStdString(r.file.contentStatus.str()));

@@ -313,6 +313,7 @@ Item {
                 FileActionOutcomeText {
                     objectName: "brain-action-outcome"
                     watch: outcome
+                    follower: follower
                 }
 
                 // A citation that leaves with the keyboard hands it to the one that takes its
@@ -342,6 +343,7 @@ Item {
 
     // Tab scrolls the page to the control it reaches.
     FocusInView {
+        id: follower
         flickable: scroller
     }
 }

@@ -402,6 +402,7 @@ Item {
                         Layout.topMargin: Kit.spacingSmall
                         wrapMode: Text.Wrap
                         watch: outcome
+                        follower: follower
                     }
                 }
 
@@ -456,6 +457,7 @@ Item {
 
     // Tab scrolls the page to the control it reaches.
     FocusInView {
+        id: follower
         flickable: scroller
     }
 }

@@ -7,7 +7,8 @@ import Tamrel.kit
 import Tamrel.views
 
 // Parent folders on the left, the chosen folder's files on the right. In the files, the arrow keys
-// move the current row and select it, Return opens it, the Menu key and Shift+F10 open its menu.
+// move the current row and select it, Return opens it, the Menu key and Shift+F10 open its menu,
+// Left goes back to the folders.
 RowLayout {
     id: columns
     objectName: "library-columns"
@@ -24,7 +25,8 @@ RowLayout {
         Layout.fillHeight: true
 
         // The folders take the keyboard too: the arrows, Home and End move to a folder and show
-        // its files, Return opens the folder the keyboard is on.
+        // its files, Return opens the folder the keyboard is on, and Right goes into its files
+        // (Left comes back from them).
         ListView {
             id: folderList
             objectName: "library-folder-list"
@@ -44,6 +46,16 @@ RowLayout {
                     folderList.currentIndex = end;
                     folderList.positionViewAtIndex(end, ListView.Contain);
                 }
+            }
+            Keys.onRightPressed: event => {
+                const folder = folderList.currentItem as ItemDelegate;
+                if (folder !== null) {
+                    if (!folder.highlighted)
+                        folder.clicked();
+                }
+                event.accepted = fileList.count > 0;
+                if (event.accepted)
+                    fileList.forceActiveFocus(Qt.TabFocusReason);
             }
             delegate: ItemDelegate {
                 id: folderRow
@@ -177,6 +189,12 @@ RowLayout {
 
             Keys.onReturnPressed: fileList.openCurrent()
             Keys.onEnterPressed: fileList.openCurrent()
+            // Left goes back to the folders, on the folder whose files these are.
+            Keys.onLeftPressed: event => {
+                event.accepted = folderList.count > 0;
+                if (event.accepted)
+                    folderList.forceActiveFocus(Qt.TabFocusReason);
+            }
             // Escape lets go of the selection, which closes the inspector.
             Keys.onEscapePressed: event => {
                 event.accepted = columns.library.selectedFilePath.length > 0 || columns.library.selectedCount > 0;

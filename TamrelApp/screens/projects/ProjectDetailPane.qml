@@ -211,6 +211,15 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         clip: true
+        // The list clips its rows: room above the first and below the last keeps the ring of
+        // the row the keyboard is on whole.
+        topMargin: Kit.focusRingOutset
+        bottomMargin: Kit.focusRingOutset
+        // and, as the keyboard moves the current row, the view keeps that room around it at once.
+        highlightRangeMode: ListView.ApplyRange
+        highlightMoveDuration: 0
+        preferredHighlightBegin: Kit.focusRingOutset
+        preferredHighlightEnd: fileList.height - Kit.focusRingOutset
         model: pane.detail.files
         keyNavigationEnabled: true
         activeFocusOnTab: true

@@ -216,6 +216,15 @@ Item {
             Layout.leftMargin: Kit.spacingRoomy
             Layout.rightMargin: Kit.spacingRoomy
             clip: true
+            // The list clips its rows: room above the first and below the last (and beside each,
+            // below) keeps the ring of the row the keyboard is on whole.
+            topMargin: Kit.focusRingOutset
+            bottomMargin: Kit.focusRingOutset
+            // and, as the keyboard moves the current row, the view keeps that room around it at once.
+            highlightRangeMode: ListView.ApplyRange
+            highlightMoveDuration: 0
+            preferredHighlightBegin: Kit.focusRingOutset
+            preferredHighlightEnd: list.height - Kit.focusRingOutset
             activeFocusOnTab: true
             keyNavigationEnabled: true
             model: timeline.rows
@@ -234,9 +243,11 @@ Item {
             }
             Keys.onPressed: event => keys.press(event)
 
+            // Inset by the ring's room, which the list would cut at its sides.
             delegate: TimelineRow {
                 required property int index
-                width: ListView.view.width
+                x: Kit.focusRingOutset
+                width: ListView.view.width - 2 * Kit.focusRingOutset
                 focused: ListView.isCurrentItem && list.activeFocus
                 onClicked: keys.clicked(index)
             }

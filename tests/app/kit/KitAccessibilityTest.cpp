@@ -222,8 +222,9 @@ Window {
 }
 
 // A drop-down tells a screen reader where the arrows are: in its open list each option they reach
-// takes the reader's focus and reads as selected, and on the closed box each new choice is told
-// as its value. A cut option's tooltip is for the eye; the option says its whole text.
+// takes the reader's focus and reads as selected, the list closed on a choice leaves the reader on
+// the box again, and on the closed box each new choice is told as its value. A cut option's
+// tooltip is for the eye; the option says its whole text.
 TEST(KitAccessibilityTest, ADropDownTellsEachOptionTheArrowsReach) {
     AccessibilityRecorder accessibility;
     ModelHarness h;
@@ -266,9 +267,14 @@ Window {
     ASSERT_NE(reached, nullptr) << "the option is not in the reader's tree";
     EXPECT_TRUE(reached->state.selected);
     EXPECT_TRUE(reached->state.focused);
+    accessibility.events.clear();
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }));
     EXPECT_EQ(box->property("currentIndex").toInt(), 2);
+    // Closed on the choice: the reader is back on the box, which kept the keyboard, once.
+    EXPECT_EQ(window->activeFocusItem(), box);
+    EXPECT_EQ(accessibility.told().filter(QStringLiteral("focus ")).join(u" | ").toStdString(),
+              "focus Focus file");
 
     // Closed: each choice the arrows make is told as the box's value.
     accessibility.events.clear();

@@ -79,6 +79,42 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(testCase.param.name);
     });
 
+// Indexed text is shown and spoken as plain text: a PDF's page breaks and the other ways of
+// ending a line become line breaks, tabs stay, and no other control character reaches the view.
+struct PlainTextCase {
+    const char* name;
+    std::string content;
+    QString shown;
+};
+
+void PrintTo(const PlainTextCase& plain, std::ostream* out) {
+    *out << plain.name;
+}
+
+class InspectorPlainTextTest : public testing::TestWithParam<PlainTextCase> {};
+
+TEST_P(InspectorPlainTextTest, ShowsNoControlCharacters) {
+    EXPECT_EQ(textPreview(GetParam().content).text, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, InspectorPlainTextTest,
+    testing::Values(PlainTextCase{"PdfPageBreak", "end of page one\fPage two",
+                                  "end of page one\nPage two"},
+                    PlainTextCase{"LineBreaksOfEveryKind", "a\r\nb\rc\vd\u0085e\u2028f\u2029g\nh",
+                                  "a\nb\nc\nd\ne\nf\ng\nh"},
+                    PlainTextCase{"TabsStay", "name\tamount", "name\tamount"},
+                    PlainTextCase{"OtherControlsAreLeftOut",
+                                  std::string("a\x1B[2Jb\x07"
+                                              "c\x7F") +
+                                      '\0' + "d\u0080\u009Fe",
+                                  QStringLiteral("a[2Jbcde")},
+                    PlainTextCase{"TextOfOtherScriptsAsWritten", "\u05D0\u200F b\u00FCcher",
+                                  QString::fromUtf8("\u05D0\u200F b\u00FCcher")}),
+    [](const testing::TestParamInfo<PlainTextCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
+
 TEST(FileDetailsTextsTest, RenameNeedsAnyOtherNameComparedExactly) {
     EXPECT_FALSE(canReviewRename("", "Plan.pdf"));
     EXPECT_FALSE(canReviewRename("Plan.pdf", "Plan.pdf"));

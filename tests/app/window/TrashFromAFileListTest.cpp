@@ -1,7 +1,8 @@
 // A file sent to the Trash from its menu in a list of files (Home's recent files, the timeline,
-// connections, a project's files) says so, shown and heard once, beside the list; and the
-// keyboard goes on in the list, on the file that now stands in the moved one's place, never to a
-// field of the page.
+// connections, the copies of a duplicates group, a project's files) says so, shown whole and heard
+// once, beside the list; and the keyboard goes on in the list, on the file that now stands in the
+// moved one's place, never to a field of the page (the copies, which the changed library takes
+// away, to the button that finds them again), and a reader hears that one place.
 
 #include "support/ModelHarness.h"
 #include "support/TrashHome.h"
@@ -27,7 +28,8 @@ namespace {
 // a sanitizer build on two cores takes tens of seconds for.
 constexpr int kTrashLimitMs = 90'000;
 
-// The main window on one section over a folder of three indexed notes, with a Trash of its own.
+// The main window as a laptop's screen of 1366 by 768 shows it maximised, under its title bar
+// and a panel, on one section over a folder of three indexed notes, with a Trash of its own.
 struct ListWindow {
     ModelHarness models;
     TrashHome trashHome{models.home / "xdg"};
@@ -55,7 +57,7 @@ struct ListWindow {
         shell = std::make_unique<AppShell>(*model, AppShell::Hooks{});
         window = showMainWindow(harness, model, shell.get());
         if (window) {
-            window->resize(1400, 900);
+            window->resize(1366, 720);
             window->requestActivate();
             EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         }
@@ -134,6 +136,27 @@ struct TrashCase {
     std::function<bool(ListWindow&, QQuickItem* holder)> goesOnInTheList;
 };
 
+// Where `item` is cut off: by the window or by a clipping item around it.
+QStringList cutsOfItem(QQuickItem* item, QQuickWindow* window) {
+    QStringList cuts;
+    const QRectF inScene = item->mapRectToScene(item->boundingRect());
+    if (inScene.top() < -0.5 || inScene.bottom() > window->height() + 0.5)
+        cuts << QStringLiteral("the window, %1 high, shows it from %2 to %3")
+                    .arg(window->height())
+                    .arg(inScene.top())
+                    .arg(inScene.bottom());
+    for (QQuickItem* outer = item->parentItem(); outer; outer = outer->parentItem()) {
+        const QRectF inOuter = item->mapRectToItem(outer, item->boundingRect());
+        if (outer->clip() && (inOuter.top() < -0.5 || inOuter.bottom() > outer->height() + 0.5))
+            cuts << QStringLiteral("%1, %2 high, shows it from %3 to %4")
+                        .arg(outer->objectName())
+                        .arg(outer->height())
+                        .arg(inOuter.top())
+                        .arg(inOuter.bottom());
+    }
+    return cuts;
+}
+
 void PrintTo(const TrashCase& trash, std::ostream* out) {
     *out << trash.name;
 }
@@ -204,6 +227,24 @@ const TrashCase kCases[] = {
      [](ListWindow&, QQuickItem* holder) {
          return holder->objectName() == QStringLiteral("connections-link-row");
      }},
+    {"DuplicateCopies", AppSection::duplicates, "duplicates-action-outcome",
+     [](ListWindow& w, int row) {
+         QList<QQuickItem*> copies;
+         if (!w.waitFor([&] { return w.item("duplicates-find"); }))
+             return QString();
+         QMetaObject::invokeMethod(w.item("duplicates-find"), "clicked");
+         if (!w.waitFor([&] {
+                 copies = ListWindow::fileRows(w.item("duplicates-scroller"));
+                 return copies.size() == 3;
+             }))
+             return QString();
+         copies.at(row)->forceActiveFocus(Qt::TabFocusReason);
+         return pathOf(copies.at(row));
+     },
+     // The library changed: its copies are compared again from the button that finds them.
+     [](ListWindow&, QQuickItem* holder) {
+         return holder->objectName() == QStringLiteral("duplicates-find");
+     }},
     {"ProjectFiles", AppSection::spaces, "project-action-outcome",
      [](ListWindow& w, int row) { return keyboardOnListRow(w, "project-files", row); },
      [](ListWindow& w, QQuickItem* holder) {
@@ -257,6 +298,8 @@ TEST_P(TrashFromAFileList, IsShownAndHeardOnceAndTheKeyboardGoesOnInTheList) {
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->property("text").toString(), told);
+    // Whole in view, however far down the page the list stands.
+    EXPECT_EQ(cutsOfItem(line, w.window).join(u"; ").toStdString(), "");
     EXPECT_EQ(accessibility.heardAlerts().join(u" | "), told);
 
     QQuickItem* holder = w.window->activeFocusItem();

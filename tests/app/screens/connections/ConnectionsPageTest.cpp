@@ -1,9 +1,11 @@
 #include "index/IndexStore.h"
 #include "scaffold/TaskServices.h"
 #include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
 #include "view_support/ScreenHost.h"
 
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -121,6 +123,35 @@ TEST(ConnectionsPage, TheArrowsMoveBetweenTheLinkedFiles) {
     // Shift+Tab comes back to the row it left.
     QTest::keyClick(window, Qt::Key_Backtab);
     EXPECT_TRUE(rows[2]->hasActiveFocus());
+}
+
+// A focus file chosen in the chooser's open list: as the list closes the keyboard is back on the
+// chooser, which a reader hears with its new choice, once, whether the choice changed or not.
+TEST(ConnectionsPage, TheChooserTakesTheKeyboardBackAsItsListCloses) {
+    for (const int downs : {1, 0}) {
+        SCOPED_TRACE(downs);
+        AccessibilityRecorder accessibility;
+        ConnectionsView view(3);
+        auto* picker = view.host.item("connections-focus-picker");
+        ASSERT_NE(picker, nullptr);
+        QObject* popup = picker->property("popup").value<QObject*>();
+        ASSERT_NE(popup, nullptr);
+        picker->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(view.host.window.get(), Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }));
+        for (int down = 0; down < downs; ++down)
+            QTest::keyClick(view.host.window.get(), Qt::Key_Down);
+        accessibility.events.clear();
+        QTest::keyClick(view.host.window.get(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }));
+        view.models.settle();
+        ASSERT_TRUE(drawFrames(view.host.window.get()));
+        EXPECT_EQ(view.host.window->activeFocusItem(), picker)
+            << view.host.focusName().toStdString();
+        const QStringList moves =
+            accessibility.told().filter(QRegularExpression(QStringLiteral("^focus ")));
+        EXPECT_EQ(moves.join(u" | ").toStdString(), "focus Focus file");
+    }
 }
 
 TEST(ConnectionsPage, AFileAloneInItsFolderHasNoLinks) {

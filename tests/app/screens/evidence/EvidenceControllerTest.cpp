@@ -80,6 +80,24 @@ TEST(EvidenceController, AnswersWithCitationsNewestFirstAndTrimsTheQuestion) {
               "Invoice for the March workshop, paid in full.");
 }
 
+// A PDF's passage keeps its page break as stored, and the list shows and speaks it as a line
+// break: no control character reaches the screen or a screen reader.
+TEST(EvidenceController, APassageIsListedAsPlainText) {
+    EvidenceHarness h;
+    h.add("statement.pdf", 3000,
+          "Total due\f\x1B"
+          "Balance carried\r\nover");
+    h.ask(QStringLiteral("balance"));
+    h.settle();
+    ASSERT_EQ(h.evidence.state(), EvidenceController::Results);
+    ASSERT_EQ(h.citedNames(), std::vector<std::string>{"statement.pdf"});
+    EXPECT_EQ(h.evidence.citations()->citations().front().excerpt, "Total due\f\x1B"
+                                                                   "Balance carried\r\nover");
+    const QModelIndex row = h.evidence.citations()->index(0);
+    EXPECT_EQ(h.evidence.citations()->data(row, EvidenceRows::ExcerptRole).toString(),
+              QStringLiteral("Total due\nBalance carried\nover"));
+}
+
 TEST(EvidenceController, ARepeatedQuestionRunsAgain) {
     EvidenceHarness h;
     h.settle();

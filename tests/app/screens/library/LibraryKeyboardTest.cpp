@@ -472,7 +472,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The columns' folders take the keyboard with their ring: the arrows, Home and End move to a
-// folder and show its files, and Return on a folder opens it there.
+// folder and show its files, Return on a folder opens it there, Right goes into the files of the
+// folder the keyboard is on and Left comes back to it.
 TEST_F(LibraryKeyboardTest, TheColumnsFoldersTakeTheKeyboardAndReturnOpensOne) {
     std::vector<LibraryRecord> records;
     for (const char* path : {"a/one.txt", "b/two.txt", "c/three.txt"}) {
@@ -536,6 +537,24 @@ TEST_F(LibraryKeyboardTest, TheColumnsFoldersTakeTheKeyboardAndReturnOpensOne) {
     key(Qt::Key_Return);
     EXPECT_EQ(controller->folder(), shownFolder());
     EXPECT_EQ(listedFolder(), shownFolder());
+
+    // Right, from a folder the keyboard moved to, goes into its files; Left comes back to it.
+    key(Qt::Key_Up);
+    const QString folder = shownFolder();
+    ASSERT_EQ(folder, QString::fromStdString(notes / "a"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        settle(*executor);
+        return listedFolder() == folder;
+    }));
+    key(Qt::Key_Right);
+    ASSERT_TRUE(files->hasActiveFocus()) << focusName().toStdString();
+    auto* fileOn = files->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(fileOn, nullptr);
+    EXPECT_EQ(fileOn->property("path").toString(), folder + QStringLiteral("/one.txt"));
+    key(Qt::Key_Left);
+    EXPECT_TRUE(folders->hasActiveFocus()) << focusName().toStdString();
+    EXPECT_EQ(shownFolder(), folder);
+    EXPECT_TRUE(ringShown());
 }
 
 // The keyboard left the table far down one view of the library; Tab into the table of another view

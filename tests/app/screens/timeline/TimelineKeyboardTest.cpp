@@ -118,5 +118,50 @@ TEST_F(TimelineKeyboard, AnArrowTellsOnlyTheFocusThatMoved) {
     }
 }
 
+// Where the list cuts the ring of the row the keyboard is on, or nothing when it shows whole.
+std::string ringCut(QQuickItem* list) {
+    auto* current = list->property("currentItem").value<QQuickItem*>();
+    if (!current)
+        return "no current row";
+    QQuickItem* ring = nullptr;
+    for (QQuickItem* child : current->childItems())
+        if (child->objectName() == QStringLiteral("focus-ring") && child->isVisible())
+            ring = child;
+    if (!ring)
+        return "the current row shows no ring";
+    const QRectF inList = ring->mapRectToItem(list, ring->boundingRect());
+    if (QRectF(0, 0, list->width(), list->height()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(inList))
+        return {};
+    return "the list, " + std::to_string(list->height()) + " high, shows the ring from " +
+           std::to_string(inList.top()) + " to " + std::to_string(inList.bottom()) + ", from " +
+           std::to_string(inList.left()) + " to " + std::to_string(inList.right()) + " across";
+}
+
+// The ring of the row the keyboard is on shows whole wherever the keyboard takes it, from the
+// first row it enters on through rows the list scrolls to, to the last and back: the list that
+// clips its rows keeps room for the ring above, below and beside the row.
+TEST_F(TimelineKeyboard, TheRingOfTheCurrentRowIsWholeWhereverTheKeysTakeIt) {
+    ASSERT_TRUE(drawFrames(host.window.get()));
+    EXPECT_EQ(ringCut(list), "") << "as the keyboard enters the list";
+    const std::string docs = models.model->folders()->roots().front().path;
+    for (int i = 3; i < 30; ++i)
+        models.store().upsert(record(docs, "t" + std::to_string(i) + ".txt", 1000 + i));
+    models.model->refresh();
+    models.settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 30; }));
+    std::vector<Qt::Key> keys{Qt::Key_Home};
+    keys.insert(keys.end(), 10, Qt::Key_Down);
+    keys.push_back(Qt::Key_End);
+    keys.insert(keys.end(), 10, Qt::Key_Up);
+    keys.push_back(Qt::Key_Home);
+    for (std::size_t step = 0; step < keys.size(); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step) + ", " +
+                     QKeySequence(keys[step]).toString().toStdString());
+        QTest::keyClick(host.window.get(), keys[step]);
+        // The list may scroll to the row over a few frames.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ringCut(list).empty(); }, 1000)) << ringCut(list);
+    }
+}
+
 } // namespace
 } // namespace tamrel::test
