@@ -25,7 +25,7 @@ namespace tamrel::test {
 namespace {
 
 // How long a confirmed Trash may take to leave the list: its rescan reads the folder again.
-constexpr int kTrashLimitMs = 90'000;
+constexpr int kQuickSearchTrashLimitMs = 90'000;
 
 // The main window over a folder of three indexed notes, behind another active window (the Quick
 // Search panel, which closes as it hands the file to the library).
@@ -159,7 +159,7 @@ TEST_P(TrashFromQuickSearch, TheKeyboardGoesOnInTheLibrarysList) {
     QMetaObject::invokeMethod(w.find(ending.button), "clicked");
     ASSERT_TRUE(
         w.waitFor([&] { return !w.sheetOpen() && QFileInfo::exists(files[1]) != ending.moved; },
-                  kTrashLimitMs))
+                  kQuickSearchTrashLimitMs))
         << "the review did not end";
 
     EXPECT_TRUE(w.waitFor([&] { return w.fileUnderKeyboard() == files[ending.fileAfter]; }))
