@@ -121,9 +121,13 @@ Sheet {
                 Accessible.role: Accessible.List
                 Accessible.name: "Sources"
                 ScrollBar.vertical: KitScrollBar { label: "Sources" }
-                // Asks the current row to choose its source. The row answers itself: a cast of
-                // `currentItem` to the inline row type yields null here, so the list never reads it.
-                signal chooseCurrent
+                // Chooses the source at the current index, read from the rows themselves: until
+                // its next frame the list's current item can still be a row the filter removed.
+                function chooseCurrent() {
+                    const source = picker.downloads.pickerSourceAt(sourceList.currentIndex);
+                    if (source !== "")
+                        picker.chosen(source);
+                }
                 Keys.onReturnPressed: sourceList.chooseCurrent()
                 Keys.onEnterPressed: sourceList.chooseCurrent()
                 Keys.onSpacePressed: sourceList.chooseCurrent()
@@ -172,12 +176,6 @@ Sheet {
         Accessible.name: pickerRow.name + ", " + pickerRow.countText
         Accessible.selected: pickerRow.selected
         Accessible.onPressAction: picker.chosen(pickerRow.sourceId)
-
-        Connections {
-            target: sourceList
-            enabled: pickerRow.ListView.isCurrentItem
-            function onChooseCurrent() { picker.chosen(pickerRow.sourceId); }
-        }
 
         Rectangle {
             id: rowFace

@@ -447,6 +447,13 @@ void DownloadsController::resetPicker() {
     showPicker();
 }
 
+QString DownloadsController::pickerSourceAt(int row) const {
+    const std::vector<DownloadSourceFace>& faces = pickerRows_.faces();
+    if (row < 0 || static_cast<std::size_t>(row) >= faces.size())
+        return {};
+    return faces[static_cast<std::size_t>(row)].id;
+}
+
 void DownloadsController::pickerLoadMore() {
     if (pickerPage_.showMore(static_cast<std::int64_t>(pickerMatches_.size())))
         showPicker();

@@ -165,6 +165,9 @@ public:
     // A fresh source picker: no query, one page.
     Q_INVOKABLE void resetPicker();
     Q_INVOKABLE void pickerLoadMore();
+    // The source the picker lists at `row`, or nothing outside its rows. The keys choose through
+    // it: a list still shows a row the filter removed until its next frame.
+    Q_INVOKABLE QString pickerSourceAt(int row) const;
 
 protected:
     // Filters a group's files on a worker; tests put a failing one in its place.

@@ -603,6 +603,23 @@ TEST(DownloadsPage, PickerFindsAndChoosesASource) {
     EXPECT_EQ(view.models.model->downloadSourceSelection(), "unknown");
 }
 
+// Keys come faster than the list redraws: Down and Return choose the source the filter left,
+// never a row it has just removed that the list still shows until its next frame.
+TEST(DownloadsPage, KeysChooseTheSourceTheFilterLeftBeforeTheListRedraws) {
+    DownloadsView view;
+    view.show();
+    view.host.click("downloads-all-sources");
+    QObject* picker = view.host.find("download-source-picker");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }));
+    ASSERT_EVENTUALLY(view.host.shows("download-source-row-github"));
+    typeInto(view.window, "UNKNOWN");
+    QTest::keyClick(&view.window, Qt::Key_Down);
+    QTest::keyClick(&view.window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->property("visible").toBool(); }));
+    EXPECT_EQ(view.models.model->downloadSourceSelection(), "unknown");
+}
+
 // Renders the page wide and narrow in every theme, light and dark; with TAMREL_RENDER_DIR set,
 // the pictures are kept there for a person to look at.
 TEST(DownloadsPage, RendersWideAndNarrowInEveryTheme) {
