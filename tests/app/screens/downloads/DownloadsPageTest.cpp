@@ -81,6 +81,15 @@ struct DownloadsView {
         return qobject_cast<DownloadsController*>(host.find("downloads-controller"));
     }
 
+    // Opens the source picker from "All sources": the picker once open, else null.
+    QObject* openSourcePicker() {
+        host.click("downloads-all-sources");
+        QObject* picker = host.find("download-source-picker");
+        if (!picker || !QTest::qWaitFor([&] { return picker->property("opened").toBool(); }))
+            return nullptr;
+        return picker;
+    }
+
     // Runs the model's queued work and the screen's filter until the files shown are current.
     bool current() {
         return QTest::qWaitFor([&] {
@@ -562,10 +571,8 @@ TEST(DownloadsPage, TheLayoutSwitchIsARadioGroup) {
 TEST(DownloadsPage, PickerFindsAndChoosesASource) {
     DownloadsView view;
     view.show();
-    view.host.click("downloads-all-sources");
-    QObject* picker = view.host.find("download-source-picker");
+    QObject* picker = view.openSourcePicker();
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }));
     // The close button sits at the sheet's right edge, across from the title.
     QQuickItem* close = view.host.item("download-source-close");
     ASSERT_NE(close, nullptr);
@@ -608,10 +615,8 @@ TEST(DownloadsPage, PickerFindsAndChoosesASource) {
 TEST(DownloadsPage, KeysChooseTheSourceTheFilterLeftBeforeTheListRedraws) {
     DownloadsView view;
     view.show();
-    view.host.click("downloads-all-sources");
-    QObject* picker = view.host.find("download-source-picker");
+    QObject* picker = view.openSourcePicker();
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }));
     ASSERT_EVENTUALLY(view.host.shows("download-source-row-github"));
     typeInto(view.window, "UNKNOWN");
     QTest::keyClick(&view.window, Qt::Key_Down);
