@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -132,14 +133,19 @@ TEST_F(CleanupApplications, OversizedDescriptorIsIgnored) {
 
 // Waits until process `pid` runs `program` (it has left the spawning copy of this one); false
 // after five seconds.
+// The kernel names the new program a moment before the process's environment is readable, so
+// a program has started once both are there.
 bool runsProgram(pid_t pid, const std::string& program) {
-    const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+    const std::string process = "/proc/" + std::to_string(pid);
     const std::filesystem::path wanted = std::filesystem::weakly_canonical(program);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
         std::error_code error;
-        if (std::filesystem::read_symlink(exe, error) == wanted)
-            return true;
+        if (std::filesystem::read_symlink(process + "/exe", error) == wanted) {
+            std::ifstream environment(process + "/environ", std::ios::binary);
+            if (environment.peek() != std::ifstream::traits_type::eof())
+                return true;
+        }
         std::this_thread::yield();
     }
     return false;
