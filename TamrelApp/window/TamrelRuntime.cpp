@@ -26,16 +26,6 @@ namespace tamrel {
 
 namespace {
 
-QUrl mainWindowUrl() {
-    return QUrl(QStringLiteral("qrc:/Tamrel/window/Main.qml"));
-}
-
-std::unique_ptr<QQmlApplicationEngine> makeEngine() {
-    auto engine = std::make_unique<QQmlApplicationEngine>();
-    registerTamrelQml(*engine);
-    return engine;
-}
-
 AppPlatform withFolderPicker(AppPlatform platform,
                              const std::shared_ptr<QuickFolderPicker>& picker) {
     if (!platform.folderPicker)
@@ -66,9 +56,7 @@ private:
 } // namespace
 
 TamrelRuntime::TamrelRuntime(Options options)
-    : refused_(options.model.refusal.has_value()), engine_(makeEngine()),
-      mainWindowPreload_(std::make_unique<QQmlComponent>(engine_.get(), mainWindowUrl(),
-                                                         QQmlComponent::Asynchronous)),
+    : refused_(options.model.refusal.has_value()),
       folderPicker_(std::make_shared<QuickFolderPicker>()),
       model_(std::make_unique<AppModel>(
           withFolderPicker(std::move(options.platform), folderPicker_), std::move(options.model))),
@@ -140,6 +128,8 @@ TamrelRuntime::TamrelRuntime(Options options)
     QObject::connect(&hotKey, &QuickSearchShortcut::registeredChanged, &hotKey,
                      [this] { followQuitPolicy(); });
 
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    registerTamrelQml(*engine_);
     AppContext::attach(*engine_, model_.get());
     AppContext::attachColorScheme(*engine_, colorScheme_.get());
     AppContext::attachCleanup(*engine_, cleanup_.get());
@@ -232,7 +222,6 @@ TamrelRuntime::~TamrelRuntime() {
     tray_.reset();
     downloadsMenu_.reset();
     quickSearch_.reset();
-    mainWindowPreload_.reset();
     engine_.reset();
     cleanup_.reset();
 }
@@ -353,9 +342,7 @@ void TamrelRuntime::followQuitPolicy() {
 }
 
 bool TamrelRuntime::openMainWindow() {
-    // The load waits for what the preload has not yet read, then creates the window.
-    engine_->load(mainWindowUrl());
-    mainWindowPreload_.reset();
+    engine_->load(QUrl(QStringLiteral("qrc:/Tamrel/window/Main.qml")));
     if (engine_->rootObjects().isEmpty())
         return false;
     mainWindow_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().constFirst());

@@ -17,7 +17,6 @@
 
 #include <QPointer>
 #include <QQmlApplicationEngine>
-#include <QQmlComponent>
 #include <QQuickWindow>
 #include <functional>
 #include <memory>
@@ -90,10 +89,6 @@ private:
 
     // Could not lock the data folder: another Tamrel may hold it.
     bool refused_ = false;
-    // Made before the services, so the engine's own thread reads the window's QML and its imports
-    // while they are made; the preload holds that work until the window is created from it.
-    std::unique_ptr<QQmlApplicationEngine> engine_;
-    std::unique_ptr<QQmlComponent> mainWindowPreload_;
     std::shared_ptr<QuickFolderPicker> folderPicker_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<CleanupModel> cleanup_;
@@ -105,6 +100,7 @@ private:
     std::unique_ptr<QuickSearchShortcut> hotKey_;
     FileOpener opener_;
     std::unique_ptr<BrandingController> branding_;
+    std::unique_ptr<QQmlApplicationEngine> engine_;
     std::unique_ptr<QuickSearchPanelController> quickSearch_;
     std::unique_ptr<TrayWatch> trayWatch_;
     std::unique_ptr<TrayIcon> tray_;
