@@ -71,11 +71,39 @@ ApplicationWindow {
             color: AppPalette.border
         }
 
-        Sidebar {
+        // The sidebar, the header and then the page are made one after the other between the
+        // window's first frames: a start shows the window in its colours at once, and its columns
+        // fill in right after, instead of a window that shows nothing until all of it is built.
+        Item {
             id: sidebar
+            objectName: "sidebar-column"
+            implicitWidth: 220
             SplitView.minimumWidth: 205
             SplitView.preferredWidth: 220
             SplitView.maximumWidth: 250
+
+            // Gives the keyboard to the entry of the current section; false when no entry of it
+            // shows (or the sidebar is not made yet).
+            function focusCurrentEntry(): bool {
+                return window.callMade(sidebarLoader.item, "focusCurrentEntry");
+            }
+
+            // The column's colour until the sidebar, which draws its own, is there.
+            ChromeBackground {
+                anchors.fill: parent
+                sidebar: true
+                visible: sidebarLoader.status !== Loader.Ready
+            }
+            Loader {
+                id: sidebarLoader
+                anchors.fill: parent
+                asynchronous: true
+                source: "Sidebar.qml"
+                onLoaded: {
+                    headerLoader.active = true;
+                    focusCheck.restart();
+                }
+            }
         }
 
         Item {
@@ -91,15 +119,33 @@ ApplicationWindow {
                 anchors.fill: parent
                 spacing: 0
 
-                HeaderBar {
+                Item {
                     id: header
                     Layout.fillWidth: true
+                    implicitHeight: headerLoader.implicitHeight
+
+                    // Whether the header was there to take the keyboard.
+                    function focusSearch(): bool {
+                        return window.callMade(headerLoader.item, "focusSearch");
+                    }
+
+                    Loader {
+                        id: headerLoader
+                        anchors.fill: parent
+                        active: false
+                        asynchronous: true
+                        source: "HeaderBar.qml"
+                        onLoaded: {
+                            // A section shown meanwhile (a file handed over at start) has its page.
+                            if (!page.active)
+                                page.show(window.section, true);
+                            focusCheck.restart();
+                        }
+                    }
                 }
 
-                // One page at a time, made afresh on every change of section, never kept hidden.
-                // The first one is made between the window's first frames, so that a start shows
-                // the sidebar and header at once instead of a black window while the page is
-                // built; a change of section replaces the page at once.
+                // One page at a time, made afresh on every change of section, never kept hidden;
+                // a change of section replaces the page at once.
                 Loader {
                     id: page
                     objectName: "section-page"
@@ -115,8 +161,6 @@ ApplicationWindow {
                         page.source = SectionPages.pageUrl(section);
                         page.active = true;
                     }
-
-                    Component.onCompleted: page.show(window.section, true)
                 }
             }
         }
@@ -143,12 +187,17 @@ ApplicationWindow {
         }
     }
 
-    // A page that places a keyboard it lost itself has `placeLostFocus(): bool` (looked up by
-    // name: pages are of many types); whether it placed it.
+    // Calls `name()` on what a loader made from its file, looked up by name: naming the type
+    // here would have the window load that file, and all it uses, with its own. Whether there was
+    // such a function and it did not answer false.
+    function callMade(made: QtObject, name: string): bool {
+        const method = made ? made[name] : undefined;
+        return typeof method === "function" && method.call(made) !== false;
+    }
+    // A page that places a keyboard it lost itself has `placeLostFocus(): bool` (pages are of
+    // many types); whether it placed it.
     function pagePlacesFocus(): bool {
-        const placeName = "placeLostFocus";
-        const place = page.item ? page.item[placeName] : undefined;
-        return typeof place === "function" && place.call(page.item);
+        return window.callMade(page.item, "placeLostFocus");
     }
     // A sheet asks as it closes over the control it gives the keyboard back to, gone meanwhile (a
     // file it moved to the Trash): the page that held the keyboard places it before the sheet
@@ -457,10 +506,8 @@ ApplicationWindow {
     function enterRegion(region: Item): bool {
         if (region === sidebar && sidebar.focusCurrentEntry())
             return true;
-        if (region === header) {
-            header.focusSearch();
-            return true;
-        }
+        if (region === header)
+            return header.focusSearch();
         // The first control Tab reaches inside the region.
         const first = region.nextItemInFocusChain(true);
         if (!first || first === region || !window.holds(region, first))

@@ -13,9 +13,10 @@
 namespace tamrel::test {
 namespace {
 
-// The window's first frame holds what it shows: the sidebar, the header and the menu bar's
-// titles. The menus' commands, the review sheet and the error alert are made right after it, so
-// that a start does not wait for them; and then they are all there, with their shortcuts.
+// The window's first frame shows the window itself, in its colours: its columns and the menu
+// bar's titles. The sidebar, the header, the menus' commands, the review sheet and the error
+// alert are made right after it, so that a start does not wait for them; and then they are all
+// there, with their shortcuts.
 TEST(FirstFrameTest, WhatTheFirstFrameDoesNotShowIsMadeRightAfterIt) {
     ModelHarness models;
     AppModel& model = models.open();
@@ -24,9 +25,9 @@ TEST(FirstFrameTest, WhatTheFirstFrameDoesNotShowIsMadeRightAfterIt) {
     auto* window = qobject_cast<QQuickWindow*>(harness.create(QStringLiteral("window/Main.qml")));
     ASSERT_NE(window, nullptr);
 
-    const char* shown[] = {"sidebar", "header-bar", "menu-bar-file-menu", "menu-bar-navigate-menu"};
-    const char* later[] = {"connect-computer", "quit", "navigate-vault", "action-review-sheet",
-                           "error-alert"};
+    const char* shown[] = {"sidebar-column", "menu-bar-file-menu", "menu-bar-navigate-menu"};
+    const char* later[] = {"sidebar",        "header-bar",          "connect-computer", "quit",
+                           "navigate-vault", "action-review-sheet", "error-alert"};
     // What each name was at the first frame: made or not.
     std::map<std::string, bool> atFirstFrame;
     QObject::connect(

@@ -51,8 +51,9 @@ TEST(MainWindowTest, OpensAtItsDefaultSizeAndKeepsItsMinimumWithinTheScreen) {
     EXPECT_LE(window->minimumHeight(), free.height());
 }
 
-// A start does not wait for the first page: the window comes up with its sidebar and header and
-// the page is made between its first frames; a change of section then replaces the page at once.
+// A start does not wait for what the window holds: the window comes up at once, and its sidebar,
+// header and first page are made between its first frames; a change of section then replaces the
+// page at once.
 TEST(MainWindowTest, TheFirstPageIsMadeAfterTheWindowAndLaterOnesAtOnce) {
     ModelHarness models;
     AppModel& model = models.open();
@@ -60,12 +61,18 @@ TEST(MainWindowTest, TheFirstPageIsMadeAfterTheWindowAndLaterOnesAtOnce) {
     AppContext::attach(harness.engine(), &model);
     QObject* window = harness.create(QStringLiteral("window/Main.qml"));
     ASSERT_NE(window, nullptr);
-    EXPECT_NE(QmlHarness::find(window, QStringLiteral("sidebar")), nullptr);
+    EXPECT_NE(QmlHarness::find(window, QStringLiteral("sidebar-column")), nullptr);
+    EXPECT_EQ(QmlHarness::find(window, QStringLiteral("sidebar")), nullptr)
+        << "the window waited for its sidebar";
+    EXPECT_EQ(QmlHarness::find(window, QStringLiteral("header-bar")), nullptr)
+        << "the window waited for its header";
     EXPECT_EQ(loadedPage(window), nullptr) << "the window waited for its first page";
 
     QObject* home = firstPage(window);
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->objectName(), QLatin1String("home-page"));
+    EXPECT_NE(QmlHarness::find(window, QStringLiteral("sidebar")), nullptr);
+    EXPECT_NE(QmlHarness::find(window, QStringLiteral("header-bar")), nullptr);
     model.setSection(AppSection::files);
     QObject* files = loadedPage(window);
     ASSERT_NE(files, nullptr) << "a change of section waited for the event loop";
