@@ -13,16 +13,21 @@
 
 namespace tamrel::test {
 
-// Whether the window's first page came, and what the window makes once its first frame is out
-// (the menus' commands, the review sheet, the error alert). The page is made between the
-// window's first frames, a slice at a time: well under a second under the sanitizers on a busy
-// machine.
+// Whether the window's sidebar (with its rows), header and first page came, and what the window
+// makes once its first frame is out (the menus' commands, the review sheet, the error alert). They
+// are made between the window's first frames, a slice at a time, each read from its file: with the
+// QML compiled as it loads, under the sanitizers on a busy machine, that can take seconds.
 inline bool waitForFirstPage(QQuickWindow* window) {
     QObject* page = window ? QmlHarness::find(window, QStringLiteral("section-page")) : nullptr;
-    return page && QTest::qWaitFor([window, page] {
-               return window->property("firstFrameShown").toBool() &&
-                      page->property("item").value<QObject*>() != nullptr;
-           });
+    constexpr int kBuildLimitMs = 30000;
+    return page && QTest::qWaitFor(
+                       [window, page] {
+                           return window->property("firstFrameShown").toBool() &&
+                                  page->property("item").value<QObject*>() != nullptr &&
+                                  QmlHarness::find(window, QStringLiteral("navigation-overview")) &&
+                                  QmlHarness::find(window, QStringLiteral("header-bar"));
+                       },
+                       kBuildLimitMs);
 }
 
 // Main.qml over `model` and `shell`, asked to become active and waited for until shown with its
