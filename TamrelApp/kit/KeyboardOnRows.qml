@@ -55,6 +55,10 @@ QtObject {
 
     function leavingView(first: int, last: int) {
         const view = keyboard.view;
+        // The view counts rows as they were at its last frame: edits that came since (a file
+        // above that left a moment before) count first, or `first` and `last` are measured
+        // against a stale current index.
+        view.forceLayout();
         const current = view.currentIndex;
         if (!view.activeFocus || current < first || current > last)
             return;

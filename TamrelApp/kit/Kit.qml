@@ -137,6 +137,15 @@ QtObject {
             item.focusReason = Qt.TabFocusReason;
     }
 
+    // The current item of a ListView or GridView as its rows stand now. A view takes its model's
+    // edits in only when it next lays out, on its next frame: until then its current index and
+    // item still count the rows as they were, and a key that came between would act on a row
+    // that moved or left. Every key a list of files acts on reads its current row through this.
+    function currentRow(view) {
+        view.forceLayout();
+        return view.currentItem;
+    }
+
     // Whether `item` is `region` or lies within it.
     function holds(region: Item, item: Item): bool {
         for (let inside = item; inside; inside = inside.parent) {

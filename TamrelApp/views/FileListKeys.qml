@@ -16,7 +16,8 @@ QtObject {
     property int pageStep: 1
 
     function press(event: KeyEvent) {
-        const current = keys.view.currentItem;
+        // Also the arrows the list moves by itself after this: from its rows as they stand now.
+        const current = Kit.currentRow(keys.view);
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
             if (current)
                 current.open();

@@ -21,7 +21,7 @@ QtObject {
     signal menuFor(Item file)
 
     function press(event: KeyEvent) {
-        const current = keys.view.currentItem;
+        const current = Kit.currentRow(keys.view);
         switch (event.key) {
         case Qt.Key_Return:
         case Qt.Key_Enter:
@@ -57,7 +57,7 @@ QtObject {
             return;
         }
         event.accepted = true;
-        const reached = keys.view.currentItem;
+        const reached = Kit.currentRow(keys.view);
         if (reached && !reached.selected)
             keys.downloads.selectFile(reached.path);
     }

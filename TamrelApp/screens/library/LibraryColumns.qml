@@ -40,6 +40,7 @@ RowLayout {
             Accessible.role: Accessible.List
             Accessible.name: "Folders"
             Keys.onPressed: event => {
+                Kit.currentRow(folderList);
                 const end = Kit.endIndex(event.key, folderList.count);
                 if (end >= 0) {
                     event.accepted = true;
@@ -201,6 +202,10 @@ RowLayout {
                 columns.library.clearSelection();
             }
             Keys.onPressed: event => {
+                // Every key, Return and the list's own arrows after this too, starts from the
+                // rows as they stand now: the row that answers is the current one of the files
+                // listed now.
+                Kit.currentRow(fileList);
                 if (Kit.movesCurrent(event.key)) {
                     fileList.movingByKey = true;
                     Qt.callLater(() => fileList.movingByKey = false);

@@ -65,6 +65,9 @@ GridView {
         grid.library.clearSelection();
     }
     Keys.onPressed: event => {
+        // Every key, Return and the grid's own arrows after this too, starts from the tiles as
+        // they stand now: the tile that answers is the current one of the files listed now.
+        Kit.currentRow(grid);
         if (Kit.movesCurrent(event.key)) {
             grid.movingByKey = true;
             Qt.callLater(() => grid.movingByKey = false);

@@ -52,6 +52,8 @@ QtObject {
         target: place.view.model
         function onRowsAboutToBeRemoved(parent, first: int, last: int) {
             const view = place.view;
+            // Edits that came before this one since the last frame count first.
+            view.forceLayout();
             const current = view.currentIndex;
             // The selected file leaves while the keyboard is elsewhere (a review over the list
             // moved it to the Trash): the keyboard comes back where it stood.

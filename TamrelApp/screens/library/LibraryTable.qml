@@ -58,15 +58,18 @@ ColumnLayout {
                                       : frame.keyboardRow ? frame.keyboardRow.path : ""
 
     function openSelected() {
+        // The keyboard's row as the rows stand now, which `keyPath` follows.
+        Kit.currentRow(table);
         if (frame.keyPath.length > 0)
             FileOpener.open(frame.keyPath);
     }
 
     function showMenu() {
+        const current = Kit.currentRow(table);
         if (frame.keyPath.length === 0)
             return;
         // Over the row the keyboard is on, where the eye is.
-        menu.popupOver(table.currentItem ? table.currentItem : table);
+        menu.popupOver(current ? current : table);
     }
 
     // The menu of the file the keys act on, for the Menu key.
@@ -115,6 +118,8 @@ ColumnLayout {
             frame.library.clearSelection();
         }
         Keys.onPressed: event => {
+            // Every key, the ones handled below too, starts from the rows as they stand now.
+            Kit.currentRow(table);
             // Home and End go to the first and last file, as in the other layouts; Page Up and
             // Page Down a screenful of rows back or on.
             let end = Kit.endIndex(event.key, table.count);

@@ -5,6 +5,7 @@
 // keyboard moves to the file that takes its place, and the reader hears that file.
 
 #include "model/AppProjects.h"
+#include "model/MainThread.h"
 #include "scaffold/TaskServices.h"
 #include "screens/downloads/DownloadsController.h"
 #include "screens/duplicates/DuplicatesController.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/time.h>
+#include <tuple>
 
 namespace tamrel::test {
 namespace {
@@ -164,6 +166,34 @@ struct FileLists {
         settle();
     }
 
+    // Takes `paths` out of the folder and the library as `remove` does, running the model's work
+    // and what it posts but never the window's timers: no frame comes, so the list has not laid
+    // its rows out again since.
+    void removeBeforeNextFrame(const QStringList& leaving) {
+        std::vector<std::string> gone;
+        for (const QString& path : leaving) {
+            std::filesystem::remove(path.toStdString());
+            gone.push_back(path.toStdString());
+        }
+        models.store().remove(gone);
+        models.model->refresh();
+        for (int idle = 0; idle < 3;) {
+            runMainThreadWork();
+            QCoreApplication::sendPostedEvents();
+            if (models.executor->runFirst())
+                idle = 0;
+            else
+                ++idle;
+        }
+    }
+
+    // The files whose menus are open.
+    QStringList filesOfOpenMenus() const {
+        QStringList files;
+        addFilesOfOpenMenus(window()->contentItem(), files);
+        return files;
+    }
+
     // The file the keyboard is on: its row, or a list's current row when the list holds it.
     QString keyboardFile() const {
         QQuickItem* focused = window()->activeFocusItem();
@@ -177,6 +207,22 @@ struct FileLists {
                 return path.toString();
         }
         return {};
+    }
+
+private:
+    static void addFilesOfOpenMenus(QObject* root, QStringList& files) {
+        if (root->objectName() == QLatin1String("file-context-menu") &&
+            root->property("opened").toBool()) {
+            const QString path = root->property("path").toString();
+            if (!files.contains(path))
+                files << path;
+        }
+        for (QObject* child : root->children())
+            addFilesOfOpenMenus(child, files);
+        if (auto* item = qobject_cast<QQuickItem*>(root))
+            for (QQuickItem* child : item->childItems())
+                if (child->parent() != root)
+                    addFilesOfOpenMenus(child, files);
     }
 };
 
@@ -337,22 +383,40 @@ const FileListCase kFileComparisons[] = {
      .clickOn = "similar-photo-thumbnail"},
 };
 
+// Shows `list` on its page with at least three of its files on screen.
+void showList(FileLists& lists, const FileListCase& list) {
+    if (list.prepare) {
+        ASSERT_NO_FATAL_FAILURE(list.prepare(lists));
+    }
+    ASSERT_TRUE(lists.load(list.page, QSizeF(1000, 900)));
+    if (list.show) {
+        ASSERT_NO_FATAL_FAILURE(list.show(lists));
+    }
+    ASSERT_TRUE(lists.waitFor([&] { return lists.rows(list.list).size() >= 3; }))
+        << "the list shows " << lists.rows(list.list).size() << " files";
+}
+
+// Puts the keyboard on `row` of `list` as a person does: Tab into the list and the arrows, or
+// Tab onto the row itself.
+void enterRow(FileLists& lists, const FileListCase& list, const ShownRow& row) {
+    if (list.enter) {
+        ASSERT_NO_FATAL_FAILURE(list.enter(lists, row));
+    } else {
+        lists.host.item(list.list)->forceActiveFocus(Qt::TabFocusReason);
+        lists.settle();
+        for (int step = 0; step < 12 && lists.keyboardFile() != row.path; ++step) {
+            QTest::keyClick(lists.window(), list.nextKey);
+            lists.settle();
+        }
+    }
+    ASSERT_EQ(lists.keyboardFile().toStdString(), row.path.toStdString());
+}
+
 class FileListRows : public ::testing::TestWithParam<FileListCase> {
 protected:
     FileLists lists;
 
-    void SetUp() override {
-        const FileListCase& list = GetParam();
-        if (list.prepare) {
-            ASSERT_NO_FATAL_FAILURE(list.prepare(lists));
-        }
-        ASSERT_TRUE(lists.load(list.page, QSizeF(1000, 900)));
-        if (list.show) {
-            ASSERT_NO_FATAL_FAILURE(list.show(lists));
-        }
-        ASSERT_TRUE(lists.waitFor([&] { return lists.rows(list.list).size() >= 3; }))
-            << "the list shows " << lists.rows(list.list).size() << " files";
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(showList(lists, GetParam())); }
 
     QPointF clickPoint(const ShownRow& row) const {
         const char* part = GetParam().clickOn;
@@ -422,17 +486,7 @@ TEST_P(FileListKeyboard, StaysOnItsFileAsFilesComeAndGo) {
     const QList<ShownRow> shown = lists.rows(list.list);
     const QString above = shown[0].path;
     const ShownRow target = shown[2];
-    if (list.enter) {
-        ASSERT_NO_FATAL_FAILURE(list.enter(lists, target));
-    } else {
-        lists.host.item(list.list)->forceActiveFocus(Qt::TabFocusReason);
-        lists.settle();
-        for (int step = 0; step < 12 && lists.keyboardFile() != target.path; ++step) {
-            QTest::keyClick(lists.window(), list.nextKey);
-            lists.settle();
-        }
-    }
-    ASSERT_EQ(lists.keyboardFile().toStdString(), target.path.toStdString());
+    ASSERT_NO_FATAL_FAILURE(enterRow(lists, list, target));
 
     accessibility.events.clear();
     lists.remove(above);
@@ -474,6 +528,85 @@ TEST_P(FileListKeyboard, StaysOnItsFileAsFilesComeAndGo) {
             << told.join(QStringLiteral(" | ")).toStdString();
 }
 
+// Files leave and keys come before the list draws its next frame (a scan and a Trash elsewhere
+// land between two frames, keys typed ahead): the keys act on the file the keyboard is on as the
+// library stands now, never on a row that has left nor on the row the list's old count of rows
+// points to.
+struct QuickChange {
+    const char* name;
+    // The rows (as shown at first, the keyboard on the third) that leave, one change after another.
+    std::vector<int> leaving;
+    // The keys pressed then; Qt::Key_unknown stands for the key that moves to the list's next file.
+    std::vector<Qt::Key> keys;
+    // The row (as shown at first) the last key must act on: open it, or show its menu.
+    int actedOn;
+};
+
+const QuickChange kQuickChanges[] = {
+    {.name = "AboveThenBelowThenReturn", .leaving = {0, 3}, .keys = {Qt::Key_Return}, .actedOn = 2},
+    {.name = "AboveThenBelowThenMenu", .leaving = {0, 3}, .keys = {Qt::Key_Menu}, .actedOn = 2},
+    {.name = "AboveThenItsOwnThenReturn",
+     .leaving = {0, 2},
+     .keys = {Qt::Key_Return},
+     .actedOn = 3},
+    {.name = "AboveThenNextThenReturn",
+     .leaving = {0},
+     .keys = {Qt::Key_unknown, Qt::Key_Return},
+     .actedOn = 3},
+};
+
+void PrintTo(const QuickChange& change, std::ostream* out) {
+    *out << change.name;
+}
+
+using QuickChangeCase = std::tuple<FileListCase, QuickChange>;
+
+// The lists that hold the keyboard themselves and move their current row; a list whose rows
+// take the keyboard (Home, Evidence, Connections) hands it on as its rows leave, at once.
+std::vector<QuickChangeCase> quickChangeCases() {
+    std::vector<QuickChangeCase> cases;
+    for (const FileListCase& list : kFileLists)
+        if (!list.enter)
+            for (const QuickChange& change : kQuickChanges)
+                cases.emplace_back(list, change);
+    return cases;
+}
+
+class FileListQuickChange : public ::testing::TestWithParam<QuickChangeCase> {
+protected:
+    FileLists lists;
+};
+
+TEST_P(FileListQuickChange, KeysActOnTheKeyboardsFileBeforeTheListRedraws) {
+    const auto& [list, change] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(showList(lists, list));
+    OpenedFileUrls opened;
+    // The rows the list has made, in view or not: a change reaches the fourth.
+    const QList<ShownRow> shown =
+        rowsUnder(lists.host.item(list.list), QRectF(-1e6, -1e6, 2e6, 2e6));
+    ASSERT_GE(shown.size(), 4);
+    ASSERT_NO_FATAL_FAILURE(enterRow(lists, list, shown[2]));
+
+    int frames = 0;
+    QObject::connect(
+        lists.window(), &QQuickWindow::beforeSynchronizing, lists.window(), [&] { ++frames; },
+        Qt::DirectConnection);
+    for (const int row : change.leaving)
+        lists.removeBeforeNextFrame({shown[row].path});
+    ASSERT_EQ(frames, 0) << "the list drew a frame before the keys came";
+    for (const Qt::Key key : change.keys)
+        QTest::keyClick(lists.window(), key == Qt::Key_unknown ? list.nextKey : key);
+    lists.settle();
+
+    const std::string wanted = shown[change.actedOn].path.toStdString();
+    if (change.keys.back() == Qt::Key_Menu) {
+        EXPECT_EQ(lists.filesOfOpenMenus().join(QStringLiteral(" | ")).toStdString(), wanted);
+    } else {
+        EXPECT_EQ(opened.paths.join(QStringLiteral(" | ")).toStdString(), wanted);
+        EXPECT_EQ(lists.keyboardFile().toStdString(), wanted);
+    }
+}
+
 const auto fileListCaseName = [](const auto& testCase) { return std::string(testCase.param.name); };
 INSTANTIATE_TEST_SUITE_P(EveryList, FileListDoubleClick, ::testing::ValuesIn(kFileLists),
                          fileListCaseName);
@@ -481,6 +614,11 @@ INSTANTIATE_TEST_SUITE_P(Comparisons, FileListDoubleClick, ::testing::ValuesIn(k
                          fileListCaseName);
 INSTANTIATE_TEST_SUITE_P(EveryList, FileListKeyboard, ::testing::ValuesIn(kFileLists),
                          fileListCaseName);
+INSTANTIATE_TEST_SUITE_P(EveryList, FileListQuickChange, ::testing::ValuesIn(quickChangeCases()),
+                         [](const auto& testCase) {
+                             return std::string(std::get<0>(testCase.param).name) + "_" +
+                                    std::get<1>(testCase.param).name;
+                         });
 
 } // namespace
 } // namespace tamrel::test
