@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -304,11 +305,11 @@ bool IndexStore::rowMatchesWords(std::int64_t rowid, std::string_view name, sqli
 
 bool IndexStore::rowTextMatchesPhrase(std::int64_t rowid, sqlite3_blob*& text) {
     const std::string& prefix = matcher_->lastPrefix();
-    const auto holdsPrefix = [&](const std::vector<std::string>& followers) {
+    const auto holdsPrefix = [&](std::span<const std::string> followers) {
         return std::any_of(followers.begin(), followers.end(),
                            [&](const std::string& token) { return token.starts_with(prefix); });
     };
-    if (const auto* known = followers_.find(rowid)) {
+    if (const auto known = followers_.find(rowid)) {
         if (holdsPrefix(known->followers))
             return true;
         if (known->whole)
@@ -324,7 +325,7 @@ bool IndexStore::rowTextMatchesPhrase(std::int64_t rowid, sqlite3_blob*& text) {
     // kept, so the next prefix is decided from them when they are the whole text's.
     std::string piece;
     std::size_t wanted = kFirstTextPiece;
-    IndexTextFollowers::Entry entry;
+    std::vector<std::string> followers;
     while (true) {
         const std::size_t length = std::min(wanted, size);
         piece.resize(length);
@@ -335,12 +336,11 @@ bool IndexStore::rowTextMatchesPhrase(std::int64_t rowid, sqlite3_blob*& text) {
         const std::string_view part =
             last ? std::string_view(piece)
                  : std::string_view(piece).substr(0, wholeTokensLength(piece));
-        const bool all = matcher_->followersOfLeadingTokens(part, entry.followers,
-                                                            IndexTextFollowers::kMostPerText);
-        entry.whole = last && all;
-        const bool found = all ? holdsPrefix(entry.followers) : matcher_->matches({}, part);
+        const bool all =
+            matcher_->followersOfLeadingTokens(part, followers, IndexTextFollowers::kMostPerText);
+        const bool found = all ? holdsPrefix(followers) : matcher_->matches({}, part);
         if (found || last) {
-            followers_.keep(rowid, std::move(entry));
+            followers_.keep(rowid, followers, last && all);
             return found;
         }
         wanted = length * kTextPieceGrowth;

@@ -5,40 +5,51 @@
 // tokens (the next letter typed, the next page) decides those texts without reading them again.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <sqlite3.h>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace tamrel {
 
 class IndexTextFollowers {
 public:
-    // What one text holds after the leading tokens.
-    struct Entry {
-        std::vector<std::string> followers; // distinct tokens that follow them
-        bool whole = false; // every follower in the whole text; else only the part read
+    // What one text holds after the leading tokens: distinct tokens that follow them, all of
+    // the whole text's when `whole`, else only those of the part read.
+    struct Known {
+        std::span<const std::string> followers;
+        bool whole = false;
     };
 
     // The most followers kept for one text; a text with more is read again when none of them
     // begins with the prefix.
     static constexpr std::size_t kMostPerText = 8;
 
-    // Starts using the entries learned for `leading` on `db` as it is now (its data version and
-    // its own changes, read inside the search's read transaction); forgets them when any of it
-    // differs from when they were learned.
+    // Starts using what was learned for `leading` on `db` as it is now (its data version and its
+    // own changes, read inside the search's read transaction); forgets it when any of that
+    // differs from when it was learned.
     void use(sqlite3* db, std::int64_t dataVersion, const std::vector<std::string>& leading);
 
-    const Entry* find(std::int64_t rowid) const;
-    void keep(std::int64_t rowid, Entry entry) { entries_[rowid] = std::move(entry); }
-    void forget() { entries_.clear(); }
+    std::optional<Known> find(std::int64_t rowid) const;
+    void keep(std::int64_t rowid, const std::vector<std::string>& followers, bool whole);
+    void forget();
 
 private:
+    struct Row {
+        std::int64_t rowid;
+        std::uint32_t first; // in tokens_
+        std::uint32_t count;
+        bool whole;
+    };
+
     sqlite3* db_ = nullptr;
     std::int64_t dataVersion_ = -1;
     std::int64_t changes_ = -1;
     std::vector<std::string> leading_;
-    std::unordered_map<std::int64_t, Entry> entries_;
+    // In row id order; the rows of one search come in that order, so each is added at the end.
+    std::vector<Row> rows_;
+    std::vector<std::string> tokens_; // each row's followers, one after another
 };
 
 } // namespace tamrel
