@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -302,6 +303,50 @@ bool IndexStore::rowMatchesWords(std::int64_t rowid, std::string_view name, sqli
     }
 }
 
+bool IndexStore::rowTextMatchesPhrase(std::int64_t rowid, sqlite3_blob*& text) {
+    const std::string& prefix = matcher_->lastPrefix();
+    const auto holdsPrefix = [&](std::span<const std::string> followers) {
+        return std::any_of(followers.begin(), followers.end(),
+                           [&](const std::string& token) { return token.starts_with(prefix); });
+    };
+    if (const auto known = followers_.find(rowid)) {
+        if (holdsPrefix(known->followers))
+            return true;
+        if (known->whole)
+            return false;
+    }
+    const int opened =
+        text == nullptr ? sqlite3_blob_open(db_, "main", "file_texts", "content", rowid, 0, &text)
+                        : sqlite3_blob_reopen(text, rowid);
+    if (opened != SQLITE_OK)
+        fail();
+    const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(text));
+    // Read as rowMatchesWords reads it, a piece at a time; the followers of every piece are
+    // kept, so the next prefix is decided from them when they are the whole text's.
+    std::string piece;
+    std::size_t wanted = kFirstTextPiece;
+    std::vector<std::string> followers;
+    while (true) {
+        const std::size_t length = std::min(wanted, size);
+        piece.resize(length);
+        if (length > 0 &&
+            sqlite3_blob_read(text, piece.data(), static_cast<int>(length), 0) != SQLITE_OK)
+            fail();
+        const bool last = length == size;
+        const std::string_view part =
+            last ? std::string_view(piece)
+                 : std::string_view(piece).substr(0, wholeTokensLength(piece));
+        const bool all =
+            matcher_->followersOfLeadingTokens(part, followers, IndexTextFollowers::kMostPerText);
+        const bool found = all ? holdsPrefix(followers) : matcher_->matches({}, part);
+        if (found || last) {
+            followers_.keep(rowid, followers, last && all);
+            return found;
+        }
+        wanted = length * kTextPieceGrowth;
+    }
+}
+
 bool IndexStore::prefixesExpandCheaply() {
     for (const auto& prefix : matcher_->prefixes()) {
         const auto leaves = wordIndexLeavesFor(db_, prefix);
@@ -353,13 +398,19 @@ IndexStore::wordMatchesAmong(const std::vector<std::int64_t>& rows, const std::s
                 matched.push_back(rowid);
         }
     }
+    // A text read for these leading tokens is decided again from what was learned of it, while
+    // the index is unchanged.
+    Statement version = statement("PRAGMA data_version");
+    if (sqlite3_step(version.get()) != SQLITE_ROW)
+        fail();
+    followers_.use(db_, sqlite3_column_int64(version.get(), 0), matcher_->leadingTokens());
     sqlite3_blob* text = nullptr;
     BlobCloser closer{text};
     for (std::size_t index = 0; index < inTexts->size(); ++index) {
         if (index % 64 == 0)
             throwIfCancelled(stop);
         const std::int64_t rowid = (*inTexts)[index];
-        if (rowMatchesWords(rowid, {}, text))
+        if (rowTextMatchesPhrase(rowid, text))
             matched.push_back(rowid);
     }
     std::sort(matched.begin(), matched.end());

@@ -383,6 +383,7 @@ void IndexStore::closeConnections() {
     upsert_.reset();
     upsertGroup_.reset();
     matcher_.reset();
+    followers_.forget();
     for (sqlite3* reader : libraryReaders_)
         sqlite3_close(reader);
     libraryReaders_.clear();

@@ -4,6 +4,7 @@
 #include "index/FileRecord.h"
 #include "index/IndexFileCutWatch.h"
 #include "index/IndexSearch.h"
+#include "index/IndexTextFollowers.h"
 #include "index/LibraryList.h"
 #include "index/LibraryRecord.h"
 
@@ -238,6 +239,10 @@ private:
     // Whether the row's name and text hold the current words, reading as little of the text as
     // it can; `text` is reused from row to row.
     bool rowMatchesWords(std::int64_t rowid, std::string_view name, sqlite3_blob*& text);
+    // Whether the row's text holds the one phrase of the current words (two or more tokens, the
+    // last a prefix), decided from what an earlier search with the same leading tokens learned
+    // of the text where it can, else read as rowMatchesWords reads it; what is read is kept.
+    bool rowTextMatchesPhrase(std::int64_t rowid, sqlite3_blob*& text);
     void execute(const std::string& script);
     // The connections of a split library read besides this one, each inside a read transaction
     // that sees the same stamp as this connection's; none when they cannot be had.
@@ -277,6 +282,7 @@ private:
     std::uint64_t revision_ = 0;
     std::optional<std::int64_t> observedDataVersion_;
     std::unique_ptr<IndexWordMatcher> matcher_;
+    IndexTextFollowers followers_;
     std::unique_ptr<Statement> upsert_;
     std::unique_ptr<Statement> upsertGroup_; // a full group of the grouped upsert
     std::size_t upsertGroupSize_ = 0;

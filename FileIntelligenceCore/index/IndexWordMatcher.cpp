@@ -218,7 +218,99 @@ bool asciiTextHoldsPhrase(std::string_view text, const std::vector<std::string>&
     }
 }
 
+// Calls `visit` with each non-empty token that follows `leading` (lower-case tokens, compared
+// whole) in ASCII `text`, read as asciiTextHoldsPhrase reads a phrase; stops when `visit` answers
+// false.
+template <typename Visit>
+void forEachAsciiFollower(std::string_view text, const std::vector<std::string>& leading,
+                          Visit&& visit) {
+    const std::string_view letters = std::string_view(leading.front()).substr(0, 4);
+    for (char c : letters)
+        if (!isAsciiTokenCharacter(c))
+            return;
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t start = nextLetters(text, from, letters);
+        if (start >= size)
+            return;
+        std::size_t end = start + 1;
+        if (start == 0 || !isAsciiTokenCharacter(data[start - 1])) {
+            end = asciiTokenEnd(text, start);
+            bool match = true;
+            std::size_t tokenStart = start;
+            std::size_t tokenEnd = end;
+            for (std::size_t k = 0; match && k <= leading.size(); ++k) {
+                if (k > 0) {
+                    tokenStart = tokenEnd;
+                    while (tokenStart < size && !isAsciiTokenCharacter(data[tokenStart]))
+                        ++tokenStart;
+                    tokenEnd = asciiTokenEnd(text, tokenStart);
+                }
+                const std::string_view token(data + tokenStart, tokenEnd - tokenStart);
+                if (k == leading.size()) {
+                    if (!token.empty() && !visit(token))
+                        return;
+                } else {
+                    match = token.size() == leading[k].size() &&
+                            startsWithLowercased(token, leading[k]);
+                }
+            }
+        }
+        from = std::max(end, start + 1);
+    }
+}
+
 } // namespace
+
+bool IndexWordMatcher::followersOfLeadingTokens(std::string_view text,
+                                                std::vector<std::string>& followers,
+                                                std::size_t most) {
+    followers.clear();
+    const std::vector<std::string> leading = leadingTokens();
+    if (leading.empty())
+        return false;
+    bool whole = true;
+    const auto add = [&](std::string token) {
+        if (std::find(followers.begin(), followers.end(), token) != followers.end())
+            return true;
+        if (followers.size() == most) {
+            whole = false;
+            return false;
+        }
+        followers.push_back(std::move(token));
+        return true;
+    };
+    if (isAsciiText(text)) {
+        forEachAsciiFollower(text, leading, [&](std::string_view token) {
+            std::string lower(token);
+            for (char& c : lower)
+                c = unicode::asciiLower(c);
+            return add(std::move(lower));
+        });
+        return whole;
+    }
+    struct State {
+        const std::vector<std::string>* leading;
+        std::deque<std::string> window; // the tokens before the current one, newest last
+        const decltype(add)* keep;
+    } state{&leading, {}, &add};
+    auto callback = [](void* context, int, const char* token, int length, int, int) {
+        auto& s = *static_cast<State*>(context);
+        std::string current(token, static_cast<std::size_t>(length));
+        if (s.window.size() == s.leading->size() &&
+            std::equal(s.window.begin(), s.window.end(), s.leading->begin()) && !(*s.keep)(current))
+            return kStop;
+        s.window.push_back(std::move(current));
+        if (s.window.size() > s.leading->size())
+            s.window.pop_front();
+        return SQLITE_OK;
+    };
+    api_.xTokenize(tokenizer_, &state, FTS5_TOKENIZE_DOCUMENT, text.data(),
+                   static_cast<int>(text.size()), callback);
+    return whole;
+}
 
 bool IndexWordMatcher::scanAscii(std::string_view text, std::vector<bool>& found) {
     // In ASCII text the tokenizer's tokens are the runs of letters and digits, lower-cased; so

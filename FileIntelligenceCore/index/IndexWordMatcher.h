@@ -54,6 +54,20 @@ public:
     // True when every phrase occurs, as consecutive tokens, in `name` or in `content`.
     bool matches(std::string_view name, std::string_view content);
 
+    // For one phrase of two or more tokens: the distinct tokens that follow its leading tokens
+    // (all but the last) in `text`, as the tokenizer writes them, at most `most` of them. The
+    // phrase occurs in `text` exactly when one of them begins with `lastPrefix()`. False when
+    // there were more (the list then holds the first `most`) or the phrase has one token.
+    bool followersOfLeadingTokens(std::string_view text, std::vector<std::string>& followers,
+                                  std::size_t most);
+    // The leading tokens of the one phrase and its last token, the prefix.
+    std::vector<std::string> leadingTokens() const {
+        if (phrases_.empty())
+            return {};
+        return {phrases_.front().begin(), phrases_.front().end() - 1};
+    }
+    const std::string& lastPrefix() const { return phrases_.front().back(); }
+
 private:
     std::vector<std::string> tokens(std::string_view text, int flags);
     // Marks the phrases found in `text`; true when all are found.

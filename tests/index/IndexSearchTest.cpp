@@ -499,6 +499,77 @@ TEST_F(SearchTest, aShortPrefixPhraseOverManyRowsAnswersAsTheCompiledQuery) {
     EXPECT_GE(nonEmpty, 10u);
 }
 
+// A phrase search ending in a short prefix, over more rows holding its leading token than are
+// read one by one, decides each text again from what an earlier search with that token learned
+// of it: the next letter typed, another prefix and another page answer as the compiled query,
+// and so does every search after a text changed, through the searching connection itself or
+// through another one.
+TEST_F(SearchTest, aPhraseSearchAnswersAsTheCompiledQueryWhenItsTextsChange) {
+    const auto content = [](int i) -> std::string {
+        switch (i % 6) {
+        case 0:
+            return "ulti vo and more";
+        case 1:
+            return "ulti xa";
+        case 2:
+            return std::string(5000, 'y') + " ulti va"; // after the first piece read
+        case 3: {                                       // more followers than are kept
+            std::string many;
+            for (char c = 'a'; c <= 'l'; ++c)
+                many += std::string("ulti ") + c + "1 ";
+            return many + "ulti vz";
+        }
+        case 4:
+            return "the end: ulti"; // nothing follows
+        default:
+            return "Ulti, Xo";
+        }
+    };
+    for (int i = 0; i < 300; ++i)
+        add("/r/f" + std::to_string(i) + ".txt", static_cast<Date>(i % 37), content(i));
+    IndexStore tuned(dir / "index.sqlite", 300);
+    IndexStore other(dir / "index.sqlite", 300);
+    const struct Step {
+        IndexStore* writer; // writes `text` as the text of /r/f<file>.txt first, when given
+        int file;
+        std::string text;
+        std::string query;
+        int limit;
+        int offset;
+    } steps[] = {
+        {nullptr, 0, "", "ulti_v", 1000, 0},
+        {nullptr, 0, "", "ulti_vo", 1000, 0},
+        {nullptr, 0, "", "ulti_x", 1000, 0},
+        {nullptr, 0, "", "ulti_l", 1000, 0},
+        {nullptr, 0, "", "ulti_v", 7, 5},
+        {&tuned, 1, "ulti vb", "ulti_v", 1000, 0}, // the searcher's own write
+        {&tuned, 7, "ulti vc", "ulti_vc", 1000, 0},
+        {&other, 0, "no longer", "ulti_v", 1000, 0}, // another connection's write
+        {&other, 6, "ulti, vq", "ulti_vq", 1000, 0},
+        {&other, 3, "ulti k1 only", "ulti_k", 1000, 0},
+        {&store, 5, "ulti xy", "ulti_xy", 1000, 0},
+        {nullptr, 0, "", "ulti_x", 1000, 0},
+    };
+    for (const auto& step : steps) {
+        if (step.writer != nullptr)
+            step.writer->upsert(FileRecord::make(
+                "/r/f" + std::to_string(step.file) + ".txt", std::nullopt, FileKind::document, 100,
+                0, static_cast<Date>(step.file % 37), 0, step.text, "Text indexed", std::nullopt,
+                std::nullopt, "/r", std::nullopt));
+        const SearchQuery query{.text = step.query};
+        const auto expected =
+            pathsByCompiledQuery(dir / "index.sqlite", query, step.limit, step.offset);
+        EXPECT_FALSE(expected.empty()) << step.query;
+        for (IndexStore* searcher : {&tuned, &other, &store}) {
+            std::vector<std::string> paths;
+            for (const auto& record : searcher->searchLibrary(query, step.limit, step.offset))
+                paths.push_back(record.path);
+            EXPECT_EQ(paths, expected)
+                << "text \"" << step.query << "\" after writing /r/f" << step.file << ".txt";
+        }
+    }
+}
+
 // Rows tested one by one look for a phrase only where its first token could begin: where its
 // first letter, in either case, starts a token. Letters that start no token, first tokens that
 // are longer or shorter than the phrase's, separators of every kind, upper-case forms met only
