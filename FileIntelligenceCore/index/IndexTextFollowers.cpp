@@ -38,9 +38,12 @@ void IndexTextFollowers::keep(std::int64_t rowid, const std::vector<std::string>
         at->whole = whole;
         return;
     }
+    const bool known = at != rows_.end() && at->rowid == rowid;
+    if (!known && rows_.size() >= kMostTexts)
+        return;
     const Row row{rowid, static_cast<std::uint32_t>(tokens_.size()), count, whole};
     tokens_.insert(tokens_.end(), followers.begin(), followers.end());
-    if (at != rows_.end() && at->rowid == rowid)
+    if (known)
         *at = row; // its earlier, fewer followers stay unused until the next forget
     else
         rows_.insert(at, row);

@@ -25,6 +25,9 @@ public:
     // The most followers kept for one text; a text with more is read again when none of them
     // begins with the prefix.
     static constexpr std::size_t kMostPerText = 8;
+    // The most texts remembered at once: leading tokens that many texts hold (a common word)
+    // would otherwise keep tens of megabytes; the texts past it are read again each time.
+    static constexpr std::size_t kMostTexts = 32768;
 
     // Starts using what was learned for `leading` on `db` as it is now (its data version and its
     // own changes, read inside the search's read transaction); forgets it when any of that
