@@ -161,6 +161,8 @@ ApplicationWindow {
                         page.source = SectionPages.pageUrl(section);
                         page.active = true;
                     }
+
+                    onLoaded: window.listenForShownFile()
                 }
             }
         }
@@ -219,27 +221,47 @@ ApplicationWindow {
         target: ShellCommands
         function onFileShownInLibrary() {
             window.keyboardToShownFile = true;
-            shownFileRetry.tries = 0;
-            shownFileRetry.restart();
+            shownFilePlacement.restart();
         }
     }
-    // The page is made and its files listed a moment after the section changes.
+    // The page is made and its files listed a moment after the section changes, or much later
+    // on a large library or a busy machine: the page tells when its list holds the selected file
+    // (`selectedFileListed()`, looked up by name: pages are of many types), and the window
+    // places the keyboard then. Once the current turn of events settles: the window that comes
+    // forward gives the keyboard back to where it was first.
     Timer {
-        id: shownFileRetry
-        property int tries: 0
-        interval: 100
+        id: shownFilePlacement
+        interval: 0
         onTriggered: window.placeKeyboardOnShownFile(false)
     }
-    // A sheet open over the page keeps the keyboard, unless it is the sheet that closes.
+    function listenForShownFile() {
+        const signalName = "selectedFileListed";
+        const listed = page.item ? page.item[signalName] : undefined;
+        if (listed && typeof listed.connect === "function")
+            listed.connect(window.shownFileListed);
+        if (window.keyboardToShownFile)
+            shownFilePlacement.restart();
+    }
+    function shownFileListed() {
+        if (window.keyboardToShownFile)
+            shownFilePlacement.restart();
+    }
+    // Whether the page's list holds the selected file (`holdsSelectedFile(): bool`).
+    function pageHoldsShownFile(): bool {
+        return window.callMade(page.item, "holdsSelectedFile");
+    }
+    // A sheet open over the page keeps the keyboard, unless it is the sheet that closes; until
+    // then the list takes it only once it holds the file. The sheet that closes gives it to the
+    // list as it stands: the file may have gone to the Trash.
     function placeKeyboardOnShownFile(sheetClosing: bool): bool {
-        if (!window.keyboardToShownFile || !window.active || (!sheetClosing && window.openSheet()))
+        if (!window.keyboardToShownFile || !window.active)
+            return false;
+        if (!sheetClosing && (window.openSheet() || !window.pageHoldsShownFile()))
             return false;
         if (window.pagePlacesFocus()) {
             window.keyboardToShownFile = false;
             return true;
         }
-        if (!sheetClosing && ++shownFileRetry.tries < 30)
-            shownFileRetry.restart();
         return false;
     }
 
@@ -292,10 +314,8 @@ ApplicationWindow {
     onActiveChanged: {
         focusCheck.restart();
         // After the window gave the keyboard back to where it was when it went to the back.
-        if (window.active && window.keyboardToShownFile) {
-            shownFileRetry.tries = 0;
-            shownFileRetry.restart();
-        }
+        if (window.active && window.keyboardToShownFile)
+            shownFilePlacement.restart();
     }
     onActiveFocusItemChanged: {
         const holder = window.activeFocusItem;

@@ -23,8 +23,13 @@ ColumnLayout {
     readonly property bool scanning: section.controller.isScanning
     // What a finished or stopped comparison says, however its state and text arrive.
     readonly property string outcome: section.scanning ? "" : section.controller.status
-    // Once per turn: the state and the text may change one after the other.
-    onOutcomeChanged: outcomeAnnouncement.restart()
+    // Told as a comparison ends, and only then: the line that stays (or the note that the
+    // library changed, after a Trash from the groups) is no news. Once the turn settles: the
+    // state and the text change one after the other.
+    onScanningChanged: {
+        if (!section.scanning)
+            outcomeAnnouncement.restart();
+    }
     Timer {
         id: outcomeAnnouncement
         interval: 0
@@ -108,11 +113,13 @@ ColumnLayout {
         }
     }
 
-    // How a comparison ended, told to screen readers as it ends.
+    // How a comparison ended, told to screen readers as it ends, not as it comes into view
+    // (it shows before its text leaves the comparison's progress).
     KitText {
         id: statusLine
         objectName: "similar-photos-status"
         Accessible.role: Accessible.AlertMessage
+        readonly property bool accessibleToldOnly: true
         visible: !section.controller.isScanning && section.controller.status.length > 0
         Layout.fillWidth: true
         text: section.controller.status

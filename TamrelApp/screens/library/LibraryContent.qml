@@ -18,6 +18,51 @@ Item {
         : content.library.layout === LibraryController.List ? table.rows
         : columns.filesView
 
+    // The files of the shown list (a LibraryFileListModel); null without files.
+    readonly property var listedFiles: !content.fileList ? null
+        : content.library.layout === LibraryController.Columns ? content.library.folderFiles
+        : content.library.files
+
+    // Whether the shown list holds the selected file as a row.
+    function listsSelectedFile(): bool {
+        const files = content.listedFiles;
+        const path = content.library.selectedFilePath;
+        return !!files && path.length > 0 && content.fileList.visible
+               && files.rowOf(path) >= 0;
+    }
+    // The selected file became a row of the shown list: its rows came (at once, or long after
+    // the page showed on a large library or a busy machine), or the list itself showed. Told
+    // once the changes of the current turn of events settled, and only while the list holds it.
+    signal selectedFileListed()
+    function checkSelectedFileListed() {
+        listedCheck.restart();
+    }
+    Timer {
+        id: listedCheck
+        interval: 0
+        onTriggered: {
+            if (content.listsSelectedFile())
+                content.selectedFileListed();
+        }
+    }
+    onListedFilesChanged: content.checkSelectedFileListed()
+    Connections {
+        target: content.listedFiles
+        function onRowsInserted() { content.checkSelectedFileListed(); }
+        function onRowsMoved() { content.checkSelectedFileListed(); }
+        function onModelReset() { content.checkSelectedFileListed(); }
+        function onLayoutChanged() { content.checkSelectedFileListed(); }
+        function onDataChanged() { content.checkSelectedFileListed(); }
+    }
+    Connections {
+        target: content.library
+        function onDerivedChanged() { content.checkSelectedFileListed(); }
+    }
+    Connections {
+        target: content.fileList
+        function onVisibleChanged() { content.checkSelectedFileListed(); }
+    }
+
     // Puts the keyboard on the shown list of files, where it comes back to the file it was on.
     function takeKeyboard(): bool {
         const list = content.fileList;

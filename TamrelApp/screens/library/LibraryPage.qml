@@ -40,6 +40,13 @@ Pane {
         return content.takeKeyboard();
     }
 
+    // Whether the shown list holds the selected file, and when it comes to (a file shown here
+    // from elsewhere takes the keyboard once it is listed).
+    function holdsSelectedFile(): bool {
+        return content.listsSelectedFile();
+    }
+    signal selectedFileListed()
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -59,6 +66,7 @@ Pane {
             LibraryContent {
                 id: content
                 library: screen
+                onSelectedFileListed: page.selectedFileListed()
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.minimumWidth: 360

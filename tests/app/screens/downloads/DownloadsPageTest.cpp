@@ -252,7 +252,9 @@ TEST(DownloadsPage, AShortWindowScrollsAsOnePage) {
             auto* scroller = qobject_cast<QQuickItem*>(view.host.find("downloads-scroller"));
             ASSERT_TRUE(files && scroller);
             ASSERT_TRUE(QTest::qWaitFor([&] { return files->isVisible() && files->height() > 0; }));
-            QCoreApplication::processEvents();
+            // The page takes the files' full height on the window's next layouts, which a busy
+            // machine draws late: the heights are read once they are drawn.
+            ASSERT_TRUE(drawFrames(&view.window));
             const auto scrolls = [](QQuickItem* area) {
                 return area->property("interactive").toBool() &&
                        area->property("contentHeight").toDouble() > area->height() + 0.5;
@@ -267,7 +269,20 @@ TEST(DownloadsPage, AShortWindowScrollsAsOnePage) {
             QTest::keyClick(&view.window, Qt::Key_Home);
             ASSERT_TRUE(QTest::qWaitFor([&] { return view.controller()->hasSelection(); }));
             auto* details = qobject_cast<QQuickItem*>(view.host.find("downloads-inspector"));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return details && details->isVisible(); }));
+            // The details show with the selection, and the files make room for them on the
+            // window's next layout: End goes to the files as they are laid out then, not to rows
+            // that move as the files narrow.
+            const auto besideTheFiles = [&] {
+                if (!details || !details->isVisible() || details->width() <= 0)
+                    return false;
+                const QRectF panel = details->mapRectToScene(details->boundingRect());
+                const QRectF shown = files->mapRectToScene(files->boundingRect());
+                return shown.right() <= panel.left() + 0.5;
+            };
+            ASSERT_TRUE(QTest::qWaitFor(besideTheFiles)) << "the details are not beside the files";
+            // The narrower files take more rows, and the page their height, in the same frames:
+            // End reveals the last file in the page as it is then.
+            ASSERT_TRUE(drawFrames(&view.window));
             QTest::keyClick(&view.window, Qt::Key_End);
             const int lastRow = files->property("count").toInt() - 1;
             const auto lastShownWhole = [&] {
@@ -277,7 +292,19 @@ TEST(DownloadsPage, AShortWindowScrollsAsOnePage) {
                 const QRectF shown = last->mapRectToScene(last->boundingRect());
                 return shown.top() >= -0.5 && shown.bottom() <= view.window.height() + 0.5;
             };
-            EXPECT_TRUE(QTest::qWaitFor(lastShownWhole)) << "the last file is not in view";
+            EXPECT_TRUE(QTest::qWaitFor(lastShownWhole))
+                << "the last file is not in view: row " << files->property("currentIndex").toInt()
+                << " of " << files->property("count").toInt() << " (last " << lastRow << "), at " <<
+                [&] {
+                    auto* current = files->property("currentItem").value<QQuickItem*>();
+                    if (!current)
+                        return std::string("nowhere");
+                    const QRectF r = current->mapRectToScene(current->boundingRect());
+                    return std::to_string(r.top()) + ".." + std::to_string(r.bottom());
+                }()
+                << " in a window " << view.window.height() << " high, page at "
+                << scroller->property("contentY").toDouble() << ", list at "
+                << files->property("contentY").toDouble();
             QCoreApplication::processEvents();
             const QRectF panel = details->mapRectToScene(details->boundingRect());
             EXPECT_LT(panel.top(), view.window.height() - 40) << "the details are beside the file";

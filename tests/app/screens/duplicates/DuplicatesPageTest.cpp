@@ -350,5 +350,52 @@ TEST(DuplicatesPageTest, SimilarPhotosShowProgressStopResultsAndKeepOneUnticked)
     EXPECT_EQ(view.models.model->plans()->proposedPlan()->items.size(), 1u);
 }
 
+// A reader hears how a comparison ended once, as it ends, in the words the line shows then (not
+// the progress the line held as it came into view); a photo sent to the Trash from its group tells
+// what the Trash did, and the comparison's line, which stays or says the library changed, is no
+// news.
+TEST(DuplicatesPageTest, AComparisonsOutcomeIsNotToldAgainAfterATrash) {
+    AccessibilityRecorder accessibility;
+    DuplicatesView view(true);
+    AppModel& model = *view.models.model;
+    std::vector<FileRecord> files;
+    for (const auto& record : *model.files())
+        files.push_back(record.toFileRecord());
+    SimilarPhotoReport answer;
+    answer.groups = {SimilarPhotoGroup{{files[0], files[1], files[2]}}};
+    answer.analyzed = 3;
+    view.controller()->useScanning(
+        {view.models.clock, view.models.executor},
+        [&](const std::vector<FileRecord>&, const std::vector<std::string>&,
+            const SimilarPhotoProgressHandler&, std::stop_token) { return answer; });
+    view.host.click("duplicate-comparison-similar");
+    ASSERT_EVENTUALLY(view.host.shows("find-similar-photos"));
+    view.host.click("find-similar-photos");
+    ASSERT_TRUE(view.models.executor->runFirst());
+    deliver();
+    ASSERT_EVENTUALLY_EQ(duplicatesItemsNamed(view.host.page, "similar-photo-tick").size(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !accessibility.heardAlerts().isEmpty(); }));
+    ASSERT_TRUE(drawFrames(view.host.window.get()));
+    EXPECT_EQ(accessibility.heardAlerts().join(u" | ").toStdString(), "Compared 3 photos.");
+
+    clickItem(view.host, duplicatesItemsNamed(view.host.page, "similar-photo-tick")[2]);
+    ASSERT_EVENTUALLY(view.host.item("similar-review")->isEnabled());
+    view.host.click("similar-review");
+    view.models.settle();
+    ASSERT_TRUE(model.plans()->proposedPlan());
+    accessibility.events.clear();
+    probe(model.plans()->confirmPlan(model.plans()->proposedPlan()->id));
+    view.models.settle();
+    ASSERT_FALSE(std::filesystem::exists(files[2].path));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view.models.settle();
+        return !accessibility.heardAlerts().isEmpty();
+    }));
+    ASSERT_TRUE(drawFrames(view.host.window.get()));
+    view.models.settle();
+    ASSERT_TRUE(drawFrames(view.host.window.get()));
+    EXPECT_EQ(accessibility.heardAlerts().join(u" | ").toStdString(), "Moved 1 file to the Trash");
+}
+
 } // namespace
 } // namespace tamrel::test
