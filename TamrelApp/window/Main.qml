@@ -71,9 +71,10 @@ ApplicationWindow {
             color: AppPalette.border
         }
 
-        // The sidebar, the header and then the page are made one after the other between the
-        // window's first frames: a start shows the window in its colours at once, and its columns
-        // fill in right after, instead of a window that shows nothing until all of it is built.
+        // The sidebar, the header and then the page are made one after the other once the
+        // window's first frame is out: a start shows the window in its colours at once, and its
+        // columns fill in right after, instead of a window that shows nothing until all of it is
+        // built.
         Item {
             id: sidebar
             objectName: "sidebar-column"
@@ -97,6 +98,7 @@ ApplicationWindow {
             Loader {
                 id: sidebarLoader
                 anchors.fill: parent
+                active: window.firstFrameShown
                 asynchronous: true
                 source: "Sidebar.qml"
                 onLoaded: {

@@ -17,6 +17,9 @@ Item {
 
     // Gives the keyboard to the entry of the current section; false when no entry of it shows.
     function focusCurrentEntry(): bool {
+        // The list makes its rows as it next lays out: a sidebar just made (at the start) has
+        // none before its first frame, and the keyboard would go elsewhere.
+        list.forceLayout();
         for (const rows of [list.contentItem.children, footer.children]) {
             for (let i = 0; i < rows.length; ++i) {
                 const entry = rows[i] as SidebarItem;

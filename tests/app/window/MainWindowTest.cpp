@@ -52,8 +52,8 @@ TEST(MainWindowTest, OpensAtItsDefaultSizeAndKeepsItsMinimumWithinTheScreen) {
 }
 
 // A start does not wait for what the window holds: the window comes up at once, and its sidebar,
-// header and first page are made between its first frames; a change of section then replaces the
-// page at once.
+// header and first page are made once its first frame is out; a change of section then replaces
+// the page at once.
 TEST(MainWindowTest, TheFirstPageIsMadeAfterTheWindowAndLaterOnesAtOnce) {
     ModelHarness models;
     AppModel& model = models.open();
