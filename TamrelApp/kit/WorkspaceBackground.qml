@@ -11,10 +11,14 @@ Rectangle {
     enabled: false
     Accessible.ignored: true
 
+    // Whether the glows are drawn: a window may leave them out of its first frame, which then
+    // comes sooner, and draw them right after.
+    property bool glowing: true
+
     KitGlow {
         objectName: "workspace-accent-glow"
         anchors.fill: parent
-        visible: !Kit.reduceTransparency
+        visible: workspace.glowing && !Kit.reduceTransparency
         color: Kit.alpha(AppPalette.accent, AppPalette.dark ? 0.13 : 0.075)
         centerX: 1
         centerY: 0
@@ -24,7 +28,7 @@ Rectangle {
     KitGlow {
         objectName: "workspace-decorative-glow"
         anchors.fill: parent
-        visible: !Kit.reduceTransparency
+        visible: workspace.glowing && !Kit.reduceTransparency
         color: Kit.alpha(AppPalette.decorative[3], 0.055)
         centerX: 0
         centerY: 1

@@ -115,6 +115,7 @@ ApplicationWindow {
 
             WorkspaceBackground {
                 anchors.fill: parent
+                glowing: window.firstFrameShown
             }
 
             ColumnLayout {

@@ -14,9 +14,9 @@ namespace tamrel::test {
 namespace {
 
 // The window's first frame shows the window itself, in its colours: its columns and the menu
-// bar's titles. The sidebar, the header, the menus' commands, the review sheet and the error
-// alert are made right after it, so that a start does not wait for them; and then they are all
-// there, with their shortcuts.
+// bar's titles. The sidebar, the header, the menus' commands, the review sheet, the error alert
+// and the workspace's glows are made right after it, so that a start does not wait for them; and
+// then they are all there, with their shortcuts.
 TEST(FirstFrameTest, WhatTheFirstFrameDoesNotShowIsMadeRightAfterIt) {
     ModelHarness models;
     AppModel& model = models.open();
@@ -28,7 +28,13 @@ TEST(FirstFrameTest, WhatTheFirstFrameDoesNotShowIsMadeRightAfterIt) {
     const char* shown[] = {"sidebar-column", "menu-bar-file-menu", "menu-bar-navigate-menu"};
     const char* later[] = {"sidebar",        "header-bar",          "connect-computer", "quit",
                            "navigate-vault", "action-review-sheet", "error-alert"};
-    // What each name was at the first frame: made or not.
+    // The workspace's faint glows are drawn from the second frame on.
+    const char* glows[] = {"workspace-accent-glow", "workspace-decorative-glow"};
+    const auto drawn = [&](const char* name) {
+        QObject* glow = QmlHarness::find(window, QString::fromLatin1(name));
+        return glow && glow->property("visible").toBool();
+    };
+    // What each name was at the first frame: made (for a glow, drawn) or not.
     std::map<std::string, bool> atFirstFrame;
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
@@ -39,6 +45,8 @@ TEST(FirstFrameTest, WhatTheFirstFrameDoesNotShowIsMadeRightAfterIt) {
                 atFirstFrame[name] = QmlHarness::find(window, QString::fromLatin1(name)) != nullptr;
             for (const char* name : later)
                 atFirstFrame[name] = QmlHarness::find(window, QString::fromLatin1(name)) != nullptr;
+            for (const char* name : glows)
+                atFirstFrame[name] = drawn(name);
         },
         Qt::DirectConnection);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !atFirstFrame.empty(); })) << "no frame was drawn";
@@ -46,11 +54,15 @@ TEST(FirstFrameTest, WhatTheFirstFrameDoesNotShowIsMadeRightAfterIt) {
         EXPECT_TRUE(atFirstFrame[name]) << name << " was missing from the first frame";
     for (const char* name : later)
         EXPECT_FALSE(atFirstFrame[name]) << name << " was made before the first frame";
+    for (const char* name : glows)
+        EXPECT_FALSE(atFirstFrame[name]) << name << " was drawn in the first frame";
 
     ASSERT_TRUE(waitForFirstPage(window));
     for (const char* name : later)
         EXPECT_NE(QmlHarness::find(window, QString::fromLatin1(name)), nullptr)
             << name << " was not made after the first frame";
+    for (const char* name : glows)
+        EXPECT_TRUE(drawn(name)) << name << " was not drawn after the first frame";
     QTest::keySequence(window, QKeySequence(QStringLiteral("Ctrl+4")));
     EXPECT_EQ(model.section(), AppSection::timeline) << "a command's shortcut did nothing";
 }
