@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <span>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -276,7 +278,9 @@ struct BlobCloser {
 
 } // namespace
 
-bool IndexStore::rowMatchesWords(std::int64_t rowid, std::string_view name, sqlite3_blob*& text) {
+bool IndexStore::decideOnTextPieces(
+    std::int64_t rowid, sqlite3_blob*& text,
+    const std::function<std::optional<bool>(std::string_view part, bool whole)>& decide) {
     const int opened =
         text == nullptr ? sqlite3_blob_open(db_, "main", "file_texts", "content", rowid, 0, &text)
                         : sqlite3_blob_reopen(text, rowid);
@@ -294,13 +298,25 @@ bool IndexStore::rowMatchesWords(std::int64_t rowid, std::string_view name, sqli
         if (length > 0 &&
             sqlite3_blob_read(text, piece.data(), static_cast<int>(length), 0) != SQLITE_OK)
             fail();
-        if (length == size)
-            return matcher_->matches(name, piece);
-        const std::size_t whole = wholeTokensLength(piece);
-        if (whole > 0 && matcher_->matches(name, std::string_view(piece).substr(0, whole)))
-            return true;
+        const bool whole = length == size;
+        const std::string_view part =
+            whole ? std::string_view(piece)
+                  : std::string_view(piece).substr(0, wholeTokensLength(piece));
+        if (const std::optional<bool> decided = decide(part, whole))
+            return *decided;
         wanted = length * kTextPieceGrowth;
     }
+}
+
+bool IndexStore::rowMatchesWords(std::int64_t rowid, std::string_view name, sqlite3_blob*& text) {
+    return decideOnTextPieces(rowid, text,
+                              [&](std::string_view part, bool whole) -> std::optional<bool> {
+                                  if (whole)
+                                      return matcher_->matches(name, part);
+                                  if (!part.empty() && matcher_->matches(name, part))
+                                      return true;
+                                  return std::nullopt;
+                              });
 }
 
 bool IndexStore::rowTextMatchesPhrase(std::int64_t rowid, sqlite3_blob*& text) {
@@ -315,36 +331,19 @@ bool IndexStore::rowTextMatchesPhrase(std::int64_t rowid, sqlite3_blob*& text) {
         if (known->whole)
             return false;
     }
-    const int opened =
-        text == nullptr ? sqlite3_blob_open(db_, "main", "file_texts", "content", rowid, 0, &text)
-                        : sqlite3_blob_reopen(text, rowid);
-    if (opened != SQLITE_OK)
-        fail();
-    const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(text));
-    // Read as rowMatchesWords reads it, a piece at a time; the followers of every piece are
-    // kept, so the next prefix is decided from them when they are the whole text's.
-    std::string piece;
-    std::size_t wanted = kFirstTextPiece;
+    // The followers of every piece are kept, so the next prefix is decided from them when they
+    // are the whole text's.
     std::vector<std::string> followers;
-    while (true) {
-        const std::size_t length = std::min(wanted, size);
-        piece.resize(length);
-        if (length > 0 &&
-            sqlite3_blob_read(text, piece.data(), static_cast<int>(length), 0) != SQLITE_OK)
-            fail();
-        const bool last = length == size;
-        const std::string_view part =
-            last ? std::string_view(piece)
-                 : std::string_view(piece).substr(0, wholeTokensLength(piece));
-        const bool all =
-            matcher_->followersOfLeadingTokens(part, followers, IndexTextFollowers::kMostPerText);
-        const bool found = all ? holdsPrefix(followers) : matcher_->matches({}, part);
-        if (found || last) {
-            followers_.keep(rowid, followers, last && all);
+    return decideOnTextPieces(
+        rowid, text, [&](std::string_view part, bool whole) -> std::optional<bool> {
+            const bool all = matcher_->followersOfLeadingTokens(part, followers,
+                                                                IndexTextFollowers::kMostPerText);
+            const bool found = all ? holdsPrefix(followers) : matcher_->matches({}, part);
+            if (!found && !whole)
+                return std::nullopt;
+            followers_.keep(rowid, followers, whole && all);
             return found;
-        }
-        wanted = length * kTextPieceGrowth;
-    }
+        });
 }
 
 bool IndexStore::prefixesExpandCheaply() {

@@ -239,6 +239,11 @@ private:
     // Whether the row's name and text hold the current words, reading as little of the text as
     // it can; `text` is reused from row to row.
     bool rowMatchesWords(std::int64_t rowid, std::string_view name, sqlite3_blob*& text);
+    // Reads the row's text a piece at a time, each its beginning up to a token boundary and
+    // larger than the last, until `decide(part, whole)` answers (it must for the whole text).
+    bool decideOnTextPieces(
+        std::int64_t rowid, sqlite3_blob*& text,
+        const std::function<std::optional<bool>(std::string_view part, bool whole)>& decide);
     // Whether the row's text holds the one phrase of the current words (two or more tokens, the
     // last a prefix), decided from what an earlier search with the same leading tokens learned
     // of the text where it can, else read as rowMatchesWords reads it; what is read is kept.

@@ -175,47 +175,74 @@ std::size_t nextLetters(std::string_view text, std::size_t from, std::string_vie
     return size;
 }
 
-// Whether `phrase` (lower-case tokens, the last one read as a prefix) occurs in ASCII `text` as
-// consecutive tokens. A phrase can only begin where a token begins with its first (up to four)
-// letters, in either case: the text is searched for them, sixteen places at a time, and read token
-// by token only from there.
-bool asciiTextHoldsPhrase(std::string_view text, const std::vector<std::string>& phrase) {
-    const std::string_view letters = std::string_view(phrase.front()).substr(0, 4);
+// Calls `onStart` at each place in ASCII `text` where a phrase whose first token begins with
+// `first` (lower case) may begin, with a function that reads the tokens from there one after
+// another; stops when `onStart` answers false. A phrase can only begin where a token begins with
+// the first (up to four) letters of `first`, in either case: the text is searched for them,
+// sixteen places at a time, and read token by token only from there.
+template <typename OnStart>
+void forEachPhraseStart(std::string_view text, std::string_view first, OnStart&& onStart) {
+    const std::string_view letters = first.substr(0, 4);
     for (char c : letters)
         if (!isAsciiTokenCharacter(c))
-            return false; // a token with other characters never occurs in ASCII text
+            return; // a token with other characters never occurs in ASCII text
     const char* data = text.data();
     const std::size_t size = text.size();
     std::size_t from = 0;
     while (true) {
         const std::size_t start = nextLetters(text, from, letters);
         if (start >= size)
-            return false;
+            return;
         std::size_t end = start + 1;
         if (start == 0 || !isAsciiTokenCharacter(data[start - 1])) {
             end = asciiTokenEnd(text, start);
-            bool match = true;
             std::size_t tokenStart = start;
             std::size_t tokenEnd = end;
-            for (std::size_t k = 0; match && k < phrase.size(); ++k) {
-                if (k > 0) {
+            bool firstToken = true;
+            const auto nextToken = [&]() -> std::string_view {
+                if (!firstToken) {
                     tokenStart = tokenEnd;
                     while (tokenStart < size && !isAsciiTokenCharacter(data[tokenStart]))
                         ++tokenStart;
                     tokenEnd = asciiTokenEnd(text, tokenStart);
                 }
-                const std::string_view token(data + tokenStart, tokenEnd - tokenStart);
-                const bool last = k + 1 == phrase.size();
-                match = (last || token.size() == phrase[k].size()) && !token.empty() &&
-                        startsWithLowercased(token, phrase[k]);
-            }
-            if (match)
-                return true;
+                firstToken = false;
+                return {data + tokenStart, tokenEnd - tokenStart};
+            };
+            if (!onStart(nextToken))
+                return;
         }
         // The next phrase can only begin after this token (a control byte that read in lower case
         // looks like a digit begins none).
         from = std::max(end, start + 1);
     }
+}
+
+// Whether the next `count` tokens `nextToken` reads are those of `whole` (lower-case tokens,
+// compared whole).
+template <typename NextToken>
+bool readsWholeTokens(NextToken& nextToken, const std::vector<std::string>& whole,
+                      std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::string_view token = nextToken();
+        if (token.size() != whole[k].size() || !startsWithLowercased(token, whole[k]))
+            return false;
+    }
+    return true;
+}
+
+// Whether `phrase` (lower-case tokens, the last one read as a prefix) occurs in ASCII `text` as
+// consecutive tokens.
+bool asciiTextHoldsPhrase(std::string_view text, const std::vector<std::string>& phrase) {
+    bool found = false;
+    forEachPhraseStart(text, phrase.front(), [&](auto& nextToken) {
+        if (!readsWholeTokens(nextToken, phrase, phrase.size() - 1))
+            return true;
+        const std::string_view last = nextToken();
+        found = !last.empty() && startsWithLowercased(last, phrase.back());
+        return !found;
+    });
+    return found;
 }
 
 // Calls `visit` with each non-empty token that follows `leading` (lower-case tokens, compared
@@ -224,42 +251,12 @@ bool asciiTextHoldsPhrase(std::string_view text, const std::vector<std::string>&
 template <typename Visit>
 void forEachAsciiFollower(std::string_view text, const std::vector<std::string>& leading,
                           Visit&& visit) {
-    const std::string_view letters = std::string_view(leading.front()).substr(0, 4);
-    for (char c : letters)
-        if (!isAsciiTokenCharacter(c))
-            return;
-    const char* data = text.data();
-    const std::size_t size = text.size();
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t start = nextLetters(text, from, letters);
-        if (start >= size)
-            return;
-        std::size_t end = start + 1;
-        if (start == 0 || !isAsciiTokenCharacter(data[start - 1])) {
-            end = asciiTokenEnd(text, start);
-            bool match = true;
-            std::size_t tokenStart = start;
-            std::size_t tokenEnd = end;
-            for (std::size_t k = 0; match && k <= leading.size(); ++k) {
-                if (k > 0) {
-                    tokenStart = tokenEnd;
-                    while (tokenStart < size && !isAsciiTokenCharacter(data[tokenStart]))
-                        ++tokenStart;
-                    tokenEnd = asciiTokenEnd(text, tokenStart);
-                }
-                const std::string_view token(data + tokenStart, tokenEnd - tokenStart);
-                if (k == leading.size()) {
-                    if (!token.empty() && !visit(token))
-                        return;
-                } else {
-                    match = token.size() == leading[k].size() &&
-                            startsWithLowercased(token, leading[k]);
-                }
-            }
-        }
-        from = std::max(end, start + 1);
-    }
+    forEachPhraseStart(text, leading.front(), [&](auto& nextToken) {
+        if (!readsWholeTokens(nextToken, leading, leading.size()))
+            return true;
+        const std::string_view follower = nextToken();
+        return follower.empty() || visit(follower);
+    });
 }
 
 } // namespace
