@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -150,7 +151,9 @@ struct ActionJournal::Replayed {
     std::unordered_map<std::string, std::size_t> positions;
     std::unordered_map<std::string, std::size_t> openRuns; // receipt → items of its plan
     std::unordered_map<std::string, ActionEntry> openMoves;
-    std::unordered_map<std::string, std::size_t> openRestores;
+    // Each entry about to move back; an earlier Tamrel could leave a second one open after a
+    // "restored" line that a full disk refused.
+    std::set<std::pair<std::string, std::size_t>> openRestores;
 };
 
 ActionJournal::Replayed ActionJournal::replay(const std::string& path,
@@ -188,22 +191,23 @@ ActionJournal::Replayed ActionJournal::replay(const std::string& path,
                     run != replayed.openRuns.end() && changed.entries.size() >= run->second)
                     replayed.openRuns.erase(run);
             } else if (kind == kStopped) {
+                // A move still open is settled from where its file is: its "moved" line may be
+                // the one a full disk refused while this shorter line still fit.
                 changed.error = text(required(*value, kError), kError);
-                replayed.openMoves.erase(id);
                 replayed.openRuns.erase(id);
             } else if (kind == kRestoring || kind == kRestored) {
                 const std::size_t entry = required(*value, kEntry).get<std::size_t>();
                 if (entry >= changed.entries.size())
                     throw Json::other_error::create(501, "a change names no entry", &change);
                 if (kind == kRestoring) {
-                    replayed.openRestores[id] = entry;
+                    replayed.openRestores.emplace(id, entry);
                 } else {
                     changed.entries[entry].restored = true;
-                    replayed.openRestores.erase(id);
+                    replayed.openRestores.erase({id, entry});
                 }
             } else if (kind == kUndone) {
+                // A restore still open is settled from where its file is, as a move is.
                 changed.undone = true;
-                replayed.openRestores.erase(id);
             } else {
                 throw Json::other_error::create(501, "an unknown change", &change);
             }

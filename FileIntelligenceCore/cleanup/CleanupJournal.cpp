@@ -159,7 +159,8 @@ std::vector<CleanupReceipt> CleanupJournal::load() {
                 const CleanupReceipt stoppedAs = updated.get<CleanupReceipt>();
                 changed.error = stoppedAs.error;
                 changed.stop = stoppedAs.stop;
-                openMoves.erase(id);
+                // A move still open is settled from where its item is: its "moved" line may be
+                // the one a full disk refused while this shorter line still fit.
                 openRuns.erase(id);
             } else {
                 throw Json::other_error::create(501, "an unknown change", &change);

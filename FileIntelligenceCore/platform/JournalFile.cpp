@@ -156,10 +156,13 @@ void JournalFile::append(std::string_view change, const std::function<std::strin
                 throwErrno(path_);
         });
     } catch (...) {
-        // A line written in part would stand in the middle of the next one: cut it off. Where
-        // that fails too, the next change writes the journal whole.
-        if (::ftruncate(fd, before) != 0)
-            ours_.reset();
+        // A line written in part would stand in the middle of the next one: cut it off. The
+        // change it carried is then only in memory, and a shorter line after it could still fit
+        // where it did not: the next change writes the journal whole, so nothing recorded in
+        // memory is left out of the file once a write succeeds again.
+        // Where even that fails, reading leaves the incomplete last line out until then.
+        [[maybe_unused]] const int cut = ::ftruncate(fd, before);
+        ours_.reset();
         throw;
     }
 }

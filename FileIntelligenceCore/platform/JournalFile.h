@@ -55,10 +55,10 @@ public:
 
     // Records one change (a line of compact JSON without line breaks) and flushes it to disk.
     // When the file is missing or is no longer the one this journal read or wrote (removed or
-    // replaced behind its back), `whole()` (every record, the change included) is written in its
-    // place instead, so nothing recorded is ever only in memory. The file keeps mode 0600. Throws
-    // std::system_error; a change that failed may be left incomplete at the end, which a later
-    // read leaves out.
+    // replaced behind its back), or when an earlier change could not be written, `whole()` (every
+    // record, the change included) is written in its place instead, so nothing recorded is ever
+    // only in memory once a write succeeds. The file keeps mode 0600. Throws std::system_error; a
+    // change that failed may be left incomplete at the end, which a later read leaves out.
     void append(std::string_view change, const std::function<std::string()>& whole);
 
     // Writes `records` (the compact array) as the whole file, atomically and flushed, mode 0600.
@@ -85,7 +85,9 @@ private:
     std::string path_;
     WriteHook hook_;
     UniqueFd appending_;
-    std::optional<Identity> ours_; // the file this journal last read or wrote
+    // The file this journal last read or wrote; none after a failed write, so that the next change
+    // writes it whole.
+    std::optional<Identity> ours_;
 };
 
 } // namespace tamrel
