@@ -203,8 +203,8 @@ ActionReceipt FileActionService::execute(const ActionPlan& plan, const std::stri
             // The intent is on disk before the file moves, so a process killed in between leaves
             // the move findable (the journal settles it when it is next opened).
             const std::string newPath = move(item, [&](const std::string& destination) {
-                journal_.moving(id, ActionEntry{item.sourcePath, destination, item.operation,
-                                                item.snapshot, false, std::nullopt});
+                journal_.moving(id, {ActionEntry{item.sourcePath, destination, item.operation,
+                                                 item.snapshot, false, std::nullopt}});
             });
             // From here the file has moved: the receipt must name its new place whatever
             // happens next. When it cannot be read there, the entry keeps the snapshot that was

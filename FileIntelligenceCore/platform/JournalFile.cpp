@@ -184,8 +184,10 @@ std::optional<std::string> JournalFile::giveDatedName(Date now, bool keepOwnName
     for (int attempt = 1;; ++attempt) {
         const std::string dated = datedJournalName(path_, stamp, attempt);
         if (keepOwnName) {
-            if (::link(path_.c_str(), dated.c_str()) == 0)
+            if (::link(path_.c_str(), dated.c_str()) == 0) {
+                setRegularFileMode(dated, kJournalMode);
                 return dated;
+            }
             if (errno != EEXIST) {
                 // A file system that holds one name per file: the journal moves instead.
                 keepOwnName = false;
