@@ -268,16 +268,19 @@ void CleanupTrashService::moveItems(const std::string& id, const CleanupPlan& pl
         throwIfCancelled(stop);
         // The move is on disk before the item moves, so a process killed in between leaves it
         // findable (loading the journal settles it from where the item is).
-        const std::string moved = mover_(location, [&](const std::string& destination) {
-            journal_.moving(id, {CleanupActionEntry{.originalPath = item.sourcePath,
+        const std::string moved = mover_(
+            location, [&](const std::string& destination, const std::optional<std::string>& info) {
+                journal_.moving(id,
+                                {CleanupActionEntry{.originalPath = item.sourcePath,
                                                     .currentPath = destination,
                                                     .size = item.size,
                                                     .category = item.category,
                                                     .snapshot = std::nullopt,
                                                     .bookmark = std::nullopt,
                                                     .restored = false},
-                                 item.snapshot.identity});
-        });
+                                 item.snapshot.identity},
+                                info);
+            });
         CleanupActionEntry entry{.originalPath = item.sourcePath,
                                  .currentPath = moved,
                                  .size = item.size,
@@ -371,8 +374,8 @@ CleanupTrashService::containingRoot(const std::string& path,
 
 std::string CleanupTrashService::moveToTrash(const std::string& path, const MoveIntent& intent) {
     trash::MoveOptions options;
-    options.beforeMove = [&intent](const trash::TrashedItem& reserved) {
-        intent(reserved.trashedPath);
+    options.beforeReserve = [&intent](const trash::TrashedItem& reserved, const std::string& info) {
+        intent(reserved.trashedPath, info);
     };
     trash::TrashedItem item = trash::moveToTrash(path, options);
     if (item.trashedPath.empty())

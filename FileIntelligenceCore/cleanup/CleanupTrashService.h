@@ -82,7 +82,8 @@ public:
     // the archive's path, or nothing when there was no journal file. Nothing is deleted.
     std::optional<std::string> archiveHistory();
 
-    // The default mover: the desktop's Trash, which reserves the item's name before it moves.
+    // The default mover: the desktop's Trash. The intent hears where the item goes and what its
+    // info file will say before the Trash reserves the item's name there.
     static std::string moveToTrash(const std::string& path, const MoveIntent& intent);
 
     // Fingerprint of one regular file: its identity taken by path and the SHA-256 of exactly its

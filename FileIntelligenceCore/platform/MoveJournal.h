@@ -45,7 +45,8 @@ struct MoveJournalOpening {
 //
 // Every change is made in memory first, then recorded as one line:
 //   {"begin":{"receipt":…,"items":N}}     a run begins; it is under way until it has N entries
-//   {"moving":{"id":…,"entry":…,…}}       a file is about to move (its intent)
+//   {"moving":{"id":…,"entry":…,…}}       a file is about to move (its intent); to the Trash
+//                                          also the text of the info file it reserves there
 //   {"moved":{"id":…,"entry":…}}          it moved: its entry
 //   {"stopped":{"id":…,"error":…,…}}      the run ended early
 //   {"restoring":{"id":…,"entry":i}}      entry i is about to move back (undoable journals only)
@@ -115,8 +116,12 @@ public:
     //
     // A run begins: its receipt, and how many items its plan holds.
     void begin(Receipt receipt, std::size_t items);
-    // A file is about to move.
-    void moving(const std::string& id, Intent intent);
+    // A file is about to move. For a move to the Trash, recorded before its name there is
+    // reserved, `trashInfo` is the text of the info file about to be reserved: opening the
+    // journal removes that info file, when the move never happened, only while it says exactly
+    // that.
+    void moving(const std::string& id, Intent intent,
+                std::optional<std::string> trashInfo = std::nullopt);
     // A file moved; its entry.
     void moved(const std::string& id, Entry entry);
     // The run ended early.
@@ -150,9 +155,14 @@ private:
         std::string id;
         std::size_t items = 0;
     };
+    // A file about to move, as its "moving" line says.
+    struct Intended {
+        Intent intent;
+        std::optional<std::string> trashInfo;
+    };
     struct OpenMove {
         std::string id;
-        Intent intent;
+        Intended intended;
     };
     struct Replayed;
 

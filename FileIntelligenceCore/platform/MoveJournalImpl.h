@@ -33,6 +33,7 @@ inline constexpr const char* kRestored = "restored";
 inline constexpr const char* kUndone = "undone";
 inline constexpr const char* kId = "id";
 inline constexpr const char* kEntry = "entry";
+inline constexpr const char* kTrashInfo = "trashInfo";
 
 // The array of receipts, one receipt decoded at a time, so a long history never stands in memory
 // as one JSON document. The text is read to its end first: bad syntax is reported before a
@@ -107,9 +108,12 @@ template <typename Receipt> Json beginChange(const Receipt& receipt, std::size_t
 }
 
 template <typename Traits>
-Json movingChange(const std::string& id, const typename Traits::Intent& intent) {
+Json movingChange(const std::string& id, const typename Traits::Intent& intent,
+                  const std::optional<std::string>& trashInfo) {
     Json line{{kId, id}};
     Traits::encodeIntent(line, intent);
+    if (trashInfo)
+        line[kTrashInfo] = *trashInfo;
     return Json{{kMoving, std::move(line)}};
 }
 
@@ -152,7 +156,7 @@ template <typename Traits> struct MoveJournal<Traits>::Replayed {
     std::unordered_map<std::string, std::size_t> openRuns; // receipt → items of its plan
     // The last intent of each receipt; a later intent of the same run (another name for the same
     // file) takes its place.
-    std::unordered_map<std::string, Intent> openMoves;
+    std::unordered_map<std::string, Intended> openMoves;
     // Each entry about to move back; an earlier Tamrel could leave a second one open after a
     // "restored" line that a full disk refused.
     std::set<std::pair<std::string, std::size_t>> openRestores;
@@ -187,7 +191,11 @@ MoveJournal<Traits>::replay(const std::string& path, const JournalFile::Contents
                 throw Json::other_error::create(501, "a change names no receipt", &change);
             Receipt& changed = replayed.receipts[position->second];
             if (kind == kMoving) {
-                replayed.openMoves.insert_or_assign(id, Traits::decodeIntent(*value));
+                const Json* trashInfo = optional(*value, kTrashInfo);
+                replayed.openMoves.insert_or_assign(
+                    id, Intended{Traits::decodeIntent(*value),
+                                 trashInfo ? std::optional(text(*trashInfo, kTrashInfo))
+                                           : std::nullopt});
             } else if (kind == kMoved) {
                 Traits::addEntry(changed, required(*value, kEntry).get<Entry>());
                 replayed.openMoves.erase(id);
@@ -259,10 +267,11 @@ template <typename Traits> MoveJournalOpening MoveJournal<Traits>::open(Date now
 
     // Settles what a process that stopped in the middle left open, from where the files are.
     std::unordered_map<std::string, std::string> lost;
-    for (const auto& [id, intent] : replayed.openMoves) {
-        const Entry& entry = intent.entry;
-        switch (settleInterruptedMove(entry.originalPath, entry.currentPath, Traits::device(intent),
-                                      Traits::inode(intent))) {
+    for (const auto& [id, intended] : replayed.openMoves) {
+        const Entry& entry = intended.intent.entry;
+        switch (settleInterruptedMove(entry.originalPath, entry.currentPath,
+                                      Traits::device(intended.intent),
+                                      Traits::inode(intended.intent), intended.trashInfo)) {
         case InterruptedMove::moved:
             receipt(id).entries.push_back(entry);
             break;
@@ -346,7 +355,9 @@ template <typename Traits> std::string MoveJournal<Traits>::whole() const {
         if (const Receipt* under = find(running_->id))
             text.append("\n").append(beginChange(*under, running_->items).dump());
     if (openMove_)
-        text.append("\n").append(movingChange<Traits>(openMove_->id, openMove_->intent).dump());
+        text.append("\n").append(movingChange<Traits>(openMove_->id, openMove_->intended.intent,
+                                                      openMove_->intended.trashInfo)
+                                     .dump());
     for (const auto& [id, index] : openRestores_)
         text.append("\n").append(restoringChange(id, index).dump());
     if constexpr (requires { Traits::refuseTooLong(); })
@@ -368,9 +379,11 @@ template <typename Traits> void MoveJournal<Traits>::begin(Receipt begun, std::s
     record(std::move(change));
 }
 
-template <typename Traits> void MoveJournal<Traits>::moving(const std::string& id, Intent intent) {
-    std::string change = move_journal::movingChange<Traits>(id, intent).dump();
-    openMove_ = OpenMove{id, std::move(intent)};
+template <typename Traits>
+void MoveJournal<Traits>::moving(const std::string& id, Intent intent,
+                                 std::optional<std::string> trashInfo) {
+    std::string change = move_journal::movingChange<Traits>(id, intent, trashInfo).dump();
+    openMove_ = OpenMove{id, Intended{std::move(intent), std::move(trashInfo)}};
     record(std::move(change));
 }
 

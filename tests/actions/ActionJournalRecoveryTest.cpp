@@ -308,5 +308,48 @@ TEST_F(JournalRecoveryTest, ALineLostBeforeALaterOneIsSettledFromWhereTheFileIs)
     }
 }
 
+// A Tamrel killed after recording a file's intent for the Trash and before reserving its name
+// there: the next opening removes the info file under that name only while it says what Tamrel
+// was about to write, never one that another program reserved under the name since.
+TEST_F(JournalRecoveryTest, OnlyTheReservationTheIntentNamesIsRemoved) {
+    struct Case {
+        const char* name;
+        bool ours;
+    };
+    for (const Case& test :
+         {Case{"Tamrel's reservation", true}, Case{"another program's, made since", false}}) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(dir / "data");
+        std::filesystem::remove_all(xdgDataHome + "/Trash");
+        const std::string b = file("b.txt", "bravo");
+        const std::string destination = trashFiles + "/b.txt";
+        const std::string reserved =
+            "[Trash Info]\nPath=" + b + "\nDeletionDate=2024-05-01T10:11:12\n";
+        const std::string id = "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D";
+        ActionEntry intent{b,     destination, FileOperation::trash, FileActionService::snapshot(b),
+                           false, std::nullopt};
+        createDirectories(paths::parent(journal));
+        writeFileAtomically(journal, "[]");
+        appendLines(
+            {Json{{"begin",
+                   Json{{"receipt",
+                         ActionReceipt{
+                             id, "Move 1 file to Trash", clock->wall, {}, false, std::nullopt}},
+                        {"items", 1}}}},
+             Json{{"moving", Json{{"id", id}, {"entry", intent}, {"trashInfo", reserved}}}}});
+        dir.createFolder("xdg/Trash/files");
+        dir.createFile("xdg/Trash/info/b.txt.trashinfo",
+                       test.ours ? reserved
+                                 : "[Trash Info]\nPath=/elsewhere/b.txt\nDeletionDate="
+                                   "2024-05-02T08:00:00\n");
+
+        const std::vector<ActionReceipt> history = makeService()->history();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_TRUE(history[0].entries.empty());
+        EXPECT_TRUE(exists(b));
+        EXPECT_EQ(exists(trashInfo + "/b.txt.trashinfo"), !test.ours);
+    }
+}
+
 } // namespace
 } // namespace tamrel::test
