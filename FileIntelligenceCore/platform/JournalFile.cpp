@@ -173,6 +173,11 @@ void JournalFile::replace(std::string_view records) {
     remember();
 }
 
+void JournalFile::writeWholeNext() {
+    appending_.reset();
+    ours_.reset();
+}
+
 std::optional<std::string> JournalFile::giveDatedName(Date now, bool keepOwnName) {
     struct stat info {};
     if (::lstat(path_.c_str(), &info) != 0) {

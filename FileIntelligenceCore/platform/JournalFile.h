@@ -64,6 +64,10 @@ public:
     // Writes `records` (the compact array) as the whole file, atomically and flushed, mode 0600.
     void replace(std::string_view records);
 
+    // Makes the next change write the journal whole: what the file holds is no longer what its
+    // owner would write (it settled the file's lines in memory and could not write the result).
+    void writeWholeNext();
+
     // Gives the file a second, dated name beside it ("actions-20241201-101112.json", then
     // "…-2.json", never replacing a file) and returns that path; the journal keeps its own name
     // until the owner replaces it. Nothing when there is no file. Where the file system cannot

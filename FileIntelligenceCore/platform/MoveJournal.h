@@ -97,9 +97,10 @@ public:
     // Reads the journal (none: an empty history) and settles what a stopped process left open: a
     // move is recorded where its file is found, a restore where its file is back, a run that
     // never finished says how far it got. Writes the journal whole when that changed it, when its
-    // appended lines outgrow its array, or when a crash cut its last line short; archives a long
-    // history (see MoveJournalLimits). Throws DamagedFileError when it cannot be decoded (left as
-    // it is) and std::system_error when it cannot be read or written.
+    // appended lines outgrow its array, or when a crash cut its last line short; where that
+    // cannot be written (a full disk), the next change writes it whole. Archives a long history
+    // (see MoveJournalLimits). Throws DamagedFileError when it cannot be decoded (left as it is)
+    // and std::system_error when it cannot be read, or a long history cannot be archived.
     MoveJournalOpening open(Date now);
 
     // The receipts a journal (or a dated copy of one) at `path` holds, as opening would read

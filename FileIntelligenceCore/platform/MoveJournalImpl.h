@@ -315,8 +315,15 @@ template <typename Traits> MoveJournalOpening MoveJournal<Traits>::open(Date now
     }
 
     if (opening.settled > 0 || contents->cutShort ||
-        contents->changeBytes > std::max(move_journal::kTidyAbove, contents->records.size()))
-        file_.replace(whole());
+        contents->changeBytes > std::max(move_journal::kTidyAbove, contents->records.size())) {
+        try {
+            file_.replace(whole());
+        } catch (const std::system_error&) {
+            // A full disk: the history is read all the same. The lines on disk settle the same
+            // way at the next opening, and the next change writes the journal whole.
+            file_.writeWholeNext();
+        }
+    }
 
     if (limits_.archiveAbove && file_.size() > *limits_.archiveAbove)
         opening.archivedAs = archive(now, limits_.keptAfterArchive);

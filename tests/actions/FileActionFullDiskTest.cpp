@@ -1,6 +1,7 @@
 // A Trash whose data folder is on a small file system that fills up while the run records its
 // files: wherever the disk's free space ends among the run's lines, every file that moved is
-// recorded once Tamrel starts again, and Undo brings it back.
+// recorded once Tamrel starts again, on the full disk as once there is room, and Undo brings it
+// back.
 
 #include "ActionTestFixture.h"
 #include "common/AtomicFile.h"
@@ -86,13 +87,22 @@ TEST_F(FullDiskTest, EveryMovedFileIsRecordedWhereverTheDiskFillsUp) {
             }
         }
         const std::string written = readFile(journal);
-        std::filesystem::remove(data + "/filler");
 
-        auto reopened = makeService();
-        const std::vector<ActionReceipt> history = reopened->history();
-        const ActionReceipt* receipt = history.front().id == id ? &history.front() : nullptr;
-        const std::vector<std::string> lost = unaccounted(receipt, files);
-        EXPECT_EQ(lost, std::vector<std::string>{});
+        // The next start, on the disk still full, then once the user made room.
+        std::unique_ptr<FileActionService> reopened;
+        std::vector<std::string> lost;
+        const ActionReceipt* receipt = nullptr;
+        std::vector<ActionReceipt> history;
+        for (const bool madeRoom : {false, true}) {
+            SCOPED_TRACE(madeRoom ? "room made" : "disk still full");
+            if (madeRoom)
+                std::filesystem::remove(data + "/filler");
+            reopened = makeService();
+            history = reopened->history();
+            receipt = history.front().id == id ? &history.front() : nullptr;
+            lost = unaccounted(receipt, files);
+            EXPECT_EQ(lost, std::vector<std::string>{});
+        }
         lostRuns += lost.empty() ? 0 : 1;
         if (receipt && !receipt->entries.empty() && lost.empty()) {
             reopened->undo(id, roots());

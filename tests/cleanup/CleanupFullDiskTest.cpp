@@ -1,6 +1,6 @@
 // A cleanup whose journal is on a small file system that fills up while the run records its
 // items: wherever the disk's free space ends among the run's lines, every item that moved is
-// recorded once the journal is read again.
+// recorded once the journal is read again, on the full disk as once there is room.
 
 #include "CleanupTrashServiceFixture.h"
 #include "common/AtomicFile.h"
@@ -92,12 +92,18 @@ TEST_F(CleanupFullDisk, EveryMovedItemIsRecordedWhereverTheDiskFillsUp) {
             }
         }
         const std::string written = readFile(journalPath());
-        std::filesystem::remove(data + "/filler");
 
-        const std::vector<CleanupReceipt> history = historyOnDisk();
-        const CleanupReceipt* receipt = history.front().id == id ? &history.front() : nullptr;
-        const std::vector<std::string> lost = unaccountedItems(receipt, items);
-        EXPECT_EQ(lost, std::vector<std::string>{});
+        // The next reading, on the disk still full, then once the user made room.
+        std::vector<std::string> lost;
+        for (const bool madeRoom : {false, true}) {
+            SCOPED_TRACE(madeRoom ? "room made" : "disk still full");
+            if (madeRoom)
+                std::filesystem::remove(data + "/filler");
+            const std::vector<CleanupReceipt> history = historyOnDisk();
+            const CleanupReceipt* receipt = history.front().id == id ? &history.front() : nullptr;
+            lost = unaccountedItems(receipt, items);
+            EXPECT_EQ(lost, std::vector<std::string>{});
+        }
         lostRuns += lost.empty() ? 0 : 1;
         // The user restores the items from the Trash, so the next run starts as this one did.
         for (const std::string& path : items) {
