@@ -238,7 +238,7 @@ void SidebarModel::activate(int index) {
     case SidebarRow::Action::toggleMore:
         break;
     case SidebarRow::Action::show:
-        Navigation::show(model, row.section);
+        Navigation::enter(model, row.section);
         break;
     case SidebarRow::Action::library:
         Navigation::showLibrary(model, row.fileKind, row.preset);
@@ -248,8 +248,7 @@ void SidebarModel::activate(int index) {
         Navigation::show(model, AppSection::storage);
         break;
     case SidebarRow::Action::vault:
-        model.setQuery(QString());
-        Navigation::show(model, AppSection::vault);
+        Navigation::enter(model, AppSection::vault);
         break;
     case SidebarRow::Action::folder:
         Navigation::showFolder(model, row.path.toStdString());
