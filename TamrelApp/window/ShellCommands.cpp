@@ -63,8 +63,10 @@ void ShellCommands::openSettings() {
 
 void ShellCommands::navigate(int value) {
     const auto section = sectionFromValue(value);
-    if (model_ && section)
-        Navigation::enter(*model_, *section);
+    if (!model_ || !section)
+        return;
+    Navigation::enter(*model_, *section);
+    emit navigated();
 }
 
 void ShellCommands::quit() {

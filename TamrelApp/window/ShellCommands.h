@@ -44,6 +44,8 @@ signals:
     void pauseLabelChanged();
     // Quick Search showed a file in the library: the window puts the keyboard on it there.
     void fileShownInLibrary();
+    // A Navigate command showed its section: the window puts the keyboard on its page.
+    void navigated();
 
 private:
     QPointer<AppModel> model_;

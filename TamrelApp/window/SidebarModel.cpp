@@ -2,7 +2,9 @@
 
 #include "model/AppModel.h"
 #include "scaffold/Navigation.h"
+#include "scaffold/TaskServices.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace tamrel {
@@ -233,6 +235,8 @@ void SidebarModel::activate(int index) {
     if (!model_)
         return;
     AppModel& model = *model_;
+    // The section the row shows is chosen here: the keyboard stays in the sidebar.
+    const QScopedValueRollback choosing(choosing_, true);
     switch (row.action) {
     case SidebarRow::Action::none:
     case SidebarRow::Action::toggleMore:

@@ -62,6 +62,8 @@ public:
 
     // Does what the row at `row` stands for; rows without an action do nothing.
     Q_INVOKABLE void activate(int row);
+    // Whether a row's action runs now: a section shown meanwhile was chosen in the sidebar.
+    Q_INVOKABLE bool choosing() const { return choosing_; }
     // The "plus" of Locations: the folder chooser, not for the home folder.
     Q_INVOKABLE void connectFolder();
     // The last row of the More group: its last entry while it is open, else the toggle; -1
@@ -95,6 +97,7 @@ private:
     QPointer<AppModel> model_;
     bool footer_ = false;
     bool advancedExpanded_ = false;
+    bool choosing_ = false;
     // The rows stand for the model's folders: a folder row new to them was just connected.
     bool foldersKnown_ = false;
     bool wasIndexing_ = false;

@@ -25,6 +25,15 @@ ColumnLayout {
     // What the last cleanup run did, which the page keeps in view with the keyboard.
     readonly property Item outcomeLine: outcomeLine
 
+    // The first candidate's control, where the keyboard arrives on a page shown from elsewhere;
+    // null without candidates shown.
+    function firstRowTarget(): Item {
+        if (!section.visible || rows.count === 0)
+            return null;
+        const first = rows.itemAt(0) as CleanupCandidateRow;
+        return first && first.focusItem.enabled ? first.focusItem : null;
+    }
+
     // The row `row`, or, when it lies too far below the outcome line for both to show in a view
     // `room` high, the nearest row above it that does: the keyboard goes on where the outcome of
     // the run shows with it. Measured as the section lays them out (the line, the card's margin,

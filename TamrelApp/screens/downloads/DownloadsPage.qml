@@ -41,6 +41,24 @@ Item {
         return files.activeFocus;
     }
 
+    // Shown from elsewhere (Home's sources, a command), the page gives the keyboard to the files
+    // of the source chosen once they are listed; with none, to its first control.
+    function arrivalList(): Item {
+        const files = controller.layout === DownloadsController.Grid ? grid : list;
+        return files.visible && files.enabled && files.count > 0 ? files : null;
+    }
+    function arrivalSettled(): bool {
+        return controller.state !== DownloadsController.Loading
+               && (controller.state !== DownloadsController.Ready || controller.hasCurrentFilter);
+    }
+    signal arrivalChanged()
+    Connections {
+        target: controller
+        function onGroupsChanged() { page.arrivalChanged(); }
+        function onFilesChanged() { page.arrivalChanged(); }
+        function onLayoutChanged() { page.arrivalChanged(); }
+    }
+
     // The browser's height in a window tall enough: the toolbar, one row of tiles, the footer and
     // the note, with the files scrolling inside it.
     readonly property real browserHeight: 420
