@@ -19,7 +19,17 @@ ColumnLayout {
     // "Show in Files" for an item reviewed in Files), or the search field when no row is left.
     function focusTarget(row: int): Item {
         const target = row >= 0 ? rows.itemAt(row) as CleanupCandidateRow : null;
+        section.keyboardComingTo = target ? target.path : "";
         return target ? target.focusItem : search;
+    }
+    // The row the keyboard is on its way to, until it arrives or the workspace's work ends.
+    property string keyboardComingTo: ""
+    Connections {
+        target: section.cleanup
+        function onActivityChanged() {
+            if (!section.cleanup.busy)
+                section.keyboardComingTo = "";
+        }
     }
 
     // What the last cleanup run did, which the page keeps in view with the keyboard.
@@ -264,6 +274,8 @@ ColumnLayout {
                 onToggled: checked => section.cleanup.setSelected(path, checked)
                 onRevealed: section.cleanup.reveal(path)
                 onRefusalShown: refusal => section.refusalAtBox = refusal
+                keyboardComing: section.keyboardComingTo.length > 0 && section.keyboardComingTo === path
+                onKeyboardArrived: section.keyboardComingTo = ""
             }
         }
     }
