@@ -89,6 +89,8 @@ void SidebarModel::setModel(AppModel* model) {
     // A run already under way when the model arrives was not started in front of the reader.
     wasIndexing_ = indexing();
     startTold_ = false;
+    if (startAnnouncement_)
+        startAnnouncement_->cancel();
     foldersKnown_ = false;
     update();
     foldersKnown_ = model != nullptr;
@@ -129,7 +131,15 @@ void SidebarModel::followIndexing() {
     wasIndexing_ = now;
     if (now && !startTold_ && model_->folders()->scanAsked()) {
         startTold_ = true;
-        announceIndexing(statusText());
+        // Told once the run has gone on a moment: a refresh that ends at once is told once, by
+        // its outcome, rather than by two lines a reader hears cut into each other.
+        if (!startAnnouncement_)
+            startAnnouncement_ =
+                std::make_unique<Debounce>(TaskServices::of(this).clock, kStartToldAfter);
+        startAnnouncement_->schedule([this] {
+            if (indexing())
+                announceIndexing(statusText());
+        });
         return;
     }
     // A run that stopped without an outcome (superseded, or a cleanup took over) leaves the
@@ -137,14 +147,19 @@ void SidebarModel::followIndexing() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!indexing())
-                startTold_ = false;
+            if (indexing())
+                return;
+            startTold_ = false;
+            if (startAnnouncement_)
+                startAnnouncement_->cancel();
         },
         Qt::QueuedConnection);
 }
 
 void SidebarModel::tellOutcome(const QString& line) {
     startTold_ = false;
+    if (startAnnouncement_)
+        startAnnouncement_->cancel();
     announceIndexing(line);
 }
 
