@@ -242,8 +242,13 @@ std::string CleanupModel::settingsPath() const {
 
 // ---- Start-up ----------------------------------------------------------------------------
 
+void CleanupModel::holdClosed(const QString& reason) {
+    heldClosed_ = true;
+    setErrorMessage(reason);
+}
+
 QCoro::Task<> CleanupModel::load() {
-    if (loaded_)
+    if (loaded_ || heldClosed_)
         co_return;
     loaded_ = true;
     QPointer<CleanupModel> self(this);

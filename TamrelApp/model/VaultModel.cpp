@@ -172,8 +172,13 @@ void VaultModel::setLockSignals(VaultLockSignals* source) {
         Qt::QueuedConnection));
 }
 
+void VaultModel::holdClosed(const QString& reason) {
+    heldClosed_ = true;
+    becomeUnavailable(reason, true);
+}
+
 QCoro::Task<> VaultModel::load() {
-    if (loaded_)
+    if (heldClosed_ || loaded_)
         co_return;
     loaded_ = true;
     QPointer<VaultModel> self(this);
