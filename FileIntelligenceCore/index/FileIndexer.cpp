@@ -356,7 +356,7 @@ struct Scan {
             if (isExcluded)
                 excluded.push_back(row.path);
         }
-        store.remove(excluded);
+        store.remove(excluded, stop);
         // A removed row is no longer there to compare with.
         for (const std::string& path : excluded)
             storedByPath.erase(path);
@@ -480,7 +480,7 @@ struct Scan {
             isExcludedByUser(entry.path, relative) || isIgnored(entry.path) ||
             isCacheFolder(entry.path)) {
             const std::vector<std::string> removed = storedAtOrBelow(entry.path);
-            store.remove(removed);
+            store.remove(removed, stop);
             for (const std::string& path : removed)
                 storedByPath.erase(path);
             ++report.skipped;
@@ -866,7 +866,7 @@ struct Scan {
             if (!keep)
                 vanished.push_back(row.path);
         }
-        store.remove(vanished);
+        store.remove(vanished, stop);
     }
 };
 

@@ -213,10 +213,12 @@ TamrelRuntime::TamrelRuntime(Options options)
         });
     });
     // Quitting stops work on files between two files, before the window is taken down, so each
-    // receipt says how far its run got.
+    // receipt says how far its run got; and work on the index between two batches, so Tamrel
+    // ends within moments whatever it was doing.
     CleanupModel& cleanup = *cleanup_;
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &model,
                      [&model, &cleanup] {
+                         model.stopForQuit();
                          model.plans()->stopFileWork();
                          cleanup.stopTrashing();
                      });
