@@ -150,6 +150,15 @@ AppModel::~AppModel() {
     plans_->stopFileWork();
 }
 
+void AppModel::takeDataFolder() {
+    if (!refusal_)
+        return;
+    if (errorMessage_ == QString::fromStdString(*refusal_))
+        setErrorMessage(std::nullopt);
+    refusal_.reset();
+    start();
+}
+
 void AppModel::stopForQuit() {
     // An index upgrade under way stops within moments, leaving the earlier index whole; a removal
     // or a reset stops between two batches; a library read or a search gives up.

@@ -117,6 +117,10 @@ public:
     // next start. Also done when the model goes.
     void stopForQuit();
 
+    // The data folder this model was refused came free (the Tamrel that held it has gone): the
+    // library opens now as at start, and the refusal is no longer said.
+    void takeDataFolder();
+
     // ---- Observable state ----------------------------------------------------------------
     AppSection section() const { return section_; }
     void setSection(AppSection section);

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
+#include <utility>
 
 namespace tamrel {
 
@@ -244,7 +245,16 @@ std::string CleanupModel::settingsPath() const {
 
 void CleanupModel::holdClosed(const QString& reason) {
     heldClosed_ = true;
+    heldReason_ = reason;
     setErrorMessage(reason);
+}
+
+void CleanupModel::release() {
+    if (!std::exchange(heldClosed_, false))
+        return;
+    if (errorMessage_ == heldReason_)
+        setErrorMessage(std::nullopt);
+    heldReason_.reset();
 }
 
 QCoro::Task<> CleanupModel::load() {

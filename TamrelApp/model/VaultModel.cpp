@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <algorithm>
 #include <openssl/crypto.h>
+#include <utility>
 
 namespace tamrel {
 
@@ -177,8 +178,22 @@ void VaultModel::holdClosed(const QString& reason) {
     becomeUnavailable(reason, true);
 }
 
+void VaultModel::release() {
+    if (!heldClosed_)
+        return;
+    heldClosed_ = false;
+    setErrorMessage({});
+    setPhase(Phase::Loading);
+    if (std::exchange(loadAskedWhileHeld_, false))
+        load();
+}
+
 QCoro::Task<> VaultModel::load() {
-    if (heldClosed_ || loaded_)
+    if (heldClosed_) {
+        loadAskedWhileHeld_ = true;
+        co_return;
+    }
+    if (loaded_)
         co_return;
     loaded_ = true;
     QPointer<VaultModel> self(this);

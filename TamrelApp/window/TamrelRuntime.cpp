@@ -286,6 +286,20 @@ void TamrelRuntime::wireCleanup() {
     timer->start();
 }
 
+void TamrelRuntime::takeDataFolder() {
+    if (!refusal_)
+        return;
+    refusal_.reset();
+    model_->takeDataFolder();
+    cleanup_->release();
+    vault_->release();
+    if (!mainWindow_)
+        return;
+    wireCleanup();
+    if (mainWindow_->isVisible())
+        shell_->mainWindowShown();
+}
+
 void TamrelRuntime::showOnRequest(SingleInstance& instance) {
     QObject::connect(&instance, &SingleInstance::showRequested, shell_.get(),
                      [this](const QByteArray& activationToken) {

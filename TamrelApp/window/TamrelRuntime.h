@@ -78,6 +78,9 @@ public:
     bool openMainWindow();
     // Shows and raises the main window whenever a later launch of Tamrel asks `instance` for it.
     void showOnRequest(SingleInstance& instance);
+    // The data folder this Tamrel was refused came free: the library, the cleanup workspace and
+    // the vault open as at start, and the hot key is taken.
+    void takeDataFolder();
 
 private:
     void followQuitPolicy();
