@@ -157,8 +157,9 @@ std::uint64_t storedIdentity(const std::string& identity) {
 }
 
 // True when the disk that belongs at `mountPoint` is not there: the folder is missing, or nothing
-// is mounted on it and it is empty. A folder with contents is an ordinary folder, whatever the
-// mount table says, and its deleted files leave the index as anywhere else.
+// is mounted on it and it is empty. A folder with contents where the mount table alone names a
+// mount point (a disk never seen mounted there) is an ordinary folder, and its deleted files
+// leave the index as anywhere else.
 bool fileSystemIsGone(const std::string& mountPoint, const MountProbe& mounts) {
     struct stat own {};
     if (::stat(mountPoint.c_str(), &own) != 0)
@@ -166,25 +167,41 @@ bool fileSystemIsGone(const std::string& mountPoint, const MountProbe& mounts) {
     return !mounts.isMountPoint(mountPoint) && isEmptyFolder(mountPoint);
 }
 
+// True when an earlier scan found the folder on a file system of its own, mounted at
+// `recorded`'s mount point, and nothing is mounted there now: the disk is away, whatever the
+// folder it leaves behind holds (a program may have written into the empty mount point).
+bool recordedMountIsGone(const std::string& walkRoot,
+                         const std::optional<IndexStore::RootFileSystem>& recorded,
+                         const MountProbe& mounts) {
+    return recorded && recorded->mountPoint && isAtOrBelow(walkRoot, *recorded->mountPoint) &&
+           !mounts.isMountPoint(*recorded->mountPoint);
+}
+
 // What is known of the disk a connected folder belongs to.
 struct DiskFinding {
-    // The disk is not there: its mount point is left empty, or the folder is empty and lies on
-    // another file system than the one `recorded` names.
+    // The disk is not there: nothing is mounted where an earlier scan found it, or its mount
+    // point is left empty, or the folder is empty and lies on another file system than the one
+    // `recorded` names.
     bool absent = false;
     std::optional<std::uint64_t> identity; // of the file system the folder lies on now, if known
 };
 
-// A folder is known to belong to a disk when the mount table names its mount point or a disk was
-// mounted there at an earlier scan (`recorded`); a folder that merely lies where disks are often
-// mounted (/mnt/<name>) is ordinary. A folder that holds anything is where it seems, whatever
-// file system it lies on now (a disk plugged in as another device, a share mounted again).
+// A folder is known to belong to a disk when a disk was mounted at or above it at an earlier scan
+// (`recorded`) or the mount table names its mount point; a folder that merely lies where disks
+// are often mounted (/mnt/<name>) is ordinary. A disk seen mounted is absent while nothing is
+// mounted where it was. Otherwise a folder that holds anything is where it seems, whatever file
+// system it lies on now (a disk plugged in as another device, a share mounted again).
 DiskFinding examineDisk(const std::string& walkRoot,
                         const std::optional<IndexStore::RootFileSystem>& recorded,
                         const std::string& mountTable, const MountProbe& mounts) {
+    DiskFinding finding;
+    if (recordedMountIsGone(walkRoot, recorded, mounts)) {
+        finding.absent = true;
+        return finding;
+    }
     std::optional<std::string> mountPoint = configuredMountPoint(walkRoot, mountTable);
     if (!mountPoint && recorded)
         mountPoint = recorded->mountPoint;
-    DiskFinding finding;
     if (const std::string fileSystem = mounts.fileSystemIdentity(walkRoot); !fileSystem.empty())
         finding.identity = storedIdentity(fileSystem);
     const bool replacedByEmpty = recorded && finding.identity &&
@@ -339,7 +356,7 @@ struct Scan {
             if (isExcluded)
                 excluded.push_back(row.path);
         }
-        store.remove(excluded);
+        store.remove(excluded, stop);
         // A removed row is no longer there to compare with.
         for (const std::string& path : excluded)
             storedByPath.erase(path);
@@ -463,7 +480,7 @@ struct Scan {
             isExcludedByUser(entry.path, relative) || isIgnored(entry.path) ||
             isCacheFolder(entry.path)) {
             const std::vector<std::string> removed = storedAtOrBelow(entry.path);
-            store.remove(removed);
+            store.remove(removed, stop);
             for (const std::string& path : removed)
                 storedByPath.erase(path);
             ++report.skipped;
@@ -849,7 +866,7 @@ struct Scan {
             if (!keep)
                 vanished.push_back(row.path);
         }
-        store.remove(vanished);
+        store.remove(vanished, stop);
     }
 };
 
@@ -888,6 +905,16 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
         options_.cacheDirectory.empty() ? paths::xdgCacheHome() : options_.cacheDirectory);
     if (IndexingPolicy::isRefusedScanRoot(walkRoot, home, cacheHome))
         throw IntelligenceError::inaccessible(kRefusedLocation);
+
+    // A disk seen mounted that is away now: what its mount point holds is not the disk's, and
+    // neither its rows nor what is kept of its file system change.
+    const MountProbe& mounts = options_.mounts ? *options_.mounts : *systemMountProbe();
+    if (recordedMountIsGone(walkRoot, store.rootFileSystem(rootPath), mounts)) {
+        ScanReport away;
+        away.diskAbsent = true;
+        progress(0, "Finished");
+        return away;
+    }
 
     // Worker processes live for one scan, each started by the first parse it is given: an idle
     // application keeps no parser memory, and a scan with nothing to parse starts none.
@@ -935,7 +962,6 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
     // When the disk behind the folder is absent, what the walk missed says nothing about the
     // files the index knew, and they stay. Otherwise the file system the folder lies on is kept in
     // the index, so what a scan learned holds across restarts of Tamrel.
-    const MountProbe& mounts = options_.mounts ? *options_.mounts : *systemMountProbe();
     const std::optional<IndexStore::RootFileSystem> recorded = store.rootFileSystem(rootPath);
     const DiskFinding disk = examineDisk(walkRoot, recorded, options_.mountTable, mounts);
     if (!scan.walkInDoubt && !disk.absent && isReadable(walkRoot))
@@ -954,12 +980,15 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
 bool FileIndexer::diskIsAbsent(const std::string& root, IndexStore& store) const {
     const std::string rootPath = paths::standardize(root);
     const std::string walkRoot = paths::resolveSymlinks(rootPath);
-    // The folder of an absent disk holds nothing: one with contents needs no further look.
+    const MountProbe& mounts = options_.mounts ? *options_.mounts : *systemMountProbe();
+    const std::optional<IndexStore::RootFileSystem> recorded = store.rootFileSystem(rootPath);
+    if (recordedMountIsGone(walkRoot, recorded, mounts))
+        return true;
+    // Otherwise the folder of an absent disk holds nothing: one with contents needs no further
+    // look.
     if (!isEmptyFolder(walkRoot))
         return false;
-    const MountProbe& mounts = options_.mounts ? *options_.mounts : *systemMountProbe();
-    return examineDisk(walkRoot, store.rootFileSystem(rootPath), options_.mountTable, mounts)
-        .absent;
+    return examineDisk(walkRoot, recorded, options_.mountTable, mounts).absent;
 }
 
 } // namespace tamrel

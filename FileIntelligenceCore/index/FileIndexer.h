@@ -51,10 +51,13 @@ public:
     //
     // Vanished rows are kept for the parts of the folder the walk could not see: below an
     // unreadable subfolder, everywhere after a failed store write, when the folder itself became
-    // unreadable, and when the folder's disk is absent (the report's `diskAbsent`): its mount
+    // unreadable, and when the folder's disk is absent (the report's `diskAbsent`): a file
+    // system was mounted at or above the folder at an earlier scan and none is mounted there now
+    // (then nothing is walked and nothing changes, whatever the mount point holds), or its mount
     // point is left empty, or the folder is empty and lies on another file system than at the
-    // last scan (kept in the index, so also across restarts). A folder that holds anything is
-    // scanned as usual whatever file system it lies on, and that file system is kept. A file
+    // last scan (what a scan learns of the file system is kept in the index, so also across
+    // restarts). Otherwise a folder that holds anything is scanned as usual whatever file system
+    // it lies on, and that file system is kept. A file
     // whose text could not be extracted is recorded with an "Extraction failed: …" status and a
     // report line, and does not hold back the deletions.
     //
@@ -72,10 +75,11 @@ public:
                     const ScanProgress& progress, std::stop_token stop = {});
 
     // True when the disk `root` belongs to is absent, as a scan of it would find (the report's
-    // `diskAbsent`): its mount point is left empty, or the folder is empty and lies on another
-    // file system than at the last scan. A folder that is missing or holds anything is not. Reads
-    // only the mount tables and what the index keeps of the folder's file system; may run beside
-    // a scan.
+    // `diskAbsent`): nothing is mounted where an earlier scan found its file system mounted, or
+    // its mount point is left empty, or the folder is empty and lies on another file system than
+    // at the last scan. A missing folder is not; nor is one that holds anything, unless its
+    // disk's mount is gone. Reads only the mount tables and what the index keeps of the folder's
+    // file system; may run beside a scan.
     bool diskIsAbsent(const std::string& root, IndexStore& store) const;
 
 private:

@@ -11,8 +11,10 @@
 #include "index/IndexWordMatcher.h"
 #include "index/IntelligenceError.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <stop_token>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -555,45 +557,83 @@ void IndexStore::updateDownloadMetadata(const std::string& path,
         bump();
 }
 
-void IndexStore::remove(const std::vector<std::string>& paths) {
-    const auto lock = lockOpen();
-    if (paths.empty())
-        return;
+std::size_t IndexStore::deleteInTransaction(const std::stop_token& stop,
+                                            const std::function<std::size_t()>& deleting) {
+    throwIfCancelled(stop);
     execute("BEGIN IMMEDIATE");
-    bool removedAny = false;
+    std::size_t deleted = 0;
     try {
-        Statement remove = statement("DELETE FROM files WHERE path = ?");
-        for (const auto& path : paths) {
-            sqlite3_reset(remove.get());
-            sqlite3_clear_bindings(remove.get());
-            remove.bindText(1, path);
-            if (sqlite3_step(remove.get()) != SQLITE_DONE)
-                fail();
-            if (sqlite3_changes(db_) > 0)
-                removedAny = true;
+        // A stop also ends the copy of the write-ahead log into the database that a commit may
+        // make (the commit is whole by then): on a large index that copy takes a second or two.
+        std::stop_callback interruptCopy(stop, [db = db_] { sqlite3_interrupt(db); });
+        {
+            ProgressGuard interrupt(db_, stop, &cutWatch_);
+            deleted = deleting();
         }
-        remove.finalize();
         execute("COMMIT");
     } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        // An interrupted deletion has rolled its transaction back already.
+        if (sqlite3_get_autocommit(db_) == 0)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throwIfCancelled(stop);
         throw;
     }
-    if (removedAny)
-        bump();
+    return deleted;
 }
 
-void IndexStore::removeRoot(const std::string& rootPath) {
+void IndexStore::remove(const std::vector<std::string>& paths, std::stop_token stop) {
     const auto lock = lockOpen();
-    Statement remove = statement("DELETE FROM files WHERE root = ?");
-    remove.bindText(1, rootPath);
-    if (sqlite3_step(remove.get()) != SQLITE_DONE)
-        fail();
-    if (sqlite3_changes(db_) > 0)
+    for (std::size_t first = 0; first < paths.size(); first += removalBatch_) {
+        const std::size_t end = std::min(paths.size(), first + removalBatch_);
+        const std::size_t removed = deleteInTransaction(stop, [&] {
+            Statement remove = statement("DELETE FROM files WHERE path = ?");
+            std::size_t count = 0;
+            for (std::size_t index = first; index < end; ++index) {
+                sqlite3_reset(remove.get());
+                sqlite3_clear_bindings(remove.get());
+                remove.bindText(1, paths[index]);
+                if (sqlite3_step(remove.get()) != SQLITE_DONE)
+                    fail();
+                count += static_cast<std::size_t>(sqlite3_changes(db_));
+            }
+            return count;
+        });
+        if (removed > 0)
+            bump();
+    }
+}
+
+std::size_t IndexStore::removeRootBatch(const std::string& rootPath, std::stop_token stop) {
+    const auto lock = lockOpen();
+    const std::size_t removed = deleteInTransaction(stop, [&] {
+        Statement remove = statement(
+            "DELETE FROM files WHERE rowid IN (SELECT rowid FROM files WHERE root = ? LIMIT ?)");
+        remove.bindText(1, rootPath);
+        remove.bindInt64(2, static_cast<std::int64_t>(removalBatch_));
+        if (sqlite3_step(remove.get()) != SQLITE_DONE)
+            fail();
+        const auto count = static_cast<std::size_t>(sqlite3_changes(db_));
+        if (count == 0) {
+            Statement forget = statement("DELETE FROM root_file_systems WHERE root = ?");
+            forget.bindText(1, rootPath);
+            if (sqlite3_step(forget.get()) != SQLITE_DONE)
+                fail();
+        }
+        return count;
+    });
+    if (removed > 0)
         bump();
-    Statement forget = statement("DELETE FROM root_file_systems WHERE root = ?");
-    forget.bindText(1, rootPath);
-    if (sqlite3_step(forget.get()) != SQLITE_DONE)
-        fail();
+    return removed;
+}
+
+void IndexStore::removeRoot(const std::string& rootPath, std::stop_token stop) {
+    while (removeRootBatch(rootPath, stop) > 0) {
+    }
+}
+
+void IndexStore::setRemovalBatch(std::size_t rows) {
+    const auto lock = lockOpen();
+    removalBatch_ = std::max<std::size_t>(1, rows);
 }
 
 std::optional<IndexStore::RootFileSystem> IndexStore::rootFileSystem(const std::string& rootPath) {
@@ -625,10 +665,22 @@ void IndexStore::setRootFileSystem(const std::string& rootPath, const RootFileSy
         fail();
 }
 
-void IndexStore::clear() {
+void IndexStore::clear(std::stop_token stop) {
     const auto lock = lockOpen();
-    execute("DELETE FROM files; DELETE FROM file_texts; DELETE FROM root_file_systems;");
-    bump();
+    for (;;) {
+        const std::size_t removed = deleteInTransaction(stop, [&] {
+            Statement remove =
+                statement("DELETE FROM files WHERE rowid IN (SELECT rowid FROM files LIMIT ?)");
+            remove.bindInt64(1, static_cast<std::int64_t>(removalBatch_));
+            if (sqlite3_step(remove.get()) != SQLITE_DONE)
+                fail();
+            return static_cast<std::size_t>(sqlite3_changes(db_));
+        });
+        if (removed == 0)
+            break;
+        bump();
+    }
+    execute("DELETE FROM file_texts; DELETE FROM root_file_systems;");
     execute("INSERT INTO files_fts(files_fts) VALUES('rebuild'); "
             "INSERT INTO files_names(files_names) VALUES('rebuild'); "
             "PRAGMA wal_checkpoint(TRUNCATE); VACUUM;");

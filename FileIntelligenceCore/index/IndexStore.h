@@ -100,15 +100,28 @@ public:
     std::vector<LibraryRecord> searchLibrary(const SearchQuery& query, int limit, int offset,
                                              std::stop_token stop = {});
 
-    // Deletes the rows of `paths` in one transaction; on failure the table is left as it was.
-    void remove(const std::vector<std::string>& paths);
+    // Deletes the rows of `paths`, a batch of them to a transaction. A stop ends it with
+    // Cancelled between two batches or inside one, and a failure with its error: the batch under
+    // way is left as it was, and what the batches before it removed stays removed.
+    void remove(const std::vector<std::string>& paths, std::stop_token stop = {});
 
-    // Deletes every row whose root equals `rootPath` exactly.
-    void removeRoot(const std::string& rootPath);
+    // Deletes every row whose root equals `rootPath` exactly, a batch to a transaction, then
+    // forgets the file system kept for it; stops and fails as remove() does.
+    void removeRoot(const std::string& rootPath, std::stop_token stop = {});
+    // One batch of removeRoot(), for a caller that does other work between two: deletes up to a
+    // batch of the root's rows in one transaction and answers how many. Once none is left it
+    // forgets the root's file system and answers 0. A stop ends it with Cancelled, its rows as
+    // they were.
+    std::size_t removeRootBatch(const std::string& rootPath, std::stop_token stop = {});
 
-    // Deletes every row, rebuilds the full-text tables, truncates the write-ahead log and compacts
-    // the file.
-    void clear();
+    // Deletes every row, a batch to a transaction, then rebuilds the full-text tables, truncates
+    // the write-ahead log and compacts the file. A stop ends it with Cancelled between two
+    // batches or inside one; what was removed by then stays removed, and nothing is compacted.
+    void clear(std::stop_token stop = {});
+
+    // How many rows the removals above delete to a transaction (a tuning knob; results never
+    // depend on it).
+    void setRemovalBatch(std::size_t rows);
 
     // ---- The file systems of connected folders ------------------------------------------
     // What the last completed scan of a connected folder learned of the file system it lies on,
@@ -249,6 +262,11 @@ private:
     // of the text where it can, else read as rowMatchesWords reads it; what is read is kept.
     bool rowTextMatchesPhrase(std::int64_t rowid, sqlite3_blob*& text);
     void execute(const std::string& script);
+    // Runs `deleting` inside one transaction that a stop interrupts, and answers its count of
+    // deleted rows. On a stop the transaction is rolled back and Cancelled thrown; on a failure
+    // it is rolled back and the failure thrown.
+    std::size_t deleteInTransaction(const std::stop_token& stop,
+                                    const std::function<std::size_t()>& deleting);
     // The connections of a split library read besides this one, each inside a read transaction
     // that sees the same stamp as this connection's; none when they cannot be had.
     class SplitReaders;
@@ -292,6 +310,12 @@ private:
     std::unique_ptr<Statement> upsertGroup_; // a full group of the grouped upsert
     std::size_t upsertGroupSize_ = 0;
     int candidateLimit_ = 20000;
+    // Rows a removal deletes to a transaction. A row leaves seven indexes and two word indexes,
+    // their pages spread over the file: a transaction of a few rows rewrites most of those pages
+    // for each few rows, so small batches took four times as long as one transaction for all
+    // (300,000 rows). This many take a few seconds and lose little to their commits; a stop does
+    // not wait for a batch's end, it interrupts it.
+    std::size_t removalBatch_ = 50'000;
     // The most leaf pages of the word index a prefix may span to count as cheap to expand: about
     // 300 KB of the index, a few milliseconds. Follows the candidate limit, so a store tuned to
     // gather few candidates expands no prefix either.

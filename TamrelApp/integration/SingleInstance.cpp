@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -39,8 +40,7 @@ QString lockRefusalSentence(const QString& dataDirectory, const QString& reason)
 
 QString heldRefusalSentence(const QString& dataDirectory) {
     return QStringLiteral("Another Tamrel still holds the data folder %1 and does not answer, so "
-                          "this one opens no library there; quit the other Tamrel, then open "
-                          "Tamrel again.")
+                          "this one opens its library there once the other Tamrel has quit.")
         .arg(dataDirectory);
 }
 
@@ -64,6 +64,14 @@ bool peerIsThisUser(qintptr descriptor) {
            credentials.uid == ::getuid();
 }
 
+// The request to show the window, with the launcher's token when it may be passed on.
+QByteArray showRequest(const QByteArray& activationToken) {
+    QByteArray request(kShowRequest);
+    if (passableToken(activationToken))
+        request += ' ' + activationToken;
+    return request + '\n';
+}
+
 // Asks the Tamrel listening on `name` to show its window; true once it answered that it did.
 bool askToShow(const QByteArray& name, const QByteArray& activationToken, int milliseconds) {
     QLocalSocket socket;
@@ -74,10 +82,7 @@ bool askToShow(const QByteArray& name, const QByteArray& activationToken, int mi
         return false;
     if (!peerIsThisUser(socket.socketDescriptor()))
         return false;
-    QByteArray request(kShowRequest);
-    if (passableToken(activationToken))
-        request += ' ' + activationToken;
-    socket.write(request + '\n');
+    socket.write(showRequest(activationToken));
     while (!socket.canReadLine()) {
         if (deadline.hasExpired() || socket.state() != QLocalSocket::ConnectedState)
             return false;
@@ -146,8 +151,11 @@ void SingleInstance::takeLock() {
         listen();
         return;
     }
-    if (errno != EWOULDBLOCK)
+    if (errno != EWOULDBLOCK) {
         refusal_ = lockRefusalSentence(dataDirectory_, systemReason(errno));
+        ::close(lockFile_);
+        lockFile_ = -1;
+    }
 }
 
 bool SingleInstance::tryLock() {
@@ -229,39 +237,97 @@ std::optional<QByteArray> SingleInstance::socketName() const {
     return name;
 }
 
-SingleInstance::HandOver SingleInstance::handOver(const QByteArray& activationToken,
-                                                  const std::function<void()>& waiting) {
+void SingleInstance::becomeFirst() {
+    first_ = true;
+    refusal_.reset();
+    listen();
+}
+
+SingleInstance::HandOver SingleInstance::handOver(const QByteArray& activationToken) {
     if (first_)
         return HandOver::becameFirst;
-    if (lockFile_ < 0)
-        return HandOver::noLock;
-    const QDeadlineTimer deadline(timing_.deadlineMilliseconds);
-    bool toldWaiting = false;
+    if (!isHeldElsewhere())
+        return HandOver::waiting; // no lock can be had here: the refusal says why
+    const QDeadlineTimer deadline(timing_.answerMilliseconds);
     for (;;) {
         // The running Tamrel ended: this launch runs in its place.
         if (tryLock()) {
-            first_ = true;
-            refusal_.reset();
-            listen();
+            becomeFirst();
             return HandOver::becameFirst;
         }
         if (const std::optional<QByteArray> name = socketName()) {
-            const int answer = int(std::min<qint64>(timing_.answerMilliseconds,
-                                                    std::max<qint64>(1, deadline.remainingTime())));
-            if (askToShow(*name, activationToken, answer))
+            if (askToShow(*name, activationToken,
+                          int(std::max<qint64>(1, deadline.remainingTime()))))
                 return HandOver::shown;
         }
         if (deadline.hasExpired())
             break;
-        if (!toldWaiting && waiting) {
-            toldWaiting = true;
-            waiting();
-        }
         // Quitting takes a moment: its last file, its index closed.
         QThread::msleep(50);
     }
     refusal_ = heldRefusalSentence(dataDirectory_);
-    return HandOver::noLock;
+    return HandOver::waiting;
+}
+
+void SingleInstance::waitForLock(const QByteArray& activationToken) {
+    if (!isHeldElsewhere() || retry_)
+        return;
+    activationToken_ = activationToken;
+    retry_ = new QTimer(this);
+    retry_->setInterval(timing_.retryMilliseconds);
+    connect(retry_, &QTimer::timeout, this, &SingleInstance::retryWaiting);
+    retry_->start();
+    // The first round too runs from the event loop, so what it finds is told from there.
+    QTimer::singleShot(0, this, &SingleInstance::retryWaiting);
+}
+
+void SingleInstance::retryWaiting() {
+    if (first_)
+        return;
+    if (tryLock()) {
+        retry_->stop();
+        if (asker_)
+            asker_->abort();
+        becomeFirst();
+        emit lockTaken();
+        return;
+    }
+    if (!asker_)
+        askWhileWaiting();
+}
+
+// A request that stays pending until the running Tamrel answers it (a frozen one may later) or
+// its connection ends (it quit, or never listened); then the next round asks again.
+void SingleInstance::askWhileWaiting() {
+    const std::optional<QByteArray> name = socketName();
+    if (!name)
+        return;
+    auto* socket = new QLocalSocket(this);
+    asker_ = socket;
+    socket->setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    const auto drop = [this, socket] {
+        if (asker_ == socket)
+            asker_ = nullptr;
+        socket->deleteLater();
+    };
+    connect(socket, &QLocalSocket::errorOccurred, this, drop);
+    connect(socket, &QLocalSocket::disconnected, this, drop);
+    connect(socket, &QLocalSocket::connected, this, [this, socket] {
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            return;
+        }
+        socket->write(showRequest(activationToken_));
+    });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        if (!socket->canReadLine())
+            return;
+        if (socket->readLine(64) != kShownAnswer || first_)
+            return;
+        retry_->stop();
+        emit shownElsewhere();
+    });
+    socket->connectToServer(QString::fromLatin1(*name));
 }
 
 QByteArray SingleInstance::launcherActivationToken() {

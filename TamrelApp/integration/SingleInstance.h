@@ -2,11 +2,14 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
 
 class QLocalServer;
+class QLocalSocket;
+class QTimer;
 
 namespace tamrel {
 
@@ -15,24 +18,28 @@ namespace tamrel {
 // on a local socket whose name it keeps in that lock file: a name of its own, which only the
 // folder's owner can read, whatever path or environment reached the folder. A later launch finds
 // the lock taken, asks the running Tamrel through that socket to show its window, and ends once
-// it answers. A Tamrel that is quitting no longer answers; the later launch then waits for its
-// lock and runs as the first.
+// it answers. A Tamrel that does not answer at once (frozen, or quitting: it no longer answers)
+// leaves the later launch to show its own window, which says so, while it keeps its request
+// pending and tries the lock: it ends once the running Tamrel answers, or takes the lock as soon
+// as that Tamrel has gone, and runs as the first.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
 public:
-    // How a later launch ended its hand-over.
+    // How a later launch's first request ended.
     enum class HandOver {
         shown,       // the running Tamrel answered: this launch ends
-        becameFirst, // the running Tamrel ended and this launch took its lock: it runs
-        noLock,      // the lock stayed taken by a Tamrel that does not answer
+        becameFirst, // the running Tamrel had ended and this launch took its lock: it runs
+        waiting,     // no answer yet: this launch shows its window and waits (waitForLock)
     };
 
     struct Timing {
-        // How long a running Tamrel may take to answer one request (it may be starting).
-        int answerMilliseconds = 5'000;
-        // How long a later launch waits, in all, for an answer or for the lock.
-        int deadlineMilliseconds = 30'000;
+        // How long a later launch waits for the running Tamrel's first answer before it shows its
+        // own window; a Tamrel whose event loop runs answers within moments.
+        int answerMilliseconds = 1'000;
+        // How often a waiting launch tries the lock, and asks again when its request was refused
+        // or its connection closed.
+        int retryMilliseconds = 100;
     };
 
     // Takes the lock of `dataDirectory` (made when missing), or learns that another Tamrel holds
@@ -44,18 +51,24 @@ public:
 
     // Whether this launch holds the lock and runs.
     bool isFirst() const { return first_; }
-    // Whether another Tamrel holds the lock: this launch hands over.
-    bool isHeldElsewhere() const { return !first_ && !refusal_; }
-    // Why this launch could take no lock (one sentence), when it could not: it then opens no
-    // library for writing.
+    // Whether another Tamrel holds the lock: this launch hands over, or waits for it.
+    bool isHeldElsewhere() const { return !first_ && lockFile_ >= 0; }
+    // Why this launch may not use the data folder (one sentence), while it may not: no lock can be
+    // had there at all, or another Tamrel holds it and did not answer (said once the first
+    // request went unanswered). The library is not opened for writing meanwhile.
     const std::optional<QString>& refusal() const { return refusal_; }
 
     // For a later launch: asks the running Tamrel to show its window, raised with the launcher's
-    // `activationToken`. A Tamrel that does not answer (quitting, or not yet listening) is asked
-    // again until the deadline, and this launch takes the lock as soon as it is free. `waiting` is
-    // called once, when the first request went unanswered.
-    HandOver handOver(const QByteArray& activationToken, const std::function<void()>& waiting = {});
+    // `activationToken`, and waits up to the answer time for its answer, or for its lock should it
+    // end meanwhile.
+    HandOver handOver(const QByteArray& activationToken);
 
+    // For a launch whose hand-over is waiting, from the event loop: keeps a request to show the
+    // running Tamrel's window pending (asking again whenever its connection ends) and tries the
+    // lock every retry interval, until `shownElsewhere` (this launch then ends) or `lockTaken`
+    // (this launch listens as the first does and may use the data folder). Both are emitted from
+    // the event loop, never from this call.
+    void waitForLock(const QByteArray& activationToken);
     // Stops answering later launches; the lock stays held until this object goes. Called when the
     // event loop ends, so a launch during the teardown waits for the lock instead of handing its
     // request to a Tamrel that is going.
@@ -69,12 +82,20 @@ public:
 signals:
     // A later launch asked for the window, with its launcher's token (possibly empty).
     void showRequested(const QByteArray& activationToken);
+    // For a waiting launch: the running Tamrel answered and showed its window.
+    void shownElsewhere();
+    // For a waiting launch: the running Tamrel has gone and this launch holds the lock now.
+    void lockTaken();
 
 private:
     void takeLock();
     bool tryLock();
+    void becomeFirst();
     void listen();
     std::optional<QByteArray> socketName() const;
+    // One round of the wait: the lock if it is free, else a request where none is pending.
+    void retryWaiting();
+    void askWhileWaiting();
 
     QString dataDirectory_;
     Timing timing_;
@@ -82,6 +103,9 @@ private:
     bool first_ = false;
     std::optional<QString> refusal_;
     QLocalServer* server_ = nullptr;
+    QByteArray activationToken_;
+    QTimer* retry_ = nullptr;
+    QPointer<QLocalSocket> asker_; // the pending request of a waiting launch
 };
 
 } // namespace tamrel

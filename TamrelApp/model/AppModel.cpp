@@ -145,10 +145,24 @@ AppModel::AppModel(AppPlatform platform, Options options, QObject* parent)
 }
 
 AppModel::~AppModel() {
-    // An index upgrade under way stops within moments, leaving the earlier index whole.
-    indexUpgradeStop_.request_stop();
+    stopForQuit();
     // A plan or an undo under way ends after the file it is moving, with its receipt saying so.
     plans_->stopFileWork();
+}
+
+void AppModel::takeDataFolder() {
+    if (!refusal_)
+        return;
+    if (errorMessage_ == QString::fromStdString(*refusal_))
+        setErrorMessage(std::nullopt);
+    refusal_.reset();
+    start();
+}
+
+void AppModel::stopForQuit() {
+    // An index upgrade under way stops within moments, leaving the earlier index whole; a removal
+    // or a reset stops between two batches; a library read or a search gives up.
+    indexWorkStop_.request_stop();
     if (automaticRescanTask_)
         automaticRescanTask_->cancel();
     // A scan on a worker stops at its next file instead of holding the executor at shutdown.
@@ -221,7 +235,7 @@ QCoro::Task<> AppModel::upgradeIndexTask(std::string indexPathArgument) {
     try {
         auto upgrading =
             onBackground(*platform_.executor, BackgroundExecutor::Priority::userInitiated,
-                         [indexPath, stop = indexUpgradeStop_.get_token()] {
+                         [indexPath, stop = indexWorkStop_.get_token()] {
                              IndexStore::upgrade(indexPath, stop);
                          });
         co_await upgrading;

@@ -111,6 +111,16 @@ public:
     AppModel(AppPlatform platform, Options options, QObject* parent = nullptr);
     ~AppModel() override;
 
+    // Tamrel quits: work on the index under way (a scan, a folder's removal, a reset, the layout
+    // upgrade, a library read, a search) stops between two batches, leaving the index
+    // consistent, and none starts any more. What a removal had not reached is removed at the
+    // next start. Also done when the model goes.
+    void stopForQuit();
+
+    // The data folder this model was refused came free (the Tamrel that held it has gone): the
+    // library opens now as at start, and the refusal is no longer said.
+    void takeDataFolder();
+
     // ---- Observable state ----------------------------------------------------------------
     AppSection section() const { return section_; }
     void setSection(AppSection section);
@@ -383,6 +393,10 @@ private:
     std::optional<TaskHandle> openMaintenanceWindow(bool showsIndexing);
     void closeMaintenanceWindow(bool showsIndexing);
     QCoro::Task<> purgeFolderTask(QCoro::Task<bool> entering, std::string key);
+    // Removes every row of `root` a batch at a time, each batch a piece of work of its own, so
+    // a quit stops it between two batches and other work on the index goes on between them.
+    // Throws Cancelled when Tamrel quits first, and the store's failure.
+    QCoro::Task<> removeRootRows(std::string root);
     QCoro::Task<> duplicateRun(TaskHandle handle, SharedLibrary files, std::uint64_t generation,
                                std::uint64_t library);
     void grantFolders(const std::vector<std::string>& chosen);
@@ -496,8 +510,9 @@ private:
     bool loaded_ = false;
     bool recoveringFolders_ = false; // the settings were damaged: folders come from the index
     bool rebuildingIndex_ = false;
-    // Stops an index upgrade under way when the model goes: the earlier index stays whole.
-    std::stop_source indexUpgradeStop_;
+    // Stops long work on the index when Tamrel quits: an upgrade (the earlier index stays
+    // whole), a removal or a reset (between two batches), a library read or a search.
+    std::stop_source indexWorkStop_;
     std::string dataDirectory_;
     bool automaticallyScan_ = true;
     std::optional<std::string> refusal_;

@@ -14,7 +14,9 @@ QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
         co_return;
     // Lambdas below capture this local, never the parameter itself (GCC 12 may bind a lambda's
     // capture of a coroutine parameter to the caller's argument instead of the frame's copy).
-    const std::stop_token stop = stopToken;
+    // Tamrel's quit stops the read too.
+    const EitherStop stops(stopToken, indexWorkStop_.get_token());
+    const std::stop_token stop = stops.token();
     QPointer<AppModel> self(this);
     const std::uint64_t generation = libraryGeneration_;
     const std::uint64_t readRevision = ++libraryReadRevision_;
@@ -38,8 +40,9 @@ QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
             LibraryReadSnapshot snapshot = co_await preparing;
             if (!readIsCurrent() || stop.stop_requested())
                 co_return;
+            // A folder disconnected while Tamrel was closed, or whose removal a quit stopped.
             for (const auto& root : snapshot.orphanRoots) {
-                auto removing = onStore([root](IndexStore& store) { store.removeRoot(root); });
+                auto removing = removeRootRows(root);
                 co_await removing;
                 if (!generationHolds())
                     co_return;
@@ -51,7 +54,7 @@ QCoro::Task<> AppModel::refresh(std::stop_token stopToken) {
                         store.upsert(record.toFileRecord(std::move(*text)));
                 });
                 co_await writing;
-                if (!generationHolds())
+                if (!generationHolds() || stop.stop_requested())
                     co_return;
             }
             if (!readIsCurrent() || stop.stop_requested())

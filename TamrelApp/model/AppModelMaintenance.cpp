@@ -77,7 +77,8 @@ QCoro::Task<> AppModel::finishCleanupMaintenance(std::vector<std::string> remove
     QPointer<AppModel> self(this);
     if (!removed.empty() && store_) {
         try {
-            auto removing = onStore([removed](IndexStore& store) { store.remove(removed); });
+            auto removing = onStore([removed, stop = indexWorkStop_.get_token()](
+                                        IndexStore& store) { store.remove(removed, stop); });
             co_await removing;
         } catch (const std::exception& error) {
             if (self)
@@ -129,10 +130,13 @@ QCoro::Task<> AppModel::resetIndex() {
         co_return;
     if (store_) {
         try {
-            auto clearing = onStore([](IndexStore& store) { store.clear(); });
+            auto clearing = onStore(
+                [stop = indexWorkStop_.get_token()](IndexStore& store) { store.clear(stop); });
             co_await clearing;
             if (self)
                 setStatusMessage(qstr(texts::kIndexCleared));
+        } catch (const Cancelled&) {
+            co_return; // Tamrel quits: what was cleared stays cleared
         } catch (const std::exception& error) {
             if (self)
                 setErrorMessage(QString::fromUtf8(error.what()));
@@ -218,11 +222,15 @@ QCoro::Task<> AppModel::purgeFolderTask(QCoro::Task<bool> enteringArgument,
                 if (paths::standardize(root) == key)
                     stored.insert(root);
             for (const auto& root : stored) {
-                auto purging = onStore([root](IndexStore& store) { store.removeRoot(root); });
+                auto purging = removeRootRows(root);
                 co_await purging;
                 if (!self)
                     co_return;
             }
+        } catch (const Cancelled&) {
+            // Tamrel quits: the folder is no longer in the settings, and the next start removes
+            // what is left of its rows.
+            co_return;
         } catch (const std::exception& error) {
             if (!self)
                 co_return;
@@ -244,6 +252,18 @@ QCoro::Task<> AppModel::purgeFolderTask(QCoro::Task<bool> enteringArgument,
         rescan();
     else
         scheduleAutomaticRescan();
+}
+
+QCoro::Task<> AppModel::removeRootRows(std::string rootArgument) {
+    const std::string root = std::move(rootArgument);
+    const std::stop_token quit = indexWorkStop_.get_token();
+    QPointer<AppModel> self(this);
+    for (;;) {
+        auto removing =
+            onStore([root, quit](IndexStore& store) { return store.removeRootBatch(root, quit); });
+        if (co_await removing == 0 || !self)
+            co_return;
+    }
 }
 
 } // namespace tamrel

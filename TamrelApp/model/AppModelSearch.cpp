@@ -23,7 +23,9 @@ constexpr std::int64_t kQuickSearchMaximum = 100;
 QCoro::Task<> AppModel::search(std::stop_token stopToken) {
     if (maintenanceCount_ > 0 || !indexReadable())
         co_return;
-    const std::stop_token stop = stopToken; // captured below instead of the parameter
+    // Captured below instead of the parameter; Tamrel's quit stops the search too.
+    const EitherStop stops(stopToken, indexWorkStop_.get_token());
+    const std::stop_token stop = stops.token();
     QPointer<AppModel> self(this);
     const std::uint64_t generation = ++searchGeneration_;
     const std::uint64_t library = libraryGeneration_;
@@ -86,9 +88,10 @@ QCoro::Task<> AppModel::loadMoreSearchResults() {
         return self && searchGeneration_ == generation && libraryGeneration_ == library;
     };
     try {
-        auto asking = onReader([parsed, offset](IndexStore& store) {
-            return store.searchLibrary(parsed, kFetchSize, static_cast<int>(offset));
-        });
+        auto asking =
+            onReader([parsed, offset, quit = indexWorkStop_.get_token()](IndexStore& store) {
+                return store.searchLibrary(parsed, kFetchSize, static_cast<int>(offset), quit);
+            });
         std::vector<LibraryRecord> answer = co_await asking;
         if (!generationsHold() || maintenanceCount_ > 0 || query_ != text)
             co_return;
@@ -123,7 +126,9 @@ QCoro::Task<std::vector<LibraryRecord>>
 AppModel::quickSearch(const QString& text, std::int64_t limit, std::stop_token stopToken) {
     if (maintenanceCount_ > 0 || !indexReadable())
         co_return std::vector<LibraryRecord>{};
-    const std::stop_token stop = stopToken; // captured below instead of the parameter
+    // Captured below instead of the parameter; Tamrel's quit stops the search too.
+    const EitherStop stops(stopToken, indexWorkStop_.get_token());
+    const std::stop_token stop = stops.token();
     QPointer<AppModel> self(this);
     const std::uint64_t library = libraryGeneration_;
     const SearchQuery parsed = QueryParser::parse(text.toStdString(), platform_.clock->now());

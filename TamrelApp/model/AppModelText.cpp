@@ -10,7 +10,8 @@ namespace tamrel {
 QCoro::Task<std::optional<std::string>> AppModel::readText(const std::string& pathArgument,
                                                            std::stop_token stopToken) {
     const std::string path = pathArgument; // captured below instead of the parameters
-    const std::stop_token stop = stopToken;
+    const EitherStop stops(stopToken, indexWorkStop_.get_token());
+    const std::stop_token stop = stops.token();
     if (!reader_)
         co_return std::nullopt;
     auto reading = onReader([path, stop](IndexStore& reader) { return reader.text(path, stop); });
@@ -21,7 +22,8 @@ QCoro::Task<std::optional<std::string>> AppModel::readText(const std::string& pa
 QCoro::Task<std::vector<EvidenceCitation>> AppModel::findEvidence(const QString& question,
                                                                   std::stop_token stopToken) {
     const std::string query = question.toStdString();
-    const std::stop_token stop = stopToken;
+    const EitherStop stops(stopToken, indexWorkStop_.get_token());
+    const std::stop_token stop = stops.token();
     if (!reader_)
         co_return std::vector<EvidenceCitation>{};
     const SharedLibrary library = files_;

@@ -272,7 +272,8 @@ QCoro::Task<> AppPlans::confirmPlan(std::string expectedPlanIDArgument) {
                 changed.push_back(entry.originalPath);
             try {
                 auto removing =
-                    model_.onStore([changed](IndexStore& store) { store.remove(changed); });
+                    model_.onStore([changed, stop = model_.indexWorkStop_.get_token()](
+                                       IndexStore& store) { store.remove(changed, stop); });
                 co_await removing;
             } catch (const std::exception& error) {
                 if (self)

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
+#include <utility>
 
 namespace tamrel {
 
@@ -242,8 +243,22 @@ std::string CleanupModel::settingsPath() const {
 
 // ---- Start-up ----------------------------------------------------------------------------
 
+void CleanupModel::holdClosed(const QString& reason) {
+    heldClosed_ = true;
+    heldReason_ = reason;
+    setErrorMessage(reason);
+}
+
+void CleanupModel::release() {
+    if (!std::exchange(heldClosed_, false))
+        return;
+    if (errorMessage_ == heldReason_)
+        setErrorMessage(std::nullopt);
+    heldReason_.reset();
+}
+
 QCoro::Task<> CleanupModel::load() {
-    if (loaded_)
+    if (loaded_ || heldClosed_)
         co_return;
     loaded_ = true;
     QPointer<CleanupModel> self(this);

@@ -133,6 +133,12 @@ public:
     // Opens the trash service, restores a saved location, reads the receipts, the storage
     // figures, and asks for a refresh. Only the first call does anything.
     QCoro::Task<> load();
+    // While this Tamrel may not use its data folder (another Tamrel holds it), the workspace
+    // stays closed and says `reason`: it opens no journal, reads no settings, and no location is
+    // chosen, restored or forgotten.
+    void holdClosed(const QString& reason);
+    // The data folder is this Tamrel's now: the workspace may be loaded as at start.
+    void release();
     // The library's connected folders, at start-up and whenever they change.
     void updateLibraryAccess(const std::vector<FolderGrant>& grants);
     // The scope button: scans the scope, or switches to the connected folders, or asks the shell
@@ -290,6 +296,8 @@ private:
     std::uint64_t filterGeneration_ = 0;
     std::uint64_t volumeGeneration_ = 0;
     bool loaded_ = false;
+    bool heldClosed_ = false;
+    std::optional<QString> heldReason_;
     bool pendingAutomaticRefresh_ = false;
     // The candidates are a running scan's finds so far, not a finished scan's result.
     bool showingFound_ = false;

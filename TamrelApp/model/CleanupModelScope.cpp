@@ -12,6 +12,8 @@
 namespace tamrel {
 
 void CleanupModel::updateLibraryAccess(const std::vector<FolderGrant>& grants) {
+    if (heldClosed_)
+        return;
     std::vector<std::string> roots = cleanupLibraryRoots(grants);
     const bool unreachable =
         roots.empty() &&
@@ -165,7 +167,7 @@ void CleanupModel::saveScope(const std::string& path) {
 }
 
 void CleanupModel::chooseFolder() {
-    if (isBusy() || review_ || !folderPicker_ || panelOpen_)
+    if (heldClosed_ || isBusy() || review_ || !folderPicker_ || panelOpen_)
         return;
     panelOpen_ = true;
     const std::uint64_t panel = ++panelGeneration_;
@@ -206,7 +208,7 @@ QCoro::Task<> CleanupModel::chooseFolderDone(std::optional<std::vector<std::stri
 }
 
 QCoro::Task<> CleanupModel::removeAccess() {
-    if (isTrashing_)
+    if (heldClosed_ || isTrashing_)
         co_return;
     if (usesLibraryAccess_) {
         setNotice(cleanupText(workspaceText::kUsesLibrary));

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <algorithm>
 #include <openssl/crypto.h>
+#include <utility>
 
 namespace tamrel {
 
@@ -172,7 +173,26 @@ void VaultModel::setLockSignals(VaultLockSignals* source) {
         Qt::QueuedConnection));
 }
 
+void VaultModel::holdClosed(const QString& reason) {
+    heldClosed_ = true;
+    becomeUnavailable(reason, true);
+}
+
+void VaultModel::release() {
+    if (!heldClosed_)
+        return;
+    heldClosed_ = false;
+    setErrorMessage({});
+    setPhase(Phase::Loading);
+    if (std::exchange(loadAskedWhileHeld_, false))
+        load();
+}
+
 QCoro::Task<> VaultModel::load() {
+    if (heldClosed_) {
+        loadAskedWhileHeld_ = true;
+        co_return;
+    }
     if (loaded_)
         co_return;
     loaded_ = true;

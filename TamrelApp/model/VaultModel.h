@@ -104,8 +104,14 @@ public:
     // Listens to `source` (may be null) for leaving Tamrel, sleep and session changes.
     void setLockSignals(VaultLockSignals* source);
 
-    // Reads the store's status once for the model's life.
+    // Reads the store's status once for the model's life; nothing while the vault is held closed.
     QCoro::Task<> load();
+    // While this Tamrel may not use its data folder (another Tamrel holds it), the vault stays
+    // closed and says `reason`, and nothing of its folder is read or written.
+    void holdClosed(const QString& reason);
+    // The data folder is this Tamrel's now: the vault opens as it would have at start, at once
+    // when its page asked for it meanwhile.
+    void release();
     Q_INVOKABLE void loadStatus() { load(); }
 
     // Creates the vault or unlocks it with `password`, which is neither kept nor logged.
@@ -179,6 +185,8 @@ private:
     std::vector<VaultImportedOriginal> importedOriginals_;
     std::uint64_t generation_ = 0;
     bool loaded_ = false;
+    bool heldClosed_ = false;
+    bool loadAskedWhileHeld_ = false;
     bool reopenMayHelp_ = true;
     Panel panel_ = Panel::None;
     int panelToken_ = 0;

@@ -58,12 +58,13 @@ void prepareTamrelApplication() {
 }
 
 int runTamrel(QApplication& application) {
-    // A second launch for the same data folder shows the running Tamrel's window and ends; one
-    // made while that Tamrel quits runs once it has gone.
+    // A second launch for the same data folder shows the running Tamrel's window and ends. One
+    // made while that Tamrel does not answer (frozen, or quitting) shows its own window, which
+    // says so, and takes the library once that Tamrel has gone, or ends once it answers.
     SingleInstance instance(QString::fromStdString(paths::dataDirectory()));
+    const QByteArray activationToken = SingleInstance::launcherActivationToken();
     if (instance.isHeldElsewhere() &&
-        instance.handOver(SingleInstance::launcherActivationToken()) ==
-            SingleInstance::HandOver::shown)
+        instance.handOver(activationToken) == SingleInstance::HandOver::shown)
         return 0;
     // The session bus is reached on a worker while the window is made: the colour scheme, the
     // tray and the hot key ask for it as they start, and the first to ask waits for the connection.
@@ -81,7 +82,7 @@ int runTamrel(QApplication& application) {
     // The desktop's facilities: the clipboard, and a folder monitor that never watches Tamrel's
     // own data. The watch-limit notice comes from the monitor's thread.
     TamrelRuntime::Options options;
-    // Without the lock, the window says why and opens no library to write.
+    // Without the lock, the window says why and touches no file of the data folder.
     if (const std::optional<QString>& refusal = instance.refusal())
         options.model.refusal = refusal->toStdString();
     options.platform.clipboard = std::make_shared<QtClipboard>();
@@ -103,6 +104,13 @@ int runTamrel(QApplication& application) {
         runtime.showOnRequest(instance);
         if (!runtime.openMainWindow())
             return 1;
+        if (instance.isHeldElsewhere()) {
+            QObject::connect(&instance, &SingleInstance::lockTaken, &runtime.model(),
+                             [&runtime] { runtime.takeDataFolder(); });
+            QObject::connect(&instance, &SingleInstance::shownElsewhere, &application,
+                             [] { QCoreApplication::exit(0); });
+            instance.waitForLock(activationToken);
+        }
         status = application.exec();
     }
     // The runtime cancelled its tasks as it went; the ones that were waiting (a scan's last

@@ -56,8 +56,7 @@ private:
 } // namespace
 
 TamrelRuntime::TamrelRuntime(Options options)
-    : refused_(options.model.refusal.has_value()),
-      folderPicker_(std::make_shared<QuickFolderPicker>()),
+    : refusal_(options.model.refusal), folderPicker_(std::make_shared<QuickFolderPicker>()),
       model_(std::make_unique<AppModel>(
           withFolderPicker(std::move(options.platform), folderPicker_), std::move(options.model))),
       vaultLockSignals_(std::move(options.vaultLockSignals)),
@@ -76,7 +75,7 @@ TamrelRuntime::TamrelRuntime(Options options)
                      // holds it.
                      .configureShortcut =
                          [this] {
-                             if (!refused_)
+                             if (!refusal_)
                                  hotKey_->configure(model_->settings()->shortcutChoice());
                          },
                      .openMainWindow =
@@ -108,6 +107,13 @@ TamrelRuntime::TamrelRuntime(Options options)
     cleanupEnvironment.readVolume = &readStorageVolume;
     cleanupEnvironment.metadata = std::move(options.cleanupMetadata);
     cleanup_ = std::make_unique<CleanupModel>(std::move(cleanupEnvironment));
+    // Without the data folder's lock, neither the workspace nor the vault reads or writes a file
+    // of it: the Tamrel that holds it may be in the middle of a cleanup or an import.
+    if (refusal_) {
+        const QString refusal = QString::fromStdString(*refusal_);
+        cleanup_->holdClosed(refusal);
+        vault_->holdClosed(refusal);
+    }
 
     // Every lock withdraws a pending review of the vault's originals.
     AppPlans* plans = model_->plans();
@@ -207,10 +213,12 @@ TamrelRuntime::TamrelRuntime(Options options)
         });
     });
     // Quitting stops work on files between two files, before the window is taken down, so each
-    // receipt says how far its run got.
+    // receipt says how far its run got; and work on the index between two batches, so Tamrel
+    // ends within moments whatever it was doing.
     CleanupModel& cleanup = *cleanup_;
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &model,
                      [&model, &cleanup] {
+                         model.stopForQuit();
                          model.plans()->stopFileWork();
                          cleanup.stopTrashing();
                      });
@@ -276,6 +284,20 @@ void TamrelRuntime::wireCleanup() {
             cleanup.requestAutomaticRefresh();
     });
     timer->start();
+}
+
+void TamrelRuntime::takeDataFolder() {
+    if (!refusal_)
+        return;
+    refusal_.reset();
+    model_->takeDataFolder();
+    cleanup_->release();
+    vault_->release();
+    if (!mainWindow_)
+        return;
+    wireCleanup();
+    if (mainWindow_->isVisible())
+        shell_->mainWindowShown();
 }
 
 void TamrelRuntime::showOnRequest(SingleInstance& instance) {
@@ -374,7 +396,8 @@ bool TamrelRuntime::openMainWindow() {
     });
     if (mainWindow_->isVisible())
         shell->mainWindowShown();
-    wireCleanup();
+    if (!refusal_)
+        wireCleanup();
     return true;
 }
 

@@ -20,6 +20,8 @@
 #include <QQuickWindow>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace tamrel {
 
@@ -76,6 +78,9 @@ public:
     bool openMainWindow();
     // Shows and raises the main window whenever a later launch of Tamrel asks `instance` for it.
     void showOnRequest(SingleInstance& instance);
+    // The data folder this Tamrel was refused came free: the library, the cleanup workspace and
+    // the vault open as at start, and the hot key is taken.
+    void takeDataFolder();
 
 private:
     void followQuitPolicy();
@@ -87,8 +92,8 @@ private:
     // changed files, activation and the 300-second refresh.
     void wireCleanup();
 
-    // Could not lock the data folder: another Tamrel may hold it.
-    bool refused_ = false;
+    // Why this Tamrel may not use its data folder (another Tamrel may hold it), when it may not.
+    std::optional<std::string> refusal_;
     std::shared_ptr<QuickFolderPicker> folderPicker_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<CleanupModel> cleanup_;

@@ -14,6 +14,10 @@
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +27,9 @@
 #include <sched.h>
 #include <set>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -799,6 +805,167 @@ TEST_F(FileIndexerTest, ConnectedMountPointWhoseDiskWasTakenAwayKeepsTheRows) {
             kept.push_back(row.path);
         EXPECT_EQ(kept, std::vector<std::string>{a});
     }
+}
+
+// A disk seen mounted at or above a connected folder, then taken away with something left where
+// it was (a program wrote into the empty mount point, or made the folder again): the disk is
+// absent whatever its mount point holds, for the running Tamrel and for one started meanwhile.
+// Its rows stay, nothing of what lies there now is indexed, and what is kept of its file system
+// stays. Once the disk is back, what was deleted from it leaves the index and what is kept stays.
+TEST_F(FileIndexerTest, ADiskSeenMountedIsAbsentWhateverItsMountPointHolds) {
+    struct Layout {
+        const char* name;
+        const char* mountPoint; // in the tree
+        const char* folder;     // the connected folder, in the tree
+    };
+    for (const Layout& layout : {Layout{"the disk's mount point", "disk", "disk"},
+                                 Layout{"a folder on the disk", "drive", "drive/Docs"}}) {
+        SCOPED_TRACE(layout.name);
+        const std::string mountPoint = tree / layout.mountPoint;
+        const std::string folder = tree.createFolder(layout.folder);
+        const std::string a = tree.createFile(std::string(layout.folder) + "/a.txt", "a");
+        const std::string b = tree.createFile(std::string(layout.folder) + "/b.txt", "b");
+        auto mounts = std::make_shared<FakeMounts>();
+        mounts->mounted.insert(mountPoint);
+        FileIndexerOptions probed = options();
+        probed.mounts = mounts;
+        auto keptPaths = [&](IndexStore& on) {
+            std::vector<std::string> kept;
+            for (const IndexScanRecord& row : on.scanRecords(folder))
+                kept.push_back(row.path);
+            std::sort(kept.begin(), kept.end());
+            return kept;
+        };
+        auto scanWith = [&](FileIndexer& with, IndexStore& on) {
+            return with.scan(folder, on, {}, false, [](std::int64_t, const std::string&) {});
+        };
+        FileIndexer diskIndexer(probed);
+        EXPECT_EQ(scanWith(diskIndexer, store).indexed, 2);
+        const std::optional<IndexStore::RootFileSystem> recorded = store.rootFileSystem(folder);
+        ASSERT_TRUE(recorded);
+        EXPECT_EQ(recorded->mountPoint, mountPoint);
+
+        // The disk goes, and what it leaves is no longer empty.
+        mounts->mounted.clear();
+        mounts->identity = "the file system under the mount point";
+        ::unlink(a.c_str());
+        ::unlink(b.c_str());
+        const std::string stray = tree.createFile(std::string(layout.folder) + "/stray.log",
+                                                  "written while the disk was away");
+        for (const bool restarted : {false, true}) {
+            SCOPED_TRACE(restarted ? "a Tamrel started while the disk is away" : "while running");
+            std::optional<IndexStore> reopened;
+            std::optional<FileIndexer> freshIndexer;
+            if (restarted) {
+                reopened.emplace(data / "index.sqlite");
+                freshIndexer.emplace(probed);
+            }
+            IndexStore& current = reopened ? *reopened : store;
+            FileIndexer& indexerNow = freshIndexer ? *freshIndexer : diskIndexer;
+            EXPECT_TRUE(indexerNow.diskIsAbsent(folder, current));
+            const ScanReport away = scanWith(indexerNow, current);
+            EXPECT_TRUE(away.diskAbsent);
+            EXPECT_EQ(away.indexed, 0);
+            EXPECT_TRUE(away.errors.empty());
+            EXPECT_EQ(keptPaths(current), (std::vector<std::string>{a, b}));
+            EXPECT_EQ(current.rootFileSystem(folder), recorded);
+        }
+
+        // The disk is back, without the file deleted from it.
+        ::unlink(stray.c_str());
+        mounts->mounted.insert(mountPoint);
+        mounts->identity = "first disk";
+        tree.createFile(std::string(layout.folder) + "/a.txt", "a");
+        EXPECT_FALSE(diskIndexer.diskIsAbsent(folder, store));
+        const ScanReport back = scanWith(diskIndexer, store);
+        EXPECT_FALSE(back.diskAbsent);
+        EXPECT_TRUE(back.errors.empty());
+        EXPECT_EQ(keptPaths(store), std::vector<std::string>{a});
+    }
+}
+
+constexpr const char* kRealMountFolder = "TAMREL_REAL_MOUNT_FOLDER";
+
+// Run only as the child of the test below, in a mount namespace of its own where it may mount
+// (`unshare -Urm`): a memory file system mounted at a connected folder, taken away with a file
+// written where it was, and mounted again.
+TEST(DISABLED_RealMountChild, ADiskTakenAwayKeepsItsRowsWhateverItsMountPointHolds) {
+    const std::string base = std::getenv(kRealMountFolder) ? std::getenv(kRealMountFolder) : "";
+    ASSERT_FALSE(base.empty());
+    const std::string disk = base + "/disk";
+    auto mountDisk = [&] {
+        ASSERT_EQ(::mount("tamrel-test-disk", disk.c_str(), "tmpfs", 0, "size=1m"), 0)
+            << std::strerror(errno);
+    };
+    auto write = [](const std::string& path, const std::string& text) {
+        std::ofstream(path) << text;
+    };
+    FileIndexerOptions options;
+    options.worker = test::testParserWorker();
+    options.homeDirectory = "/nonexistent-home";
+    options.cacheDirectory = base + "/cache";
+    options.mountTable = base + "/no-fstab";
+    FileIndexer mountIndexer(options);
+    IndexStore index(base + "/data/index.sqlite");
+    auto scanDisk = [&] {
+        return mountIndexer.scan(disk, index, {}, false, [](std::int64_t, const std::string&) {});
+    };
+    auto keptPaths = [&] {
+        std::vector<std::string> kept;
+        for (const IndexScanRecord& row : index.scanRecords(disk))
+            kept.push_back(row.path);
+        std::sort(kept.begin(), kept.end());
+        return kept;
+    };
+
+    mountDisk();
+    write(disk + "/a.txt", "a");
+    write(disk + "/b.txt", "b");
+    EXPECT_EQ(scanDisk().indexed, 2);
+    ASSERT_EQ(::umount(disk.c_str()), 0) << std::strerror(errno);
+    write(disk + "/stray.log", "written while the disk was away");
+    EXPECT_TRUE(mountIndexer.diskIsAbsent(disk, index));
+    const ScanReport away = scanDisk();
+    EXPECT_TRUE(away.diskAbsent);
+    EXPECT_EQ(keptPaths(), (std::vector<std::string>{disk + "/a.txt", disk + "/b.txt"}));
+
+    ::unlink((disk + "/stray.log").c_str());
+    mountDisk();
+    write(disk + "/a.txt", "a");
+    const ScanReport back = scanDisk();
+    EXPECT_FALSE(back.diskAbsent);
+    EXPECT_EQ(keptPaths(), std::vector<std::string>{disk + "/a.txt"});
+    ::umount(disk.c_str());
+}
+
+// The same with a real file system, where this machine lets a test mount one in a namespace of
+// its own.
+TEST(FileIndexerRealMount, ADiskTakenAwayKeepsItsRowsWhateverItsMountPointHolds) {
+    if (std::system("unshare -Urm true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no mount namespace can be made here (unshare -Urm)";
+    TempDir base;
+    base.createFolder("disk");
+    base.createFolder("data");
+    char self[4096] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv(kRealMountFolder, base.path().c_str(), 1);
+        const char* arguments[] = {"unshare",
+                                   "-Urm",
+                                   self,
+                                   "--gtest_filter=DISABLED_RealMountChild.*",
+                                   "--gtest_also_run_disabled_tests",
+                                   nullptr};
+        ::execvp("unshare", const_cast<char* const*>(arguments));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed (its output is above)";
 }
 
 // A folder under /mnt that never held a disk is an ordinary folder: when its files are all

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sqlite3.h>
+#include <stop_token>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 using namespace tamrel;
 
@@ -246,6 +249,52 @@ TEST_F(StoreTest, removals) {
     auto left = store.allFiles();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].path, "/Users/a/b/y.txt");
+}
+
+// A removal is made of batches, each a transaction of its own: a stop between two batches (or
+// before the first) ends it with Cancelled, and what the batches before it removed stays removed
+// while the rest stays whole, rows and word indexes alike. Removing again finishes the work, and
+// only then is the folder's file system forgotten.
+TEST_F(StoreTest, aRemovalStoppedBetweenItsBatchesKeepsWhatItRemoved) {
+    IndexStore store(path);
+    std::vector<std::string> rows;
+    for (int i = 0; i < 7; ++i) {
+        rows.push_back("/r/f" + std::to_string(i) + ".txt");
+        store.upsert(record(rows.back(), i + 1, "/r", "alpha " + std::to_string(i)));
+    }
+    store.upsert(record("/other/kept.txt", 1, "/other", "alpha kept"));
+    store.setRootFileSystem("/r", {.identity = 7, .mountPoint = "/r"});
+    store.setRemovalBatch(3);
+    auto rowsOf = [&](const std::string& root) { return store.scanRecords(root).size(); };
+
+    EXPECT_EQ(store.removeRootBatch("/r"), 3u);
+    EXPECT_EQ(rowsOf("/r"), 4u);
+    EXPECT_TRUE(store.rootFileSystem("/r")) << "forgotten before the rows were gone";
+
+    std::stop_source quit;
+    quit.request_stop();
+    const std::vector<std::pair<const char*, std::function<void()>>> stopped = {
+        {"a batch of the folder", [&] { store.removeRootBatch("/r", quit.get_token()); }},
+        {"the folder", [&] { store.removeRoot("/r", quit.get_token()); }},
+        {"listed rows", [&] { store.remove(rows, quit.get_token()); }},
+        {"every row", [&] { store.clear(quit.get_token()); }},
+    };
+    for (const auto& [name, removal] : stopped) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(removal(), Cancelled);
+        EXPECT_EQ(rowsOf("/r"), 4u);
+        EXPECT_EQ(rowsOf("/other"), 1u);
+        EXPECT_EQ(store.search({.text = "alpha"}, 10, 0).size(), 5u);
+        RawConnection raw(path);
+        EXPECT_EQ(raw.scalar("SELECT count(*) FROM files_fts_docsize"), "5");
+        EXPECT_EQ(raw.scalar("SELECT count(*) FROM files_names_docsize"), "5");
+    }
+
+    store.removeRoot("/r");
+    EXPECT_EQ(rowsOf("/r"), 0u);
+    EXPECT_FALSE(store.rootFileSystem("/r"));
+    ASSERT_EQ(store.search({.text = "alpha"}, 10, 0).size(), 1u);
+    EXPECT_EQ(store.search({.text = "alpha"}, 10, 0)[0].path, "/other/kept.txt");
 }
 
 TEST_F(StoreTest, scanRecordsAndDownloadMetadata) {

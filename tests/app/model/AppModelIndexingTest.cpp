@@ -611,55 +611,65 @@ public:
     std::set<std::string> mounted;
 };
 
-// A disk taken away from the connected folder it was mounted on leaves an empty folder behind:
-// the folder is unavailable and said to be, its files stay in the library, and once the disk is
+// A disk taken away from the connected folder it was mounted on leaves a folder behind, empty or
+// with something a program wrote there meanwhile: the folder is unavailable and said to be, its
+// files stay in the library (and nothing of what lies there now joins them), and once the disk is
 // back the folder is available again and what was deleted from the disk leaves the library.
 TEST(AppModelIndexing, AFolderWhoseDiskWasTakenAwayIsUnavailableUntilItIsBack) {
-    ModelHarness h;
-    const auto roots = h.connect({"Disk"});
-    const std::string a = h.home.createFile("Disk/a.txt", "a");
-    const std::string b = h.home.createFile("Disk/b.txt", "b");
-    auto mounts = std::make_shared<SwitchedMounts>();
-    mounts->mounted.insert(roots[0]);
-    FileIndexerOptions options;
-    options.homeDirectory = "/nonexistent-home";
-    options.mountTable = h.home / "no-fstab";
-    options.mounts = mounts;
-    h.scan = fileIndexerScan(options);
-    h.diskAbsence = fileIndexerDiskAbsence(options);
-    h.open();
-    h.model->folders()->rescan();
-    h.settle();
-    ASSERT_EQ(h.model->files()->size(), 2u);
+    for (const bool strayFile : {false, true}) {
+        SCOPED_TRACE(strayFile ? "a file written where the disk was" : "an empty mount point");
+        ModelHarness h;
+        const auto roots = h.connect({"Disk"});
+        const std::string a = h.home.createFile("Disk/a.txt", "a");
+        const std::string b = h.home.createFile("Disk/b.txt", "b");
+        auto mounts = std::make_shared<SwitchedMounts>();
+        mounts->mounted.insert(roots[0]);
+        FileIndexerOptions options;
+        options.homeDirectory = "/nonexistent-home";
+        options.mountTable = h.home / "no-fstab";
+        options.mounts = mounts;
+        h.scan = fileIndexerScan(options);
+        h.diskAbsence = fileIndexerDiskAbsence(options);
+        h.open();
+        h.model->folders()->rescan();
+        h.settle();
+        ASSERT_EQ(h.model->files()->size(), 2u);
 
-    mounts->mounted.clear();
-    std::filesystem::remove(a);
-    std::filesystem::remove(b);
-    h.model->folders()->rescan();
-    h.settle();
-    const std::string unavailable =
-        "Unavailable folder: " + roots[0] + ". Previous index retained.";
-    EXPECT_FALSE(h.model->folders()->roots()[0].available);
-    EXPECT_EQ(h.model->folders()->scanIssues(), std::vector<std::string>{unavailable});
-    EXPECT_EQ(h.model->folders()->connectionMessage().value_or("").toStdString(), unavailable);
-    EXPECT_EQ(h.model->files()->size(), 2u);
+        mounts->mounted.clear();
+        std::filesystem::remove(a);
+        std::filesystem::remove(b);
+        const std::string stray = h.home / "Disk/stray.log";
+        if (strayFile)
+            h.home.createFile("Disk/stray.log", "written while the disk was away");
+        h.model->folders()->rescan();
+        h.settle();
+        const std::string unavailable =
+            "Unavailable folder: " + roots[0] + ". Previous index retained.";
+        EXPECT_FALSE(h.model->folders()->roots()[0].available);
+        EXPECT_EQ(h.model->folders()->scanIssues(), std::vector<std::string>{unavailable});
+        EXPECT_EQ(h.model->folders()->connectionMessage().value_or("").toStdString(), unavailable);
+        ASSERT_EQ(h.model->files()->size(), 2u);
+        for (const LibraryRecord& file : *h.model->files())
+            EXPECT_NE(file.path, stray);
 
-    // A Tamrel started while the disk is away calls the folder unavailable before any scan.
-    h.model.reset();
-    h.settle();
-    h.open();
-    h.settle();
-    EXPECT_FALSE(h.model->folders()->roots()[0].available);
+        // A Tamrel started while the disk is away calls the folder unavailable before any scan.
+        h.model.reset();
+        h.settle();
+        h.open();
+        h.settle();
+        EXPECT_FALSE(h.model->folders()->roots()[0].available);
 
-    mounts->mounted.insert(roots[0]);
-    h.home.createFile("Disk/a.txt", "a");
-    h.model->folders()->rescan();
-    h.settle();
-    EXPECT_TRUE(h.model->folders()->roots()[0].available);
-    EXPECT_EQ(h.model->folders()->connectionMessage().value_or("").toStdString(),
-              "Connected folders are up to date.");
-    ASSERT_EQ(h.model->files()->size(), 1u);
-    EXPECT_EQ(h.model->files()->front().path, a);
+        std::filesystem::remove(stray);
+        mounts->mounted.insert(roots[0]);
+        h.home.createFile("Disk/a.txt", "a");
+        h.model->folders()->rescan();
+        h.settle();
+        EXPECT_TRUE(h.model->folders()->roots()[0].available);
+        EXPECT_EQ(h.model->folders()->connectionMessage().value_or("").toStdString(),
+                  "Connected folders are up to date.");
+        ASSERT_EQ(h.model->files()->size(), 1u);
+        EXPECT_EQ(h.model->files()->front().path, a);
+    }
 }
 
 TEST(AppModelIndexing, ExcludedFilesNeverReachTheIndexWhateverTheLineEnds) {

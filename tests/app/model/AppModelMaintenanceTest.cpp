@@ -212,6 +212,19 @@ TEST(AppModelMaintenance, AResetThatCannotClearShowsWhy) {
     EXPECT_TRUE(h.model->folders()->isPaused());
 }
 
+// A quit while the index is being cleared stops the clearing: the index stays whole and usable.
+TEST(AppModelMaintenance, AQuitStopsAResetAndLeavesTheIndexWhole) {
+    MaintenanceHarness h;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        h.store().upsert(record(h.roots[0], name));
+    h.refresh();
+    auto reset = probe(h.model->resetIndex());
+    h.model->stopForQuit();
+    h.settle();
+    EXPECT_TRUE(reset->done);
+    EXPECT_EQ(h.store().allFiles().size(), 3u) << "the clearing went on after the quit";
+}
+
 // ---- Disconnection ------------------------------------------------------------------------
 
 TEST(AppModelDisconnection, PurgesEveryStoredFormOfTheFolder) {
@@ -287,6 +300,44 @@ TEST(AppModelDisconnection, AnUnreadableIndexIsReportedAndTheFolderStillGoes) {
     EXPECT_TRUE(h.model->folders()->roots().empty());
     EXPECT_EQ(h.count(), 0);
     EXPECT_EQ(h.model->statusMessage(), "Folder access removed \u00b7 0 files remain indexed");
+}
+
+// A quit while a disconnected folder's rows leave the index stops the removal between two of its
+// batches: what was removed stays removed and the other folders' rows stay. The next start, whose
+// settings no longer list the folder, removes the rest before it shows the library.
+TEST(AppModelDisconnection, AQuitStopsTheRemovalBetweenBatchesAndTheNextStartFinishesIt) {
+    MaintenanceHarness h({"A", "B"});
+    for (int i = 0; i < 5; ++i)
+        h.store().upsert(record(h.roots[0], "a" + std::to_string(i) + ".txt"));
+    const FileRecord b = record(h.roots[1], "b.txt");
+    h.store().upsert(b);
+    h.refresh();
+    ASSERT_EQ(h.model->files()->size(), 6u);
+    h.store().setRemovalBatch(2);
+    auto rowsOfA = [&] { return h.store().scanRecords(h.roots[0]).size(); };
+
+    h.model->folders()->removeRoot(h.model->folders()->roots()[0]);
+    // The removal's first batch, then its answer, which hands the next batch to a worker.
+    while (rowsOfA() == 5u) {
+        ASSERT_TRUE(h.executor->runFirst()) << "the removal never began";
+        test::deliver();
+    }
+    test::deliver();
+    ASSERT_EQ(rowsOfA(), 3u);
+
+    h.model->stopForQuit();
+    h.settle();
+    EXPECT_EQ(rowsOfA(), 3u) << "the removal went on after the quit";
+    EXPECT_EQ(h.store().scanRecords(h.roots[1]).size(), 1u);
+    h.model.reset();
+    h.settle();
+
+    h.open();
+    h.refresh();
+    EXPECT_EQ(h.store().allFiles(), std::vector<FileRecord>{b});
+    ASSERT_EQ(h.model->folders()->roots().size(), 1u);
+    ASSERT_EQ(h.model->files()->size(), 1u);
+    EXPECT_EQ(h.model->files()->front().path, b.path);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "window/TamrelRuntime.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSignalSpy>
@@ -21,7 +22,6 @@ namespace {
 
 constexpr const char* kSecondLaunchDirectory = "TAMREL_SECOND_LAUNCH_DIR";
 constexpr const char* kSecondLaunchAnswer = "TAMREL_SECOND_LAUNCH_ANSWER_MS";
-constexpr const char* kSecondLaunchDeadline = "TAMREL_SECOND_LAUNCH_DEADLINE_MS";
 
 const char* outcomeName(SingleInstance::HandOver outcome) {
     switch (outcome) {
@@ -29,30 +29,44 @@ const char* outcomeName(SingleInstance::HandOver outcome) {
         return "shown";
     case SingleInstance::HandOver::becameFirst:
         return "became first";
-    case SingleInstance::HandOver::noLock:
-        return "no lock";
+    case SingleInstance::HandOver::waiting:
+        return "waiting";
     }
     return "";
 }
 
 // Run only as the child of the tests below: a launch of Tamrel over a data folder that a running
-// Tamrel already holds, taking the same first steps as the application. It prints "waiting" when
-// its first request goes unanswered, then "outcome: …" and, without a lock, the sentence.
+// Tamrel already holds, taking the same steps as the application. When the running Tamrel does
+// not answer at once it prints "waiting" and the sentence the window shows, then waits in its
+// event loop for the answer or the lock; it prints "outcome: …" once it knows.
 TEST(DISABLED_SecondLaunch, HandsOverToTheRunningTamrel) {
     const QString dataDirectory = qEnvironmentVariable(kSecondLaunchDirectory);
     ASSERT_FALSE(dataDirectory.isEmpty());
     SingleInstance::Timing timing;
     if (qEnvironmentVariableIsSet(kSecondLaunchAnswer))
         timing.answerMilliseconds = qEnvironmentVariableIntValue(kSecondLaunchAnswer);
-    if (qEnvironmentVariableIsSet(kSecondLaunchDeadline))
-        timing.deadlineMilliseconds = qEnvironmentVariableIntValue(kSecondLaunchDeadline);
     SingleInstance instance(dataDirectory, timing);
     ASSERT_TRUE(instance.isHeldElsewhere()) << "a second Tamrel would start";
-    const SingleInstance::HandOver outcome = instance.handOver(
-        SingleInstance::launcherActivationToken(), [] { std::cout << "waiting" << std::endl; });
+    const QByteArray token = SingleInstance::launcherActivationToken();
+    SingleInstance::HandOver outcome = instance.handOver(token);
+    if (outcome == SingleInstance::HandOver::waiting) {
+        std::cout << "waiting" << std::endl;
+        if (instance.refusal())
+            std::cout << "refusal: " << instance.refusal()->toStdString() << std::endl;
+        QEventLoop loop;
+        QObject::connect(&instance, &SingleInstance::lockTaken, &loop, [&] {
+            outcome = SingleInstance::HandOver::becameFirst;
+            loop.quit();
+        });
+        QObject::connect(&instance, &SingleInstance::shownElsewhere, &loop, [&] {
+            outcome = SingleInstance::HandOver::shown;
+            loop.quit();
+        });
+        instance.waitForLock(token);
+        loop.exec();
+    }
     std::cout << "outcome: " << outcomeName(outcome) << std::endl;
-    if (instance.refusal())
-        std::cout << "refusal: " << instance.refusal()->toStdString() << std::endl;
+    EXPECT_TRUE(instance.isFirst() || outcome == SingleInstance::HandOver::shown);
 }
 
 // A later launch in a process of its own, with `environment` over the test's own.
@@ -255,22 +269,29 @@ TEST(SingleInstanceTest, ALaunchDuringAQuitRunsOnceTheQuittingTamrelHasGone) {
     }
 }
 
-// A Tamrel that holds the lock and never answers: past the deadline the launch says so in one
-// sentence, and runs without a library to write.
-TEST(SingleInstanceTest, AHolderThatNeverAnswersIsSaidPastTheDeadline) {
+// A Tamrel that holds the lock and does not answer (its event loop is held up): the launch says
+// so at once, without waiting for it, and keeps its request pending. When that Tamrel comes back
+// and answers, it shows its window and the launch ends with status 0.
+TEST(SingleInstanceTest, AHolderThatDoesNotAnswerIsSaidAtOnceAndMayStillAnswer) {
     TempDir dir;
     const QString data = QString::fromStdString(dir.createFolder("data"));
     SingleInstance stuck(data);
     ASSERT_TRUE(stuck.isFirst());
-    SecondLaunch second(data, {{kSecondLaunchAnswer, "200"}, {kSecondLaunchDeadline, "800"}});
-    ASSERT_TRUE(second.endsWithoutAnswer()) << second.output;
-    EXPECT_TRUE(second.endedCleanly()) << second.output;
-    EXPECT_TRUE(second.says("outcome: no lock")) << second.output;
+    QSignalSpy shown(&stuck, &SingleInstance::showRequested);
+    SecondLaunch second(data, {{kSecondLaunchAnswer, "200"}});
+    ASSERT_TRUE(second.printsWithoutAnswer("refusal: ")) << second.output;
+    ASSERT_TRUE(second.printsWithoutAnswer(" has quit.\n")) << second.output;
     EXPECT_TRUE(second.says("refusal: Another Tamrel still holds the data folder " +
                             data.toStdString() +
-                            " and does not answer, so this one opens no library there; quit the "
-                            "other Tamrel, then open Tamrel again."))
+                            " and does not answer, so this one opens its library there once the "
+                            "other Tamrel has quit."))
         << second.output;
+    EXPECT_EQ(second.process.state(), QProcess::Running) << "the launch gave up waiting";
+
+    ASSERT_TRUE(second.endsWhileAnswering()) << second.output;
+    EXPECT_TRUE(second.endedCleanly()) << second.output;
+    EXPECT_TRUE(second.says("outcome: shown")) << second.output;
+    EXPECT_GE(shown.count(), 1) << "the running Tamrel was not asked";
 }
 
 // Where no lock can be had at all, the launch says why and the library is not opened: nothing is
