@@ -83,9 +83,10 @@ QtObject {
         return true;
     }
 
+    // The file at `index` was clicked: it becomes the current one, with the keyboard, where it
+    // stands (neither the view nor the page scrolls under the pointer), and the selected one.
     function clicked(index: int, path: string) {
-        keys.view.forceActiveFocus();
-        keys.view.currentIndex = index;
+        Kit.currentByPointer(keys.view, index);
         keys.downloads.selectFile(path);
     }
 }

@@ -333,10 +333,13 @@ Item {
             }
         }
 
-        FileDetailsPanel {
-            objectName: "brain-inspector"
-            visible: evidence.inspecting
-            Layout.fillHeight: true
+        // The room of the inspected file's details, kept while passages show, so that the
+        // passages keep their places as a click or "Inspect" shows the details.
+        FileDetailsColumn {
+            objectName: "brain-details-column"
+            detailsName: "brain-inspector"
+            shown: evidence.inspecting
+            visible: evidence.inspecting || evidence.state === EvidenceController.Results
             onRenameReviewOpening: outcome.reviewOpening()
         }
     }

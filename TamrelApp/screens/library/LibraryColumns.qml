@@ -306,11 +306,12 @@ RowLayout {
                         selected: fileRow.selected
                         accessibleFocused: fileRow.keyboardOn
                         onSelectRequested: {
-                            // A clicked row takes the keyboard too, so the arrows go on from it.
-                            fileList.forceActiveFocus();
+                            // A clicked row takes the keyboard too, so the arrows go on from it,
+                            // where it stands under the pointer.
+                            Kit.focusByPointer(fileList);
                             columns.library.selectClicked(fileRow.path);
                             if (fileRow.selected)
-                                fileList.currentIndex = fileRow.index;
+                                Kit.currentByPointer(fileList, fileRow.index);
                         }
                     }
                 }

@@ -8,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QLocale>
-#include <QStyleHints>
 #include <algorithm>
 
 namespace tamrel {
@@ -327,10 +326,6 @@ void LibraryController::select(const QString& path, bool control) {
 
 void LibraryController::selectClicked(const QString& path) {
     select(path, QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
-}
-
-int LibraryController::doubleClickInterval() const {
-    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
 void LibraryController::clearSelection() {

@@ -68,8 +68,6 @@ class LibraryController : public tamrel::ScreenController, public QQmlParserStat
     Q_PROPERTY(bool showsLoadMoreFolderFiles READ showsLoadMoreFolderFiles NOTIFY derivedChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY derivedChanged)
     Q_PROPERTY(QString selectedFilePath READ selectedFilePath NOTIFY derivedChanged)
-    // The desktop's double-click interval, in milliseconds.
-    Q_PROPERTY(int doubleClickInterval READ doubleClickInterval CONSTANT)
     // What the last Trash or Rename reviewed from the library did, once it is confirmed; empty
     // before, and again after a later action or a new search.
     Q_PROPERTY(QString actionOutcome READ actionOutcome NOTIFY actionOutcomeChanged)
@@ -153,7 +151,6 @@ public:
     Q_INVOKABLE void selectClicked(const QString& path);
     // Escape in a list of files: nothing stays selected, so the inspector closes.
     Q_INVOKABLE void clearSelection();
-    int doubleClickInterval() const;
     // The table's own gestures over its shown rows.
     Q_INVOKABLE void tableClick(int row, bool control, bool shift);
     // The row of `path` among the files shown, or -1.
