@@ -118,8 +118,10 @@ RowLayout {
                                                  : folderRow.hovered ? Kit.alpha(AppPalette.text, 0.06)
                                                                      : "transparent"
                 }
+                // A clicked folder takes the keyboard with its ring, as a clicked file does: the
+                // keys go on from it, and no file's ring stays behind beside the details.
                 onClicked: {
-                    folderList.currentIndex = folderRow.index;
+                    Kit.currentByPointer(folderList, folderRow.index);
                     columns.library.folder = folderRow.path;
                 }
                 // Return opens the folder the keyboard is on, as a click does.

@@ -147,6 +147,12 @@ QtObject {
         } else if (place.startsOnNoRow) {
             place.view.currentIndex = -1;
         }
+        // The details name the file the keyboard is on: a file it lands on while the selected
+        // one is not listed here (it is in another folder of the columns) becomes the selected one.
+        const landed = place.currentPath();
+        const selected = place.library.selectedFilePath;
+        if (landed.length > 0 && selected.length > 0 && landed !== selected)
+            place.library.select(landed, false);
         // Entered on no row, the list itself is where the keyboard is: the reader hears so (Qt
         // Quick tells nothing of a list that takes the focus).
         if (place.view.currentIndex < 0)

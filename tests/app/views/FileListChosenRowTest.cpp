@@ -1,5 +1,7 @@
-// A click or a double-click on a file of a list moves nothing under the pointer: a second
-// double-click at the same spot opens the same file.
+// A click or a double-click on a file of a list moves nothing under the pointer and makes that
+// file the keyboard's: a second double-click at the same spot opens the same file, the Menu key
+// and Return act on the file clicked, its ring shows, the details beside the list name it, and
+// the arrows go on from it without ever leaving the list at its ends, also after a menu.
 
 #include "views/FileListsFixture.h"
 
@@ -73,6 +75,27 @@ void settleAfterClick(FileLists& lists, const FileListCase& list) {
             << "the details of the file did not show";
     }
     lists.settle();
+}
+
+// Whether a focus ring shows over the middle of `row`.
+bool ringShownOn(QQuickItem* root, const QRectF& row) {
+    if (!root->isVisible() || root->opacity() <= 0)
+        return false;
+    if (root->objectName() == QLatin1String("focus-ring") &&
+        root->mapRectToScene(root->boundingRect()).contains(row.center()))
+        return true;
+    const QList<QQuickItem*> children = root->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [&](QQuickItem* child) { return ringShownOn(child, row); });
+}
+
+// Whether the keyboard is on the list: on an item of it.
+bool keyboardInList(const FileLists& lists, const FileListCase& list) {
+    QQuickItem* item = lists.host.item(list.list);
+    for (QQuickItem* at = lists.window()->activeFocusItem(); at; at = at->parentItem())
+        if (at == item)
+            return true;
+    return false;
 }
 
 std::string describe(const QRectF& rect) {
@@ -181,6 +204,126 @@ TEST_P(FileListSameSpot, ASecondDoubleClickThereOpensTheSameFile) {
               (row.path + QStringLiteral(" | ") + row.path).toStdString());
 }
 
+class FileListChosenRow : public ::testing::TestWithParam<FileListCase> {
+protected:
+    FileLists lists;
+
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(showList(lists, GetParam())); }
+
+    void click(const ShownRow& row) {
+        QTest::mouseClick(lists.window(), Qt::LeftButton, {},
+                          clickPointOf(GetParam(), row).toPoint());
+        ASSERT_NO_FATAL_FAILURE(settleAfterClick(lists, GetParam()));
+    }
+    void key(Qt::Key key) {
+        QTest::keyClick(lists.window(), key);
+        lists.settle();
+    }
+    // The file the keyboard is on, which must be in the list.
+    QString keyboardFile() {
+        EXPECT_TRUE(keyboardInList(lists, GetParam()))
+            << "the keyboard left the list for "
+            << (lists.window()->activeFocusItem()
+                    ? lists.window()->activeFocusItem()->objectName().toStdString()
+                    : std::string("nothing"));
+        return lists.keyboardFile();
+    }
+};
+
+// The keyboard is on the list's first file; a click on the second makes the second the
+// keyboard's: its ring shows, the Menu key opens its menu, Return opens it, the details name it,
+// and the next arrow goes on from it, which a reader hears.
+TEST_P(FileListChosenRow, AClickedFileIsTheOneTheKeysActOn) {
+    const FileListCase& list = GetParam();
+    ChosenRowOpenedFiles opened;
+    AccessibilityRecorder reader;
+    const QList<ShownRow> shown = lists.rows(list.list);
+    ASSERT_GE(shown.size(), 3);
+    ASSERT_NO_FATAL_FAILURE(enterRow(lists, list, shown[0]));
+
+    ASSERT_NO_FATAL_FAILURE(click(shown[1]));
+    const QString clicked = shown[1].path;
+    EXPECT_EQ(keyboardFile().toStdString(), clicked.toStdString());
+    EXPECT_TRUE(ringShownOn(lists.window()->contentItem(), shown[1].rect))
+        << "no ring shows where the keyboard is";
+    if (lists.models.model->selectedFile()) {
+        EXPECT_EQ(lists.models.model->selectedFile()->path, clicked.toStdString())
+            << "the details name another file";
+    }
+
+    key(Qt::Key_Menu);
+    EXPECT_EQ(lists.filesOfOpenMenus().join(QStringLiteral(" | ")).toStdString(),
+              clicked.toStdString());
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(lists.waitFor([&] { return lists.filesOfOpenMenus().isEmpty(); }));
+    EXPECT_EQ(keyboardFile().toStdString(), clicked.toStdString()) << "after the menu";
+
+    if (list.returnOpens) {
+        key(Qt::Key_Return);
+        EXPECT_EQ(opened.paths.join(QStringLiteral(" | ")).toStdString(), clicked.toStdString());
+    }
+
+    reader.events.clear();
+    key(list.nextKey);
+    const QString next = keyboardFile();
+    EXPECT_EQ(next.toStdString(), shown[2].path.toStdString());
+    const QStringList told = reader.told();
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(),
+                            [&](const QString& line) {
+                                return line.startsWith(QStringLiteral("focus ")) &&
+                                       line.contains(fileName(next));
+                            }))
+        << "a reader heard " << told.join(QStringLiteral(" | ")).toStdString();
+    if (list.details && lists.models.model->selectedFile()) {
+        EXPECT_EQ(lists.models.model->selectedFile()->path, next.toStdString())
+            << "the details name another file than the keyboard";
+    }
+}
+
+// At the list's first file, the keys back stay on it; at its last, the keys on stay on that:
+// the keyboard never leaves the list for nothing, also after the file's menu was open.
+TEST_P(FileListChosenRow, TheArrowsKeepToTheListAtItsEnds) {
+    const FileListCase& list = GetParam();
+    const QList<ShownRow> shown = lists.rows(list.list);
+    ASSERT_GE(shown.size(), 3);
+    ASSERT_NO_FATAL_FAILURE(click(shown[0]));
+    const QString first = shown[0].path;
+    ASSERT_EQ(keyboardFile().toStdString(), first.toStdString());
+
+    for (const Qt::Key back : {list.previousKey, Qt::Key_Up, Qt::Key_Home}) {
+        key(back);
+        EXPECT_EQ(keyboardFile().toStdString(), first.toStdString())
+            << QKeySequence(back).toString().toStdString() << " at the first file";
+    }
+    key(Qt::Key_Menu);
+    ASSERT_FALSE(lists.filesOfOpenMenus().isEmpty());
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(lists.waitFor([&] { return lists.filesOfOpenMenus().isEmpty(); }));
+    for (const Qt::Key back : {list.previousKey, Qt::Key_Up}) {
+        key(back);
+        EXPECT_EQ(keyboardFile().toStdString(), first.toStdString())
+            << QKeySequence(back).toString().toStdString() << " after the menu";
+    }
+
+    key(list.nextKey);
+    EXPECT_EQ(keyboardFile().toStdString(), shown[1].path.toStdString());
+    key(Qt::Key_End);
+    const QString last = keyboardFile();
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_NE(last.toStdString(), shown[1].path.toStdString()) << "End went nowhere";
+    for (const Qt::Key on : {list.nextKey, Qt::Key_Down, Qt::Key_End}) {
+        key(on);
+        EXPECT_EQ(keyboardFile().toStdString(), last.toStdString())
+            << QKeySequence(on).toString().toStdString() << " at the last file";
+    }
+    key(Qt::Key_Menu);
+    ASSERT_FALSE(lists.filesOfOpenMenus().isEmpty());
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(lists.waitFor([&] { return lists.filesOfOpenMenus().isEmpty(); }));
+    key(Qt::Key_Down);
+    EXPECT_EQ(keyboardFile().toStdString(), last.toStdString()) << "Down after the menu";
+}
+
 std::vector<FileListCase> everyListOfFiles() {
     std::vector<FileListCase> cases(std::begin(kFileLists), std::end(kFileLists));
     cases.insert(cases.end(), std::begin(kFileComparisons), std::end(kFileComparisons));
@@ -204,6 +347,8 @@ INSTANTIATE_TEST_SUITE_P(EveryList, FileListSameSpot, ::testing::ValuesIn(sameSp
                              return std::string(std::get<0>(testCase.param).name) + "_" +
                                     spot.str();
                          });
+INSTANTIATE_TEST_SUITE_P(EveryList, FileListChosenRow, ::testing::ValuesIn(everyListOfFiles()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace tamrel::test

@@ -557,6 +557,89 @@ TEST_F(LibraryKeyboardTest, TheColumnsFoldersTakeTheKeyboardAndReturnOpensOne) {
     EXPECT_TRUE(ringShown());
 }
 
+// A click on another folder takes the keyboard to that folder, with its ring, and leaves no ring
+// on a file the details do not show; the keyboard goes on into the folder's files on a file the
+// details then show, so that the Menu key opens the menu of the file they name.
+TEST_F(LibraryKeyboardTest, AClickedFolderTakesTheKeyboardAndItsFilesKeepToTheDetails) {
+    std::vector<LibraryRecord> records;
+    for (const char* path : {"a/one.txt", "a/two.txt", "b/three.txt", "b/four.txt"}) {
+        LibraryRecord record;
+        record.name = std::filesystem::path(path).filename().string();
+        record.path = notes.createFile(path, "notes");
+        record.kind = FileKind::document;
+        records.push_back(record);
+    }
+    open(records);
+    controller->setLayout(LibraryController::Columns);
+    settle(*executor);
+    auto* folders = qobject_cast<QQuickItem*>(find("library-folder-list"));
+    auto* files = qobject_cast<QQuickItem*>(find("library-folder-files"));
+    ASSERT_NE(folders, nullptr);
+    ASSERT_NE(files, nullptr);
+    const auto rowOf = [&](QQuickItem* list, const QString& path) -> QQuickItem* {
+        QMetaObject::invokeMethod(list, "forceLayout");
+        for (int index = 0; index < list->property("count").toInt(); ++index) {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                      Q_ARG(int, index));
+            if (row && row->property("path").toString() == path)
+                return row;
+        }
+        return nullptr;
+    };
+    const auto clickOn = [&](QQuickItem* row) {
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                          row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        settle(*executor);
+    };
+    const auto ringsOn = [&](QQuickItem* list) {
+        QStringList shown;
+        QMetaObject::invokeMethod(list, "forceLayout");
+        for (int index = 0; index < list->property("count").toInt(); ++index) {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                      Q_ARG(int, index));
+            for (QQuickItem* child : row ? row->childItems() : QList<QQuickItem*>())
+                if (child->objectName() == QLatin1String("focus-ring") && child->isVisible())
+                    shown << row->property("path").toString();
+        }
+        return shown;
+    };
+    const QString folderA = QString::fromStdString(notes / "a");
+    const QString folderB = QString::fromStdString(notes / "b");
+    controller->setFolder(folderA);
+    settle(*executor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(files, folderA + "/two.txt") != nullptr; }));
+    clickOn(rowOf(files, folderA + "/two.txt"));
+    ASSERT_EQ(controller->selectedFilePath(), folderA + "/two.txt");
+    ASSERT_TRUE(files->hasActiveFocus());
+
+    QQuickItem* folderRow = rowOf(folders, folderB);
+    ASSERT_NE(folderRow, nullptr);
+    clickOn(folderRow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(files, folderB + "/four.txt") != nullptr; }));
+    EXPECT_TRUE(folders->hasActiveFocus()) << focusName().toStdString();
+    auto* folderOn = folders->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(folderOn, nullptr);
+    EXPECT_EQ(folderOn->property("path").toString(), folderB);
+    EXPECT_EQ(ringsOn(folders), QStringList{folderB});
+    EXPECT_EQ(ringsOn(files), QStringList{}) << "a ring on a file the details do not name";
+
+    key(Qt::Key_Right);
+    ASSERT_TRUE(files->hasActiveFocus()) << focusName().toStdString();
+    auto* fileOn = files->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(fileOn, nullptr);
+    const QString keyboardFile = fileOn->property("path").toString();
+    EXPECT_TRUE(keyboardFile.startsWith(folderB + "/")) << keyboardFile.toStdString();
+    EXPECT_EQ(controller->selectedFilePath(), keyboardFile) << "the details name another file";
+    EXPECT_EQ(ringsOn(files), QStringList{keyboardFile});
+    key(Qt::Key_Menu);
+    QObject* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->property("path").toString(), keyboardFile);
+    key(Qt::Key_Escape);
+}
+
 // The keyboard left the table far down one view of the library; Tab into the table of another view
 // (the sidebar chose Images) tells of that view's files, never of a row the keyboard left behind
 // out of sight.
