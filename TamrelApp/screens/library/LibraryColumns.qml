@@ -176,6 +176,7 @@ RowLayout {
             LibraryKeyboardPlace {
                 view: fileList
                 library: columns.library
+                opensSelectedFolder: true
             }
 
             // Asks the current row to open its file or show its menu.

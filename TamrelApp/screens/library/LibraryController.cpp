@@ -328,6 +328,21 @@ void LibraryController::selectClicked(const QString& path) {
     select(path, QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
 }
 
+bool LibraryController::openSelectedFolder() {
+    const std::string selected = selectedFilePath().toStdString();
+    if (!folder_.isEmpty() || selected.empty() || !presented_)
+        return false;
+    const LibraryPresentation& presentation = presented_->presentation;
+    const PresentedRecords& records = *presented_->records;
+    for (const std::string& parent : presentation.parentPaths)
+        for (const LibraryPresentation::Position position : presentation.filesOf(parent))
+            if (records[position].path == selected) {
+                setFolder(QString::fromStdString(parent));
+                return true;
+            }
+    return false;
+}
+
 void LibraryController::clearSelection() {
     if (!source_ || source_->selectedIDs().empty())
         return;

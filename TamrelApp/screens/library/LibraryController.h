@@ -151,6 +151,10 @@ public:
     Q_INVOKABLE void selectClicked(const QString& path);
     // Escape in a list of files: nothing stays selected, so the inspector closes.
     Q_INVOKABLE void clearSelection();
+    // With no folder chosen, the columns open the folder that lists the selected file, so that
+    // the file the details name is a row of the files; false (and the folder as it was) while a
+    // folder is chosen, no file is selected or no folder lists it.
+    Q_INVOKABLE bool openSelectedFolder();
     // The table's own gestures over its shown rows.
     Q_INVOKABLE void tableClick(int row, bool control, bool shift);
     // The row of `path` among the files shown, or -1.

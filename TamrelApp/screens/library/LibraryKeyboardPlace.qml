@@ -14,6 +14,9 @@ QtObject {
 
     // Whether the list has no current row until the keyboard first reaches one (the table).
     property bool startsOnNoRow: false
+    // Whether the list is the columns' files, which open the folder of the selected file while
+    // no folder is chosen.
+    property bool opensSelectedFolder: false
 
     property string path: ""
     property int row: -1
@@ -133,7 +136,13 @@ QtObject {
         const files = place.view.model;
         if (!files)
             return;
-        const selectedRow = files.rowOf(place.library.selectedFilePath);
+        let selectedRow = files.rowOf(place.library.selectedFilePath);
+        // The selected file in another folder of the columns, none chosen (the layout changed to
+        // the columns): its folder opens, and the keyboard enters on it.
+        if (selectedRow < 0 && place.opensSelectedFolder && place.library.openSelectedFolder()) {
+            place.view.forceLayout();
+            selectedRow = files.rowOf(place.library.selectedFilePath);
+        }
         if (selectedRow >= 0)
             place.view.currentIndex = selectedRow;
         else if (place.row >= 0) {
@@ -148,7 +157,8 @@ QtObject {
             place.view.currentIndex = -1;
         }
         // The details name the file the keyboard is on: a file it lands on while the selected
-        // one is not listed here (it is in another folder of the columns) becomes the selected one.
+        // one is not listed here (it is in another folder the user chose in the columns) becomes
+        // the selected one.
         const landed = place.currentPath();
         const selected = place.library.selectedFilePath;
         if (landed.length > 0 && selected.length > 0 && landed !== selected)

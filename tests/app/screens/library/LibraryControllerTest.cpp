@@ -274,6 +274,30 @@ TEST_F(LibraryControllerTest, ColumnsBrowserFollowsTheChosenFolder) {
     EXPECT_EQ(controller->activeFolder(), u"/a");
 }
 
+// The columns open on the folder of the selected file while no folder is chosen; a folder the
+// user chose stays.
+TEST_F(LibraryControllerTest, TheColumnsOpenTheSelectedFilesFolderWhenNoneIsChosen) {
+    std::vector<LibraryRecord> records = numberedFiles(3, "/b");
+    const auto more = numberedFiles(2, "/a");
+    records.insert(records.end(), more.begin(), more.end());
+    source.filesList = asLibrary(records);
+    open();
+    controller->setLayout(LibraryController::Columns);
+    ASSERT_EQ(controller->activeFolder(), u"/a");
+    EXPECT_FALSE(controller->openSelectedFolder()) << "no file is selected";
+
+    controller->select(QStringLiteral("/b/file1.txt"), false);
+    ASSERT_EQ(controller->selectedFilePath(), u"/b/file1.txt");
+    EXPECT_TRUE(controller->openSelectedFolder());
+    EXPECT_EQ(controller->folder(), u"/b");
+    EXPECT_EQ(controller->folderFiles()->rowOf(QStringLiteral("/b/file1.txt")), 1);
+
+    controller->setFolder(QStringLiteral("/a"));
+    EXPECT_FALSE(controller->openSelectedFolder()) << "the folder the user chose changed";
+    EXPECT_EQ(controller->folder(), u"/a");
+    EXPECT_EQ(controller->selectedFilePath(), u"/b/file1.txt");
+}
+
 TEST_F(LibraryControllerTest, ListModelsStayConsistentWhileGrowingAndReset) {
     source.filesList = asLibrary(numberedFiles(450));
     open();

@@ -621,7 +621,7 @@ TEST_F(LibraryKeyboardTest, AClickedFolderTakesTheKeyboardAndItsFilesKeepToTheDe
     EXPECT_TRUE(folders->hasActiveFocus()) << focusName().toStdString();
     auto* folderOn = folders->property("currentItem").value<QQuickItem*>();
     ASSERT_NE(folderOn, nullptr);
-    EXPECT_EQ(folderOn->property("path").toString(), folderB);
+    EXPECT_EQ(folderOn->property("path").toString().toStdString(), folderB.toStdString());
     EXPECT_EQ(ringsOn(folders), QStringList{folderB});
     EXPECT_EQ(ringsOn(files), QStringList{}) << "a ring on a file the details do not name";
 
@@ -631,13 +631,52 @@ TEST_F(LibraryKeyboardTest, AClickedFolderTakesTheKeyboardAndItsFilesKeepToTheDe
     ASSERT_NE(fileOn, nullptr);
     const QString keyboardFile = fileOn->property("path").toString();
     EXPECT_TRUE(keyboardFile.startsWith(folderB + "/")) << keyboardFile.toStdString();
-    EXPECT_EQ(controller->selectedFilePath(), keyboardFile) << "the details name another file";
+    EXPECT_EQ(controller->selectedFilePath().toStdString(), keyboardFile.toStdString())
+        << "the details name another file";
     EXPECT_EQ(ringsOn(files), QStringList{keyboardFile});
     key(Qt::Key_Menu);
     QObject* menu = openMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->property("path").toString(), keyboardFile);
+    EXPECT_EQ(menu->property("path").toString().toStdString(), keyboardFile.toStdString());
     key(Qt::Key_Escape);
+}
+
+// A file selected in another layout, in a folder the columns do not show first: the keyboard
+// enters the columns' files on that file, in its folder, and the selection stays.
+TEST_F(LibraryKeyboardTest, TheColumnsEnterOnTheFileSelectedInAnotherLayout) {
+    std::vector<LibraryRecord> records;
+    for (const char* path : {"a/one.txt", "a/two.txt", "b/three.txt", "b/four.txt"}) {
+        LibraryRecord record;
+        record.name = std::filesystem::path(path).filename().string();
+        record.path = notes.createFile(path, "notes");
+        record.kind = FileKind::document;
+        records.push_back(record);
+    }
+    open(records);
+    controller->setLayout(LibraryController::Columns);
+    settle(*executor);
+    const QString folderB = QString::fromStdString(notes / "b");
+    const QString wanted = folderB + "/four.txt";
+    controller->select(wanted, false);
+    settle(*executor);
+    auto* files = qobject_cast<QQuickItem*>(find("library-folder-files"));
+    ASSERT_NE(files, nullptr);
+    const auto firstListed = [&] {
+        QMetaObject::invokeMethod(files, "forceLayout");
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(files, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                  Q_ARG(int, 0));
+        return row ? row->property("path").toString() : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !firstListed().isEmpty(); }));
+    ASSERT_FALSE(firstListed().startsWith(folderB + "/")) << "the columns show its folder first";
+
+    ASSERT_TRUE(tabTo(QStringLiteral("library-folder-files")));
+    auto* fileOn = files->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(fileOn, nullptr);
+    EXPECT_EQ(fileOn->property("path").toString().toStdString(), wanted.toStdString());
+    EXPECT_EQ(controller->selectedFilePath().toStdString(), wanted.toStdString());
+    EXPECT_EQ(controller->folder().toStdString(), folderB.toStdString());
 }
 
 // The keyboard left the table far down one view of the library; Tab into the table of another view
