@@ -17,6 +17,13 @@ RowLayout {
     readonly property Item filesView: fileList
     spacing: 0
 
+    // Shown (another layout was left for them), the columns open the folder of the file selected
+    // there, before the keyboard comes: it enters on that file, the one the details name.
+    onVisibleChanged: {
+        if (columns.visible)
+            columns.library.openSelectedFolder();
+    }
+
     ColumnLayout {
         spacing: 0
         Layout.preferredWidth: 190

@@ -330,7 +330,8 @@ void LibraryController::selectClicked(const QString& path) {
 
 bool LibraryController::openSelectedFolder() {
     const std::string selected = selectedFilePath().toStdString();
-    if (!folder_.isEmpty() || selected.empty() || !presented_)
+    if ((!folder_.isEmpty() && selectionAtFolderChoice_ == selectedFilePath()) ||
+        selected.empty() || !presented_)
         return false;
     const LibraryPresentation& presentation = presented_->presentation;
     const PresentedRecords& records = *presented_->records;
@@ -457,6 +458,7 @@ void LibraryController::setFolder(const QString& folder) {
     if (folder_ == folder)
         return;
     folder_ = folder;
+    selectionAtFolderChoice_ = selectedFilePath();
     emit folderChanged();
     filePage_.reset();
     updateLimits();

@@ -151,9 +151,10 @@ public:
     Q_INVOKABLE void selectClicked(const QString& path);
     // Escape in a list of files: nothing stays selected, so the inspector closes.
     Q_INVOKABLE void clearSelection();
-    // With no folder chosen, the columns open the folder that lists the selected file, so that
-    // the file the details name is a row of the files; false (and the folder as it was) while a
-    // folder is chosen, no file is selected or no folder lists it.
+    // The columns open the folder that lists the selected file, so that the file the details
+    // name is a row of the files: while no folder is chosen, or the selection changed since one
+    // was (in another layout). False, and the folder as it was, when a folder was chosen with
+    // this selection, no file is selected or no folder lists it.
     Q_INVOKABLE bool openSelectedFolder();
     // The table's own gestures over its shown rows.
     Q_INVOKABLE void tableClick(int row, bool control, bool shift);
@@ -253,6 +254,9 @@ private:
     Layout layout_ = Grid;
     FileOrdering ordering_ = FileOrdering::recent;
     QString folder_;
+    // The selected file as the folder was last chosen: a folder chosen with the selection as it
+    // stands now is the user's choice over the selected file's own folder.
+    QString selectionAtFolderChoice_;
     bool selectingFiles_ = false;
     bool editingFilters_ = false;
     bool saving_ = false;

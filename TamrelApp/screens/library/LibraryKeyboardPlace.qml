@@ -137,8 +137,8 @@ QtObject {
         if (!files)
             return;
         let selectedRow = files.rowOf(place.library.selectedFilePath);
-        // The selected file in another folder of the columns, none chosen (the layout changed to
-        // the columns): its folder opens, and the keyboard enters on it.
+        // The selected file in another folder of the columns, chosen before it (in another
+        // layout): its folder opens, and the keyboard enters on it.
         if (selectedRow < 0 && place.opensSelectedFolder && place.library.openSelectedFolder()) {
             place.view.forceLayout();
             selectedRow = files.rowOf(place.library.selectedFilePath);
