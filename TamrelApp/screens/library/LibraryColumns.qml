@@ -317,11 +317,14 @@ RowLayout {
                         accessibleFocused: fileRow.keyboardOn
                         onSelectRequested: {
                             // A clicked row takes the keyboard too, so the arrows go on from it,
-                            // where it stands under the pointer.
-                            Kit.focusByPointer(fileList);
+                            // where it stands under the pointer. Chosen and made current before
+                            // the list takes the keyboard, so that the list enters on it: a reader
+                            // hears the file clicked, never the row the list would have entered on.
                             columns.library.selectClicked(fileRow.path);
                             if (fileRow.selected)
                                 Kit.currentByPointer(fileList, fileRow.index);
+                            else
+                                Kit.focusByPointer(fileList);
                         }
                     }
                 }

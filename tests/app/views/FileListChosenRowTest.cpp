@@ -241,9 +241,16 @@ TEST_P(FileListChosenRow, AClickedFileIsTheOneTheKeysActOn) {
     ASSERT_GE(shown.size(), 3);
     ASSERT_NO_FATAL_FAILURE(enterRow(lists, list, shown[0]));
 
+    reader.events.clear();
     ASSERT_NO_FATAL_FAILURE(click(shown[1]));
     const QString clicked = shown[1].path;
     EXPECT_EQ(keyboardFile().toStdString(), clicked.toStdString());
+    // A reader hears of the file clicked, of no other on the way.
+    for (const QString& line : reader.told()) {
+        if (line.startsWith(QStringLiteral("focus ")) && line.contains(QStringLiteral("note-"))) {
+            EXPECT_TRUE(line.contains(fileName(clicked))) << line.toStdString();
+        }
+    }
     EXPECT_TRUE(ringShownOn(lists.window()->contentItem(), shown[1].rect))
         << "no ring shows where the keyboard is";
     if (lists.models.model->selectedFile()) {

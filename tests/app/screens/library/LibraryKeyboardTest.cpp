@@ -639,6 +639,24 @@ TEST_F(LibraryKeyboardTest, AClickedFolderTakesTheKeyboardAndItsFilesKeepToTheDe
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->property("path").toString().toStdString(), keyboardFile.toStdString());
     key(Qt::Key_Escape);
+
+    // Back on the folders, a click on a file of another folder: that file is selected and the
+    // keyboard's, and a reader hears of it alone, of no file the keyboard passed on its way.
+    clickOn(rowOf(folders, folderA));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(files, folderA + "/one.txt") != nullptr; }));
+    ASSERT_TRUE(folders->hasActiveFocus());
+    const QString clicked = folderA + "/one.txt";
+    accessibility.events.clear();
+    clickOn(rowOf(files, clicked));
+    EXPECT_EQ(controller->selectedFilePath().toStdString(), clicked.toStdString());
+    fileOn = files->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(fileOn, nullptr);
+    EXPECT_EQ(fileOn->property("path").toString().toStdString(), clicked.toStdString());
+    for (const QString& line : accessibility.told()) {
+        if (line.startsWith(QStringLiteral("focus ")) && line.contains(QStringLiteral(".txt"))) {
+            EXPECT_TRUE(line.contains(QStringLiteral("one.txt"))) << line.toStdString();
+        }
+    }
 }
 
 // A file selected in another layout, in a folder the columns do not show first: the keyboard
