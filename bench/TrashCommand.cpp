@@ -1,6 +1,9 @@
 // tamrel-bench trash: plans, confirms and executes a Trash plan the way the application does, and
 // optionally undoes it, timing each step. `--history N` first gives the data folder an action
-// journal of N earlier receipts, to time a Trash against a long history.
+// journal of N earlier receipts, to time a Trash against a long history. `--reopen` then opens the
+// journal again as the next start does and says how many of the files that left their place it
+// records where they are (a run that could not write its journal, on a full disk, prints its
+// receipt as it stands in memory and what it threw).
 
 #include "BenchCommand.h"
 #include "actions/ActionJournal.h"
@@ -11,10 +14,13 @@
 #include "common/Paths.h"
 #include "index/FileRecord.h"
 
+#include <algorithm>
 #include <dirent.h>
 #include <iostream>
 #include <set>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <system_error>
 
 namespace {
 
@@ -68,10 +74,47 @@ std::size_t receiptsKept(const std::string& dataDirectory) {
     return kept.size();
 }
 
+bool presentAt(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The journal opened again as the next start opens it: of the files that left their place, those
+// its receipt for `id` records where they are, and those it does not.
+Json reopenedFigures(const std::string& journal, const std::string& id,
+                     const std::vector<FileRecord>& files) {
+    FileActionService reopened(FileActionService::Deferred{}, journal);
+    reopened.open();
+    std::vector<ActionReceipt> history = reopened.history();
+    const auto receipt = std::ranges::find(history, id, &ActionReceipt::id);
+    std::size_t moved = 0;
+    std::size_t recorded = 0;
+    Json unrecorded = Json::array();
+    for (const FileRecord& file : files) {
+        if (presentAt(file.path))
+            continue;
+        ++moved;
+        const bool found =
+            receipt != history.end() &&
+            std::ranges::any_of(receipt->entries, [&](const ActionEntry& entry) {
+                return entry.originalPath == file.path && presentAt(entry.currentPath);
+            });
+        if (found)
+            ++recorded;
+        else
+            unrecorded.push_back(file.path);
+    }
+    return Json{{"step", "reopen"},
+                {"filesMoved", moved},
+                {"filesRecorded", recorded},
+                {"unrecorded", unrecorded}};
+}
+
 int runTrash(const std::vector<std::string>& args) {
     std::string dataDirectory;
     std::string root;
     bool undo = false;
+    bool reopen = false;
     std::optional<std::size_t> history;
     std::vector<FileRecord> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -83,6 +126,8 @@ int runTrash(const std::vector<std::string>& args) {
             history = std::stoull(args[++i]);
         } else if (args[i] == "--undo") {
             undo = true;
+        } else if (args[i] == "--reopen") {
+            reopen = true;
         } else {
             FileRecord record;
             record.path = paths::standardize(args[i]);
@@ -92,7 +137,7 @@ int runTrash(const std::vector<std::string>& args) {
     }
     if (dataDirectory.empty() || root.empty() || files.empty())
         throw std::invalid_argument(
-            "usage: trash --data-dir DIR --root ROOT [--history N] [--undo] FILE...");
+            "usage: trash --data-dir DIR --root ROOT [--history N] [--undo] [--reopen] FILE...");
     const std::vector<std::string> roots{paths::standardize(root)};
     const std::string journal = paths::join(dataDirectory, "actions.json");
     if (history) {
@@ -107,13 +152,27 @@ int runTrash(const std::vector<std::string>& args) {
     double start = monotonicSeconds();
     ActionPlan plan = service.plan(files, FileOperation::trash, std::nullopt, roots);
     double planned = monotonicSeconds();
-    ActionReceipt receipt = service.execute(plan, plan.id, roots);
+    ActionReceipt receipt;
+    std::optional<std::string> thrown;
+    try {
+        receipt = service.execute(plan, plan.id, roots);
+    } catch (const std::system_error& error) {
+        // Only a run that could not write its journal throws once it began.
+        if (!reopen)
+            throw;
+        thrown = error.what();
+        const std::vector<ActionReceipt> inMemory = service.history();
+        if (!inMemory.empty() && inMemory.front().id == plan.id)
+            receipt = inMemory.front();
+    }
     double executed = monotonicSeconds();
     Json line{{"step", "execute"},
               {"files", plan.items.size()},
               {"planSeconds", planned - start},
               {"executeSeconds", executed - planned},
               {"receipt", receipt}};
+    if (thrown)
+        line["thrown"] = *thrown;
     if (history) {
         line["history"] = Json{{"earlierReceipts", *history},
                                {"openSeconds", start - opening},
@@ -123,8 +182,10 @@ int runTrash(const std::vector<std::string>& args) {
             line["history"]["archivedAs"] = paths::lastComponent(*opened.archivedAs);
     }
     std::cout << line.dump() << std::endl;
+    if (reopen)
+        std::cout << reopenedFigures(journal, plan.id, files).dump() << std::endl;
     if (!undo)
-        return receipt.error ? 1 : 0;
+        return receipt.error || thrown ? 1 : 0;
 
     start = monotonicSeconds();
     ActionReceipt restored = service.undo(receipt.id, roots);
@@ -136,6 +197,6 @@ int runTrash(const std::vector<std::string>& args) {
 }
 
 const bench::BenchRegistration trashRegistration{
-    "trash", {"--data-dir DIR --root ROOT [--history N] [--undo] FILE...", &runTrash}};
+    "trash", {"--data-dir DIR --root ROOT [--history N] [--undo] [--reopen] FILE...", &runTrash}};
 
 } // namespace

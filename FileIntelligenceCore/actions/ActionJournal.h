@@ -1,14 +1,12 @@
 #pragma once
 
 #include "actions/ActionReceipt.h"
-#include "common/Date.h"
-#include "platform/JournalFile.h"
+#include "common/JsonFwd.h"
+#include "platform/MoveJournal.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace tamrel {
@@ -26,95 +24,49 @@ struct ActionJournalLimits {
     std::size_t keptAfterArchive = std::size_t{8} << 20;
 };
 
-// What opening the action journal found besides the receipts.
-struct ActionJournalOpening {
-    // The dated name under which a long history was kept aside ("actions-20241201-101112.json").
-    std::optional<std::string> archivedAs;
-    // How many runs, moves or restores a process that stopped in the middle left open, now
-    // settled from where the files are.
-    std::size_t settled = 0;
+// What the action journal's lines say of Trash, rename and Undo runs.
+struct ActionMoves {
+    using Receipt = ActionReceipt;
+    using Entry = ActionEntry;
+    // The entry as it will read, its snapshot the one planned: the file's identity.
+    struct Intent {
+        ActionEntry entry;
+        bool operator==(const Intent&) const = default;
+    };
+    using Stop = std::string; // the receipt's error
+    static constexpr bool undoable = true;
+
+    static std::uint64_t device(const ActionEntry& entry) { return entry.snapshot.device; }
+    static std::uint64_t inode(const ActionEntry& entry) { return entry.snapshot.inode; }
+    static std::uint64_t device(const Intent& intent) { return device(intent.entry); }
+    static std::uint64_t inode(const Intent& intent) { return inode(intent.entry); }
+    static void encodeIntent(Json& line, const Intent& intent);
+    static Intent decodeIntent(const Json& line);
+    static void addEntry(ActionReceipt& receipt, ActionEntry entry);
+    static Json encodeStop(const Stop& error);
+    static Stop decodeStop(const Json& line, const ActionReceipt& receipt);
+    static void applyStop(ActionReceipt& receipt, Stop error);
+    static Stop unfinished(std::size_t completed, const std::string& lost);
+    static std::string lostNote(const std::string& originalPath);
+    static std::string damaged(const std::string& path, const std::string& detail);
 };
 
-// The action journal `actions.json` and the receipts it holds, oldest first. Every change is
-// made in memory first and then recorded on disk as one appended line (see JournalFile), so a
-// recording costs the same however long the history is, and a failed recording leaves the change
-// in memory. A move is recorded twice: its intent before the file moves and its entry after, so
-// that a process killed in between leaves the move findable; opening the journal settles such an
-// intent from where the file is.
-//
-// Not thread-safe; the file-action service serialises the calls.
-class ActionJournal {
+extern template class MoveJournal<ActionMoves>;
+
+// The action journal `actions.json`: the receipts of every Trash and rename, oldest first, with
+// what each Undo brought back (see MoveJournal). A long history is kept aside at opening under a
+// dated name (see ActionJournalLimits).
+class ActionJournal : public MoveJournal<ActionMoves> {
 public:
     using Limits = ActionJournalLimits;
 
     explicit ActionJournal(std::string path, JournalFile::WriteHook hook = {}, Limits limits = {});
 
-    const std::string& path() const { return file_.path(); }
-
-    // Reads the journal (none: an empty history). Settles what a stopped process left open:
-    // a move is recorded where the file is found, a restore where the file is back, a run that
-    // never finished says how far it got. Rewrites the journal whole when that changed it, when
-    // its appended lines outgrow its array, or when a crash cut its last line short; archives a
-    // long history (see Limits). Throws DamagedFileError when it cannot be decoded (left
-    // as it is) and std::system_error when it cannot be read or written.
-    ActionJournalOpening open(Date now);
-
     // The receipts a journal (or a dated copy of one) at `path` holds, as opening would read
     // them, without settling or writing anything. Throws as open() does.
     static std::vector<ActionReceipt> read(const std::string& path);
-
-    const std::vector<ActionReceipt>& receipts() const { return receipts_; }
-    // The receipt with `id` (upper-case), or null.
-    const ActionReceipt* find(const std::string& id) const;
-
-    // Each records one change, first in memory, then on disk. A failure to write throws
-    // std::system_error with the change kept in memory; the next recording then writes the
-    // journal whole.
-    //
-    // A run begins: its receipt, without entries, and how many items its plan holds.
-    void begin(ActionReceipt receipt, std::size_t items);
-    // A file is about to move to `intended.currentPath` (its planned snapshot in `snapshot`).
-    void moving(const std::string& id, ActionEntry intended);
-    // A file moved; its entry.
-    void moved(const std::string& id, ActionEntry entry);
-    // The run ended early, for the reason `error`.
-    void stopped(const std::string& id, std::string error);
-    // Entry `index` is about to move back, and has.
-    void restoring(const std::string& id, std::size_t index);
-    void restored(const std::string& id, std::size_t index);
-    // Every entry is back.
-    void undone(const std::string& id);
-
-    // The journal's text as a whole: the array of receipts, then any move or restore under way.
-    std::string whole() const;
-
-private:
-    struct Run {
-        std::string id;
-        std::size_t items = 0;
-    };
-    struct OpenMove {
-        std::string id;
-        ActionEntry entry;
-    };
-    struct OpenRestore {
-        std::string id;
-        std::size_t index = 0;
-    };
-
-    struct Replayed;
-    static Replayed replay(const std::string& path, const JournalFile::Contents& contents);
-    ActionReceipt& receipt(const std::string& id);
-    void record(const Json& change);
-    void index();
-
-    JournalFile file_;
-    Limits limits_;
-    std::vector<ActionReceipt> receipts_; // oldest first
-    std::unordered_map<std::string, std::size_t> positions_;
-    std::optional<Run> running_; // the run under way, until its last item is recorded
-    std::optional<OpenMove> openMove_;
-    std::optional<OpenRestore> openRestore_;
 };
+
+using ActionJournalOpening = MoveJournalOpening;
 
 } // namespace tamrel

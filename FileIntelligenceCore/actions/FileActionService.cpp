@@ -135,19 +135,24 @@ void FileActionService::validateUndo(const ActionEntry& entry,
         refuseAction(msg::kMovedFileChanged);
 }
 
-std::string FileActionService::move(const PlannedFileAction& item,
-                                    const std::function<void(const std::string&)>& intent) const {
+std::string FileActionService::move(const PlannedFileAction& item, const MoveIntent& intent) const {
     if (item.operation == FileOperation::trash) {
         trash::MoveOptions options;
-        // The Trash reserves the item's name first; the intent names that place.
-        options.beforeMove = [&intent](const trash::TrashedItem& reserved) {
-            intent(reserved.trashedPath);
+        // The intent names the item's place in the Trash and its info file before the info file
+        // is reserved, so no reservation is ever left that the journal does not know of.
+        options.beforeReserve = [&intent](const trash::TrashedItem& place,
+                                          const std::string& info) {
+            intent(place.trashedPath, info);
         };
+        if (hooks_.afterReserve)
+            options.beforeMove = [&](const trash::TrashedItem& reserved) {
+                hooks_.afterReserve(item, reserved.trashedPath);
+            };
         return trash::moveToTrash(item.sourcePath, options).trashedPath;
     }
     if (!item.destinationPath)
         refuseAction(msg::kMissingDestination);
-    intent(*item.destinationPath);
+    intent(*item.destinationPath, std::nullopt);
     // Never replaces: a name taken since the verification makes the move fail.
     renameNoReplace(item.sourcePath, *item.destinationPath);
     return *item.destinationPath;
@@ -202,10 +207,14 @@ ActionReceipt FileActionService::execute(const ActionPlan& plan, const std::stri
                 throw QuitRequested();
             // The intent is on disk before the file moves, so a process killed in between leaves
             // the move findable (the journal settles it when it is next opened).
-            const std::string newPath = move(item, [&](const std::string& destination) {
-                journal_.moving(id, ActionEntry{item.sourcePath, destination, item.operation,
-                                                item.snapshot, false, std::nullopt});
-            });
+            const std::string newPath =
+                move(item, [&](const std::string& destination,
+                               const std::optional<std::string>& trashInfo) {
+                    journal_.moving(id,
+                                    {ActionEntry{item.sourcePath, destination, item.operation,
+                                                 item.snapshot, false, std::nullopt}},
+                                    trashInfo);
+                });
             // From here the file has moved: the receipt must name its new place whatever
             // happens next. When it cannot be read there, the entry keeps the snapshot that was
             // verified just before the move, and the run stops.

@@ -35,6 +35,8 @@ struct FileActionHooks {
     std::function<void(const ActionEntry&)> beforeRestore;
     // During an undo, after the entry moved back, before that is recorded.
     std::function<void(const ActionEntry&)> afterRestore;
+    // During a Trash, once the item's name in the Trash is reserved, just before it moves there.
+    std::function<void(const PlannedFileAction&, const std::string& trashedPath)> afterReserve;
 };
 
 // How a service opens its journal.
@@ -131,9 +133,11 @@ private:
                           const std::vector<std::string>& roots) const;
     void validate(const PlannedFileAction& item, const std::vector<std::string>& roots) const;
     void validateUndo(const ActionEntry& entry, const std::vector<std::string>& roots) const;
-    // Moves the item, calling `intent` with where it goes just before it moves.
-    std::string move(const PlannedFileAction& item,
-                     const std::function<void(const std::string&)>& intent) const;
+    // Moves the item, calling `intent` with where it goes before it moves: for the Trash before
+    // its name there is reserved, with the text of the info file about to be reserved.
+    using MoveIntent = std::function<void(const std::string& destination,
+                                          const std::optional<std::string>& trashInfo)>;
+    std::string move(const PlannedFileAction& item, const MoveIntent& intent) const;
     // Opens the journal unless it is open; rethrows an earlier failure to open it. The mutex is
     // held.
     FileActionJournalOpening openLocked();

@@ -3,14 +3,13 @@
 #include "cleanup/CleanupFileIdentity.h"
 #include "cleanup/CleanupReceipt.h"
 #include "common/Date.h"
-#include "platform/JournalFile.h"
+#include "common/JsonFwd.h"
+#include "platform/MoveJournal.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tamrel {
@@ -19,16 +18,46 @@ namespace tamrel {
 // to restore moved files."
 std::string cleanupStoppedError(std::size_t moved, const std::string& reason);
 
-// The file `cleanup-actions.json`, mode 0600, at most 32 MiB: the compact JSON array of receipts,
-// oldest first, as last written whole, then one appended line per step of a run (see
-// JournalFile), so that recording a move costs the same however long the history is. A move is
-// recorded before the item moves and again after, so that a process killed in between leaves the
-// move findable; loading settles it from where the item is.
-//
-// Not thread-safe; the trash service serialises the calls. Each recording of a run's step takes
-// the service's receipts, the run's receipt last, already changed in memory: when the file is
-// missing or was replaced behind the journal's back, they are written whole instead.
-class CleanupJournal {
+// What the cleanup journal's lines say of cleanup runs.
+struct CleanupMoves {
+    using Receipt = CleanupReceipt;
+    using Entry = CleanupActionEntry;
+    // The entry as it will read, and the identity the item was reviewed with.
+    struct Intent {
+        CleanupActionEntry entry;
+        CleanupFileIdentity identity;
+        bool operator==(const Intent&) const = default;
+    };
+    // The receipt's "error" and "stop".
+    struct Stop {
+        std::optional<std::string> error;
+        std::optional<CleanupStop> stop;
+    };
+    static constexpr bool undoable = false;
+
+    static std::uint64_t device(const Intent& intent) { return intent.identity.device; }
+    static std::uint64_t inode(const Intent& intent) { return intent.identity.inode; }
+    static void encodeIntent(Json& line, const Intent& intent);
+    static Intent decodeIntent(const Json& line);
+    // A move is recorded once it happened and again once it was verified (as earlier Tamrels did):
+    // the second takes the first's place.
+    static void addEntry(CleanupReceipt& receipt, CleanupActionEntry entry);
+    static Json encodeStop(const Stop& stop);
+    static Stop decodeStop(const Json& line, const CleanupReceipt& receipt);
+    static void applyStop(CleanupReceipt& receipt, Stop stop);
+    static Stop unfinished(std::size_t completed, const std::string& lost);
+    static std::string lostNote(const std::string& originalPath);
+    static std::string damaged(const std::string& path, const std::string& detail);
+    // The history is full (CleanupActionError).
+    [[noreturn]] static void refuseTooLong();
+};
+
+extern template class MoveJournal<CleanupMoves>;
+
+// The file `cleanup-actions.json`, mode 0600, at most 32 MiB: the receipts of every cleanup run,
+// oldest first (see MoveJournal). A full history is moved aside whole by archive(), never
+// trimmed.
+class CleanupJournal : public MoveJournal<CleanupMoves> {
 public:
     // Performs one write to the journal, or throws instead; tests make writes fail with it.
     using Writer = JournalFile::WriteHook;
@@ -38,8 +67,6 @@ public:
     // `path` is kept standardized; no file is touched.
     explicit CleanupJournal(const std::string& path, Writer writer = {});
 
-    const std::string& path() const { return file_.path(); }
-
     // The folder that holds the journal.
     std::string folder() const;
 
@@ -47,13 +74,11 @@ public:
     // left as it is. Throws std::system_error.
     void createFolder() const;
 
-    // Every receipt on disk, in file order; empty when no file exists. A run that a stopped
-    // process left open is settled: a move it began is recorded when the item is found in the
-    // Trash, and the run says how far it got; the journal is then written whole. A file over the
-    // limit throws CleanupActionError; a read error throws std::system_error; a symbolic link,
-    // anything but a regular file, and contents that do not decode as a list of receipts throw
-    // DamagedFileError. Nothing is repaired.
-    std::vector<CleanupReceipt> load();
+    // Opens the journal (see MoveJournal::open) and returns every receipt, in file order; empty
+    // when no file exists. A file over the limit throws CleanupActionError; a read error throws
+    // std::system_error; a symbolic link, anything but a regular file, and contents that do not
+    // decode as a list of receipts throw DamagedFileError. Nothing is repaired.
+    std::vector<CleanupReceipt> load(Date now = currentDate());
 
     // The text `save` would write. Throws CleanupActionError when it exceeds the limit.
     static std::string encode(const std::vector<CleanupReceipt>& receipts);
@@ -66,33 +91,11 @@ public:
     // Throws CleanupActionError (the history is full) otherwise.
     void requireRoom(std::size_t items, std::size_t pathBytes) const;
 
-    // The steps of the run whose receipt is last in `receipts`: it began (no entries yet) with
-    // `items` items; an item is about to move (the entry as it will read, and the identity it was
-    // reviewed with); the item moved (the receipt's last entry); the run stopped (its error and
-    // stop). Each throws std::system_error when it cannot be written.
-    void begin(const std::vector<CleanupReceipt>& receipts, std::size_t items);
-    void moving(const std::vector<CleanupReceipt>& receipts, const CleanupActionEntry& intended,
-                const CleanupFileIdentity& identity);
-    void moved(const std::vector<CleanupReceipt>& receipts);
-    void stopped(const std::vector<CleanupReceipt>& receipts);
-
     // Moves the current file aside to a dated name beside it
     // ("cleanup-actions-20241201-101112.json", mode 0600, never replacing a file) and starts an
     // empty journal. Returns the archive's path, or nothing when there was no file to archive.
     // Nothing is ever deleted.
     std::optional<std::string> archive(Date now);
-
-private:
-    struct OpenMove {
-        CleanupActionEntry entry;
-        CleanupFileIdentity identity;
-    };
-    std::string whole(const std::vector<CleanupReceipt>& receipts) const;
-    void record(const std::string& change, const std::vector<CleanupReceipt>& receipts);
-
-    JournalFile file_;
-    std::optional<std::size_t> runningItems_; // the last receipt's run is under way
-    std::optional<OpenMove> openMove_;
 };
 
 } // namespace tamrel

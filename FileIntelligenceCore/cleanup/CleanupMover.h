@@ -1,13 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tamrel {
 
-// Called by a mover with the place an item goes to, just before it moves there; throws when that
-// cannot be recorded, and the item must then stay where it is.
-using CleanupMoveIntent = std::function<void(const std::string& destination)>;
+// Called by a mover with the place an item goes to before it moves there (for the Trash, before
+// its name there is reserved, with the text of the info file about to be reserved); throws when
+// that cannot be recorded, and the item must then stay where it is.
+using CleanupMoveIntent = std::function<void(const std::string& destination,
+                                             const std::optional<std::string>& trashInfo)>;
 
 // Moves one item to the Trash and returns where it now is, telling `intent` where it goes first.
 // Must be thread-safe.

@@ -66,12 +66,13 @@ CleanupTrashService::CleanupTrashService(const std::string& journalPath, Metadat
     if (!clock_.monotonic)
         clock_.monotonic = monotonicSeconds;
     journal_.createFolder();
-    receipts_ = journal_.load();
+    journal_.load(clock_.now());
 }
 
 std::vector<CleanupReceipt> CleanupTrashService::history() const {
     std::lock_guard lock(mutex_);
-    return {receipts_.rbegin(), receipts_.rend()};
+    const std::vector<CleanupReceipt>& receipts = journal_.receipts();
+    return {receipts.rbegin(), receipts.rend()};
 }
 
 CleanupPlan CleanupTrashService::prepare(const std::vector<CleanupCandidate>& candidates,
@@ -164,7 +165,7 @@ CleanupTrashService::execute(const CleanupPlan& plan, const std::string& confirm
     const std::vector<std::string> roots = canonicalRoots(rootPaths);
     if (roots != plan.rootPaths.value_or(std::vector<std::string>{plan.rootPath}))
         throw CleanupActionError::invalid(cleanup_text::rootsChanged);
-    if (std::ranges::any_of(receipts_, [&](const CleanupReceipt& receipt) {
+    if (std::ranges::any_of(journal_.receipts(), [&](const CleanupReceipt& receipt) {
             return sameIdentifier(receipt.id, plan.id);
         }))
         throw CleanupActionError::invalid(cleanup_text::alreadyAttempted);
@@ -179,14 +180,7 @@ CleanupTrashService::execute(const CleanupPlan& plan, const std::string& confirm
     throwIfCancelled(stop);
 
     // Write-ahead: the receipt is on disk before the first move.
-    receipts_.push_back(CleanupReceipt{.id = plan.id,
-                                       .title = plan.title,
-                                       .date = clock_.now(),
-                                       .rootPath = plan.rootPath,
-                                       .entries = {},
-                                       .error = std::nullopt,
-                                       .undone = false,
-                                       .rootPaths = roots});
+    const std::string& id = plan.id;
     try {
         std::size_t pathBytes = 0;
         for (const CleanupPlannedItem& item : plan.items)
@@ -194,9 +188,22 @@ CleanupTrashService::execute(const CleanupPlan& plan, const std::string& confirm
         for (const std::string& root : roots)
             pathBytes += root.size();
         journal_.requireRoom(plan.items.size(), pathBytes);
-        journal_.begin(receipts_, plan.items.size());
     } catch (const std::exception& error) {
-        receipts_.pop_back();
+        throw CleanupActionError::invalid(cleanup_text::historyNotSaved +
+                                          std::string(error.what()));
+    }
+    try {
+        journal_.begin(CleanupReceipt{.id = id,
+                                      .title = plan.title,
+                                      .date = clock_.now(),
+                                      .rootPath = plan.rootPath,
+                                      .entries = {},
+                                      .error = std::nullopt,
+                                      .undone = false,
+                                      .rootPaths = roots},
+                       plan.items.size());
+    } catch (const std::exception& error) {
+        journal_.abandon(id);
         throw CleanupActionError::invalid(cleanup_text::historyNotSaved +
                                           std::string(error.what()));
     }
@@ -205,7 +212,7 @@ CleanupTrashService::execute(const CleanupPlan& plan, const std::string& confirm
     std::optional<std::string> reason;
     std::optional<CleanupStop> stopped;
     try {
-        moveItems(plan, roots, home, exclusions, stop);
+        moveItems(id, plan, roots, home, exclusions, stop);
     } catch (const Cancelled&) {
         reason = cleanup_text::cancelled;
         stopped = CleanupStop{.reason = *reason};
@@ -219,23 +226,22 @@ CleanupTrashService::execute(const CleanupPlan& plan, const std::string& confirm
         stopped = CleanupStop{.reason = *reason};
     }
     if (reason) {
-        const std::string error = cleanupStoppedError(currentReceipt().entries.size(), *reason);
-        currentReceipt().error = error;
-        currentReceipt().stop = stopped;
+        const std::string error = cleanupStoppedError(journal_.find(id)->entries.size(), *reason);
         try {
-            journal_.stopped(receipts_);
+            journal_.stopped(id, {error, stopped});
         } catch (const std::exception&) {
-            // The moved items still carry their .trashinfo records; the text reaches the journal
-            // with the next successful save.
-            currentReceipt().error = error + cleanup_text::recoveryNotSaved;
-            currentReceipt().stop->historyUnsaved = true;
+            // The moved items still carry their .trashinfo records, and the journal still holds
+            // the intent of a move it could not record; the text reaches the journal with the
+            // next change, which writes it whole.
+            stopped->historyUnsaved = true;
+            journal_.amend(id, {error + cleanup_text::recoveryNotSaved, stopped});
         }
     }
-    return currentReceipt();
+    return *journal_.find(id);
 }
 
-void CleanupTrashService::moveItems(const CleanupPlan& plan, const std::vector<std::string>& roots,
-                                    const std::string& home,
+void CleanupTrashService::moveItems(const std::string& id, const CleanupPlan& plan,
+                                    const std::vector<std::string>& roots, const std::string& home,
                                     const std::vector<std::string>& exclusions,
                                     std::stop_token stop) {
     for (const CleanupPlannedItem& item : plan.items) {
@@ -262,24 +268,26 @@ void CleanupTrashService::moveItems(const CleanupPlan& plan, const std::vector<s
         throwIfCancelled(stop);
         // The move is on disk before the item moves, so a process killed in between leaves it
         // findable (loading the journal settles it from where the item is).
-        const std::string moved = mover_(location, [&](const std::string& destination) {
-            journal_.moving(receipts_,
-                            CleanupActionEntry{.originalPath = item.sourcePath,
-                                               .currentPath = destination,
-                                               .size = item.size,
-                                               .category = item.category,
-                                               .snapshot = std::nullopt,
-                                               .bookmark = std::nullopt,
-                                               .restored = false},
-                            item.snapshot.identity);
-        });
-        currentReceipt().entries.push_back(CleanupActionEntry{.originalPath = item.sourcePath,
-                                                              .currentPath = moved,
-                                                              .size = item.size,
-                                                              .category = item.category,
-                                                              .snapshot = std::nullopt,
-                                                              .bookmark = std::nullopt,
-                                                              .restored = false});
+        const std::string moved = mover_(
+            location, [&](const std::string& destination, const std::optional<std::string>& info) {
+                journal_.moving(id,
+                                {CleanupActionEntry{.originalPath = item.sourcePath,
+                                                    .currentPath = destination,
+                                                    .size = item.size,
+                                                    .category = item.category,
+                                                    .snapshot = std::nullopt,
+                                                    .bookmark = std::nullopt,
+                                                    .restored = false},
+                                 item.snapshot.identity},
+                                info);
+            });
+        CleanupActionEntry entry{.originalPath = item.sourcePath,
+                                 .currentPath = moved,
+                                 .size = item.size,
+                                 .category = item.category,
+                                 .snapshot = std::nullopt,
+                                 .bookmark = std::nullopt,
+                                 .restored = false};
 
         // The moved item is recorded once, with its fingerprint when it matched the reviewed
         // one; whatever stopped the check is the run's reason after that.
@@ -292,11 +300,11 @@ void CleanupTrashService::moveItems(const CleanupPlan& plan, const std::vector<s
             if ((!application && fingerprint.identity.size != item.snapshot.identity.size) ||
                 fingerprint.sha256 != item.snapshot.sha256)
                 throw CleanupActionError::invalid(cleanup_text::movedNotVerified);
-            currentReceipt().entries.back().snapshot = std::move(fingerprint);
+            entry.snapshot = std::move(fingerprint);
         } catch (...) {
             failure = std::current_exception();
         }
-        journal_.moved(receipts_);
+        journal_.moved(id, std::move(entry));
         if (failure)
             std::rethrow_exception(failure);
     }
@@ -328,9 +336,7 @@ void CleanupTrashService::validate(const CleanupPlannedItem& item,
 
 std::optional<std::string> CleanupTrashService::archiveHistory() {
     std::lock_guard lock(mutex_);
-    auto archived = journal_.archive(clock_.now());
-    receipts_.clear();
-    return archived;
+    return journal_.archive(clock_.now());
 }
 
 CleanupContentSnapshot CleanupTrashService::fileSnapshot(const std::string& path,
@@ -368,8 +374,8 @@ CleanupTrashService::containingRoot(const std::string& path,
 
 std::string CleanupTrashService::moveToTrash(const std::string& path, const MoveIntent& intent) {
     trash::MoveOptions options;
-    options.beforeMove = [&intent](const trash::TrashedItem& reserved) {
-        intent(reserved.trashedPath);
+    options.beforeReserve = [&intent](const trash::TrashedItem& reserved, const std::string& info) {
+        intent(reserved.trashedPath, info);
     };
     trash::TrashedItem item = trash::moveToTrash(path, options);
     if (item.trashedPath.empty())

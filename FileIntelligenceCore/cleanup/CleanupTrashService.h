@@ -82,7 +82,8 @@ public:
     // the archive's path, or nothing when there was no journal file. Nothing is deleted.
     std::optional<std::string> archiveHistory();
 
-    // The default mover: the desktop's Trash, which reserves the item's name before it moves.
+    // The default mover: the desktop's Trash. The intent hears where the item goes and what its
+    // info file will say before the Trash reserves the item's name there.
     static std::string moveToTrash(const std::string& path, const MoveIntent& intent);
 
     // Fingerprint of one regular file: its identity taken by path and the SHA-256 of exactly its
@@ -101,12 +102,11 @@ private:
     void validate(const CleanupPlannedItem& item, const std::vector<std::string>& roots,
                   const std::string& home, const std::vector<std::string>& excludedPaths,
                   std::stop_token stop) const;
-    // Moves the items of a run whose receipt is already the last element of `receipts_`; throws
-    // at the first failure, leaving the receipt as far as it got.
-    void moveItems(const CleanupPlan& plan, const std::vector<std::string>& roots,
-                   const std::string& home, const std::vector<std::string>& excludedPaths,
-                   std::stop_token stop);
-    CleanupReceipt& currentReceipt() { return receipts_.back(); }
+    // Moves the items of the run `id` has begun in the journal; throws at the first failure,
+    // leaving the receipt as far as it got.
+    void moveItems(const std::string& id, const CleanupPlan& plan,
+                   const std::vector<std::string>& roots, const std::string& home,
+                   const std::vector<std::string>& excludedPaths, std::stop_token stop);
 
     // The callers' folders standardized, links resolved, without repeats, sorted.
     static std::vector<std::string> canonicalRoots(const std::vector<std::string>& rootPaths);
@@ -115,12 +115,11 @@ private:
                                                      const std::vector<std::string>& roots);
 
     mutable std::mutex mutex_;
-    CleanupJournal journal_; // records receipts_ as they change
+    CleanupJournal journal_; // the receipts, oldest first, and the authority over the file
     Mover mover_;
     MetadataSource metadata_;
     CleanupClock clock_;
     std::function<std::string()> newPlanId_;
-    std::vector<CleanupReceipt> receipts_; // oldest first, as in the journal
     std::optional<PendingPlan> reviewedPlan_;
 };
 

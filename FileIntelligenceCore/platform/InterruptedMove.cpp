@@ -18,7 +18,8 @@ bool holdsFile(const std::string& path, std::uint64_t device, std::uint64_t inod
 } // namespace
 
 InterruptedMove settleInterruptedMove(const std::string& origin, const std::string& destination,
-                                      std::uint64_t device, std::uint64_t inode) {
+                                      std::uint64_t device, std::uint64_t inode,
+                                      const std::optional<std::string>& reservedInfo) {
     const bool atDestination = holdsFile(destination, device, inode);
     const bool atOrigin = holdsFile(origin, device, inode);
     InterruptedMove outcome = InterruptedMove::missing;
@@ -30,7 +31,10 @@ InterruptedMove settleInterruptedMove(const std::string& origin, const std::stri
         outcome = InterruptedMove::moved;
     }
     trash::forgetInfoWithoutItem(origin);
-    trash::forgetInfoWithoutItem(destination);
+    if (reservedInfo)
+        trash::forgetReservation(destination, *reservedInfo);
+    else
+        trash::forgetInfoWithoutItem(destination);
     return outcome;
 }
 

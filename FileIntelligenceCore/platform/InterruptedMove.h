@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tamrel {
@@ -17,8 +18,12 @@ enum class InterruptedMove {
 // without following links. A file found at both names (a move by link and unlink cut in between)
 // has not moved, and its second name is removed, which loses nothing. A Trash that lists an item
 // its files folder does not hold (a name reserved for a move that never happened, or an item
-// already moved back) has that info file removed, so the Trash shows no ghost.
+// already moved back) has that info file removed, so the Trash shows no ghost. A move recorded
+// before its name in the Trash was reserved gives the info file's text as `reservedInfo`: the
+// info file of `destination` is then removed only when it says exactly that, since the name may
+// never have been reserved and be another program's since.
 InterruptedMove settleInterruptedMove(const std::string& origin, const std::string& destination,
-                                      std::uint64_t device, std::uint64_t inode);
+                                      std::uint64_t device, std::uint64_t inode,
+                                      const std::optional<std::string>& reservedInfo = {});
 
 } // namespace tamrel

@@ -156,10 +156,13 @@ void JournalFile::append(std::string_view change, const std::function<std::strin
                 throwErrno(path_);
         });
     } catch (...) {
-        // A line written in part would stand in the middle of the next one: cut it off. Where
-        // that fails too, the next change writes the journal whole.
-        if (::ftruncate(fd, before) != 0)
-            ours_.reset();
+        // A line written in part would stand in the middle of the next one: cut it off. The
+        // change it carried is then only in memory, and a shorter line after it could still fit
+        // where it did not: the next change writes the journal whole, so nothing recorded in
+        // memory is left out of the file once a write succeeds again.
+        // Where even that fails, reading leaves the incomplete last line out until then.
+        [[maybe_unused]] const int cut = ::ftruncate(fd, before);
+        ours_.reset();
         throw;
     }
 }
@@ -168,6 +171,11 @@ void JournalFile::replace(std::string_view records) {
     appending_.reset();
     write(records, [&] { writeFileAtomically(path_, records, kJournalMode); });
     remember();
+}
+
+void JournalFile::writeWholeNext() {
+    appending_.reset();
+    ours_.reset();
 }
 
 std::optional<std::string> JournalFile::giveDatedName(Date now, bool keepOwnName) {
@@ -181,8 +189,10 @@ std::optional<std::string> JournalFile::giveDatedName(Date now, bool keepOwnName
     for (int attempt = 1;; ++attempt) {
         const std::string dated = datedJournalName(path_, stamp, attempt);
         if (keepOwnName) {
-            if (::link(path_.c_str(), dated.c_str()) == 0)
+            if (::link(path_.c_str(), dated.c_str()) == 0) {
+                setRegularFileMode(dated, kJournalMode);
                 return dated;
+            }
             if (errno != EEXIST) {
                 // A file system that holds one name per file: the journal moves instead.
                 keepOwnName = false;

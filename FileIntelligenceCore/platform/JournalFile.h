@@ -55,14 +55,18 @@ public:
 
     // Records one change (a line of compact JSON without line breaks) and flushes it to disk.
     // When the file is missing or is no longer the one this journal read or wrote (removed or
-    // replaced behind its back), `whole()` (every record, the change included) is written in its
-    // place instead, so nothing recorded is ever only in memory. The file keeps mode 0600. Throws
-    // std::system_error; a change that failed may be left incomplete at the end, which a later
-    // read leaves out.
+    // replaced behind its back), or when an earlier change could not be written, `whole()` (every
+    // record, the change included) is written in its place instead, so nothing recorded is ever
+    // only in memory once a write succeeds. The file keeps mode 0600. Throws std::system_error; a
+    // change that failed may be left incomplete at the end, which a later read leaves out.
     void append(std::string_view change, const std::function<std::string()>& whole);
 
     // Writes `records` (the compact array) as the whole file, atomically and flushed, mode 0600.
     void replace(std::string_view records);
+
+    // Makes the next change write the journal whole: what the file holds is no longer what its
+    // owner would write (it settled the file's lines in memory and could not write the result).
+    void writeWholeNext();
 
     // Gives the file a second, dated name beside it ("actions-20241201-101112.json", then
     // "…-2.json", never replacing a file) and returns that path; the journal keeps its own name
@@ -85,7 +89,9 @@ private:
     std::string path_;
     WriteHook hook_;
     UniqueFd appending_;
-    std::optional<Identity> ours_; // the file this journal last read or wrote
+    // The file this journal last read or wrote; none after a failed write, so that the next change
+    // writes it whole.
+    std::optional<Identity> ours_;
 };
 
 } // namespace tamrel

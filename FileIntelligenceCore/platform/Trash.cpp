@@ -168,10 +168,38 @@ std::string infoContents(const std::string& path, const TrashLocation& location,
            "\nDeletionDate=" + localDeletionDate(date) + "\n";
 }
 
-// Creates info/<name>.trashinfo exclusively and writes and syncs it. False when the name is
-// taken.
+// Links an unnamed info file holding `contents` (written and synced) to info/<name>.trashinfo,
+// never replacing one, so the name holds the whole of it from its first moment. False when the
+// name is taken; nothing when the file system has no unnamed files.
+std::optional<bool> reserveWholeInfo(int infoFolder, const std::string& infoPath,
+                                     const std::string& infoName, const std::string& contents) {
+    // An unnamed file gets its name through /proc.
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return std::nullopt;
+    UniqueFd fd(::openat(infoFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (!fd) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return std::nullopt;
+        throwErrno(infoPath);
+    }
+    writeAll(fd.get(), contents, infoPath);
+    if (::fsync(fd.get()) != 0)
+        throwErrno(infoPath);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+    if (::linkat(AT_FDCWD, self.c_str(), infoFolder, infoName.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    throwErrno(infoPath);
+}
+
+// Creates info/<name>.trashinfo with `contents`, synced: whole where the file system allows,
+// else exclusively and then written. False when the name is taken.
 bool reserveInfo(int infoFolder, const std::string& infoPath, const std::string& infoName,
                  const std::string& contents) {
+    if (const std::optional<bool> reserved =
+            reserveWholeInfo(infoFolder, infoPath, infoName, contents))
+        return *reserved;
     UniqueFd fd(::openat(infoFolder, infoName.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd) {
@@ -267,8 +295,14 @@ TrashedItem moveToTrash(const std::string& path, const MoveOptions& options) {
     for (int attempt = 1; attempt <= kMaximumNameAttempts; ++attempt) {
         const std::string trashName = candidateName(name, attempt);
         const std::string infoName = trashName + ".trashinfo";
+        struct stat taken {};
+        if (::fstatat(info.get(), infoName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0 ||
+            ::fstatat(files.get(), trashName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
         TrashedItem item{source, paths::join(filesPath, trashName),
                          paths::join(infoPath, infoName)};
+        if (options.beforeReserve)
+            options.beforeReserve(item, contents);
         if (!reserveInfo(info.get(), item.infoPath, infoName, contents))
             continue;
         try {
@@ -296,16 +330,50 @@ void restoreFromTrash(const std::string& trashedPath, const std::string& origina
     forgetInfoWithoutItem(trashedPath);
 }
 
-void forgetInfoWithoutItem(const std::string& trashedPath) {
+namespace {
+
+// The info file of `trashedPath` when that lies in a trash's files/ folder and nothing is there.
+std::optional<std::string> infoWithoutItem(const std::string& trashedPath) {
     const std::string filesFolder = paths::parent(trashedPath);
     if (paths::lastComponent(filesFolder) != "files")
-        return;
+        return std::nullopt;
     struct stat item {};
     if (::lstat(trashedPath.c_str(), &item) == 0 || errno != ENOENT)
+        return std::nullopt;
+    return paths::join(paths::join(paths::parent(filesFolder), "info"),
+                       paths::lastComponent(trashedPath) + ".trashinfo");
+}
+
+} // namespace
+
+void forgetInfoWithoutItem(const std::string& trashedPath) {
+    if (const std::optional<std::string> info = infoWithoutItem(trashedPath))
+        ::unlink(info->c_str());
+}
+
+void forgetReservation(const std::string& trashedPath, const std::string& info) {
+    const std::optional<std::string> infoPath = infoWithoutItem(trashedPath);
+    if (!infoPath)
         return;
-    const std::string info = paths::join(paths::join(paths::parent(filesFolder), "info"),
-                                         paths::lastComponent(trashedPath) + ".trashinfo");
-    ::unlink(info.c_str());
+    // Read without following a link, and no more than the text it must hold.
+    const UniqueFd fd(::open(infoPath->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_size) != info.size())
+        return;
+    std::string held(info.size() + 1, '\0');
+    std::size_t got = 0;
+    while (got < held.size()) {
+        const ssize_t read = ::read(fd.get(), held.data() + got, held.size() - got);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        got += static_cast<std::size_t>(read);
+    }
+    held.resize(got);
+    if (held == info)
+        ::unlink(infoPath->c_str());
 }
 
 } // namespace tamrel::trash

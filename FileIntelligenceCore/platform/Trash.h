@@ -30,6 +30,12 @@ public:
 struct MoveOptions {
     // The DeletionDate written into the info file (local time); now when absent.
     std::optional<Date> deletionDate;
+    // Called with the item's place and the exact text of the info file about to be reserved for
+    // it, before the reservation, so the caller can record both first: a process killed at any
+    // later point then leaves a record that names the info file and what it says. When it throws,
+    // nothing is reserved and the item stays where it is. Called again for the next name when
+    // another program takes this one first.
+    std::function<void(const TrashedItem&, const std::string& info)> beforeReserve;
     // Called after the info file is reserved and just before the move (tests inject races here).
     std::function<void(const TrashedItem&)> beforeMove;
 };
@@ -44,9 +50,11 @@ std::string trashDirectoryFor(const std::string& path);
 std::optional<std::string> topDirectoryTrash(const std::string& topdir);
 
 // Moves `path` (any item, not followed when it is a link) into the Trash of its mount. The name in
-// the Trash is decided first: info/<name>.trashinfo is created exclusively and written (Path
-// percent-encoded, DeletionDate local time) before the item moves with a rename that never
-// replaces. On any failure the info file is removed again and the error is thrown
+// the Trash is decided first: the first name free in both files/ and info/ is handed to
+// `beforeReserve`, then info/<name>.trashinfo (Path percent-encoded, DeletionDate local time) is
+// reserved whole, never replacing a file: written unnamed and then linked to its name where the
+// file system allows, else created exclusively and written. Then the item moves with a rename that
+// never replaces. On any failure the info file is removed again and the error is thrown
 // (std::system_error from the file system, TrashUnavailable); the item is then where it was.
 // On success the returned item always says where it went.
 TrashedItem moveToTrash(const std::string& path, const MoveOptions& options = {});
@@ -60,6 +68,13 @@ void restoreFromTrash(const std::string& trashedPath, const std::string& origina
 // there: a name reserved for a move that never happened, or an item moved back. Anything else is
 // left alone.
 void forgetInfoWithoutItem(const std::string& trashedPath);
+
+// Removes the info file of `trashedPath` when that lies in a trash's files/ folder, nothing is
+// there, and the info file says exactly `info`: the reservation `beforeReserve` was told of, for
+// a move that never happened. An info file another program reserved under that name (another
+// item, another moment) or is still writing says something else and is left alone, as is
+// anything else.
+void forgetReservation(const std::string& trashedPath, const std::string& info);
 
 // Percent-encodes a path for an info file's Path key: every byte except A-Z a-z 0-9 - _ . ~ and /
 // becomes %XX.

@@ -1,6 +1,7 @@
 #include "vault/VaultFiles.h"
 
 #include "common/AtomicFile.h"
+#include "common/Encoding.h"
 #include "common/SystemError.h"
 #include "platform/NoReplaceRename.h"
 #include "vault/VaultFormat.h"
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace tamrel::vaultfiles {
 namespace {
@@ -118,6 +120,32 @@ bool directoryHasNoData(int directoryFd) {
     }
     ::closedir(stream);
     return empty;
+}
+
+void removeInterruptedWork(int directoryFd) {
+    UniqueFd duplicate(::fcntl(directoryFd, F_DUPFD_CLOEXEC, 0));
+    if (!duplicate)
+        return;
+    DIR* stream = ::fdopendir(duplicate.get());
+    if (!stream)
+        return;
+    duplicate.release(); // now owned by the stream
+    ::rewinddir(stream); // the duplicate shares its offset with the directory descriptor
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(stream)) {
+        const std::string_view name = entry->d_name;
+        for (const std::string_view prefix :
+             {vaultformat::kImportPrefix, vaultformat::kMetadataPrefix})
+            if (name.starts_with(prefix) && canonicalUuid(name.substr(prefix.size())))
+                leftovers.emplace_back(name);
+    }
+    ::closedir(stream);
+    for (const std::string& name : leftovers) {
+        struct stat status {};
+        if (::fstatat(directoryFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode))
+            ::unlinkat(directoryFd, name.c_str(), 0);
+    }
 }
 
 UniqueFd openRegular(int directoryFd, const std::string& name) {

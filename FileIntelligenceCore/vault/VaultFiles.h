@@ -38,6 +38,13 @@ private:
 // (other hidden names count).
 bool directoryHasNoData(int directoryFd);
 
+// Removes what a store operation that was killed left in the vault directory: the partial item
+// file of an import (".import-<UUID>") and the temporary manifest of a manifest write
+// (".metadata-<UUID>"), regular files only. Only with the directory's lock held: every import and
+// manifest write holds it for its whole length, so none of those files is another operation's
+// work in progress. What cannot be removed stays until the next time.
+void removeInterruptedWork(int directoryFd);
+
 // Opens a file of the vault read-only. Missing or a symbolic link: invalidFormat. Not a regular
 // file with exactly one link: unsafePath.
 UniqueFd openRegular(int directoryFd, const std::string& name);

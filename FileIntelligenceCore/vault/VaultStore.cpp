@@ -105,6 +105,7 @@ VaultStatus VaultStore::status() {
     if (::stat(directory_.c_str(), &existing) != 0)
         return VaultStatus::notCreated;
     vaultfiles::LockedDirectory directory(directory_, false);
+    vaultfiles::removeInterruptedWork(directory.fd());
     struct stat manifest {};
     if (::fstatat(directory.fd(), format::kManifestName, &manifest, AT_SYMLINK_NOFOLLOW) != 0) {
         if (vaultfiles::directoryHasNoData(directory.fd()))
@@ -120,6 +121,7 @@ std::vector<VaultItem> VaultStore::create(const std::string& password, std::stop
     if (unicode::graphemeCount(password) < kMinimumPasswordCharacters)
         throw VaultError(Kind::passwordTooShort);
     vaultfiles::LockedDirectory directory(directory_, true);
+    vaultfiles::removeInterruptedWork(directory.fd());
     struct stat manifest {};
     if (::fstatat(directory.fd(), format::kManifestName, &manifest, AT_SYMLINK_NOFOLLOW) == 0)
         throw VaultError(Kind::alreadyCreated);
@@ -138,6 +140,7 @@ std::vector<VaultItem> VaultStore::unlock(const std::string& password, std::stop
     std::lock_guard guard(mutex_);
     key_.reset(); // a failed unlock always leaves the store locked
     vaultfiles::LockedDirectory directory(directory_, false);
+    vaultfiles::removeInterruptedWork(directory.fd());
     const format::Envelope envelope = readEnvelope(directory.fd());
     auto key =
         vaultcrypto::deriveMasterKey(password, storeBytesOf(envelope.salt), tuning_.iterations);

@@ -30,7 +30,8 @@ public:
     const std::string& directory() const { return directory_; }
 
     // notCreated when nothing is at the directory or it holds no data; else locked or unlocked
-    // by whether the key is held, once the manifest file has been checked.
+    // by whether the key is held, once the manifest file has been checked. Like create() and
+    // unlock(), it first removes what an import or a manifest write that was killed left behind.
     VaultStatus status();
 
     // Creates a vault in an empty or missing directory with a password of at least 12

@@ -29,6 +29,21 @@ void Navigation::show(AppModel& model, AppSection section) {
     model.setSection(section);
 }
 
+void Navigation::enter(AppModel& model, AppSection section) {
+    switch (section) {
+    case AppSection::files:
+        showLibrary(model, std::nullopt, QStringLiteral("all"));
+        return;
+    case AppSection::vault:
+        model.setQuery(QString());
+        show(model, section);
+        return;
+    default:
+        show(model, section);
+        return;
+    }
+}
+
 void Navigation::showLibrary(AppModel& model, std::optional<FileKind> kind, const QString& preset) {
     clearSelectionAndSearch(model);
     model.setLibraryKind(kind);

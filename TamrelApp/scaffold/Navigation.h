@@ -28,6 +28,10 @@ public:
     static void returnHome(AppModel& model);
     // The home page goes through returnHome; any other section is shown with nothing else changed.
     static void show(AppModel& model, AppSection section);
+    // Where a section's sidebar entry and its Navigate command both lead, so that the two show
+    // the same: All files is the whole library with no search, filter or selection, the vault
+    // leaves the search text behind, any other section goes through `show`.
+    static void enter(AppModel& model, AppSection section);
     // Clears the selection and the search text, sets the kind and preset, shows the library.
     static void showLibrary(AppModel& model, std::optional<FileKind> kind, const QString& preset);
     // The library limited to one connected folder (preset "folder:" + path).

@@ -23,6 +23,13 @@ Item {
         field.forceActiveFocus(Qt.OtherFocusReason);
     }
 
+    // Whether the search field is changing the section now (typing moves to the library, and so
+    // does Return): the keyboard stays in the field, where the user goes on typing.
+    property bool choosing: false
+    function choosingSection(): bool {
+        return header.choosing;
+    }
+
     implicitHeight: row.implicitHeight + 26
 
     HeaderController {
@@ -117,10 +124,17 @@ Item {
                     background: null
                     Accessible.name: "Find a file"
                     onTextEdited: {
-                        if (header.model)
-                            header.model.query = field.text;
+                        if (!header.model)
+                            return;
+                        header.choosing = true;
+                        header.model.query = field.text;
+                        header.choosing = false;
                     }
-                    onAccepted: controller.submitSearch()
+                    onAccepted: {
+                        header.choosing = true;
+                        controller.submitSearch();
+                        header.choosing = false;
+                    }
                 }
                 // The key hint and the clear button share one place of the larger one's size, so
                 // the field keeps its height when typing starts.

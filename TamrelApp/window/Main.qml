@@ -86,8 +86,11 @@ ApplicationWindow {
             // Gives the keyboard to the entry of the current section; false when no entry of it
             // shows (or the sidebar is not made yet).
             function focusCurrentEntry(): bool {
-                return window.callMade(sidebarLoader.item, "focusCurrentEntry");
+                sidebar.focusedEntry = window.callResult(sidebarLoader.item, "focusCurrentEntry") as Item;
+                return sidebar.focusedEntry !== null;
             }
+            // The entry it gave the keyboard to last.
+            property Item focusedEntry: null
 
             // The column's colour until the sidebar, which draws its own, is there.
             ChromeBackground {
@@ -165,30 +168,41 @@ ApplicationWindow {
                         page.active = true;
                     }
 
-                    onLoaded: window.listenForShownFile()
+                    onLoaded: window.listenForArrival()
                 }
             }
         }
     }
 
     onSectionChanged: {
-        // A control that goes with its page leaves the keyboard to the sidebar's entry.
         window.pageHeldFocus = false;
-        window.keyboardToShownFile = false;
-        if (window.activeFocusItem && window.holds(page, window.activeFocusItem))
+        // The sidebar and the header's search field keep the keyboard for the sections they
+        // choose: the user goes on choosing or typing there. Any other way in (a command and its
+        // keys, a control of the page, Quick Search) hands it to the new page. The section the
+        // window starts on is no change: the keyboard starts in the sidebar.
+        window.keyboardToPage = page.active
+                                && !window.callMade(sidebarLoader.item, "choosingSection")
+                                && !window.callMade(headerLoader.item, "choosingSection");
+        window.arrivalParking = window.lastHolder;
+        // A window in the back holds no focus, but gives it back to the control that held it
+        // last as it comes forward (Quick Search shows a file from another page).
+        const holder = window.activeFocusItem ? window.activeFocusItem : window.lastHolder;
+        if (holder && window.holds(page, holder))
             pageHandover.restart();
         else
             page.show(window.section, false);
     }
-    // The entry takes the keyboard before the page that holds it goes: else a nameless container
-    // would hold it in between, and a screen reader would say so. The sidebar's rows follow the
-    // section later in the same turn of events, so the page waits for them.
+    // A control that goes with its page hands the keyboard to the sidebar's entry, before the page
+    // that holds it goes: else a nameless container would hold it in between, and a screen reader
+    // would say so. The sidebar's rows follow the section later in the same turn of events, so the
+    // page waits for them. The new page takes it from there when it can.
     Timer {
         id: pageHandover
         interval: 0
         onTriggered: {
-            sidebar.focusCurrentEntry();
+            window.parkOnSidebar();
             page.show(window.section, false);
+            window.placeKeyboardOnArrival(false);
         }
     }
 
@@ -199,6 +213,11 @@ ApplicationWindow {
         const method = made ? made[name] : undefined;
         return typeof method === "function" && method.call(made) !== false;
     }
+    // What `name()` answers, looked up the same way; null without such a function.
+    function callResult(made: QtObject, name: string): var {
+        const method = made ? made[name] : undefined;
+        return typeof method === "function" ? method.call(made) : null;
+    }
     // A page that places a keyboard it lost itself has `placeLostFocus(): bool` (pages are of
     // many types); whether it placed it.
     function pagePlacesFocus(): bool {
@@ -208,64 +227,105 @@ ApplicationWindow {
     // file it moved to the Trash): the page that held the keyboard places it before the sheet
     // hands it to the window's nameless content.
     function placeLostFocusInPage(): bool {
-        if (window.placeKeyboardOnShownFile(true))
+        if (window.placeKeyboardOnArrival(true))
             return true;
         return window.pageHeldFocus && window.pagePlacesFocus();
     }
 
-    // A file Quick Search shows in the library (Ctrl+Return, or its menu's Inspect and Trash
-    // review) takes the keyboard there, in the list on that file, wherever the keyboard was when
-    // the window went to the back: the library tells there what became of the file. The window
-    // places it as it comes forward, once the list holds the file; a review sheet open over the
-    // page keeps it until it closes, and then gives it to the list. Another section ends the
-    // wish, and so does the first review that closes.
-    property bool keyboardToShownFile: false
+    // The keyboard arrives on a page shown from elsewhere (see onSectionChanged), and on the
+    // file Quick Search shows in the library (Ctrl+Return, or its menu's Inspect and Trash review),
+    // wherever the keyboard was when the window went to the back: on the page's list of files, on
+    // the file the page shows, else its first control. The window places it as it comes forward,
+    // once the page's list is there; a review sheet open over the page keeps it until it closes,
+    // and then gives it to the list. The wish ends as the keyboard goes anywhere else (the user
+    // moved it, or the page placed it itself), at the next section and as the first review
+    // closes.
+    property bool keyboardToPage: false
+    // Where the keyboard waits meanwhile: where the change found it, or the sidebar's entry.
+    property Item arrivalParking: null
+    // The control that held the keyboard last, where the window gives it back as it comes
+    // forward (an inactive window's focus holds nothing).
+    property Item lastHolder: null
+    property bool parking: false
     Connections {
         target: ShellCommands
         function onFileShownInLibrary() {
-            window.keyboardToShownFile = true;
-            shownFilePlacement.restart();
+            window.keyboardToPage = true;
+            window.arrivalParking = window.lastHolder;
+            arrivalPlacement.restart();
+        }
+        // A Navigate command hands the keyboard to the page it shows, also when the section
+        // stays (All Files over a search); a section it changed has asked for that already.
+        function onNavigated() {
+            if (window.keyboardToPage)
+                return;
+            window.keyboardToPage = true;
+            window.arrivalParking = window.lastHolder;
+            arrivalPlacement.restart();
         }
     }
-    // The page is made and its files listed a moment after the section changes, or much later
-    // on a large library or a busy machine: the page tells when its list holds the selected file
-    // (`selectedFileListed()`, looked up by name: pages are of many types), and the window
-    // places the keyboard then. Once the current turn of events settles: the window that comes
-    // forward gives the keyboard back to where it was first.
+    // Once the current turn of events settles: the window that comes forward gives the keyboard
+    // back to where it was first.
     Timer {
-        id: shownFilePlacement
+        id: arrivalPlacement
         interval: 0
-        onTriggered: window.placeKeyboardOnShownFile(false)
+        onTriggered: window.placeKeyboardOnArrival(false)
     }
-    function listenForShownFile() {
-        const signalName = "selectedFileListed";
-        const listed = page.item ? page.item[signalName] : undefined;
-        if (listed && typeof listed.connect === "function")
-            listed.connect(window.shownFileListed);
-        if (window.keyboardToShownFile)
-            shownFilePlacement.restart();
+    // The page is made a moment after the section changes, and its files listed later still on a
+    // large library or a busy machine: a page with a list of files tells when what it offers
+    // changed (`arrivalChanged()`), and the window tries again then.
+    function listenForArrival() {
+        const signalName = "arrivalChanged";
+        const changed = page.item ? page.item[signalName] : undefined;
+        if (changed && typeof changed.connect === "function")
+            changed.connect(window.pageArrivalChanged);
+        if (window.keyboardToPage)
+            arrivalPlacement.restart();
     }
-    function shownFileListed() {
-        if (window.keyboardToShownFile)
-            shownFilePlacement.restart();
+    function pageArrivalChanged() {
+        if (window.keyboardToPage)
+            arrivalPlacement.restart();
     }
-    // Whether the page's list holds the selected file (`holdsSelectedFile(): bool`).
-    function pageHoldsShownFile(): bool {
-        return window.callMade(page.item, "holdsSelectedFile");
+    // The sidebar's entry of the section takes the keyboard for the page, which may take it on;
+    // the header's search field where the sidebar shows no entry of it.
+    function parkOnSidebar(): bool {
+        window.parking = true;
+        const onEntry = sidebar.focusCurrentEntry();
+        const parked = onEntry || header.focusSearch();
+        window.parking = false;
+        if (parked)
+            window.arrivalParking = onEntry ? sidebar.focusedEntry : window.activeFocusItem;
+        return parked;
     }
-    // A sheet open over the page keeps the keyboard, unless it is the sheet that closes; until
-    // then the list takes it only once it holds the file. The sheet that closes gives it to the
-    // list as it stands: the file may have gone to the Trash.
-    function placeKeyboardOnShownFile(sheetClosing: bool): bool {
-        if (!window.keyboardToShownFile || !window.active)
+    // A page with a list of files offers it (`arrivalList(): Item`, looked up by name: pages are
+    // of many types), null while it has none to give, and says whether it knows what it shows
+    // (`arrivalSettled(): bool`): without a list then, the keyboard goes to its first control.
+    // A page that offers neither has its first control take it. A sheet open over the page keeps
+    // the keyboard, unless it is the sheet that closes: that one gives it to the list as it
+    // stands (the file shown may have gone to the Trash).
+    function placeKeyboardOnArrival(sheetClosing: bool): bool {
+        const made = page.item;
+        if (!window.keyboardToPage || !window.active || !made)
             return false;
-        if (!sheetClosing && (window.openSheet() || !window.pageHoldsShownFile()))
+        if (!sheetClosing && window.openSheet())
             return false;
-        if (window.pagePlacesFocus()) {
-            window.keyboardToShownFile = false;
+        const listName = "arrivalList";
+        const offer = made[listName];
+        const offers = typeof offer === "function";
+        const list = offers ? offer.call(made) as Item : null;
+        if (list) {
+            window.keyboardToPage = false;
+            list.forceActiveFocus(Qt.TabFocusReason);
             return true;
         }
-        return false;
+        if (sheetClosing && window.pagePlacesFocus()) {
+            window.keyboardToPage = false;
+            return true;
+        }
+        if (offers && !window.callMade(made, "arrivalSettled"))
+            return false;
+        window.keyboardToPage = false;
+        return window.enterRegion(page);
     }
 
     // Whether `holder` is no control: nothing, a control that hid, the window's root and content
@@ -295,15 +355,14 @@ ApplicationWindow {
         }
         const lostInPage = window.pageHeldFocus;
         window.pageHeldFocus = false;
-        if (window.placeKeyboardOnShownFile(false))
+        if (window.placeKeyboardOnArrival(false))
             return;
         if (lostInPage && window.pagePlacesFocus())
             return;
         // Else the page's first control: the user was working there.
         if (lostInPage && window.enterRegion(page))
             return;
-        if (!sidebar.focusCurrentEntry())
-            header.focusSearch();
+        window.parkOnSidebar();
     }
     // Whether the last control that held the keyboard is the page's (a hidden one too: a popup
     // that closes gives the keyboard back to its scope's control, shown or not).
@@ -317,16 +376,22 @@ ApplicationWindow {
     onActiveChanged: {
         focusCheck.restart();
         // After the window gave the keyboard back to where it was when it went to the back.
-        if (window.active && window.keyboardToShownFile)
-            shownFilePlacement.restart();
+        if (window.active && window.keyboardToPage)
+            arrivalPlacement.restart();
     }
     onActiveFocusItemChanged: {
         const holder = window.activeFocusItem;
         // A popup's control (a file's menu, a review sheet) holds it for the region the popup
         // opened from: when the sheet closes over a control that went meanwhile, the page places
         // the keyboard.
-        if (!window.holdsNothing(holder) && !Kit.inPopup(holder))
+        if (!window.holdsNothing(holder) && !Kit.inPopup(holder)) {
             window.pageHeldFocus = window.holds(page, holder);
+            // The keyboard went elsewhere than where it waits for the page: the user moved it,
+            // or the page placed it itself.
+            if (window.keyboardToPage && !window.parking && holder !== window.arrivalParking)
+                window.keyboardToPage = false;
+            window.lastHolder = holder;
+        }
         focusCheck.restart();
     }
     Connections {
@@ -615,12 +680,12 @@ ApplicationWindow {
             window.sheetOpenedOverShownFile();
         }
         function onClosed() {
-            window.keyboardToShownFile = false;
+            window.keyboardToPage = false;
         }
     }
     function sheetOpenedOverShownFile() {
         const sheet = reviewLoader.item;
-        if (!sheet || !window.keyboardToShownFile)
+        if (!sheet || !window.keyboardToPage)
             return;
         sheet.returnFocus = null;
         sheet.focusNeighbours = [];

@@ -2,6 +2,7 @@
 
 #include "model/AppModel.h"
 #include "scaffold/AppContext.h"
+#include "scaffold/Navigation.h"
 #include "window/AppShell.h"
 #include "window/SectionPages.h"
 
@@ -64,15 +65,8 @@ void ShellCommands::navigate(int value) {
     const auto section = sectionFromValue(value);
     if (!model_ || !section)
         return;
-    if (*section == AppSection::vault)
-        model_->setQuery(QString());
-    // "All Files" shows every file: a kind or a preset chosen in the sidebar (Images,
-    // Screenshots, a folder) is let go, or the command would do nothing from such a view.
-    if (*section == AppSection::files) {
-        model_->setLibraryKind(std::nullopt);
-        model_->setLibraryPreset(QStringLiteral("all"));
-    }
-    model_->setSection(*section);
+    Navigation::enter(*model_, *section);
+    emit navigated();
 }
 
 void ShellCommands::quit() {

@@ -36,8 +36,7 @@ public:
     Q_INVOKABLE void refreshIndex();
     Q_INVOKABLE void togglePause();
     Q_INVOKABLE void openSettings();
-    // The Navigate menu: only the section changes (no window opens); the vault also clears the
-    // search text first.
+    // The Navigate menu: the section as its sidebar entry shows it (no window opens).
     Q_INVOKABLE void navigate(int section);
     Q_INVOKABLE void quit();
 
@@ -45,6 +44,8 @@ signals:
     void pauseLabelChanged();
     // Quick Search showed a file in the library: the window puts the keyboard on it there.
     void fileShownInLibrary();
+    // A Navigate command showed its section: the window puts the keyboard on its page.
+    void navigated();
 
 private:
     QPointer<AppModel> model_;

@@ -15,8 +15,9 @@ Item {
 
     readonly property AppModel model: AppContext.model
 
-    // Gives the keyboard to the entry of the current section; false when no entry of it shows.
-    function focusCurrentEntry(): bool {
+    // Gives the keyboard to the entry of the current section, and answers that entry (a window
+    // in the back holds no focus to tell it by); null when no entry of it shows.
+    function focusCurrentEntry(): Item {
         // The list makes its rows as it next lays out: a sidebar just made (at the start) has
         // none before its first frame, and the keyboard would go elsewhere.
         list.forceLayout();
@@ -24,10 +25,16 @@ Item {
             for (let i = 0; i < rows.length; ++i) {
                 const entry = rows[i] as SidebarItem;
                 if (entry && entry.takeFocus())
-                    return true;
+                    return entry.part;
             }
         }
-        return false;
+        return null;
+    }
+
+    // Whether one of its rows is changing the section now: the keyboard stays in the sidebar,
+    // where the user goes on choosing.
+    function choosingSection(): bool {
+        return listRows.choosing() || footerRows.choosing();
     }
 
     ChromeBackground {

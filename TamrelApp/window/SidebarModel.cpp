@@ -2,7 +2,9 @@
 
 #include "model/AppModel.h"
 #include "scaffold/Navigation.h"
+#include "scaffold/TaskServices.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace tamrel {
@@ -87,6 +89,8 @@ void SidebarModel::setModel(AppModel* model) {
     // A run already under way when the model arrives was not started in front of the reader.
     wasIndexing_ = indexing();
     startTold_ = false;
+    if (startAnnouncement_)
+        startAnnouncement_->cancel();
     foldersKnown_ = false;
     update();
     foldersKnown_ = model != nullptr;
@@ -127,7 +131,15 @@ void SidebarModel::followIndexing() {
     wasIndexing_ = now;
     if (now && !startTold_ && model_->folders()->scanAsked()) {
         startTold_ = true;
-        announceIndexing(statusText());
+        // Told once the run has gone on a moment: a refresh that ends at once is told once, by
+        // its outcome, rather than by two lines a reader hears cut into each other.
+        if (!startAnnouncement_)
+            startAnnouncement_ =
+                std::make_unique<Debounce>(TaskServices::of(this).clock, kStartToldAfter);
+        startAnnouncement_->schedule([this] {
+            if (indexing())
+                announceIndexing(statusText());
+        });
         return;
     }
     // A run that stopped without an outcome (superseded, or a cleanup took over) leaves the
@@ -135,14 +147,19 @@ void SidebarModel::followIndexing() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!indexing())
-                startTold_ = false;
+            if (indexing())
+                return;
+            startTold_ = false;
+            if (startAnnouncement_)
+                startAnnouncement_->cancel();
         },
         Qt::QueuedConnection);
 }
 
 void SidebarModel::tellOutcome(const QString& line) {
     startTold_ = false;
+    if (startAnnouncement_)
+        startAnnouncement_->cancel();
     announceIndexing(line);
 }
 
@@ -233,12 +250,14 @@ void SidebarModel::activate(int index) {
     if (!model_)
         return;
     AppModel& model = *model_;
+    // The section the row shows is chosen here: the keyboard stays in the sidebar.
+    const QScopedValueRollback choosing(choosing_, true);
     switch (row.action) {
     case SidebarRow::Action::none:
     case SidebarRow::Action::toggleMore:
         break;
     case SidebarRow::Action::show:
-        Navigation::show(model, row.section);
+        Navigation::enter(model, row.section);
         break;
     case SidebarRow::Action::library:
         Navigation::showLibrary(model, row.fileKind, row.preset);
@@ -248,8 +267,7 @@ void SidebarModel::activate(int index) {
         Navigation::show(model, AppSection::storage);
         break;
     case SidebarRow::Action::vault:
-        model.setQuery(QString());
-        Navigation::show(model, AppSection::vault);
+        Navigation::enter(model, AppSection::vault);
         break;
     case SidebarRow::Action::folder:
         Navigation::showFolder(model, row.path.toStdString());

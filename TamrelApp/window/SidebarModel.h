@@ -1,11 +1,13 @@
 #pragma once
 
+#include "scaffold/Debounce.h"
 #include "scaffold/ModelSubscriptions.h"
 #include "scaffold/RowListModel.h"
 #include "window/SidebarRows.h"
 
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 #include <vector>
 
 namespace tamrel {
@@ -44,6 +46,9 @@ public:
     enum RowKind { Brand, Entry, Divider, Locations, Message, Folder, More, Search };
     Q_ENUM(RowKind)
 
+    // Seconds a run the user asked for goes on before its start is told.
+    static constexpr double kStartToldAfter = 0.5;
+
     explicit SidebarModel(QObject* parent = nullptr);
 
     AppModel* model() const { return model_; }
@@ -54,14 +59,16 @@ public:
     void setAdvancedExpanded(bool expanded);
     QString statusText() const;
     bool indexing() const;
-    // What a screen reader was last told of indexing: the status line as a run starts, the
-    // model's status line as it ends; empty before the first.
+    // What a screen reader was last told of indexing: the status line once a run has gone on a
+    // moment (`kStartToldAfter`), the model's status line as it ends; empty before the first.
     QString indexingAnnouncement() const { return indexingAnnouncement_; }
 
     const std::vector<SidebarRow>& rows() const { return RowListModel::rows<SidebarRow>(); }
 
     // Does what the row at `row` stands for; rows without an action do nothing.
     Q_INVOKABLE void activate(int row);
+    // Whether a row's action runs now: a section shown meanwhile was chosen in the sidebar.
+    Q_INVOKABLE bool choosing() const { return choosing_; }
     // The "plus" of Locations: the folder chooser, not for the home folder.
     Q_INVOKABLE void connectFolder();
     // The last row of the More group: its last entry while it is open, else the toggle; -1
@@ -75,9 +82,10 @@ signals:
     void footerChanged();
     void advancedExpandedChanged();
     void statusChanged();
-    // A scan the user started began, or what they asked of the folders ended:
+    // A scan the user started has gone on a moment, or what they asked of the folders ended:
     // `indexingAnnouncement` says which, for a screen reader. Never sent for the progress in
-    // between, nor for the rescans that follow an action or a change on disk.
+    // between, nor for the rescans that follow an action or a change on disk; a scan that ends
+    // within the moment is told by its end alone.
     void indexingAnnounced();
     // "Clean up" was chosen: the cleanup workspace drops its category filter.
     void cleanUpChosen();
@@ -95,12 +103,15 @@ private:
     QPointer<AppModel> model_;
     bool footer_ = false;
     bool advancedExpanded_ = false;
+    bool choosing_ = false;
     // The rows stand for the model's folders: a folder row new to them was just connected.
     bool foldersKnown_ = false;
     bool wasIndexing_ = false;
-    // The start was told and its end not yet: a connection's scan that starts again once the
-    // superseded run stopped is the same scan to the user.
+    // The start was told (or is to be, once the run has gone on a moment) and its end not yet:
+    // a connection's scan that starts again once the superseded run stopped is the same scan to
+    // the user.
     bool startTold_ = false;
+    std::unique_ptr<Debounce> startAnnouncement_;
     QString indexingAnnouncement_;
     ModelSubscriptions subscriptions_;
 };

@@ -7,6 +7,7 @@
 #include "common/AtomicFile.h"
 #include "common/Json.h"
 #include "platform/DamagedFile.h"
+#include "support/FailingJournalWrites.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -240,6 +241,113 @@ TEST_F(JournalRecoveryTest, AMoveLeftOpenIsSettledFromWhereTheFileIs) {
         // Settled once: the journal was written whole, and reads the same again.
         EXPECT_EQ(readFile(journal).find('\n'), std::string::npos);
         EXPECT_EQ(makeService()->history(), history);
+    }
+}
+
+// A journal an earlier Tamrel left when a full disk refused the line that recorded a file (it
+// cut the line off) and a shorter line after it still fit: the file's intent is still open, and
+// the line after it (the run's stop, another restore, the end of the Undo) never closes it. The
+// next opening settles it from where the file is.
+TEST_F(JournalRecoveryTest, ALineLostBeforeALaterOneIsSettledFromWhereTheFileIs) {
+    struct Case {
+        const char* name;
+        const char* lost; // the kind of line lost, the second of its kind
+        bool undoing;
+    };
+    for (const Case& test : {Case{"the run's stop after a lost move", "moved", false},
+                             Case{"the Undo's end after a lost restore", "restored", true}}) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(dir / "data");
+        std::filesystem::remove_all(xdgDataHome + "/Trash");
+        const std::vector<std::string> files{file("a.txt", "alpha"), file("b.txt", "bravo"),
+                                             file("c.txt", "charlie")};
+        std::vector<ActionReceipt> inMemory;
+        {
+            FileActionJournalOptions options;
+            options.writeHook = [lost = test.lost,
+                                 seen = 0](std::string_view text,
+                                           const std::function<void()>& write) mutable {
+                if (!(isJournalLine(text, lost) && ++seen == 2))
+                    write();
+            };
+            FileActionService service(FileActionService::Deferred{}, journal, clockFunctions(),
+                                      options);
+            if (!test.undoing)
+                // The run stops after the lost line, before its last file.
+                service.setHooks({.beforeMove = [&](const PlannedFileAction& item) {
+                    if (item.sourcePath == files[2])
+                        throw std::runtime_error("cut off");
+                }});
+            ActionPlan plan =
+                service.plan(records(files), FileOperation::trash, std::nullopt, roots());
+            ActionReceipt receipt = service.execute(plan, plan.id, roots());
+            if (test.undoing)
+                service.undo(receipt.id, roots());
+            inMemory = service.history();
+        }
+
+        const std::vector<ActionReceipt> history = makeService()->history();
+        ASSERT_EQ(history.size(), 1u);
+        if (test.undoing) {
+            EXPECT_EQ(history, inMemory);
+            EXPECT_TRUE(history[0].undone);
+            for (const ActionEntry& entry : history[0].entries)
+                EXPECT_TRUE(entry.restored) << entry.originalPath;
+            EXPECT_FALSE(exists(trashInfo + "/b.txt.trashinfo"));
+        } else {
+            EXPECT_EQ(history, inMemory);
+            ASSERT_EQ(history[0].entries.size(), 2u);
+            EXPECT_EQ(history[0].entries[1].originalPath, files[1]);
+            EXPECT_EQ(history[0].entries[1].currentPath, trashFiles + "/b.txt");
+            EXPECT_TRUE(exists(trashFiles + "/b.txt"));
+            EXPECT_TRUE(exists(files[2]));
+            makeService()->undo(history[0].id, roots());
+            for (const std::string& path : files)
+                EXPECT_TRUE(exists(path)) << path;
+        }
+    }
+}
+
+// A Tamrel killed after recording a file's intent for the Trash and before reserving its name
+// there: the next opening removes the info file under that name only while it says what Tamrel
+// was about to write, never one that another program reserved under the name since.
+TEST_F(JournalRecoveryTest, OnlyTheReservationTheIntentNamesIsRemoved) {
+    struct Case {
+        const char* name;
+        bool ours;
+    };
+    for (const Case& test :
+         {Case{"Tamrel's reservation", true}, Case{"another program's, made since", false}}) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(dir / "data");
+        std::filesystem::remove_all(xdgDataHome + "/Trash");
+        const std::string b = file("b.txt", "bravo");
+        const std::string destination = trashFiles + "/b.txt";
+        const std::string reserved =
+            "[Trash Info]\nPath=" + b + "\nDeletionDate=2024-05-01T10:11:12\n";
+        const std::string id = "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D";
+        ActionEntry intent{b,     destination, FileOperation::trash, FileActionService::snapshot(b),
+                           false, std::nullopt};
+        createDirectories(paths::parent(journal));
+        writeFileAtomically(journal, "[]");
+        appendLines(
+            {Json{{"begin",
+                   Json{{"receipt",
+                         ActionReceipt{
+                             id, "Move 1 file to Trash", clock->wall, {}, false, std::nullopt}},
+                        {"items", 1}}}},
+             Json{{"moving", Json{{"id", id}, {"entry", intent}, {"trashInfo", reserved}}}}});
+        dir.createFolder("xdg/Trash/files");
+        dir.createFile("xdg/Trash/info/b.txt.trashinfo",
+                       test.ours ? reserved
+                                 : "[Trash Info]\nPath=/elsewhere/b.txt\nDeletionDate="
+                                   "2024-05-02T08:00:00\n");
+
+        const std::vector<ActionReceipt> history = makeService()->history();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_TRUE(history[0].entries.empty());
+        EXPECT_TRUE(exists(b));
+        EXPECT_EQ(exists(trashInfo + "/b.txt.trashinfo"), !test.ours);
     }
 }
 

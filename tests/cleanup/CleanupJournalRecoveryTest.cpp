@@ -5,6 +5,7 @@
 #include "cleanup/CleanupJournal.h"
 #include "common/AtomicFile.h"
 #include "common/Json.h"
+#include "support/FailingJournalWrites.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -99,6 +100,42 @@ TEST_F(CleanupRecovery, AMoveLeftOpenIsSettledFromWhereTheItemIs) {
         EXPECT_EQ(dir.exists("Downloads/a.zip"), !moved);
         EXPECT_EQ(dir.read("data/cleanup-actions.json").find('\n'), std::string::npos);
     }
+}
+
+// A journal an earlier Tamrel left when a full disk refused the line that recorded a moved item
+// (it cut the line off) and the shorter line that stopped the run still fit: the item's intent is
+// still open, and the stop never closes it. The next reading finds the item in the Trash.
+TEST_F(CleanupRecovery, AMoveWhoseLineWasLostBeforeTheStopIsSettledFromWhereTheItemIs) {
+    const std::vector<std::string> items{oldDownload("a.zip", "alpha"),
+                                         oldDownload("b.zip", "bravo"),
+                                         oldDownload("c.zip", "charlie")};
+    CleanupReceipt receipt;
+    {
+        int movedLines = 0;
+        int moves = 0;
+        auto service = makeService(
+            [&](const std::string& path, const CleanupMoveIntent& intent) {
+                if (++moves == 3)
+                    throw CleanupActionError::invalid("cut off");
+                return CleanupTrashService::moveToTrash(path, intent);
+            },
+            [&](std::string_view text, const std::function<void()>& write) {
+                if (!(isJournalLine(text, "moved") && ++movedLines == 2))
+                    write();
+            });
+        receipt = execute(*service, prepare(*service, items));
+    }
+    ASSERT_EQ(receipt.entries.size(), 2u);
+
+    const std::vector<CleanupReceipt> history = historyOnDisk();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].error, receipt.error);
+    ASSERT_EQ(history[0].entries.size(), 2u);
+    EXPECT_EQ(history[0].entries[1].originalPath, items[1]);
+    EXPECT_EQ(history[0].entries[1].currentPath, dir / "xdg-data/Trash/files/b.zip");
+    EXPECT_TRUE(dir.exists("xdg-data/Trash/files/b.zip"));
+    EXPECT_TRUE(dir.exists("xdg-data/Trash/info/b.zip.trashinfo"));
+    EXPECT_TRUE(dir.exists("Downloads/c.zip"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
@@ -210,6 +211,68 @@ TEST(TopDirectoryTrashTest, UsesTheSharedStickyFolderOnlyWhenItIsSafe) {
     top.createSymlink(".Trash-" + uid, top / "elsewhere");
     top.createFolder("elsewhere");
     EXPECT_FALSE(trash::topDirectoryTrash(top.path()));
+}
+
+// The caller hears of the item's place and the info file's exact text before the info file
+// exists, so it can record both first; the info file then holds that text whole. A caller that
+// cannot record it keeps the item where it is, with nothing reserved.
+TEST_F(TrashTest, TheReservationIsToldOfBeforeItIsMadeAndHoldsWhatItWasToldWhole) {
+    const std::string path = dir.createFile("a.txt", "text");
+    std::optional<trash::TrashedItem> told;
+    std::string toldInfo;
+    trash::MoveOptions recording;
+    recording.beforeReserve = [&](const trash::TrashedItem& item, const std::string& info) {
+        EXPECT_FALSE(exists(item.infoPath)) << "reserved before the caller heard of it";
+        EXPECT_TRUE(exists(path));
+        told = item;
+        toldInfo = info;
+    };
+    const trash::TrashedItem moved = trash::moveToTrash(path, recording);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(*told, moved);
+    EXPECT_EQ(readFile(moved.infoPath), toldInfo);
+    EXPECT_EQ(parseTrashInfo(toldInfo)["Path"], path);
+
+    const std::string kept = dir.createFile("b.txt", "text");
+    trash::MoveOptions refusing;
+    refusing.beforeReserve = [](const trash::TrashedItem&, const std::string&) {
+        throw std::system_error(ENOSPC, std::generic_category(), "journal");
+    };
+    EXPECT_THROW(trash::moveToTrash(kept, refusing), std::system_error);
+    EXPECT_TRUE(exists(kept));
+    EXPECT_FALSE(exists(trash + "/info/b.txt.trashinfo"));
+}
+
+// A reservation whose move never happened is removed only while its info file says exactly what
+// was reserved: another program may have taken the name since, or be writing its own info file
+// under it right now.
+TEST_F(TrashTest, AReservationIsForgottenOnlyWhileItSaysWhatWasReserved) {
+    const std::string reserved =
+        "[Trash Info]\nPath=/home/u/a.txt\nDeletionDate=2024-05-01T10:11:12\n";
+    struct Case {
+        const char* name;
+        std::string info; // the info file as found; empty: a file being written
+        bool itemThere;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"the reservation, its move never made", reserved, false, true},
+        {"another program's item under the name",
+         "[Trash Info]\nPath=/home/u/other/a.txt\nDeletionDate=2024-05-01T10:11:30\n", false,
+         false},
+        {"another program's info file being written", "", false, false},
+        {"the reservation, its item moved", reserved, true, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(trash);
+        dir.createFile("xdg/Trash/info/a.txt.trashinfo", test.info);
+        dir.createFolder("xdg/Trash/files");
+        if (test.itemThere)
+            dir.createFile("xdg/Trash/files/a.txt", "a");
+        trash::forgetReservation(trash + "/files/a.txt", reserved);
+        EXPECT_EQ(exists(trash + "/info/a.txt.trashinfo"), !test.removed);
+    }
 }
 
 TEST(TrashInfoPathTest, EncodesEverythingButUnreservedCharactersAndSlashes) {

@@ -6,10 +6,12 @@
 #include "support/TempDir.h"
 #include "vault/VaultFormat.h"
 
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -417,6 +419,78 @@ TEST(VaultStoreExport, InterruptedExportLeavesNothing) {
         EXPECT_EQ(sawPartialFile, !unnamed) << "an unnamed temporary is invisible while written";
         EXPECT_TRUE(test::namesIn(out).empty());
     }
+}
+
+// An import killed midway leaves its partial encrypted copy in the vault directory: the next start
+// (the status read) or unlock removes it, and the vault lists what it listed before.
+TEST(VaultStoreInterruptedWork, AKilledImportsPartialCopyIsRemovedAtTheNextStartOrUnlock) {
+    for (const bool atUnlock : {false, true}) {
+        SCOPED_TRACE(atUnlock ? "unlock" : "start");
+        TempDir temp;
+        const std::string vault = temp / "Vault";
+        VaultItem kept;
+        {
+            TestVaultStore store(vault);
+            store.create(test::kPassword);
+            kept = store.importFile(temp.createFile("kept.txt", "kept"));
+        }
+        const std::string source = temp.createFile("big.bin", test::sampleContent(3 * 1'048'576));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TestVaultStore store(vault);
+            store.unlock(test::kPassword);
+            store.onChunk = [](Stage stage, std::uint64_t index) {
+                if (stage == Stage::encrypt && index == 1)
+                    ::kill(::getpid(), SIGKILL);
+            };
+            store.importFile(source);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const std::vector<std::string> left = test::namesIn(vault);
+        ASSERT_TRUE(std::ranges::any_of(left, [](const std::string& name) {
+            return name.starts_with(".import-");
+        })) << "the killed import left nothing to remove";
+
+        TestVaultStore store(vault);
+        if (atUnlock)
+            store.unlock(test::kPassword);
+        else
+            EXPECT_EQ(store.status(), VaultStatus::locked);
+        EXPECT_EQ(test::namesIn(vault),
+                  (std::vector<std::string>{".vault-lock", vaultformat::itemFileName(kept.id),
+                                            "manifest.tamrel-vault"}));
+        store.unlock(test::kPassword);
+        EXPECT_EQ(store.items(), std::vector<VaultItem>{kept});
+    }
+}
+
+// Only the temporaries of the store's own operations are removed: a temporary manifest of a
+// creation that was killed (the vault can be created after all), never a file of another name or
+// anything that is not a regular file.
+TEST(VaultStoreInterruptedWork, OnlyTheStoresOwnTemporariesAreRemoved) {
+    TempDir temp;
+    const std::string vault = temp.createFolder("Vault");
+    ::chmod(vault.c_str(), 0700);
+    const std::string uuid = "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D";
+    temp.createFile("Vault/.metadata-" + uuid, "a manifest cut short");
+    temp.createFile("Vault/.import-" + uuid, "an item cut short");
+    TestVaultStore store(vault);
+    EXPECT_EQ(store.status(), VaultStatus::notCreated);
+    store.create(test::kPassword);
+    EXPECT_EQ(test::namesIn(vault),
+              (std::vector<std::string>{".vault-lock", "manifest.tamrel-vault"}));
+
+    temp.createFile("Vault/.import-notes", "not a temporary");
+    temp.createFolder("Vault/.import-" + uuid);
+    store.lock();
+    store.unlock(test::kPassword);
+    EXPECT_EQ(test::namesIn(vault),
+              (std::vector<std::string>{".import-" + uuid, ".import-notes", ".vault-lock",
+                                        "manifest.tamrel-vault"}));
 }
 
 } // namespace

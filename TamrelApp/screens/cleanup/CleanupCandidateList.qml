@@ -19,11 +19,30 @@ ColumnLayout {
     // "Show in Files" for an item reviewed in Files), or the search field when no row is left.
     function focusTarget(row: int): Item {
         const target = row >= 0 ? rows.itemAt(row) as CleanupCandidateRow : null;
+        section.keyboardComingTo = target ? target.path : "";
         return target ? target.focusItem : search;
+    }
+    // The row the keyboard is on its way to, until it arrives or the workspace's work ends.
+    property string keyboardComingTo: ""
+    Connections {
+        target: section.cleanup
+        function onActivityChanged() {
+            if (!section.cleanup.busy)
+                section.keyboardComingTo = "";
+        }
     }
 
     // What the last cleanup run did, which the page keeps in view with the keyboard.
     readonly property Item outcomeLine: outcomeLine
+
+    // The first candidate's control, where the keyboard arrives on a page shown from elsewhere;
+    // null without candidates shown.
+    function firstRowTarget(): Item {
+        if (!section.visible || rows.count === 0)
+            return null;
+        const first = rows.itemAt(0) as CleanupCandidateRow;
+        return first && first.focusItem.enabled ? first.focusItem : null;
+    }
 
     // The row `row`, or, when it lies too far below the outcome line for both to show in a view
     // `room` high, the nearest row above it that does: the keyboard goes on where the outcome of
@@ -255,6 +274,8 @@ ColumnLayout {
                 onToggled: checked => section.cleanup.setSelected(path, checked)
                 onRevealed: section.cleanup.reveal(path)
                 onRefusalShown: refusal => section.refusalAtBox = refusal
+                keyboardComing: section.keyboardComingTo.length > 0 && section.keyboardComingTo === path
+                onKeyboardArrived: section.keyboardComingTo = ""
             }
         }
     }

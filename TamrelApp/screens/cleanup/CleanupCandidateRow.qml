@@ -21,6 +21,10 @@ Item {
     required property bool selected
     required property bool last
     required property bool busy
+    // The keyboard comes to the row after a cleanup run (the refresh the workspace starts at
+    // once may make it busy before the review hands the keyboard back): its box takes it all
+    // the same.
+    property bool keyboardComing: false
     // The workspace's word when it refuses a tick, shown at the box since the page's own message
     // line may lie far above the row.
     property string refusal: ""
@@ -30,6 +34,7 @@ Item {
     signal revealed
     // The refusal was said at the box.
     signal refusalShown(refusal: string)
+    signal keyboardArrived
 
     implicitHeight: content.implicitHeight + 28 + (row.last ? 0 : 1)
 
@@ -49,8 +54,12 @@ Item {
             // The box the keyboard is on stays enabled through the workspace's own work (the
             // refresh after a move): a disabled box would lose the focus, and the page would
             // scroll to wherever the focus fell. The workspace refuses a tick while it is busy.
-            enabled: !row.busy || box.activeFocus
+            enabled: !row.busy || box.activeFocus || row.keyboardComing
             focusPolicy: Qt.StrongFocus
+            onActiveFocusChanged: {
+                if (box.activeFocus)
+                    row.keyboardArrived();
+            }
             Accessible.name: "Select " + row.name
             // The workspace may refuse the change (the selection's limit, a busy moment): the box
             // shows its answer, not the click.

@@ -6,6 +6,7 @@
 #include "screens/cleanup/CleanupScreenTexts.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tamrel {
 
@@ -74,6 +75,7 @@ void CleanupController::refresh() {
     CleanupActivityState activity = cleanupActivityState(cleanup);
     if (activity.trashing && !activity_.trashing)
         trashFromRow_ = std::max(0, candidates_.firstSelected());
+    const bool trashEnded = activity_.trashing && !activity.trashing;
     const bool scanEnded = activity_.scanning && !activity.scanning;
     cleanupPublish(this, activity_, activity, &CleanupController::activityChanged);
     // A location chosen is scanned as its scope comes; a choice given up changes nothing.
@@ -93,6 +95,10 @@ void CleanupController::refresh() {
     // move), until the user's next step.
     cleanupPublish(this, messages_, cleanupMessagesState(cleanup),
                    &CleanupController::messagesChanged);
+    // The run's own words, taken as it ends: the refresh the workspace may start at once clears
+    // them before the review that ran the move hears that it is over.
+    if (trashEnded)
+        runMessage_ = messages_.notice.isEmpty() ? messages_.error : messages_.notice;
     cleanupPublish(this, list_, cleanupListState(cleanup), &CleanupController::listChanged);
     if (scanEnded && scanAsked_) {
         scanAsked_ = false;
@@ -102,7 +108,7 @@ void CleanupController::refresh() {
 }
 
 void CleanupController::finishTrash() {
-    outcome_ = messages_.notice.isEmpty() ? messages_.error : messages_.notice;
+    outcome_ = std::exchange(runMessage_, QString());
     emit messagesChanged();
     const int rows = candidates_.rowCount();
     emit trashFinished(rows == 0 ? -1 : std::min(trashFromRow_, rows - 1));

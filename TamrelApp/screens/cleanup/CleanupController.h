@@ -193,6 +193,7 @@ private:
     CleanupMessagesState messages_;
     CleanupListState list_;
     QString outcome_;        // what the last run moved, until the user's next step
+    QString runMessage_;     // what the workspace said of a run as it ended
     int trashFromRow_ = 0;   // the first selected row when a cleanup run began
     bool scanAsked_ = false; // the user asked for the scan that runs or comes
     bool choosing_ = false;  // the user is choosing a location, whose scope scans

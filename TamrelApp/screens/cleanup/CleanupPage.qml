@@ -26,6 +26,27 @@ Item {
 
     Component.onCompleted: controller.load()
 
+    // Shown from elsewhere (a card on Home, a command), the page gives the keyboard to its first
+    // candidate once the workspace lists them; with none, to its first control.
+    function arrivalList(): Item {
+        return candidateList.firstRowTarget();
+    }
+    function arrivalSettled(): bool {
+        return !controller.scanning || controller.hasReport;
+    }
+    signal arrivalChanged()
+    Connections {
+        target: controller
+        function onActivityChanged() { page.arrivalChanged(); }
+        function onSummaryChanged() { page.arrivalChanged(); }
+        function onListChanged() { page.arrivalChanged(); }
+    }
+    Connections {
+        target: controller.candidates
+        function onRowsInserted() { page.arrivalChanged(); }
+        function onModelReset() { page.arrivalChanged(); }
+    }
+
     Flickable {
         id: scroller
         objectName: "cleanup-scroller"

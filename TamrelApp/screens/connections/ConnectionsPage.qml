@@ -58,7 +58,10 @@ Item {
     Flickable {
         id: scroller
         objectName: "connections-scroller"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: outcomeStrip.top
         contentWidth: width
         contentHeight: column.implicitHeight + 56
         boundsBehavior: Flickable.StopAtBounds
@@ -326,16 +329,6 @@ Item {
                 }
             }
 
-            // Under the links, where a Trash from a linked file's menu left its row.
-            FileActionOutcomeText {
-                objectName: "connections-action-outcome"
-                visible: connections.hasLibrary && text.length > 0
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                watch: outcome
-                follower: follower
-            }
-
             KitText {
                 visible: connections.hasLibrary && connections.hasFocus
                 Layout.fillWidth: true
@@ -346,6 +339,19 @@ Item {
                 color: AppPalette.secondaryText
             }
         }
+    }
+
+    // What a Trash from a linked file's menu did, under the page: the links may run far below
+    // the one the keyboard went on to.
+    FileActionOutcomeStrip {
+        id: outcomeStrip
+        lineName: "connections-action-outcome"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: outcomeStrip.implicitHeight
+        watch: outcome
+        follower: follower
     }
 
     // Another control of the page took the keyboard: the links no longer hold it. (A menu or a

@@ -41,14 +41,32 @@ Item {
         return files.activeFocus;
     }
 
+    // Shown from elsewhere (Home's sources, a command), the page gives the keyboard to the files
+    // of the source chosen once they are listed; with none, to its first control.
+    function arrivalList(): Item {
+        const files = controller.layout === DownloadsController.Grid ? grid : list;
+        return files.visible && files.enabled && files.count > 0 ? files : null;
+    }
+    function arrivalSettled(): bool {
+        return controller.state !== DownloadsController.Loading
+               && (controller.state !== DownloadsController.Ready || controller.hasCurrentFilter);
+    }
+    signal arrivalChanged()
+    Connections {
+        target: controller
+        function onGroupsChanged() { page.arrivalChanged(); }
+        function onFilesChanged() { page.arrivalChanged(); }
+        function onLayoutChanged() { page.arrivalChanged(); }
+    }
+
     // The browser's height in a window tall enough: the toolbar, one row of tiles, the footer and
     // the note, with the files scrolling inside it.
     readonly property real browserHeight: 420
     // A window too short for that (a small screen, a large text scale) scrolls as one page: the
     // browser then lays out every row of files it shows, and only the page scrolls, never a list
-    // inside a scrolling page.
+    // inside a scrolling page. Measured on the page, which the outcome's strip does not change.
     readonly property bool scrollsAsOne: controller.state === DownloadsController.Ready
-                                         && scroller.height - 2 * Kit.spacingPage - page.partsAboveBrowser
+                                         && page.height - 2 * Kit.spacingPage - page.partsAboveBrowser
                                             < page.browserHeight
     readonly property real partsAboveBrowser: headerRow.implicitHeight + column.spacing
                                               + (sourcesSection.visible
@@ -66,7 +84,10 @@ Item {
     Flickable {
         id: scroller
         objectName: "downloads-scroller"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: outcomeStrip.top
         clip: true
         contentWidth: width
         contentHeight: Math.max(height, column.implicitHeight + 2 * Kit.spacingPage)
@@ -148,7 +169,7 @@ Item {
             }
 
             // What the last action did, over the empty page when it took the last download. The
-            // line under the files told it as the action ended, before the page emptied.
+            // line under the page told it as the action ended, before the page emptied.
             FileActionOutcomeText {
                 objectName: "downloads-empty-outcome"
                 announces: false
@@ -566,10 +587,6 @@ Item {
                             font.pixelSize: Kit.caption
                             secondary: true
                         }
-                        FileActionOutcomeText {
-                            objectName: "downloads-action-outcome"
-                            watch: outcome
-                        }
                         Item {
                             Layout.fillWidth: true
                         }
@@ -611,6 +628,20 @@ Item {
     FocusInView {
         id: pageFollower
         flickable: scroller
+    }
+
+    // What an action on a download did, under the page: in a short window the page scrolls as
+    // one, and the browser's footer lies below every file it shows.
+    FileActionOutcomeStrip {
+        id: outcomeStrip
+        lineName: "downloads-action-outcome"
+        shown: controller.state !== DownloadsController.Empty
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: outcomeStrip.implicitHeight
+        watch: outcome
+        follower: pageFollower
     }
 
     DownloadSourcePicker {

@@ -100,258 +100,268 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        Flickable {
-            id: scroller
-            objectName: "brain-scroller"
+        ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.minimumWidth: 420
-            contentWidth: width
-            contentHeight: column.implicitHeight + 56
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
-            ScrollBar.vertical: KitScrollBar {
-                label: "Evidence"
-                policy: ScrollBar.AlwaysOn
-            }
+            spacing: 0
 
-            ColumnLayout {
-                id: column
-                x: Kit.spacingPage
-                y: Kit.spacingPage
-                width: scroller.width - 2 * Kit.spacingPage
-                spacing: Kit.spacingWide
-
-                SectionHeading {
-                    objectName: "brain-heading"
-                    Layout.fillWidth: true
-                    title: "Find the thought behind the file."
-                    subtitle: "Ask about your indexed documents and screenshots. Every excerpt has a source."
+            Flickable {
+                id: scroller
+                objectName: "brain-scroller"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                contentWidth: width
+                contentHeight: column.implicitHeight + 56
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                ScrollBar.vertical: KitScrollBar {
+                    label: "Evidence"
+                    policy: ScrollBar.AlwaysOn
                 }
 
-                StatusPill {
-                    title: "Local evidence search"
-                    symbol: "quote.bubble"
-                }
+                ColumnLayout {
+                    id: column
+                    x: Kit.spacingPage
+                    y: Kit.spacingPage
+                    width: scroller.width - 2 * Kit.spacingPage
+                    spacing: Kit.spacingWide
 
-                Rectangle {
-                    objectName: "brain-question-box"
-                    Layout.fillWidth: true
-                    implicitHeight: questionRow.implicitHeight + 32
-                    radius: Kit.radiusSheet
-                    color: Kit.alpha(Kit.quaternary, 0.4)
-
-                    RowLayout {
-                        id: questionRow
-                        anchors.fill: parent
-                        anchors.margins: Kit.spacingRoomy
-                        spacing: Kit.spacingMedium
-
-                        SymbolIcon {
-                            symbol: "sparkle.magnifyingglass"
-                            size: Kit.symbolBadge
-                            color: AppPalette.accent
-                        }
-                        TextField {
-                            id: field
-                            objectName: "brain-question"
-                            Layout.fillWidth: true
-                            text: evidence.question
-                            placeholderText: "What do you remember?"
-                            placeholderTextColor: AppPalette.secondaryText
-                            color: AppPalette.text
-                            selectionColor: Kit.alpha(AppPalette.accent, 0.35)
-                            selectedTextColor: AppPalette.text
-                            font.pixelSize: Kit.body
-                            background: null
-                            Accessible.name: "What do you remember?"
-                            onTextEdited: evidence.question = field.text
-                            onAccepted: evidence.findEvidence()
-                        }
-                        BorderedButton {
-                            objectName: "brain-find"
-                            text: "Find evidence"
-                            prominent: true
-                            enabled: evidence.canSubmit
-                            onClicked: evidence.findEvidence()
-                        }
-                    }
-                }
-
-                KitText {
-                    Layout.fillWidth: true
-                    text: "Matches are literal excerpts from indexed text. This release does not generate answers or infer facts from filenames."
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: Kit.caption
-                    color: AppPalette.secondaryText
-                }
-
-                Surface {
-                    objectName: "brain-suggestion"
-                    visible: evidence.state === EvidenceController.Suggestion
-                    Layout.fillWidth: true
-                    implicitHeight: suggestion.implicitHeight + 48
-
-                    ColumnLayout {
-                        id: suggestion
-                        width: parent.width
-                        spacing: Kit.spacingBlock
-
-                        RowLayout {
-                            spacing: Kit.spacingCompact
-                            SymbolIcon {
-                                symbol: "lightbulb"
-                                size: Kit.headline
-                                color: AppPalette.text
-                            }
-                            KitText {
-                                text: "Good questions start with a detail"
-                                textFormat: Text.PlainText
-                                font.pixelSize: Kit.headline
-                                font.weight: Font.DemiBold
-                                color: AppPalette.text
-                            }
-                        }
-                        KitText {
-                            Layout.fillWidth: true
-                            text: "Try a client name, a phrase from meeting notes, or words you remember from a screenshot."
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            font.pixelSize: Kit.body
-                            color: AppPalette.secondaryText
-                        }
-                        RowLayout {
-                            Layout.fillWidth: true
-                            KitText {
-                                objectName: "brain-indexed-count"
-                                Layout.fillWidth: true
-                                text: evidence.countText
-                                textFormat: Text.PlainText
-                                font.pixelSize: Kit.caption
-                                color: AppPalette.text
-                            }
-                            EvidenceLink {
-                                objectName: "brain-review-library"
-                                text: "Review your library"
-                                onClicked: evidence.reviewLibrary()
-                            }
-                        }
-                    }
-                }
-
-                Item {
-                    objectName: "brain-searching"
-                    visible: evidence.state === EvidenceController.Searching
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 240
-
-                    Column {
-                        anchors.centerIn: parent
-                        spacing: Kit.spacingCompact
-                        Spinner {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            running: evidence.state === EvidenceController.Searching
-                            label: "Finding supporting evidence…"
-                        }
-                        KitText {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: "Finding supporting evidence…"
-                            textFormat: Text.PlainText
-                            font.pixelSize: Kit.callout
-                            color: AppPalette.secondaryText
-                        }
-                    }
-                }
-
-                EmptyLibraryState {
-                    id: failedState
-                    objectName: "brain-failed"
-                    Accessible.role: Accessible.AlertMessage
-                    Accessible.name: failedState.title
-                    visible: evidence.state === EvidenceController.Failed
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: Math.max(240, implicitHeight)
-                    title: "Couldn’t search the indexed text"
-                    message: evidence.errorText
-                    symbol: "exclamationmark.circle"
-                }
-
-                EmptyLibraryState {
-                    id: noEvidenceState
-                    objectName: "brain-no-evidence"
-                    Accessible.role: Accessible.AlertMessage
-                    Accessible.name: noEvidenceState.title
-                    visible: evidence.state === EvidenceController.NoEvidence
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: Math.max(240, implicitHeight)
-                    title: "No supporting evidence found"
-                    message: "The indexed content does not contain a matching passage. Try another phrase, or check the file’s content coverage in the inspector."
-                    symbol: "text.magnifyingglass"
-                }
-
-                EmptyLibraryState {
-                    id: unavailableState
-                    objectName: "brain-unavailable"
-                    offersRebuild: true
-                    rebuildName: "brain-rebuild-index"
-                    Accessible.role: Accessible.AlertMessage
-                    Accessible.name: unavailableState.title
-                    visible: evidence.state === EvidenceController.Unavailable
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: Math.max(240, implicitHeight)
-                    title: UnavailableLibrary.title
-                    message: UnavailableLibrary.message
-                    symbol: UnavailableLibrary.symbol
-                }
-
-                RowLayout {
-                    objectName: "brain-results"
-                    visible: evidence.state === EvidenceController.Results
-                    Layout.fillWidth: true
-                    KitText {
-                        objectName: "brain-results-header"
+                    SectionHeading {
+                        objectName: "brain-heading"
                         Layout.fillWidth: true
-                        text: evidence.header
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        font.pixelSize: Kit.headline
-                        font.weight: Font.DemiBold
-                        color: AppPalette.text
+                        title: "Find the thought behind the file."
+                        subtitle: "Ask about your indexed documents and screenshots. Every excerpt has a source."
                     }
+
+                    StatusPill {
+                        title: "Local evidence search"
+                        symbol: "quote.bubble"
+                    }
+
+                    Rectangle {
+                        objectName: "brain-question-box"
+                        Layout.fillWidth: true
+                        implicitHeight: questionRow.implicitHeight + 32
+                        radius: Kit.radiusSheet
+                        color: Kit.alpha(Kit.quaternary, 0.4)
+
+                        RowLayout {
+                            id: questionRow
+                            anchors.fill: parent
+                            anchors.margins: Kit.spacingRoomy
+                            spacing: Kit.spacingMedium
+
+                            SymbolIcon {
+                                symbol: "sparkle.magnifyingglass"
+                                size: Kit.symbolBadge
+                                color: AppPalette.accent
+                            }
+                            TextField {
+                                id: field
+                                objectName: "brain-question"
+                                Layout.fillWidth: true
+                                text: evidence.question
+                                placeholderText: "What do you remember?"
+                                placeholderTextColor: AppPalette.secondaryText
+                                color: AppPalette.text
+                                selectionColor: Kit.alpha(AppPalette.accent, 0.35)
+                                selectedTextColor: AppPalette.text
+                                font.pixelSize: Kit.body
+                                background: null
+                                Accessible.name: "What do you remember?"
+                                onTextEdited: evidence.question = field.text
+                                onAccepted: evidence.findEvidence()
+                            }
+                            BorderedButton {
+                                objectName: "brain-find"
+                                text: "Find evidence"
+                                prominent: true
+                                enabled: evidence.canSubmit
+                                onClicked: evidence.findEvidence()
+                            }
+                        }
+                    }
+
                     KitText {
-                        id: sourceCount
-                        objectName: "brain-source-count"
-                        Accessible.role: Accessible.AlertMessage
-                        text: evidence.sourceCountText
+                        Layout.fillWidth: true
+                        text: "Matches are literal excerpts from indexed text. This release does not generate answers or infer facts from filenames."
                         textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
                         font.pixelSize: Kit.caption
                         color: AppPalette.secondaryText
                     }
-                }
 
-                FileActionOutcomeText {
-                    objectName: "brain-action-outcome"
-                    watch: outcome
-                    follower: follower
-                }
-
-                // A citation that leaves with the keyboard hands it to the one that takes its
-                // place.
-                KeyboardOnRows {
-                    repeater: citations
-                }
-                Repeater {
-                    id: citations
-                    model: evidence.state === EvidenceController.Results ? evidence.citations : null
-                    delegate: EvidenceCard {
-                        id: citation
+                    Surface {
+                        objectName: "brain-suggestion"
+                        visible: evidence.state === EvidenceController.Suggestion
                         Layout.fillWidth: true
-                        onInspectRequested: row => evidence.inspect(row)
-                        onMoveKey: key => page.stepPassage(citation.index, key)
-                        onTrashReviewOpening: outcome.reviewOpening()
+                        implicitHeight: suggestion.implicitHeight + 48
+
+                        ColumnLayout {
+                            id: suggestion
+                            width: parent.width
+                            spacing: Kit.spacingBlock
+
+                            RowLayout {
+                                spacing: Kit.spacingCompact
+                                SymbolIcon {
+                                    symbol: "lightbulb"
+                                    size: Kit.headline
+                                    color: AppPalette.text
+                                }
+                                KitText {
+                                    text: "Good questions start with a detail"
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: Kit.headline
+                                    font.weight: Font.DemiBold
+                                    color: AppPalette.text
+                                }
+                            }
+                            KitText {
+                                Layout.fillWidth: true
+                                text: "Try a client name, a phrase from meeting notes, or words you remember from a screenshot."
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.pixelSize: Kit.body
+                                color: AppPalette.secondaryText
+                            }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                KitText {
+                                    objectName: "brain-indexed-count"
+                                    Layout.fillWidth: true
+                                    text: evidence.countText
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: Kit.caption
+                                    color: AppPalette.text
+                                }
+                                EvidenceLink {
+                                    objectName: "brain-review-library"
+                                    text: "Review your library"
+                                    onClicked: evidence.reviewLibrary()
+                                }
+                            }
+                        }
+                    }
+
+                    Item {
+                        objectName: "brain-searching"
+                        visible: evidence.state === EvidenceController.Searching
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 240
+
+                        Column {
+                            anchors.centerIn: parent
+                            spacing: Kit.spacingCompact
+                            Spinner {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                running: evidence.state === EvidenceController.Searching
+                                label: "Finding supporting evidence…"
+                            }
+                            KitText {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: "Finding supporting evidence…"
+                                textFormat: Text.PlainText
+                                font.pixelSize: Kit.callout
+                                color: AppPalette.secondaryText
+                            }
+                        }
+                    }
+
+                    EmptyLibraryState {
+                        id: failedState
+                        objectName: "brain-failed"
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.name: failedState.title
+                        visible: evidence.state === EvidenceController.Failed
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Math.max(240, implicitHeight)
+                        title: "Couldn’t search the indexed text"
+                        message: evidence.errorText
+                        symbol: "exclamationmark.circle"
+                    }
+
+                    EmptyLibraryState {
+                        id: noEvidenceState
+                        objectName: "brain-no-evidence"
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.name: noEvidenceState.title
+                        visible: evidence.state === EvidenceController.NoEvidence
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Math.max(240, implicitHeight)
+                        title: "No supporting evidence found"
+                        message: "The indexed content does not contain a matching passage. Try another phrase, or check the file’s content coverage in the inspector."
+                        symbol: "text.magnifyingglass"
+                    }
+
+                    EmptyLibraryState {
+                        id: unavailableState
+                        objectName: "brain-unavailable"
+                        offersRebuild: true
+                        rebuildName: "brain-rebuild-index"
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.name: unavailableState.title
+                        visible: evidence.state === EvidenceController.Unavailable
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Math.max(240, implicitHeight)
+                        title: UnavailableLibrary.title
+                        message: UnavailableLibrary.message
+                        symbol: UnavailableLibrary.symbol
+                    }
+
+                    RowLayout {
+                        objectName: "brain-results"
+                        visible: evidence.state === EvidenceController.Results
+                        Layout.fillWidth: true
+                        KitText {
+                            objectName: "brain-results-header"
+                            Layout.fillWidth: true
+                            text: evidence.header
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.pixelSize: Kit.headline
+                            font.weight: Font.DemiBold
+                            color: AppPalette.text
+                        }
+                        KitText {
+                            id: sourceCount
+                            objectName: "brain-source-count"
+                            Accessible.role: Accessible.AlertMessage
+                            text: evidence.sourceCountText
+                            textFormat: Text.PlainText
+                            font.pixelSize: Kit.caption
+                            color: AppPalette.secondaryText
+                        }
+                    }
+
+                    // A citation that leaves with the keyboard hands it to the one that takes its
+                    // place.
+                    KeyboardOnRows {
+                        repeater: citations
+                    }
+                    Repeater {
+                        id: citations
+                        model: evidence.state === EvidenceController.Results ? evidence.citations : null
+                        delegate: EvidenceCard {
+                            id: citation
+                            Layout.fillWidth: true
+                            onInspectRequested: row => evidence.inspect(row)
+                            onMoveKey: key => page.stepPassage(citation.index, key)
+                            onTrashReviewOpening: outcome.reviewOpening()
+                        }
                     }
                 }
+            }
+
+            // What a file action from a citation did, under the citations: the one the keyboard
+            // went on to may lie far below where the line would stand among them.
+            FileActionOutcomeStrip {
+                lineName: "brain-action-outcome"
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                watch: outcome
+                follower: follower
             }
         }
 

@@ -45,6 +45,18 @@ Item {
                 page.recentKeyboardRow = -1;
         }
     }
+    // Shown from elsewhere (a command, the header's way home), the page gives the keyboard to its
+    // recent files, on the one it held last; with none, to its first control.
+    function arrivalList(): Item {
+        if (recentRows.count === 0)
+            return null;
+        return recentRows.itemAt(Math.max(0, Math.min(page.recentKeyboardRow, recentRows.count - 1)));
+    }
+    function arrivalSettled(): bool {
+        return true;
+    }
+    signal arrivalChanged()
+
     function placeLostFocus(): bool {
         if (page.recentKeyboardRow < 0 || recentRows.count === 0)
             return false;

@@ -30,37 +30,53 @@ Item {
         return !!files && path.length > 0 && content.fileList.visible
                && files.rowOf(path) >= 0;
     }
-    // The selected file became a row of the shown list: its rows came (at once, or long after
-    // the page showed on a large library or a busy machine), or the list itself showed. Told
-    // once the changes of the current turn of events settled, and only while the list holds it.
-    signal selectedFileListed()
-    function checkSelectedFileListed() {
-        listedCheck.restart();
+    // The list the keyboard arrives on when the page is shown from elsewhere (a file shown here
+    // from another page or Quick Search, a command): the shown list of files, once it holds the
+    // selected file when one is selected; null before.
+    function arrivalList(): Item {
+        const list = content.fileList;
+        if (!list || !list.visible || !list.enabled)
+            return null;
+        return content.library.selectedFilePath.length === 0 || content.listsSelectedFile() ? list
+                                                                                           : null;
+    }
+    // Whether the pane knows what it shows: the files for the current filters came, and hold the
+    // selected file, or there are none to show.
+    function arrivalSettled(): bool {
+        const state = content.library.contentState;
+        if (state === LibraryController.Loading || !content.library.hasCurrentFilters)
+            return false;
+        return state !== LibraryController.Files || content.library.selectedFilePath.length === 0
+               || content.listsSelectedFile();
+    }
+    // The list's rows came (at once, or long after the page showed on a large library or a busy
+    // machine), the list itself showed, or what the pane shows changed: told once the changes of
+    // the current turn of events settled.
+    signal arrivalChanged()
+    function checkArrival() {
+        arrivalCheck.restart();
     }
     Timer {
-        id: listedCheck
+        id: arrivalCheck
         interval: 0
-        onTriggered: {
-            if (content.listsSelectedFile())
-                content.selectedFileListed();
-        }
+        onTriggered: content.arrivalChanged()
     }
-    onListedFilesChanged: content.checkSelectedFileListed()
+    onListedFilesChanged: content.checkArrival()
     Connections {
         target: content.listedFiles
-        function onRowsInserted() { content.checkSelectedFileListed(); }
-        function onRowsMoved() { content.checkSelectedFileListed(); }
-        function onModelReset() { content.checkSelectedFileListed(); }
-        function onLayoutChanged() { content.checkSelectedFileListed(); }
-        function onDataChanged() { content.checkSelectedFileListed(); }
+        function onRowsInserted() { content.checkArrival(); }
+        function onRowsMoved() { content.checkArrival(); }
+        function onModelReset() { content.checkArrival(); }
+        function onLayoutChanged() { content.checkArrival(); }
+        function onDataChanged() { content.checkArrival(); }
     }
     Connections {
         target: content.library
-        function onDerivedChanged() { content.checkSelectedFileListed(); }
+        function onDerivedChanged() { content.checkArrival(); }
     }
     Connections {
         target: content.fileList
-        function onVisibleChanged() { content.checkSelectedFileListed(); }
+        function onVisibleChanged() { content.checkArrival(); }
     }
 
     // Puts the keyboard on the shown list of files, where it comes back to the file it was on.

@@ -249,6 +249,7 @@ void LibraryController::onFiltersChanged() {
     source_->setSelectedIDs({});
     source_->setSelectedFile(std::nullopt);
     resetPages();
+    emit listReplaced();
     runPresentation();
     refresh();
 }

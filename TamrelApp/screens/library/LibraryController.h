@@ -193,6 +193,9 @@ signals:
     // A search's outcome (`bottomCount`, or no match) answers the text the user settled on: told
     // once, not for the answers to the keystrokes on the way.
     void searchSettled();
+    // The list now stands for other files (a search, a kind or a preset was chosen): a place in
+    // the list before means nothing in it.
+    void listReplaced();
 
 private:
     // Moves the table's keyboard and selection by `move` over the shown rows, from the selected

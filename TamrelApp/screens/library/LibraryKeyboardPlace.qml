@@ -48,6 +48,24 @@ QtObject {
     property string lastSelected: ""
     Component.onCompleted: place.lastSelected = place.selected
 
+    // Another search, kind or preset lists other files: the keyboard enters them from their
+    // start, in view, not on the row it left in the files before.
+    property bool replaced: false
+    readonly property Connections replacement: Connections {
+        target: place.library
+        function onListReplaced() {
+            place.path = "";
+            place.row = -1;
+            place.awaited = "";
+            place.landedPath = "";
+            place.left = "";
+            if (place.view.activeFocus)
+                return;
+            place.replaced = true;
+            place.view.positionViewAtBeginning();
+        }
+    }
+
     // Files that leave and come under a list that holds the keyboard (a Trash or a Rename
     // confirmed from a file's menu hands the keyboard back before the list changes). The view
     // applies the edits itself, so `currentIndex` still counts the rows as they were before.
@@ -136,6 +154,8 @@ QtObject {
         const files = place.view.model;
         if (!files)
             return;
+        const replaced = place.replaced;
+        place.replaced = false;
         let selectedRow = files.rowOf(place.library.selectedFilePath);
         // The selected file in another folder of the columns, chosen before it (in another
         // layout): its folder opens, and the keyboard enters on it.
@@ -145,7 +165,10 @@ QtObject {
         }
         if (selectedRow >= 0)
             place.view.currentIndex = selectedRow;
-        else if (place.row >= 0) {
+        else if (replaced) {
+            place.view.currentIndex = place.startsOnNoRow || place.view.count === 0 ? -1 : 0;
+            place.view.positionViewAtBeginning();
+        } else if (place.row >= 0) {
             const renamed = place.library.renamedTo(place.path);
             if (renamed.length > 0)
                 place.path = renamed;

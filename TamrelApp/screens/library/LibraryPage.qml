@@ -25,12 +25,15 @@ Pane {
         return content.takeKeyboard();
     }
 
-    // Whether the shown list holds the selected file, and when it comes to (a file shown here
-    // from elsewhere takes the keyboard once it is listed).
-    function holdsSelectedFile(): bool {
-        return content.listsSelectedFile();
+    // The list of files the keyboard arrives on when the page is shown from elsewhere, on the
+    // file shown here (LibraryContent); the window asks again as it changes.
+    function arrivalList(): Item {
+        return content.arrivalList();
     }
-    signal selectedFileListed()
+    function arrivalSettled(): bool {
+        return content.arrivalSettled();
+    }
+    signal arrivalChanged()
 
     ColumnLayout {
         anchors.fill: parent
@@ -51,7 +54,7 @@ Pane {
             LibraryContent {
                 id: content
                 library: screen
-                onSelectedFileListed: page.selectedFileListed()
+                onArrivalChanged: page.arrivalChanged()
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.minimumWidth: 360

@@ -26,6 +26,15 @@ Item {
     function placeLostFocus(): bool {
         return detailPane.visible && detailPane.placeLostFocus();
     }
+    // Shown from elsewhere (a command), the page gives the keyboard to its projects, on the one
+    // shown; with none, to its first control (the one that makes the first).
+    function arrivalList(): Item {
+        return projectList.visible && projectList.count > 0 ? projectList : null;
+    }
+    function arrivalSettled(): bool {
+        return true;
+    }
+    signal arrivalChanged()
 
     ProjectsController {
         id: screen

@@ -24,6 +24,24 @@ Item {
         onEventChanged: outcome.clear()
     }
 
+    // Shown from elsewhere (a command), the page gives the keyboard to its files once they are
+    // listed; with none, to its first control.
+    function arrivalList(): Item {
+        return list.visible && list.count > 0 ? list : null;
+    }
+    function arrivalSettled(): bool {
+        return timeline.state !== TimelineController.Loading;
+    }
+    signal arrivalChanged()
+    Connections {
+        target: timeline
+        function onStateChanged() { page.arrivalChanged(); }
+    }
+    Connections {
+        target: list
+        function onCountChanged() { page.arrivalChanged(); }
+    }
+
     // What a Trash from a file's menu did.
     FileActionOutcomeWatch {
         id: outcome

@@ -8,6 +8,7 @@
 #include "common/Cancelled.h"
 #include "common/Paths.h"
 #include "integration/QuitSignals.h"
+#include "platform/Trash.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
@@ -34,11 +35,14 @@ constexpr const char* kInterruptPoint = "TAMREL_INTERRUPT_POINT";
 constexpr int kInterruptedFiles = 3;
 constexpr double kInterruptDay = 86'400;
 
-// The point of the second file's move (the only one for a rename) at which the child waits.
-enum class MovePoint { before, between, after };
+// The point of the second file's move (the only one for a rename) at which the child waits: once
+// its intent is recorded, once the Trash reserved its name, once it moved, once it is recorded.
+enum class MovePoint { before, reserved, between, after };
 
-const std::map<std::string, MovePoint> kMovePoints = {
-    {"before", MovePoint::before}, {"between", MovePoint::between}, {"after", MovePoint::after}};
+const std::map<std::string, MovePoint> kMovePoints = {{"before", MovePoint::before},
+                                                      {"reserved", MovePoint::reserved},
+                                                      {"between", MovePoint::between},
+                                                      {"after", MovePoint::after}};
 
 std::string interruptEnvironment(const char* name) {
     return qEnvironmentVariable(name).toStdString();
@@ -124,6 +128,11 @@ void runLibraryWork(const std::string& work, InterruptPause& pause) {
                               if (undoing && pause.point == MovePoint::between &&
                                   entry.originalPath == second)
                                   pause();
+                          },
+                      .afterReserve =
+                          [&](const PlannedFileAction& item, const std::string&) {
+                              if (pause.point == MovePoint::reserved && item.sourcePath == second)
+                                  pause();
                           }});
     std::vector<FileRecord> records;
     for (int n = 0; n < (work == "rename" ? 1 : kInterruptedFiles); ++n) {
@@ -157,7 +166,16 @@ void runCleanupWork(InterruptPause& pause) {
     options.journalWriter = pause.pausingWriter("moving", "moved", 2);
     const std::string second = downloadFile(base, 1);
     options.mover = [&](const std::string& path, const CleanupMoveIntent& intent) {
-        const std::string moved = CleanupTrashService::moveToTrash(path, intent);
+        // The default mover, with a pause once the Trash reserved the second item's name.
+        trash::MoveOptions trashing;
+        trashing.beforeReserve = [&](const trash::TrashedItem& item, const std::string& info) {
+            intent(item.trashedPath, info);
+        };
+        trashing.beforeMove = [&](const trash::TrashedItem&) {
+            if (pause.point == MovePoint::reserved && path == second)
+                pause();
+        };
+        const std::string moved = trash::moveToTrash(path, trashing).trashedPath;
         if (pause.point == MovePoint::between && path == second)
             pause();
         return moved;
@@ -335,9 +353,11 @@ TEST_P(TrashInterruptedTest, EveryMovedFileIsRecordedAndUndoBringsItBack) {
 INSTANTIATE_TEST_SUITE_P(
     Interrupted, TrashInterruptedTest,
     testing::Values(InterruptCase{"quitBeforeTheMove", "before", SIGTERM, 2, kQuit},
+                    InterruptCase{"quitAtTheReservation", "reserved", SIGTERM, 2, kQuit},
                     InterruptCase{"quitBetweenMoveAndRecord", "between", SIGTERM, 2, kQuit},
                     InterruptCase{"quitAfterTheRecord", "after", SIGTERM, 2, kQuit},
                     InterruptCase{"killedBeforeTheMove", "before", SIGKILL, 1, kKilled},
+                    InterruptCase{"killedAtTheReservation", "reserved", SIGKILL, 1, kKilled},
                     InterruptCase{"killedBetweenMoveAndRecord", "between", SIGKILL, 2, kKilled},
                     InterruptCase{"killedAfterTheRecord", "after", SIGKILL, 2, kKilled}),
     interruptCaseName);
@@ -432,9 +452,12 @@ INSTANTIATE_TEST_SUITE_P(
     Interrupted, CleanupInterruptedTest,
     testing::Values(
         InterruptCase{"quitBeforeTheMove", "before", SIGTERM, 2, "Cleanup was cancelled."},
+        InterruptCase{"quitAtTheReservation", "reserved", SIGTERM, 2, "Cleanup was cancelled."},
         InterruptCase{"quitBetweenMoveAndRecord", "between", SIGTERM, 2, "Cleanup was cancelled."},
         InterruptCase{"quitAfterTheRecord", "after", SIGTERM, 2, "Cleanup was cancelled."},
         InterruptCase{"killedBeforeTheMove", "before", SIGKILL, 1,
+                      "Tamrel stopped before the cleanup was finished."},
+        InterruptCase{"killedAtTheReservation", "reserved", SIGKILL, 1,
                       "Tamrel stopped before the cleanup was finished."},
         InterruptCase{"killedBetweenMoveAndRecord", "between", SIGKILL, 2,
                       "Tamrel stopped before the cleanup was finished."},

@@ -171,9 +171,10 @@ std::string focusedName(QQuickWindow* window) {
 }
 
 // The keyboard is never nowhere: it starts on the sidebar's entry of the current section, and
-// comes back to the entry of the section shown whenever nothing holds it: when the focused
-// control goes with its page, and when the first-run folder chooser closes. A control of the
-// page that hides leaves it on the page, where the user was working.
+// comes back to the entry of the section shown whenever nothing holds it, as when the first-run
+// folder chooser closes. A control of the page that hides leaves it on the page, where the user
+// was working; one that goes with its page, as it shows another section, leaves it to the new
+// page.
 TEST(MainWindowTest, TheKeyboardStartsAndLandsOnTheCurrentSectionsEntry) {
     MainWindowFixture fixture;
     ASSERT_NE(fixture.window, nullptr);
@@ -202,10 +203,16 @@ TEST(MainWindowTest, TheKeyboardStartsAndLandsOnTheCurrentSectionsEntry) {
     segment->forceActiveFocus(Qt::TabFocusReason);
     ASSERT_TRUE(segment->hasActiveFocus());
     fixture.model.setSection(AppSection::overview);
-    EXPECT_TRUE(focusedOn("navigation-overview")) << focusedName(window);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* focused = window->activeFocusItem();
+        QObject* home = fixture.find("home-page");
+        return focused && home && qobject_cast<QQuickItem*>(home)->isAncestorOf(focused);
+    })) << focusedName(window);
 
-    // At the first start the folder chooser opens before anything has the keyboard: it takes it
-    // while it shows and hands it on as it closes.
+    // At the first start the folder chooser opens before anything has the keyboard (nor had it
+    // on the page): it takes it while it shows and hands it on as it closes.
+    qobject_cast<QQuickItem*>(fixture.find("navigation-overview"))
+        ->forceActiveFocus(Qt::TabFocusReason);
     auto* content = window->property("contentItem").value<QQuickItem*>();
     ASSERT_NE(content, nullptr);
     for (int step = 0;
@@ -224,9 +231,9 @@ TEST(MainWindowTest, TheKeyboardStartsAndLandsOnTheCurrentSectionsEntry) {
 }
 
 // A section changed from a control of the page (a link to another section) hands the keyboard
-// to the new section's entry without a stop on a nameless container, which a screen reader would
-// read as an unnamed panel.
-TEST(MainWindowTest, ASectionChangedFromThePageTellsOnlyTheNewEntry) {
+// to the new section's entry, and on to the new page, without a stop on a nameless container,
+// which a screen reader would read as an unnamed panel.
+TEST(MainWindowTest, ASectionChangedFromThePageTellsTheNewEntryThenThePage) {
     AccessibilityRecorder accessibility;
     MainWindowFixture fixture([](AppModel& model) { model.setSection(AppSection::files); });
     ASSERT_NE(fixture.window, nullptr);
@@ -236,12 +243,21 @@ TEST(MainWindowTest, ASectionChangedFromThePageTellsOnlyTheNewEntry) {
     segment->forceActiveFocus(Qt::TabFocusReason);
     accessibility.events.clear();
     fixture.model.setSection(AppSection::overview);
+    QQuickItem* focused = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return focusedName(fixture.window) == "navigation-overview";
+        focused = fixture.window->activeFocusItem();
+        auto* home = qobject_cast<QQuickItem*>(fixture.find("home-page"));
+        return focused && home && home->isAncestorOf(focused);
     })) << focusedName(fixture.window);
+    MainWindowFixture::settleEvents();
     const QStringList focus =
         accessibility.told().filter(QRegularExpression(QStringLiteral("^focus ")));
-    EXPECT_EQ(focus.join(QStringLiteral(" | ")).toStdString(), "focus Home");
+    ASSERT_EQ(focus.size(), 2) << focus.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(focus.front().toStdString(), "focus Home");
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(focused);
+    ASSERT_NE(element, nullptr);
+    EXPECT_FALSE(element->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(focus.back(), QStringLiteral("focus ") + element->text(QAccessible::Name));
 }
 
 // The main window over a connected folder whose files came from the web.

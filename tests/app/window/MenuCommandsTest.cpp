@@ -20,7 +20,9 @@ struct NavigateCase {
 
 class NavigateTest : public ::testing::TestWithParam<NavigateCase> {};
 
-TEST_P(NavigateTest, ChangesOnlyTheSectionAndOpensNoWindow) {
+// Each command shows its section as the sidebar's entry of it does (Overview and All Files without
+// the search text, the vault too), and opens no window.
+TEST_P(NavigateTest, ShowsItsSectionAndOpensNoWindow) {
     const NavigateCase& c = GetParam();
     MainWindowFixture fixture;
     ASSERT_NE(fixture.window, nullptr);
@@ -40,8 +42,8 @@ TEST_P(NavigateTest, ChangesOnlyTheSectionAndOpensNoWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Navigate, NavigateTest,
-    ::testing::Values(NavigateCase{"navigate-overview", "Ctrl+1", AppSection::overview, false},
-                      NavigateCase{"navigate-files", "Ctrl+2", AppSection::files, false},
+    ::testing::Values(NavigateCase{"navigate-overview", "Ctrl+1", AppSection::overview, true},
+                      NavigateCase{"navigate-files", "Ctrl+2", AppSection::files, true},
                       NavigateCase{"navigate-spaces", "Ctrl+3", AppSection::spaces, false},
                       NavigateCase{"navigate-timeline", "Ctrl+4", AppSection::timeline, false},
                       NavigateCase{"navigate-vault", "Ctrl+5", AppSection::vault, true}),

@@ -3,6 +3,7 @@
 #include "model/ModelTexts.h"
 #include "support/ModelHarness.h"
 #include "window/HeaderController.h"
+#include "window/ShellCommands.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -138,6 +139,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "navigation-vault",
                    {AppSection::vault, noText, FileKind::image, large, true}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A Navigate command and the sidebar's entry of its section are two ways into one place: from
+// the same state they leave the same search, filters and selection behind (All Files opens clean,
+// without the search the header held).
+TEST_F(SidebarModelTest, EachNavigateCommandLeavesWhatItsEntryLeaves) {
+    ShellCommands commands(h.model.get(), nullptr);
+    const std::pair<AppSection, const char*> ways[] = {
+        {AppSection::overview, "navigation-overview"},
+        {AppSection::files, "navigation-files"},
+        {AppSection::spaces, "navigation-spaces"},
+        {AppSection::timeline, "navigation-timeline"},
+        {AppSection::vault, "navigation-vault"}};
+    for (const auto& [section, entry] : ways) {
+        SCOPED_TRACE(entry);
+        leaveHome(QStringLiteral("invoice"));
+        choose(QString::fromLatin1(entry));
+        const Navigated byEntry = state();
+        leaveHome(QStringLiteral("invoice"));
+        commands.navigate(static_cast<int>(section));
+        const Navigated byCommand = state();
+        EXPECT_EQ(byCommand.section, byEntry.section);
+        EXPECT_EQ(byCommand.query, byEntry.query);
+        EXPECT_EQ(byCommand.kind, byEntry.kind);
+        EXPECT_EQ(byCommand.preset, byEntry.preset);
+        EXPECT_EQ(byCommand.selectionKept, byEntry.selectionKept);
+    }
+}
 
 TEST_F(SidebarModelTest, FolderRowShowsTheLibraryOfThatFolder) {
     leaveHome();

@@ -2,10 +2,12 @@
 #include "integration/PrivateSessionBus.h"
 #include "kit/KitAccessibility.h"
 #include "kit/QtAccessibilityGaps.h"
+#include "scaffold/TaskServices.h"
 #include "support/ModelHarness.h"
 #include "support/TaskProbe.h"
 #include "view_support/AccessibleTree.h"
 #include "view_support/ViewHost.h"
+#include "window/SidebarModel.h"
 
 #include <QAccessibleActionInterface>
 #include <QFontMetricsF>
@@ -34,6 +36,7 @@ protected:
         h.open();
         h.settle();
         host = std::make_unique<ViewHost>(h.model.get());
+        TaskServices::attach(host->qml.engine(), {h.clock, h.executor});
         ASSERT_NE(host->show(sidebarWindow(1600)), nullptr);
     }
 
@@ -456,8 +459,9 @@ TEST_F(SidebarViewTest, MoreTellsAScreenReaderAsItOpensAndCloses) {
 }
 
 // A screen reader hears indexing start and end from the status line, in the window's own words:
-// the status line as a run starts, the model's status line as it ends; nothing in between. On
-// the desktop's accessibility bus, which carries no alert events, the line shows anew each time.
+// the status line once a run has gone on a moment, the model's status line as it ends; nothing
+// in between. On the desktop's accessibility bus, which carries no alert events, the line shows
+// anew each time.
 TEST_F(SidebarViewTest, IndexingStartAndEndAreAnnounced) {
     AccessibilityRecorder accessibility;
     auto* status = qobject_cast<QQuickItem*>(host->find("sidebar-status"));
@@ -471,7 +475,10 @@ TEST_F(SidebarViewTest, IndexingStartAndEndAreAnnounced) {
 
     h.model->folders()->rescan();
     ASSERT_TRUE(h.model->folders()->isIndexing());
-    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.size(), 0) << "told before the run had gone on a moment";
+    h.clock->advance(SidebarModel::kStartToldAfter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.size() == 1; }));
+    ASSERT_TRUE(h.model->folders()->isIndexing());
     EXPECT_EQ(alerts.front().front().value<QQuickItem*>(), status);
     EXPECT_EQ(spoken(), QStringLiteral("Indexing locally…"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownOnBus() == 1; }));
@@ -489,9 +496,30 @@ TEST_F(SidebarViewTest, IndexingStartAndEndAreAnnounced) {
     EXPECT_EQ(alerts.size(), 2) << "more than the start and the end";
 }
 
-// Only what the user asked of the folders is told: a scan they started as it starts and ends, a
-// folder's removal as it ends. The rescans that follow an action or a change on disk end quietly,
-// and a removal is no indexing to hear of.
+// A scan the user asked for that ends within the moment (a refresh of a small library) is told
+// once, by its outcome: never by its start as well, which a reader would hear cut off by it.
+TEST_F(SidebarViewTest, AScanThatEndsAtOnceIsToldOnceByItsEnd) {
+    AccessibilityRecorder accessibility;
+    auto* status = qobject_cast<QQuickItem*>(host->find("sidebar-status"));
+    ASSERT_NE(status, nullptr);
+    QSignalSpy alerts(host->accessibility(), &KitAccessibility::alerted);
+    h.model->folders()->rescan();
+    ASSERT_TRUE(h.model->folders()->isIndexing());
+    h.settle();
+    ASSERT_FALSE(h.model->folders()->isIndexing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.size() >= 1; }));
+    h.clock->advance(10 * SidebarModel::kStartToldAfter);
+    h.settle();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(alerts.size(), 1) << "the start was told too";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name),
+              h.model->statusMessage());
+    EXPECT_EQ(accessibility.timesShown(status), 1);
+}
+
+// Only what the user asked of the folders is told: a scan they started as it ends (and as it
+// starts when it goes on, above), a folder's removal as it ends. The rescans that follow an action
+// or a change on disk end quietly, and a removal is no indexing to hear of.
 TEST(SidebarOutcomeTest, OnlyWhatTheUserAskedIsTold) {
     struct Case {
         const char* what;
@@ -507,7 +535,12 @@ TEST(SidebarOutcomeTest, OnlyWhatTheUserAskedIsTold) {
     };
     const std::vector<Case> cases = {
         {"a rescan",
-         [](ModelHarness& h) { h.model->folders()->rescan(); },
+         [](ModelHarness& h) {
+             h.model->folders()->rescan();
+             // It goes on a moment, so that its start is told.
+             h.clock->advance(SidebarModel::kStartToldAfter);
+             QCoreApplication::processEvents();
+         },
          {QStringLiteral("Indexing locally\u2026"), QStringLiteral("1 files indexed locally")}},
         {"a rename",
          [&](ModelHarness& h) {
@@ -539,6 +572,7 @@ TEST(SidebarOutcomeTest, OnlyWhatTheUserAskedIsTold) {
         h.model->folders()->rescan();
         h.settle();
         ViewHost host(h.model.get());
+        TaskServices::attach(host.qml.engine(), {h.clock, h.executor});
         ASSERT_NE(host.show(sidebarWindow(1600)), nullptr);
         auto* status = qobject_cast<QQuickItem*>(host.find("sidebar-status"));
         ASSERT_NE(status, nullptr);

@@ -4,6 +4,7 @@
 // moved one's place, never to a field of the page (the copies, which the changed library takes
 // away, to the button that finds them again), and a reader hears that one place.
 
+#include "platform/ExtendedAttributes.h"
 #include "support/ModelHarness.h"
 #include "support/TrashHome.h"
 #include "view_support/AccessibleTree.h"
@@ -30,6 +31,11 @@ constexpr int kTrashLimitMs = 90'000;
 
 // The main window as a laptop's screen of 1366 by 768 shows it maximised, under its title bar
 // and a panel, on one section over a folder of three indexed notes, with a Trash of its own.
+std::string noteName(int index) {
+    return index < 3 ? std::string(1, static_cast<char>('a' + index)) + ".txt"
+                     : "note" + std::to_string(index) + ".txt";
+}
+
 struct ListWindow {
     ModelHarness models;
     TrashHome trashHome{models.home / "xdg"};
@@ -38,11 +44,16 @@ struct ListWindow {
     QmlHarness harness;
     QQuickWindow* window = nullptr;
 
-    explicit ListWindow(AppSection section) {
+    // `files` notes, the first three named a.txt, b.txt and c.txt.
+    explicit ListWindow(AppSection section, int fileCount = 3) {
         models.home.createFolder("xdg");
         models.connect({"Docs"});
-        for (const char* name : {"a.txt", "b.txt", "c.txt"})
-            models.home.createFile(std::string("Docs/") + name, "words");
+        for (int index = 0; index < fileCount; ++index) {
+            const std::string path = models.home.createFile("Docs/" + noteName(index), "words");
+            // Downloaded, as a browser marks a file it saved: every scan reads it again.
+            if (section == AppSection::downloads)
+                xattr::write(path, xattr::kOriginUrl, "https://github.com/notes/releases");
+        }
         model = &models.open();
         model->folders()->rescan();
         models.settle();
@@ -96,13 +107,14 @@ struct ListWindow {
             found << shownNamed(child, name);
         return found;
     }
-    // The shown file rows under `root`, whatever their lists call them.
+    // The shown file rows (and tiles) under `root`, whatever their lists call them.
     static QList<QQuickItem*> fileRows(QQuickItem* root) {
         QList<QQuickItem*> found;
         if (!root || !root->isVisible())
             return found;
-        if (QString::fromLatin1(root->metaObject()->className())
-                .startsWith(QStringLiteral("CompactFileRow")))
+        const QString type = QString::fromLatin1(root->metaObject()->className());
+        if (type.startsWith(QStringLiteral("CompactFileRow")) ||
+            type.startsWith(QStringLiteral("DownloadFileTile")))
             found << root;
         for (QQuickItem* child : root->childItems())
             found << fileRows(child);
@@ -134,6 +146,9 @@ struct TrashCase {
     std::function<QString(ListWindow&, int row)> keyboardOn;
     // Whether the keyboard, after the Trash, is where the list goes on.
     std::function<bool(ListWindow&, QQuickItem* holder)> goesOnInTheList;
+    // How many files the list shows: with many, the list runs far below the row the keyboard
+    // is on.
+    int files = 3;
 };
 
 // Where `item` is cut off: by the window or by a clipping item around it.
@@ -174,11 +189,11 @@ QQuickItem* listItemAt(QQuickItem* list, int row) {
 }
 
 // A list view of files that keeps the keyboard itself and moves a current row.
-QString keyboardOnListRow(ListWindow& w, const char* listName, int row) {
+QString keyboardOnListRow(ListWindow& w, const char* listName, int row, int files = 3) {
     QQuickItem* list = nullptr;
     if (!w.waitFor([&] {
             list = w.item(listName);
-            return list && list->isVisible() && list->property("count").toInt() == 3 &&
+            return list && list->isVisible() && list->property("count").toInt() == files &&
                    listItemAt(list, row);
         }))
         return {};
@@ -187,6 +202,20 @@ QString keyboardOnListRow(ListWindow& w, const char* listName, int row) {
     QQuickItem* file = listItemAt(list, row);
     const QList<QQuickItem*> rows = ListWindow::fileRows(file);
     return rows.isEmpty() ? pathOf(file) : pathOf(rows.front());
+}
+
+// The linked files shown once there are `links` of them; the keyboard on the one at `row`.
+QString keyboardOnLink(ListWindow& w, int row, int links) {
+    QList<QQuickItem*> rows;
+    if (!w.waitFor([&] {
+            rows = ListWindow::shownNamed(w.window->contentItem(),
+                                          QStringLiteral("connections-link-row"));
+            return rows.size() == links;
+        }))
+        return QString();
+    QQuickItem* link = rows.at(std::min<int>(row, static_cast<int>(rows.size()) - 1));
+    link->forceActiveFocus(Qt::TabFocusReason);
+    return pathOf(link);
 }
 
 const TrashCase kCases[] = {
@@ -212,21 +241,33 @@ const TrashCase kCases[] = {
          return holder == list || list->isAncestorOf(holder);
      }},
     {"Connections", AppSection::graph, "connections-action-outcome",
-     [](ListWindow& w, int row) {
-         QList<QQuickItem*> links;
-         if (!w.waitFor([&] {
-                 links = ListWindow::shownNamed(w.window->contentItem(),
-                                                QStringLiteral("connections-link-row"));
-                 return links.size() == 2;
-             }))
-             return QString();
-         QQuickItem* link = links.at(std::min<int>(row, static_cast<int>(links.size()) - 1));
-         link->forceActiveFocus(Qt::TabFocusReason);
-         return pathOf(link);
-     },
+     [](ListWindow& w, int row) { return keyboardOnLink(w, row, 2); },
      [](ListWindow&, QQuickItem* holder) {
          return holder->objectName() == QStringLiteral("connections-link-row");
      }},
+    {"ConnectionsAboveManyLinks", AppSection::graph, "connections-action-outcome",
+     [](ListWindow& w, int row) { return keyboardOnLink(w, row, 12); },
+     [](ListWindow&, QQuickItem* holder) {
+         return holder->objectName() == QStringLiteral("connections-link-row");
+     },
+     30},
+    {"Downloads", AppSection::downloads, "downloads-action-outcome",
+     [](ListWindow& w, int row) { return keyboardOnListRow(w, "downloads-grid", row); },
+     [](ListWindow& w, QQuickItem* holder) {
+         QQuickItem* list = w.item("downloads-grid");
+         return holder == list || list->isAncestorOf(holder);
+     }},
+    {"DownloadsAboveManyFiles", AppSection::downloads, "downloads-action-outcome",
+     [](ListWindow& w, int row) {
+         // The page scrolls as one in a window this short: it shows the file the keys reach.
+         keyboardOnListRow(w, "downloads-grid", row + 1, 30);
+         return keyboardOnListRow(w, "downloads-grid", row, 30);
+     },
+     [](ListWindow& w, QQuickItem* holder) {
+         QQuickItem* list = w.item("downloads-grid");
+         return holder == list || list->isAncestorOf(holder);
+     },
+     30},
     {"DuplicateCopies", AppSection::duplicates, "duplicates-action-outcome",
      [](ListWindow& w, int row) {
          QList<QQuickItem*> copies;
@@ -258,7 +299,7 @@ class TrashFromAFileList : public testing::TestWithParam<TrashCase> {};
 TEST_P(TrashFromAFileList, IsShownAndHeardOnceAndTheKeyboardGoesOnInTheList) {
     const TrashCase& c = GetParam();
     AccessibilityRecorder accessibility;
-    ListWindow w(c.section);
+    ListWindow w(c.section, c.files);
     ASSERT_NE(w.window, nullptr);
     const QString moved = c.keyboardOn(w, 0);
     ASSERT_FALSE(moved.isEmpty()) << "the files did not appear";
@@ -269,11 +310,18 @@ TEST_P(TrashFromAFileList, IsShownAndHeardOnceAndTheKeyboardGoesOnInTheList) {
     ASSERT_TRUE(drawFrames(w.window));
     QTest::mouseClick(w.window, Qt::RightButton, {},
                       row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    // The row's own menu, or the one its page shows over it.
     QObject* menu = nullptr;
     ASSERT_TRUE(w.waitFor([&] {
         menu = row->property("menu").value<QObject*>();
+        if (!menu)
+            for (QObject* shown :
+                 w.window->findChildren<QObject*>(QStringLiteral("file-context-menu")))
+                if (shown->property("opened").toBool())
+                    menu = shown;
         return menu && menu->property("opened").toBool();
     })) << "the file's menu did not open";
+
     QList<QQuickItem*> trash;
     ASSERT_TRUE(w.waitFor([&] {
         trash = ListWindow::shownNamed(w.window->contentItem(),

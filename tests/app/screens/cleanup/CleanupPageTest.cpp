@@ -816,6 +816,67 @@ TEST(CleanupPage, AMoveLeavesThePageWhereTheUserIs) {
     }
 }
 
+// The first move after the page opened may end as a refresh the workspace was asked for falls
+// due (the library changed while the review was open, and a minute passed since the last scan):
+// the refresh starts before the review closes, clears the workspace's messages and makes the
+// rows busy. The run's outcome shows all the same, the keyboard goes on to the next item, and
+// the page stays where the user is.
+TEST(CleanupPage, AMoveThatEndsAsARefreshStartsKeepsItsOutcomeAndPlace) {
+    AccessibilityRecorder accessibility;
+    CleanupPageView view;
+    ASSERT_TRUE(
+        view.open(QStringLiteral("screens/cleanup/CleanupPage.qml"), true, QSizeF(1100, 520)));
+    view.scan();
+    ASSERT_EQ(view.cleanup->candidates().size(), 3u);
+    view.controller->setSelected(QString::fromStdString(view.folder + "/movie1.mov"), true);
+    ASSERT_TRUE(view.host.tabTo(QStringLiteral("cleanup-review")));
+    QQuickItem* scroller = view.host.item("cleanup-scroller");
+    ASSERT_TRUE(scroller);
+    const auto scrolled = [&] { return scroller->property("contentY").toDouble(); };
+    ASSERT_GT(scrolled(), 0) << "the review lies below the fold";
+    view.host.key(Qt::Key_Return);
+    view.models.settle();
+    QObject* sheet = view.host.find("action-review-sheet");
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    // Asked for while the review is open, held back until the move is over.
+    view.models.clock->advance(120);
+    view.cleanup->requestAutomaticRefresh();
+    ASSERT_FALSE(view.cleanup->isScanning());
+    bool refreshedAsTheMoveEnded = false;
+    QObject::connect(view.cleanup.get(), &CleanupModel::activityChanged, scroller, [&] {
+        if (view.cleanup->isScanning() && !refreshedAsTheMoveEnded)
+            refreshedAsTheMoveEnded = sheet->property("visible").toBool();
+    });
+    accessibility.events.clear();
+    view.host.press("cleanup-confirm-trash");
+    view.gate.finish();
+    view.models.settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
+    ASSERT_TRUE(refreshedAsTheMoveEnded) << "the refresh did not start as the move ended";
+    view.models.settle();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(drawFrames(view.host.window.get()));
+
+    EXPECT_TRUE(view.host.shows("cleanup-outcome")) << "the move showed no outcome";
+    EXPECT_EQ(
+        view.host.text("cleanup-outcome"),
+        QStringLiteral("1 item moved to Trash. Space stays occupied until Trash is emptied."));
+    EXPECT_EQ(view.host.focusName().toStdString(), "cleanup-select-" + view.folder + "/movie0.mov");
+    EXPECT_GT(scrolled(), 0) << "the page jumped to the top";
+    EXPECT_EQ(accessibility.heardAlerts().join(u" | ").toStdString(),
+              "1 item moved to Trash. Space stays occupied until Trash is emptied.");
+    for (QQuickItem* item :
+         {view.host.item("cleanup-outcome"), view.host.window->activeFocusItem()}) {
+        ASSERT_TRUE(item);
+        const QRectF shown =
+            item->mapRectToItem(scroller, QRectF(0, 0, item->width(), item->height()));
+        EXPECT_GE(shown.top(), 0) << item->objectName().toStdString() << " lies above the view";
+        EXPECT_LE(shown.bottom(), scroller->height())
+            << item->objectName().toStdString() << " lies below the view";
+    }
+}
+
 // The outcome of a move shows with the row the keyboard goes on from, both in view, wherever in
 // a long list the moved items were; and it shows too when the move emptied the category shown.
 TEST(CleanupPage, AMovesOutcomeStaysInViewWithTheKeyboard) {

@@ -1,0 +1,415 @@
+// Where the keyboard is after the section changes. A page shown from elsewhere (a command and
+// its keys, the Navigate menu, a control of another page, the header's way home) takes it on its
+// list of files, on the file it shows, or on its first control when it lists none; the arrows then
+// move in that list, never in the sidebar. The sidebar's rows keep it, on the entry of the section
+// chosen, and so does the header's search field as the user types. A list that the library fills
+// with other files (another entry of the sidebar) is entered from its start, in view.
+
+#include "index/IndexStore.h"
+#include "model/AppProjects.h"
+#include "support/AppModelTestAccess.h"
+#include "support/ModelHarness.h"
+#include "view_support/AccessibleTree.h"
+#include "view_support/MainWindowFixture.h"
+#include "view_support/QmlHarness.h"
+#include "window/AppShell.h"
+
+#include <QDeadlineTimer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tamrel::test {
+namespace {
+
+// The main window over a folder of notes, downloaded from one site and linked in one project, so
+// that every page a section change leads to lists files.
+struct ArrivalWindow {
+    ModelHarness models;
+    AppModel* model = nullptr;
+    std::unique_ptr<AppShell> shell;
+    QmlHarness harness;
+    QQuickWindow* window = nullptr;
+
+    explicit ArrivalWindow(int files = 3) {
+        const std::string docs = models.connect({"Docs"}).front();
+        for (int index = 0; index < files; ++index)
+            models.home.createFile("Docs/note" + std::to_string(index) + ".txt", "words");
+        model = &models.open();
+        model->folders()->rescan();
+        models.settle();
+        IndexStore& store = *AppModelTestAccess::store(*model);
+        Date when = 2000;
+        for (const LibraryRecord& scanned : *model->files()) {
+            FileRecord file = scanned.toFileRecord("words");
+            file.sourceURL = "https://github.com/notes/releases";
+            file.downloadedAt = when;
+            when += 100;
+            store.upsert(file);
+        }
+        model->refresh();
+        models.settle();
+        model->projects()->createSpace(QStringLiteral("Trip"));
+        std::vector<LibraryRecord> all(model->files()->begin(), model->files()->end());
+        model->projects()->addToSpace(all, model->projects()->spaces().front());
+        models.settle();
+        shell = std::make_unique<AppShell>(*model, AppShell::Hooks{});
+        window = showMainWindow(harness, model, shell.get());
+        if (!window)
+            return;
+        window->resize(1400, 900);
+        window->requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    QObject* find(const char* name) const {
+        return QmlHarness::find(window, QString::fromLatin1(name));
+    }
+    QQuickItem* item(const char* name) const { return qobject_cast<QQuickItem*>(find(name)); }
+    QObject* page() const {
+        QObject* loader = find("section-page");
+        return loader ? loader->property("item").value<QObject*>() : nullptr;
+    }
+    // Runs the model's queued work between short turns of the event loop until `condition` holds.
+    bool waitFor(const std::function<bool()>& condition, int limitMs = 20000) {
+        const QDeadlineTimer deadline(limitMs);
+        for (;;) {
+            models.settle();
+            MainWindowFixture::settleEvents();
+            if (condition())
+                return true;
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(5);
+        }
+    }
+    void settle() {
+        for (int round = 0; round < 4; ++round) {
+            models.settle();
+            MainWindowFixture::settleEvents();
+            QTest::qWait(0);
+        }
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window, static_cast<Qt::Key>(key), modifiers);
+        settle();
+    }
+    // Shows `section` as the sidebar would, and waits for its page, named `name`.
+    bool show(AppSection section, const char* name) {
+        model->setSection(section);
+        return waitFor([&] {
+            QObject* shown = page();
+            return shown && shown->objectName() == QLatin1String(name);
+        });
+    }
+
+    // Whether the item with the keyboard is, or lies in, the one named `name`.
+    bool keyboardWithin(const char* name) const {
+        for (QQuickItem* at = window->activeFocusItem(); at; at = at->parentItem())
+            if (at->objectName() == QLatin1String(name))
+                return true;
+        return false;
+    }
+    // The file the keyboard is on: the path of the row or tile around the focused item, or of
+    // the current row of the list that holds the keyboard.
+    QString fileUnderKeyboard() const {
+        for (QQuickItem* at = window->activeFocusItem(); at; at = at->parentItem()) {
+            const QString path = at->property("path").toString();
+            if (!path.isEmpty())
+                return path;
+            if (at->property("currentItem").isValid() && at->property("count").isValid()) {
+                auto* current = at->property("currentItem").value<QQuickItem*>();
+                return current ? current->property("path").toString() : QString();
+            }
+        }
+        return {};
+    }
+    QString focusName() const {
+        QQuickItem* focused = window->activeFocusItem();
+        return focused ? focused->objectName() + " (" + focused->metaObject()->className() + ")"
+                       : QStringLiteral("<none>");
+    }
+};
+
+void pressOn(ArrivalWindow& w, const char* name, int key) {
+    QQuickItem* target = nullptr;
+    ASSERT_TRUE(w.waitFor([&] { return (target = w.item(name)) && target->isVisible(); })) << name;
+    target->forceActiveFocus(Qt::TabFocusReason);
+    w.key(key);
+}
+
+void doubleClickOn(ArrivalWindow& w, const char* name) {
+    QQuickItem* target = nullptr;
+    ASSERT_TRUE(w.waitFor([&] { return (target = w.item(name)) && target->isVisible(); })) << name;
+    ASSERT_TRUE(drawFrames(w.window));
+    const QPoint at =
+        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mouseDClick(w.window, Qt::LeftButton, {}, at);
+    w.settle();
+}
+
+// The sidebar's entry `entry` holds the keyboard, as after choosing it there.
+void onSidebarEntry(ArrivalWindow& w, const char* entry) {
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(w.waitFor([&] { return (row = w.item(entry)) && row->isVisible(); })) << entry;
+    row->forceActiveFocus(Qt::TabFocusReason);
+    w.settle();
+}
+
+using ArrivalStep = std::function<void(ArrivalWindow&)>;
+
+ArrivalStep pressKeys(const char* sequence) {
+    return [sequence](ArrivalWindow& w) {
+        QTest::keySequence(w.window, QKeySequence(QString::fromLatin1(sequence)));
+        w.settle();
+    };
+}
+
+ArrivalStep menuCommand(const char* command) {
+    return [command](ArrivalWindow& w) {
+        QObject* found = w.find(command);
+        ASSERT_NE(found, nullptr) << command;
+        QMetaObject::invokeMethod(found, "trigger");
+        w.settle();
+    };
+}
+
+// Where the user stands first: the section and the sidebar entry that holds the keyboard.
+ArrivalStep standing(AppSection section, const char* page, const char* entry) {
+    return [=](ArrivalWindow& w) {
+        ASSERT_TRUE(w.show(section, page));
+        onSidebarEntry(w, entry);
+    };
+}
+
+enum class Lands {
+    onAFile,      // on a file of the list named by `keyboardIn`
+    inThePage,    // on a control of the page (its first, or its list with no file)
+    onTheSidebar, // on the sidebar's entry named by `keyboardIn`
+    inTheField,   // in the header's search field
+};
+
+struct WayIn {
+    const char* name;
+    ArrivalStep before;
+    ArrivalStep go;
+    AppSection section;
+    const char* page;
+    Lands lands;
+    const char* keyboardIn;
+};
+
+void PrintTo(const WayIn& way, std::ostream* out) {
+    *out << way.name;
+}
+
+const WayIn kWaysIn[] = {
+    {"Ctrl1FromTheSidebar", standing(AppSection::timeline, "timeline-page", "navigation-spaces"),
+     pressKeys("Ctrl+1"), AppSection::overview, "home-page", Lands::onAFile, "home-recent"},
+    {"Ctrl2FromTheSidebar", standing(AppSection::overview, "home-page", "navigation-overview"),
+     pressKeys("Ctrl+2"), AppSection::files, "library-page", Lands::onAFile, "library-grid"},
+    {"Ctrl2OverAHeaderSearch",
+     [](ArrivalWindow& w) {
+         ASSERT_TRUE(w.show(AppSection::overview, "home-page"));
+         QMetaObject::invokeMethod(w.find("header-bar"), "focusSearch");
+         for (const char letter : std::string("note"))
+             QTest::keyClick(w.window, letter);
+         ASSERT_TRUE(w.waitFor([&] { return w.model->section() == AppSection::files; }));
+     },
+     pressKeys("Ctrl+2"), AppSection::files, "library-page", Lands::onAFile, "library-grid"},
+    {"Ctrl3FromTheSidebar", standing(AppSection::overview, "home-page", "navigation-overview"),
+     pressKeys("Ctrl+3"), AppSection::spaces, "projects-page", Lands::inThePage, "project-list"},
+    {"Ctrl4FromTheSidebar", standing(AppSection::overview, "home-page", "navigation-overview"),
+     pressKeys("Ctrl+4"), AppSection::timeline, "timeline-page", Lands::onAFile, "timeline-list"},
+    {"Ctrl4FromTheHeader",
+     [](ArrivalWindow& w) {
+         ASSERT_TRUE(w.show(AppSection::overview, "home-page"));
+         QMetaObject::invokeMethod(w.find("header-bar"), "focusSearch");
+         w.settle();
+     },
+     pressKeys("Ctrl+4"), AppSection::timeline, "timeline-page", Lands::onAFile, "timeline-list"},
+    {"NavigateMenuTimeline", standing(AppSection::overview, "home-page", "navigation-overview"),
+     menuCommand("navigate-timeline"), AppSection::timeline, "timeline-page", Lands::onAFile,
+     "timeline-list"},
+    {"NavigateMenuAllFiles", standing(AppSection::timeline, "timeline-page", "navigation-spaces"),
+     menuCommand("navigate-files"), AppSection::files, "library-page", Lands::onAFile,
+     "library-grid"},
+    {"SettingsByItsKeys", standing(AppSection::overview, "home-page", "navigation-overview"),
+     pressKeys("Ctrl+,"), AppSection::settings, "settings-page", Lands::inThePage, "settings-page"},
+    {"BackHomeFromAList",
+     [](ArrivalWindow& w) {
+         ASSERT_TRUE(w.show(AppSection::timeline, "timeline-page"));
+         pressOn(w, "timeline-list", Qt::Key_Down);
+     },
+     pressKeys("Ctrl+["), AppSection::overview, "home-page", Lands::onAFile, "home-recent"},
+    {"HomeRecentFileByReturn", standing(AppSection::overview, "home-page", "navigation-overview"),
+     [](ArrivalWindow& w) { pressOn(w, "home-recent-1", Qt::Key_Return); }, AppSection::files,
+     "library-page", Lands::onAFile, "library-grid"},
+    {"HomeRecentFileByDoubleClick",
+     standing(AppSection::overview, "home-page", "navigation-overview"),
+     [](ArrivalWindow& w) { doubleClickOn(w, "home-recent-1"); }, AppSection::files, "library-page",
+     Lands::onAFile, "library-grid"},
+    {"HomeSourceByReturn", standing(AppSection::overview, "home-page", "navigation-overview"),
+     [](ArrivalWindow& w) { pressOn(w, "home-source-0", Qt::Key_Return); }, AppSection::downloads,
+     "downloads-page", Lands::onAFile, "downloads-grid"},
+    {"HomeAllFilesByReturn", standing(AppSection::overview, "home-page", "navigation-overview"),
+     [](ArrivalWindow& w) { pressOn(w, "home-all-files", Qt::Key_Return); }, AppSection::files,
+     "library-page", Lands::onAFile, "library-grid"},
+    {"SidebarEntryByReturn", standing(AppSection::overview, "home-page", "navigation-spaces"),
+     [](ArrivalWindow& w) { w.key(Qt::Key_Return); }, AppSection::spaces, "projects-page",
+     Lands::onTheSidebar, "navigation-spaces"},
+    {"SidebarEntryByClick", standing(AppSection::overview, "home-page", "navigation-overview"),
+     [](ArrivalWindow& w) {
+         QQuickItem* entry = w.item("navigation-duplicates");
+         ASSERT_NE(entry, nullptr);
+         ASSERT_TRUE(drawFrames(w.window));
+         QTest::mouseClick(
+             w.window, Qt::LeftButton, {},
+             entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+         w.settle();
+     },
+     AppSection::duplicates, "duplicates-page", Lands::onTheSidebar, "navigation-duplicates"},
+    {"HeaderTyping", standing(AppSection::overview, "home-page", "navigation-overview"),
+     [](ArrivalWindow& w) {
+         QMetaObject::invokeMethod(w.find("header-bar"), "focusSearch");
+         for (const char letter : std::string("note"))
+             QTest::keyClick(w.window, letter);
+         w.settle();
+     },
+     AppSection::files, "library-page", Lands::inTheField, "global-search"},
+};
+
+class KeyboardAfterASectionChange : public testing::TestWithParam<WayIn> {};
+
+TEST_P(KeyboardAfterASectionChange, LandsWhereTheWayInLeadsAndTheArrowsStayThere) {
+    const WayIn& way = GetParam();
+    AccessibilityRecorder reader;
+    ArrivalWindow w;
+    ASSERT_NE(w.window, nullptr);
+    way.before(w);
+    if (testing::Test::HasFatalFailure())
+        return;
+    reader.events.clear();
+    way.go(w);
+    if (testing::Test::HasFatalFailure())
+        return;
+    ASSERT_EQ(w.model->section(), way.section);
+
+    const auto landed = [&] {
+        QObject* shown = w.page();
+        if (!shown || shown->objectName() != QLatin1String(way.page))
+            return false;
+        switch (way.lands) {
+        case Lands::onAFile:
+            return w.keyboardWithin(way.keyboardIn) ||
+                   (QString::fromLatin1(way.keyboardIn) == QLatin1String("home-recent") &&
+                    w.window->activeFocusItem() &&
+                    w.window->activeFocusItem()->objectName().startsWith(
+                        QStringLiteral("home-recent-")));
+        case Lands::inThePage:
+            return w.keyboardWithin(way.page) && w.keyboardWithin(way.keyboardIn);
+        case Lands::onTheSidebar:
+        case Lands::inTheField:
+            return w.window->activeFocusItem() &&
+                   w.window->activeFocusItem()->objectName() == QLatin1String(way.keyboardIn);
+        }
+        return false;
+    };
+    ASSERT_TRUE(w.waitFor(landed)) << "the keyboard is on " << w.focusName().toStdString();
+    w.settle();
+    EXPECT_TRUE(landed()) << "the keyboard moved on to " << w.focusName().toStdString();
+
+    if (way.lands == Lands::onAFile) {
+        const QString file = w.fileUnderKeyboard();
+        ASSERT_FALSE(file.isEmpty()) << "the keyboard is on no file";
+        // A file shown from Home's recent files is the one the keyboard lands on.
+        if (w.model->selectedFile()) {
+            EXPECT_EQ(file, QString::fromStdString(w.model->selectedFile()->path));
+        }
+        // A reader hears the file last.
+        const QStringList moves =
+            reader.told().filter(QRegularExpression(QStringLiteral("^focus ")));
+        ASSERT_FALSE(moves.isEmpty());
+        const QString name = file.mid(file.lastIndexOf(u'/') + 1);
+        EXPECT_TRUE(moves.back().startsWith(QStringLiteral("focus ") + name))
+            << moves.join(u" | ").toStdString();
+    }
+    if (way.lands == Lands::onAFile || way.lands == Lands::inThePage) {
+        // The arrows go on in the page, never in the sidebar; and so does Return, but on Home,
+        // where it shows the recent file the keyboard is on in the library.
+        w.key(Qt::Key_Down);
+        if (way.section != AppSection::overview)
+            w.key(Qt::Key_Return);
+        EXPECT_EQ(w.model->section(), way.section) << "the keys changed the section";
+        EXPECT_TRUE(w.keyboardWithin(way.page))
+            << "the keys left the page for " << w.focusName().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysIn, KeyboardAfterASectionChange, testing::ValuesIn(kWaysIn),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The library's table over a list the sidebar replaced (Recents, then All files): Tab enters it
+// on its own start, in view, not on the row the keyboard left in the files before, and the first
+// Down moves from there.
+TEST(KeyboardAfterASectionChange, TabEntersAListTheSidebarReplacedFromItsStart) {
+    for (const int layout : {0, 1}) {
+        SCOPED_TRACE(layout == 0 ? "grid" : "table");
+        ArrivalWindow w(40);
+        ASSERT_NE(w.window, nullptr);
+        w.window->resize(1400, 760);
+        onSidebarEntry(w, "sidebar-recents");
+        w.key(Qt::Key_Return);
+        ASSERT_TRUE(w.waitFor([&] {
+            QObject* shown = w.page();
+            return shown && shown->objectName() == QLatin1String("library-page");
+        }));
+        QObject* library = w.find("library-controller");
+        ASSERT_NE(library, nullptr);
+        library->setProperty("layout", layout);
+        const char* listName = layout == 0 ? "library-grid" : "library-table-rows";
+        QQuickItem* list = nullptr;
+        ASSERT_TRUE(w.waitFor([&] {
+            list = w.item(listName);
+            return list && list->isVisible() && list->property("count").toInt() == 40;
+        }));
+        // The keyboard goes to the end of the recent files, and back to the sidebar.
+        list->forceActiveFocus(Qt::TabFocusReason);
+        w.key(Qt::Key_End);
+        ASSERT_EQ(list->property("currentIndex").toInt(), 39);
+        onSidebarEntry(w, "navigation-files");
+        w.key(Qt::Key_Return);
+        ASSERT_EQ(w.model->libraryPreset(), QStringLiteral("all"));
+        ASSERT_TRUE(w.waitFor([&] { return list->property("count").toInt() == 40; }));
+        ASSERT_TRUE(w.keyboardWithin("navigation-files"));
+
+        for (int press = 0; press < 60 && !w.keyboardWithin(listName); ++press)
+            w.key(Qt::Key_Tab);
+        ASSERT_TRUE(w.keyboardWithin(listName)) << "Tab never reached the files";
+        ASSERT_TRUE(drawFrames(w.window));
+        const int entered = list->property("currentIndex").toInt();
+        EXPECT_LE(entered, 0) << "Tab entered on row " << entered << " of the files before";
+        const auto inView = [&](int row) {
+            QQuickItem* current = list->property("currentItem").value<QQuickItem*>();
+            if (!current)
+                return row < 0 && list->property("contentY").toDouble() <=
+                                      list->property("originY").toDouble() + 1;
+            const QRectF shown =
+                current->mapRectToItem(list, QRectF(0, 0, current->width(), current->height()));
+            return shown.top() >= -0.5 && shown.bottom() <= list->height() + 0.5;
+        };
+        EXPECT_TRUE(inView(entered)) << "the row Tab entered on is out of view";
+        w.key(layout == 0 ? Qt::Key_Right : Qt::Key_Down);
+        ASSERT_TRUE(drawFrames(w.window));
+        const int moved = list->property("currentIndex").toInt();
+        EXPECT_EQ(moved, entered + 1) << "the first arrow did not move from where Tab entered";
+        EXPECT_TRUE(inView(moved));
+    }
+}
+
+} // namespace
+} // namespace tamrel::test

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tamrel::test {
+
+// Runs `body` in a child process in which each of `mounts` is a tmpfs mounted at its folder (the
+// folder of a later one may lie inside an earlier one), in a mount namespace of the child's own
+// (and a user namespace of its own when it is not root), so nothing else ever sees the mounts and
+// they go with the child. The child's failed checks are reported by the child as they happen; the
+// result says whether it passed, or why the file systems could not be mounted (the caller skips
+// then).
+struct TmpfsMount {
+    std::string folder;
+    std::optional<std::size_t> bytes; // none: as large as tmpfs makes it
+};
+
+struct TinyFileSystemRun {
+    std::optional<std::string> notMounted;
+    bool passed = false;
+};
+
+namespace tiny_file_system {
+
+inline bool writeWhole(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return written;
+}
+
+// Mounts the file systems in the child; returns why it could not.
+inline std::optional<std::string> mountIn(const std::vector<TmpfsMount>& mounts) {
+    const std::string uid = std::to_string(::getuid());
+    const std::string gid = std::to_string(::getgid());
+    if (::geteuid() == 0) {
+        if (::unshare(CLONE_NEWNS) != 0)
+            return std::string("no mount namespace of its own: ") + std::strerror(errno);
+    } else {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return std::string("no user and mount namespaces of its own: ") + std::strerror(errno);
+        // The same user inside as outside, so the files it makes are its own on both sides.
+        if (!writeWhole("/proc/self/setgroups", "deny") ||
+            !writeWhole("/proc/self/uid_map", uid + " " + uid + " 1") ||
+            !writeWhole("/proc/self/gid_map", gid + " " + gid + " 1"))
+            return std::string("the user namespace could not be mapped: ") + std::strerror(errno);
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("mounts could not be made private: ") + std::strerror(errno);
+    for (const TmpfsMount& each : mounts) {
+        const std::string options =
+            (each.bytes ? "size=" + std::to_string(*each.bytes) + "," : std::string()) +
+            "mode=0700";
+        if ((::mkdir(each.folder.c_str(), 0700) != 0 && errno != EEXIST) ||
+            ::mount("tamrel-test", each.folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    options.c_str()) != 0)
+            return std::string("tmpfs could not be mounted at ") + each.folder + ": " +
+                   std::strerror(errno);
+    }
+    return std::nullopt;
+}
+
+} // namespace tiny_file_system
+
+inline TinyFileSystemRun runOnTinyFileSystems(const std::vector<TmpfsMount>& mounts,
+                                              const std::function<void()>& body) {
+    int reasons[2];
+    if (::pipe2(reasons, O_CLOEXEC) != 0)
+        return {std::string("no pipe: ") + std::strerror(errno)};
+    const pid_t child = ::fork();
+    if (child < 0)
+        return {std::string("no child process: ") + std::strerror(errno)};
+    if (child == 0) {
+        ::close(reasons[0]);
+        if (const auto reason = tiny_file_system::mountIn(mounts)) {
+            [[maybe_unused]] const ssize_t said =
+                ::write(reasons[1], reason->data(), reason->size());
+            ::_exit(77);
+        }
+        body();
+        ::_exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    ::close(reasons[1]);
+    std::string reason;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(reasons[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        reason.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(reasons[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        return {reason};
+    return {std::nullopt, WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+// Fills the file system that holds `folder` with the file `name` in it, up to the last byte, then
+// frees `pages` whole pages of it again: what is left is those pages and the unused end of the
+// last page of each other file.
+inline void fillLeavingPages(const std::string& folder, const std::string& name,
+                             std::size_t pages) {
+    const std::string path = folder + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << path << ": " << std::strerror(errno);
+    const std::string block(4096, 'f');
+    off_t size = 0;
+    for (;;) {
+        const ssize_t wrote = ::write(fd, block.data(), block.size());
+        if (wrote <= 0)
+            break;
+        size += wrote;
+    }
+    const off_t page = ::sysconf(_SC_PAGESIZE);
+    ASSERT_GE(size, off_t(pages) * page) << "the file system is smaller than the pages to leave";
+    ASSERT_EQ(::ftruncate(fd, size - off_t(pages) * page), 0) << std::strerror(errno);
+    ::close(fd);
+}
+
+// Where the free space is made to end among the lines a run appends to a journal (`appended`,
+// each line after its line break, as a run with room enough wrote them): one byte before the end
+// of each line (it is cut short), at its end and one byte after it; and no room at all. Each is a
+// count of bytes after the journal's history.
+inline std::vector<std::size_t> roomsAmongLines(const std::string& appended) {
+    std::vector<std::size_t> rooms{0};
+    std::size_t start = 0;
+    while (start < appended.size()) {
+        std::size_t end = appended.find('\n', start + 1);
+        if (end == std::string::npos)
+            end = appended.size();
+        for (const std::size_t room : {end - 1, end, end + 1})
+            if (rooms.empty() || room > rooms.back())
+                rooms.push_back(room);
+        start = end;
+    }
+    return rooms;
+}
+
+} // namespace tamrel::test
