@@ -119,7 +119,15 @@ void PrintTo(Spot spot, std::ostream* out) {
     *out << (spot == Spot::SecondFile ? "SecondFile" : "CutByTheEdge");
 }
 
-using SameSpotCase = std::tuple<FileListCase, Spot>;
+// The page as a large window shows it, and as a small screen at a large text scale does
+// (1366×768 at 150 %, beside the sidebar), where the details leave the fewest columns.
+enum class PageSize { Large, Small };
+
+QSizeF sizeOf(PageSize size) {
+    return size == PageSize::Large ? QSizeF(1000, 900) : QSizeF(690, 700);
+}
+
+using SameSpotCase = std::tuple<FileListCase, Spot, PageSize>;
 
 class FileListSameSpot : public ::testing::TestWithParam<SameSpotCase> {
 protected:
@@ -176,8 +184,8 @@ protected:
 // A double-click opens a file and shows its details; a second double-click at the same spot
 // opens the same file again: nothing the first one did moved a file under the pointer.
 TEST_P(FileListSameSpot, ASecondDoubleClickThereOpensTheSameFile) {
-    const auto& [list, spot] = GetParam();
-    ASSERT_NO_FATAL_FAILURE(showList(lists, list));
+    const auto& [list, spot, size] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(showList(lists, list, sizeOf(size)));
     ChosenRowOpenedFiles opened;
     const auto chosen = spotOn(list, spot);
     ASSERT_TRUE(chosen) << "no file the list's edge can cut";
@@ -337,13 +345,27 @@ std::vector<FileListCase> everyListOfFiles() {
     return cases;
 }
 
+// Whether the page of `list` at `size` shows three of its files and, for a cut row, an edge of
+// its own: Home's four recent files always show whole; a small page shows a single row of the
+// downloads' tiles and two passages, and the downloads' list then scrolls with the page.
+bool shownWith(const FileListCase& list, Spot spot, PageSize size) {
+    const std::string_view name = list.name;
+    if (name == "HomeRecentlyAdded" && spot == Spot::CutByTheEdge)
+        return false;
+    if (size == PageSize::Large)
+        return true;
+    if (name == "HomeRecentlyAdded" || name == "DownloadsGrid" || name == "Evidence")
+        return false;
+    return name != "DownloadsList" || spot == Spot::SecondFile;
+}
+
 std::vector<SameSpotCase> sameSpotCases() {
     std::vector<SameSpotCase> cases;
     for (const FileListCase& list : everyListOfFiles())
         for (const Spot spot : {Spot::SecondFile, Spot::CutByTheEdge})
-            // Home's four recent files always show whole.
-            if (spot == Spot::SecondFile || std::string_view(list.name) != "HomeRecentlyAdded")
-                cases.emplace_back(list, spot);
+            for (const PageSize size : {PageSize::Large, PageSize::Small})
+                if (shownWith(list, spot, size))
+                    cases.emplace_back(list, spot, size);
     return cases;
 }
 
@@ -352,7 +374,9 @@ INSTANTIATE_TEST_SUITE_P(EveryList, FileListSameSpot, ::testing::ValuesIn(sameSp
                              std::ostringstream spot;
                              PrintTo(std::get<1>(testCase.param), &spot);
                              return std::string(std::get<0>(testCase.param).name) + "_" +
-                                    spot.str();
+                                    spot.str() +
+                                    (std::get<2>(testCase.param) == PageSize::Small ? "_Small"
+                                                                                    : "");
                          });
 INSTANTIATE_TEST_SUITE_P(EveryList, FileListChosenRow, ::testing::ValuesIn(everyListOfFiles()),
                          [](const auto& testCase) { return std::string(testCase.param.name); });

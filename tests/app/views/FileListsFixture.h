@@ -391,12 +391,12 @@ const FileListCase kFileComparisons[] = {
      .enter = focusInRow(nullptr)},
 };
 
-// Shows `list` on its page with at least three of its files on screen.
-inline void showList(FileLists& lists, const FileListCase& list) {
+// Shows `list` on its page, of `size`, with at least three of its files on screen.
+inline void showList(FileLists& lists, const FileListCase& list, QSizeF size = QSizeF(1000, 900)) {
     if (list.prepare) {
         ASSERT_NO_FATAL_FAILURE(list.prepare(lists));
     }
-    ASSERT_TRUE(lists.load(list.page, QSizeF(1000, 900)));
+    ASSERT_TRUE(lists.load(list.page, size));
     if (list.show) {
         ASSERT_NO_FATAL_FAILURE(list.show(lists));
     }
