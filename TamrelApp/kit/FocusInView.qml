@@ -3,7 +3,8 @@ import Tamrel
 
 // Keeps the control with the keyboard focus in view inside `flickable`: as Tab walks down a page
 // taller than the window (or back up), the page scrolls just enough to show the control and a
-// little room around it. Place it anywhere in the page.
+// little room around it. A control a click gave the keyboard stays where it is. Place it anywhere
+// in the page.
 Item {
     id: follower
 
@@ -17,7 +18,9 @@ Item {
     Connections {
         target: follower.Window.window
         function onActiveFocusItemChanged() {
-            follower.reveal(follower.Window.activeFocusItem);
+            // A click gave it the keyboard where the user sees it: the page stays as it is.
+            if (!Kit.pointing)
+                follower.reveal(follower.Window.activeFocusItem);
         }
     }
 

@@ -137,6 +137,50 @@ QtObject {
             item.focusReason = Qt.TabFocusReason;
     }
 
+    // Set while a click hands the keyboard, or a list's current row, to what it landed on: what
+    // keeps the keyboard's place in view (a page following its focus, a list following its current
+    // row) leaves the view where it stands, so that nothing moves under the pointer and a second
+    // click at the same spot lands on the same file.
+    property bool pointing: false
+
+    // Runs `action` (a function of no arguments) as a click's doing: see `pointing`.
+    function byPointer(action) {
+        const was = Kit.pointing;
+        Kit.pointing = true;
+        try {
+            action();
+        } finally {
+            Kit.pointing = was;
+        }
+    }
+
+    // Gives `item` the keyboard for a click on it, the page around it staying where it is.
+    function focusByPointer(item) {
+        Kit.byPointer(() => item.forceActiveFocus(Qt.MouseFocusReason));
+    }
+
+    // A click on the row at `index` of `view` (a ListView or GridView): the row becomes the view's
+    // current one and the view takes the keyboard, without scrolling. A view scrolls to a new
+    // current row, at once or as its highlight moves there: a row the click found half shown would
+    // come into view, and another under the pointer. The highlight moves at once here, and the
+    // view is put back where it stood.
+    function currentByPointer(view, index: int) {
+        const x = view.contentX;
+        const y = view.contentY;
+        const duration = view.highlightMoveDuration;
+        view.highlightMoveDuration = 0;
+        // The row first, then the keyboard: a list that takes the keyboard enters on its current
+        // row, and a reader hears the file clicked, never a row the list would have entered on.
+        Kit.byPointer(() => {
+            view.currentIndex = index;
+            view.forceActiveFocus(Qt.MouseFocusReason);
+        });
+        view.forceLayout();
+        view.contentX = x;
+        view.contentY = y;
+        view.highlightMoveDuration = duration;
+    }
+
     // The current item of a ListView or GridView as its rows stand now. A view takes its model's
     // edits in only when it next lays out, on its next frame: until then its current index and
     // item still count the rows as they were, and a key that came between would act on a row

@@ -165,9 +165,10 @@ Item {
                 actions.select();
             }
             // A row that takes the keyboard takes it from a click too, so Return and the Menu
-            // key act on the file clicked rather than on whatever held the keyboard before.
+            // key act on the file clicked rather than on whatever held the keyboard before; the
+            // page stays where it is under the pointer.
             if (row.takesFocus)
-                row.forceActiveFocus(Qt.MouseFocusReason);
+                Kit.focusByPointer(row);
             row.clicked();
         }
     }

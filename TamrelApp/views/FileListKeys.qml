@@ -6,7 +6,7 @@ import Tamrel.kit
 // the keyboard and moves its current row. Return and Enter open the current file, Space selects
 // it, the Menu key and Shift+F10 open its menu over the row, Home, End and the page keys move the
 // current row as the arrows do, and a clicked row becomes the current one with the keyboard on
-// the list, so the keys go on from the file the user pointed at.
+// the list, so the keys go on from the file the user pointed at (the list does not scroll to it).
 QtObject {
     id: keys
 
@@ -49,10 +49,9 @@ QtObject {
     }
 
     // The row at `index` was clicked: it becomes current before the list takes the keyboard, so
-    // the list enters on it rather than on its first row.
+    // the list enters on it rather than on its first row, and the list stays where it is.
     function clicked(index: int) {
-        keys.view.currentIndex = index;
-        keys.view.forceActiveFocus(Qt.MouseFocusReason);
+        Kit.currentByPointer(keys.view, index);
     }
 
     // The keyboard entering a list with no current row starts on the first.

@@ -8,6 +8,7 @@
 #include "screens/duplicates/DuplicatesController.h"
 
 #include <QQuickItem>
+#include <functional>
 
 namespace tamrel::bench {
 
@@ -59,9 +60,30 @@ void showSimilarPhotos(SceneContext& context) {
                             QString::fromStdString(report.groups.front().files.front().path));
 }
 
+// The keyboard on the second photo of the first group, with its ring, as Tab and Down leave it.
+void showPhotoWithKeyboard(SceneContext& context) {
+    showSimilarPhotos(context);
+    QList<QQuickItem*> photos;
+    const std::function<void(QQuickItem*)> gather = [&](QQuickItem* item) {
+        if (item->objectName() == QLatin1String("similar-photo") && item->isVisible())
+            photos << item;
+        for (QQuickItem* child : item->childItems())
+            gather(child);
+    };
+    context.waitFor([&] {
+        photos.clear();
+        gather(context.window.contentItem());
+        return photos.size() >= 2;
+    });
+    if (photos.size() >= 2)
+        photos[1]->forceActiveFocus(Qt::TabFocusReason);
+    context.waitFor([] { return false; }, 0.3);
+}
+
 const SceneRegistration duplicatesScenes{{
     {.name = "duplicates-exact", .prepare = showExactCopies, .height = 1000},
     {.name = "duplicates-similar", .prepare = showSimilarPhotos, .height = 1300},
+    {.name = "duplicates-similar-keyboard", .prepare = showPhotoWithKeyboard, .height = 1000},
 }};
 
 } // namespace

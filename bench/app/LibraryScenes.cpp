@@ -7,6 +7,8 @@
 #include "screens/library/LibraryController.h"
 
 #include <QQuickItem>
+#include <iterator>
+#include <optional>
 
 namespace tamrel::bench {
 
@@ -72,6 +74,24 @@ const SceneRegistration libraryScenes{{
          inLayout(context, LibraryController::Grid);
      },
      leaveLibrary},
+    // A file clicked in the grid: its details in the room beside the tiles, which keep their
+    // places.
+    {"library-details",
+     [](SceneContext& context) {
+         inLayout(context, LibraryController::Grid);
+         QObject* screen = libraryScreen(context);
+         if (!screen || context.model.files()->empty())
+             return;
+         const auto second = std::next(context.model.files()->begin());
+         QMetaObject::invokeMethod(screen, "select",
+                                   Q_ARG(QString, QString::fromStdString(second->path)),
+                                   Q_ARG(bool, false));
+         context.waitFor([] { return false; }, 0.4);
+     },
+     [](SceneContext& context) {
+         context.model.setSelectedFile(std::optional<LibraryRecord>());
+         leaveLibrary(context);
+     }},
     {"library-table", [](SceneContext& context) { inLayout(context, LibraryController::List); },
      leaveLibrary},
     {"library-columns",

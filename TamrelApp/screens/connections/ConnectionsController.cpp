@@ -76,26 +76,51 @@ void ConnectionsController::chooseFocus(int index) {
     if (chosen == focus_)
         return;
     focus_ = std::move(chosen);
+    // "Choose a file" follows the selected file again, or the library's first file.
+    if (!focus_)
+        followed_ = model_ && model_->selectedFile() ? std::optional(model_->selectedFile()->path)
+                                                     : std::nullopt;
+    derive();
+}
+
+void ConnectionsController::selectLink(const QString& path) {
+    if (!model_ || !files_)
+        return;
+    const std::string wanted = path.toStdString();
+    for (const ConnectionRow& link : related_.links()) {
+        if (link.file.path != wanted)
+            continue;
+        selectingLink_ = true;
+        model_->setSelectedFile(std::optional<LibraryRecord>(link.file));
+        model_->setSelectedIDs({wanted});
+        selectingLink_ = false;
+        return;
+    }
+}
+
+void ConnectionsController::followSelection() {
+    // A selection that went (its file left the library) leaves the focus shown.
+    if (!selectingLink_ && model_ && model_->selectedFile())
+        followed_ = model_->selectedFile()->path;
     derive();
 }
 
 std::optional<std::string> ConnectionsController::focusKey() const {
-    if (focus_)
-        return focus_;
-    if (model_ && model_->selectedFile())
-        return model_->selectedFile()->path;
-    return std::nullopt;
+    return focus_ ? focus_ : followed_;
 }
 
 void ConnectionsController::modelSet(AppModel* model) {
     task_.reset();
     typing_.reset();
     lastKey_.reset();
+    followed_ =
+        model && model->selectedFile() ? std::optional(model->selectedFile()->path) : std::nullopt;
     folders_ = model ? model->authorizedPaths() : std::vector<std::string>{};
     if (model) {
         follow(model, &AppModel::filesRevisionChanged, this, &ConnectionsController::derive);
         followLibraryAvailability([this] { emit presentationChanged(); });
-        follow(model, &AppModel::selectedFileChanged, this, &ConnectionsController::derive);
+        follow(model, &AppModel::selectedFileChanged, this,
+               &ConnectionsController::followSelection);
         follow(foldersOf(model), &AppFolders::rootsChanged, this,
                &ConnectionsController::readFolders);
         follow(model->projects(), &AppProjects::spacesRevisionChanged, this,
@@ -156,7 +181,12 @@ void ConnectionsController::derive() {
             key,
             [files, spaces, focus = key.focus, query = key.choiceQuery, presenting = presenting_](
                 std::stop_token stop) { return presenting(*files, spaces, focus, query, stop); },
-            [this, files](ConnectionsPresentation presentation) {
+            [this, files, focus = key.focus](ConnectionsPresentation presentation) {
+                // Shown for want of a choice (the first file, or the one in place of a selected
+                // file that left), the focus is kept: a library that changes around it, a newer
+                // first file, leaves it.
+                if (!focus_ && followed_ == focus && presentation.focus)
+                    followed_ = (*files)[*presentation.focus].path;
                 show(files, std::move(presentation));
             },
             [this](std::exception_ptr error) { fail(error); });

@@ -49,9 +49,12 @@ public:
     const std::vector<ConnectionRow>& links() const { return rows<ConnectionRow>(); }
 };
 
-// The connections screen's state: the focus chosen in the picker (none: follow the model's
-// selected file), the finder text, and the last presentation derived in the background, keyed
-// by the library and project revisions, the focus, the finder text and the screen's resets.
+// The connections screen's state: the focus chosen in the picker (none: the model's selected
+// file as the screen opened or was chosen elsewhere, else the library's first file, kept once
+// shown), the finder text, and the last presentation derived in the background, keyed by the
+// library and project revisions, the focus, the finder text and the screen's resets. The focus
+// changes only when the user chooses one: a file selected from the links, a library that changes
+// around it (a newer first file) leave it where it is.
 class ConnectionsController : public tamrel::ScreenController {
     Q_OBJECT
     QML_ELEMENT
@@ -98,6 +101,10 @@ public:
 
     // The picker: entry 0 is "Choose a file" (follow the selected file), the others the choices.
     Q_INVOKABLE void chooseFocus(int index);
+    // A click on a linked file (or Space on it): the file becomes the model's selected file and
+    // the whole selection, and the focus stays, so the links stay under the pointer and the
+    // keyboard.
+    Q_INVOKABLE void selectLink(const QString& path);
 
 signals:
     void choiceQueryChanged();
@@ -119,11 +126,16 @@ private:
     void derive();
     void readFolders();
     void dropTrashed(const std::set<std::string>& paths);
+    void followSelection();
     void show(SharedLibrary files, ConnectionsPresentation presentation);
     void fail(std::exception_ptr error);
     std::optional<std::string> focusKey() const;
 
     std::optional<std::string> focus_;
+    // The focus while none is chosen: the selected file, else the focus last shown.
+    std::optional<std::string> followed_;
+    // Set while a linked file is being selected, which the focus does not follow.
+    bool selectingLink_ = false;
     QString choiceQuery_;
     SharedLibrary files_;
     ConnectionsPresentation presentation_;

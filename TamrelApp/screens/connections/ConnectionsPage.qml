@@ -312,6 +312,10 @@ Item {
                             size: link.size
                             modifiedAt: link.modifiedAt
                             symbol: link.symbol
+                            // Chosen, a linked file is selected and the focus stays: the links
+                            // stay as they are under the pointer and the keyboard.
+                            handlesSelection: true
+                            onSelectRequested: connections.selectLink(link.path)
                         }
                         KitText {
                             objectName: "connections-link-reason"

@@ -278,6 +278,13 @@ bool DownloadsController::hasCurrentFilter() const {
            presented_->kind == kind_;
 }
 
+int DownloadsController::selectedRow() const {
+    const auto& shown = files_.faces();
+    const auto found = std::find_if(shown.begin(), shown.end(),
+                                    [](const DownloadFileFace& face) { return face.selected; });
+    return found == shown.end() ? -1 : static_cast<int>(found - shown.begin());
+}
+
 bool DownloadsController::hasSelection() const {
     return model_ && model_->selectedFile() && shownGrouping_ &&
            std::any_of(visible_.begin(), visible_.end(), [&](std::uint32_t index) {

@@ -161,6 +161,8 @@ public:
     Q_INVOKABLE void selectFile(const QString& path);
     // Lets go of the selected file, which closes the details panel.
     Q_INVOKABLE void clearSelection();
+    // The row of the selected file among the files shown, -1 when none of them is selected.
+    Q_INVOKABLE int selectedRow() const;
     Q_INVOKABLE void loadMore();
     // A fresh source picker: no query, one page.
     Q_INVOKABLE void resetPicker();

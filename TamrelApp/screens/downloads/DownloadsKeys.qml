@@ -83,9 +83,23 @@ QtObject {
         return true;
     }
 
+    // The file at `index` was clicked: it becomes the selected one and the current one, with the
+    // keyboard, where it stands (neither the view nor the page scrolls under the pointer).
     function clicked(index: int, path: string) {
-        keys.view.forceActiveFocus();
-        keys.view.currentIndex = index;
         keys.downloads.selectFile(path);
+        Kit.currentByPointer(keys.view, index);
+    }
+
+    // The keyboard enters the files on the selected one, which the details name (the layout
+    // changed under it, or it comes back from elsewhere).
+    readonly property Connections entering: Connections {
+        target: keys.view
+        function onActiveFocusChanged() {
+            if (!keys.view.activeFocus)
+                return;
+            const selected = keys.downloads.selectedRow();
+            if (selected >= 0 && selected !== keys.view.currentIndex)
+                keys.view.currentIndex = selected;
+        }
     }
 }

@@ -473,9 +473,10 @@ Item {
                                 KeyboardOnRows {
                                     view: grid
                                 }
-                                // The page scrolls to the file the keys reached.
+                                // The page scrolls to the file the keys reached (not to one a click
+                                // found half shown: it stays under the pointer).
                                 onCurrentItemChanged: {
-                                    if (page.scrollsAsOne && grid.activeFocus)
+                                    if (page.scrollsAsOne && grid.activeFocus && !Kit.pointing)
                                         pageFollower.reveal(grid.currentItem);
                                 }
 
@@ -526,7 +527,7 @@ Item {
                                     view: list
                                 }
                                 onCurrentItemChanged: {
-                                    if (page.scrollsAsOne && list.activeFocus)
+                                    if (page.scrollsAsOne && list.activeFocus && !Kit.pointing)
                                         pageFollower.reveal(list.currentItem);
                                 }
 
@@ -547,29 +548,24 @@ Item {
                             }
                         }
 
-                        // While the page scrolls as one, the details keep to the part of the files
-                        // in view, as they do beside a list that scrolls itself.
-                        Item {
+                        // The room of the selected file's details, kept beside the files whether
+                        // one is selected or not, so that the files keep their places as a click
+                        // shows the details. While the page scrolls as one, the details keep to
+                        // the part of the files in view, as they do beside a list that scrolls
+                        // itself.
+                        FileDetailsColumn {
                             id: inspectorSlot
-                            visible: controller.hasSelection
-                            Layout.fillHeight: true
-                            Layout.minimumWidth: inspector.Layout.minimumWidth
-                            Layout.preferredWidth: inspector.Layout.preferredWidth
-                            Layout.maximumWidth: inspector.Layout.maximumWidth
+                            objectName: "downloads-details-column"
+                            detailsName: "downloads-inspector"
+                            shown: controller.hasSelection
                             readonly property real topInPage: column.y + browser.y + filesArea.y
-
-                            FileDetailsPanel {
-                                id: inspector
-                                objectName: "downloads-inspector"
-                                width: inspectorSlot.width
-                                height: page.scrollsAsOne ? Math.min(inspectorSlot.height, scroller.height)
-                                                          : inspectorSlot.height
-                                y: page.scrollsAsOne
-                                   ? Math.max(0, Math.min(inspectorSlot.height - height,
-                                                          scroller.contentY - inspectorSlot.topInPage))
-                                   : 0
-                                onRenameReviewOpening: outcome.reviewOpening()
-                            }
+                            shownHeight: page.scrollsAsOne ? Math.min(inspectorSlot.height, scroller.height)
+                                                           : inspectorSlot.height
+                            shownY: page.scrollsAsOne
+                                    ? Math.max(0, Math.min(inspectorSlot.height - shownHeight,
+                                                           scroller.contentY - inspectorSlot.topInPage))
+                                    : 0
+                            onRenameReviewOpening: outcome.reviewOpening()
                         }
                     }
 

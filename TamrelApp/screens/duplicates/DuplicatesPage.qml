@@ -161,6 +161,10 @@ Item {
         clip: true
         model: page.exact ? duplicates.groups : duplicates.similarGroups
         delegate: page.exact ? exactGroup : similarGroup
+        // The arrows are the groups' own (between copies, between photos): the list of groups
+        // never takes them, or a group would take the keyboard from its control, and no control
+        // would have it.
+        keyNavigationEnabled: false
         spacing: Kit.spacingLarge
         topMargin: heading.height
         bottomMargin: groupsFooter.height

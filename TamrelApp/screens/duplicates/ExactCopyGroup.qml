@@ -39,8 +39,18 @@ ColumnLayout {
         }
     }
 
+    // The copies are a list to the arrows: Up and Down, Home and End go from a copy to the copy
+    // above or below (from its Keep button to theirs, from its file to theirs) and stay at the
+    // group's first and last copy.
     Repeater {
+        id: copies
         model: group.controller.copiesOf(group.groupID)
+        // The copy the keyboard goes to takes it, on its Keep button or its file.
+        signal keyboardMoved(int row, bool keep)
+        function moveTo(row: int, keep: bool) {
+            if (copies.count > 0)
+                copies.keyboardMoved(Math.max(0, Math.min(copies.count - 1, row)), keep);
+        }
 
         RowLayout {
             id: fileRow
@@ -50,20 +60,45 @@ ColumnLayout {
             required property double size
             required property double modifiedAt
             required property bool isKeeper
+            required property int index
 
             objectName: "duplicate-file"
             Layout.fillWidth: true
             spacing: Kit.spacingMedium
 
+            Connections {
+                target: copies
+                function onKeyboardMoved(row: int, keep: bool) {
+                    if (fileRow.index !== row)
+                        return;
+                    if (keep)
+                        keepButton.forceActiveFocus(Qt.TabFocusReason);
+                    else
+                        copyRow.forceActiveFocus(Qt.TabFocusReason);
+                }
+            }
             // The Menu key and Shift+F10 on the copy's Keep button open the copy's menu too.
             Keys.onPressed: event => {
                 if (Kit.opensMenu(event.key, event.modifiers)) {
                     event.accepted = true;
                     copyRow.showMenu();
+                    return;
                 }
+                const keep = keepButton.activeFocus;
+                const end = Kit.endIndex(event.key, copies.count);
+                if (end >= 0)
+                    copies.moveTo(end, keep);
+                else if (event.key === Qt.Key_Up)
+                    copies.moveTo(fileRow.index - 1, keep);
+                else if (event.key === Qt.Key_Down)
+                    copies.moveTo(fileRow.index + 1, keep);
+                else
+                    return;
+                event.accepted = true;
             }
 
             PressButton {
+                id: keepButton
                 objectName: "duplicate-keep"
                 text: "Keep " + fileRow.path
                 accessibleChecked: fileRow.isKeeper

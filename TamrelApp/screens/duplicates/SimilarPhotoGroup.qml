@@ -41,8 +41,23 @@ ColumnLayout {
         }
     }
 
+    // The photos are one stop of Tab, a list: the keyboard enters on the photo it left (or the
+    // first), the arrows, Home and End move between the photos, Return opens the photo the
+    // keyboard is on, Space ticks it, the Menu key and Shift+F10 open its menu. A click on a photo
+    // puts the keyboard on it.
+    KeyboardOnRows {
+        id: photosKeyboard
+        repeater: photos
+    }
     Repeater {
+        id: photos
         model: group.controller.photosOf(group.groupID)
+        // The photo the keyboard goes to takes it.
+        signal keyboardMoved(int row)
+        function moveTo(row: int) {
+            if (photos.count > 0)
+                photos.keyboardMoved(Math.max(0, Math.min(photos.count - 1, row)));
+        }
 
         Item {
             id: photo
@@ -54,15 +69,59 @@ ColumnLayout {
             required property double modifiedAt
             required property bool ticked
             required property bool canTick
+            required property int index
 
             objectName: "similar-photo"
             Layout.fillWidth: true
             implicitWidth: photoLayout.implicitWidth
-            implicitHeight: photoLayout.implicitHeight
+            implicitHeight: photoLayout.implicitHeight + 2 * Kit.focusRingOutset
 
-            // The Menu key and Shift+F10 on any of the photo's controls open the photo's menu.
+            activeFocusOnTab: photosKeyboard.isTabStop(photo.path, photo.index)
+            onActiveFocusChanged: {
+                if (photo.activeFocus)
+                    photosKeyboard.entered(photo.path);
+            }
+            function takeKeyboard() {
+                photo.forceActiveFocus(Qt.TabFocusReason);
+            }
+            // A click anywhere on the photo, its buttons too, puts the keyboard on it where it
+            // stands.
+            function choose() {
+                Kit.focusByPointer(photo);
+            }
+            Connections {
+                target: photos
+                function onKeyboardMoved(row: int) {
+                    if (photo.index === row)
+                        photo.takeKeyboard();
+                }
+            }
+            function toggle() {
+                if (photo.ticked || photo.canTick)
+                    group.controller.togglePhoto(group.groupID, photo.path);
+            }
+
+            // One element for a reader: the photo, where it is, its size and whether it is
+            // ticked for review.
+            Accessible.role: Accessible.ListItem
+            Accessible.name: photo.name + ", " + photo.path + ", " + photo.sizeText
+            Accessible.focusable: true
+            Accessible.onPressAction: FileOpener.open(photo.path)
+            Accessible.onToggleAction: photo.toggle()
+            readonly property bool accessibleChecked: photo.ticked
+            onAccessibleCheckedChanged: KitAccessibility.checkedChanged(photo)
+
+            Keys.onUpPressed: photos.moveTo(photo.index - 1)
+            Keys.onDownPressed: photos.moveTo(photo.index + 1)
+            Keys.onReturnPressed: FileOpener.open(photo.path)
+            Keys.onEnterPressed: FileOpener.open(photo.path)
+            Keys.onSpacePressed: photo.toggle()
             Keys.onPressed: event => {
-                if (Kit.opensMenu(event.key, event.modifiers)) {
+                const end = Kit.endIndex(event.key, photos.count);
+                if (end >= 0) {
+                    event.accepted = true;
+                    photos.moveTo(end);
+                } else if (Kit.opensMenu(event.key, event.modifiers)) {
                     event.accepted = true;
                     photo.fileMenu().popupOver(thumbnail);
                 }
@@ -83,23 +142,33 @@ ColumnLayout {
                 }
             }
 
-            // A double-click on the photo's row opens it, as Open does; on its path it selects
-            // a word.
+            FocusRing {
+                shown: photo.activeFocus
+                cornerRadius: Kit.radiusField
+            }
+
+            // A click puts the keyboard on the photo; a double-click on it opens it, as Open
+            // does; on its path it selects a word.
             FileMouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.LeftButton
                 path: photo.path
+                onClicked: photo.choose()
             }
 
             RowLayout {
                 id: photoLayout
                 anchors.fill: parent
+                anchors.margins: Kit.focusRingOutset
                 spacing: Kit.spacingSection
 
+                // The buttons answer the pointer; the keyboard has them from the photo (Space
+                // ticks it, Return opens it, its menu shows it in Files).
                 PressButton {
                     objectName: "similar-photo-tick"
                     text: (photo.ticked ? "Deselect " : "Select ") + photo.path + " for review"
                     enabled: photo.canTick
+                    focusPolicy: Qt.NoFocus
                     accessibleRole: Accessible.CheckBox
                     accessibleChecked: photo.ticked
                     contentItem: SymbolIcon {
@@ -107,7 +176,10 @@ ColumnLayout {
                         size: Kit.title3
                         color: photo.ticked ? AppPalette.accent : AppPalette.secondaryText
                     }
-                    onClicked: group.controller.togglePhoto(group.groupID, photo.path)
+                    onClicked: {
+                        photo.choose();
+                        group.controller.togglePhoto(group.groupID, photo.path);
+                    }
                 }
                 FileThumbnail {
                     id: thumbnail
@@ -156,16 +228,24 @@ ColumnLayout {
                 BorderedButton {
                     objectName: "similar-photo-open"
                     text: "Open"
+                    focusPolicy: Qt.NoFocus
                     Accessible.description: photo.path
-                    onClicked: FileOpener.open(photo.path)
+                    onClicked: {
+                        photo.choose();
+                        FileOpener.open(photo.path);
+                    }
                 }
                 BorderedButton {
                     objectName: "similar-photo-reveal"
                     text: "Show in Files"
                     symbol: "folder"
+                    focusPolicy: Qt.NoFocus
                     ToolTip.visible: hovered
                     ToolTip.text: "Show in Files"
-                    onClicked: FileOpener.reveal(photo.path)
+                    onClicked: {
+                        photo.choose();
+                        FileOpener.reveal(photo.path);
+                    }
                 }
             }
         }

@@ -18,6 +18,8 @@ Surface {
     required property string contentStatus
 
     signal inspectRequested(int row)
+    // Up, Down, Home or End on the passage: the list of passages moves the keyboard.
+    signal moveKey(int key)
     // The cited file's menu is about to open a Trash review of it.
     signal trashReviewOpening
 
@@ -59,14 +61,19 @@ Surface {
         path: card.path
     }
 
-    // A double-click on the card opens its source, as "Open source" does; on the excerpt it
-    // selects a word.
+    // A click on the card puts the keyboard on it, where it stands, and shows its file's details,
+    // as "Inspect" does; a double-click opens its source, as "Open source" does; on the excerpt
+    // it selects a word.
     FileMouseArea {
         parent: card
         anchors.fill: parent
         z: -1
         acceptedButtons: Qt.LeftButton
         path: card.path
+        onClicked: {
+            Kit.focusByPointer(excerpt);
+            card.inspectRequested(card.index);
+        }
     }
 
     ColumnLayout {
@@ -153,8 +160,19 @@ Surface {
                 color: AppPalette.text
                 selectionColor: Kit.alpha(AppPalette.accent, 0.35)
                 selectedTextColor: AppPalette.text
+                // Read with the file it comes from: the keys go from passage to passage.
                 Accessible.role: Accessible.StaticText
-                Accessible.name: card.excerpt
+                Accessible.name: card.name + ": " + card.excerpt
+                // Up, Down, Home and End go from passage to passage; Left, Right and the keys
+                // with Shift move and select in the passage's text.
+                Keys.onPressed: event => {
+                    if (event.modifiers === Qt.NoModifier
+                            && (event.key === Qt.Key_Up || event.key === Qt.Key_Down
+                                || event.key === Qt.Key_Home || event.key === Qt.Key_End)) {
+                        event.accepted = true;
+                        card.moveKey(event.key);
+                    }
+                }
 
                 FocusRing {
                     cornerRadius: Kit.radiusItem

@@ -40,9 +40,29 @@ Item {
             const holder = page.Window.activeFocusItem;
             if (holder === null || !holder.activeFocusOnTab)
                 return;
-            if (Kit.holds(page, holder))
+            if (Kit.holds(page, holder)) {
                 page.citationKeyboardRow = page.citationHolding(holder);
+                page.inspectKeyboardPassage();
+            }
         }
+    }
+    // Up, Down, Home and End from the passage at `from`: the keyboard goes to the passage before,
+    // after, first or last, and stays at either end.
+    function stepPassage(from: int, key: int) {
+        let to = Kit.endIndex(key, citations.count);
+        if (to < 0)
+            to = key === Qt.Key_Up ? from - 1 : from + 1;
+        const card = citations.itemAt(Math.max(0, Math.min(citations.count - 1, to))) as EvidenceCard;
+        if (card !== null)
+            card.takeKeyboard();
+    }
+
+    // While the details show, they name the file of the passage the keyboard is on, the file its
+    // keys act on.
+    function inspectKeyboardPassage() {
+        // Inspecting the file already shown changes nothing.
+        if (page.citationKeyboardRow >= 0 && evidence.inspecting)
+            evidence.inspect(page.citationKeyboardRow);
     }
     function citationHolding(holder: Item): int {
         for (let index = 0; index < citations.count; ++index) {
@@ -324,8 +344,10 @@ Item {
                         id: citations
                         model: evidence.state === EvidenceController.Results ? evidence.citations : null
                         delegate: EvidenceCard {
+                            id: citation
                             Layout.fillWidth: true
                             onInspectRequested: row => evidence.inspect(row)
+                            onMoveKey: key => page.stepPassage(citation.index, key)
                             onTrashReviewOpening: outcome.reviewOpening()
                         }
                     }
@@ -343,10 +365,13 @@ Item {
             }
         }
 
-        FileDetailsPanel {
-            objectName: "brain-inspector"
-            visible: evidence.inspecting
-            Layout.fillHeight: true
+        // The room of the inspected file's details, kept while passages show, so that the
+        // passages keep their places as a click or "Inspect" shows the details.
+        FileDetailsColumn {
+            objectName: "brain-details-column"
+            detailsName: "brain-inspector"
+            shown: evidence.inspecting
+            visible: evidence.inspecting || evidence.state === EvidenceController.Results
             onRenameReviewOpening: outcome.reviewOpening()
         }
     }

@@ -385,11 +385,22 @@ Item {
                             // A recent file that leaves with the keyboard hands it to the file
                             // that takes its place.
                             KeyboardOnRows {
+                                id: recentKeyboard
                                 repeater: recentRows
                             }
+                            // One stop of Tab: the keyboard enters on the file it left, and Up,
+                            // Down, Home and End move between the files.
                             Repeater {
                                 id: recentRows
                                 model: home.recentFiles
+                                function step(from: int, key: int) {
+                                    let to = Kit.endIndex(key, recentRows.count);
+                                    if (to < 0)
+                                        to = key === Qt.Key_Up ? from - 1 : from + 1;
+                                    const row = recentRows.itemAt(Math.max(0, Math.min(recentRows.count - 1, to)));
+                                    if (row)
+                                        row.forceActiveFocus(Qt.TabFocusReason);
+                                }
 
                                 HomeRecentRow {
                                     id: recentRow
@@ -397,10 +408,14 @@ Item {
                                     objectName: "home-recent-" + recentRow.index
                                     width: recentColumn.width
                                     showsDivider: recentRow.index < home.recentFiles.count - 1
+                                    activeFocusOnTab: recentKeyboard.isTabStop(recentRow.path, recentRow.index)
                                     onActivated: home.openRecentFile(recentRow.index)
+                                    onMoveKey: key => recentRows.step(recentRow.index, key)
                                     onActiveFocusChanged: {
-                                        if (recentRow.activeFocus)
+                                        if (recentRow.activeFocus) {
                                             page.recentKeyboardRow = recentRow.index;
+                                            recentKeyboard.entered(recentRow.path);
+                                        }
                                     }
                                 }
                             }

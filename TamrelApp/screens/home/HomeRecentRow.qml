@@ -16,6 +16,8 @@ Item {
     required property double byteCount
     property bool showsDivider: false
     signal activated
+    // Up, Down, Home or End: the list the row is in moves the keyboard.
+    signal moveKey(int key)
 
     implicitHeight: file.implicitHeight
     Accessible.role: Accessible.Button
@@ -32,6 +34,10 @@ Item {
         if (Kit.opensMenu(event.key, event.modifiers)) {
             event.accepted = true;
             file.showMenu();
+        } else if (event.key === Qt.Key_Up || event.key === Qt.Key_Down
+                   || event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+            event.accepted = true;
+            row.moveKey(event.key);
         }
     }
 
@@ -51,7 +57,11 @@ Item {
         modifiedAt: row.modifiedAt
         size: row.byteCount
         handlesSelection: true
-        onSelectRequested: row.activated()
+        // Clicked, the row takes the keyboard where it stands before it shows its file.
+        onSelectRequested: {
+            Kit.focusByPointer(row);
+            row.activated();
+        }
     }
 
     Rectangle {

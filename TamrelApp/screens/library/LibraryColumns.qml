@@ -17,6 +17,13 @@ RowLayout {
     readonly property Item filesView: fileList
     spacing: 0
 
+    // Shown (another layout was left for them), the columns open the folder of the file selected
+    // there, before the keyboard comes: it enters on that file, the one the details name.
+    onVisibleChanged: {
+        if (columns.visible)
+            columns.library.openSelectedFolder();
+    }
+
     ColumnLayout {
         spacing: 0
         Layout.preferredWidth: 190
@@ -118,8 +125,10 @@ RowLayout {
                                                  : folderRow.hovered ? Kit.alpha(AppPalette.text, 0.06)
                                                                      : "transparent"
                 }
+                // A clicked folder takes the keyboard with its ring, as a clicked file does: the
+                // keys go on from it, and no file's ring stays behind beside the details.
                 onClicked: {
-                    folderList.currentIndex = folderRow.index;
+                    Kit.currentByPointer(folderList, folderRow.index);
                     columns.library.folder = folderRow.path;
                 }
                 // Return opens the folder the keyboard is on, as a click does.
@@ -174,6 +183,7 @@ RowLayout {
             LibraryKeyboardPlace {
                 view: fileList
                 library: columns.library
+                opensSelectedFolder: true
             }
 
             // Asks the current row to open its file or show its menu.
@@ -306,11 +316,15 @@ RowLayout {
                         selected: fileRow.selected
                         accessibleFocused: fileRow.keyboardOn
                         onSelectRequested: {
-                            // A clicked row takes the keyboard too, so the arrows go on from it.
-                            fileList.forceActiveFocus();
+                            // A clicked row takes the keyboard too, so the arrows go on from it,
+                            // where it stands under the pointer. Chosen and made current before
+                            // the list takes the keyboard, so that the list enters on it: a reader
+                            // hears the file clicked, never the row the list would have entered on.
                             columns.library.selectClicked(fileRow.path);
                             if (fileRow.selected)
-                                fileList.currentIndex = fileRow.index;
+                                Kit.currentByPointer(fileList, fileRow.index);
+                            else
+                                Kit.focusByPointer(fileList);
                         }
                     }
                 }

@@ -8,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QLocale>
-#include <QStyleHints>
 #include <algorithm>
 
 namespace tamrel {
@@ -330,8 +329,20 @@ void LibraryController::selectClicked(const QString& path) {
     select(path, QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
 }
 
-int LibraryController::doubleClickInterval() const {
-    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+bool LibraryController::openSelectedFolder() {
+    const std::string selected = selectedFilePath().toStdString();
+    if ((!folder_.isEmpty() && selectionAtFolderChoice_ == selectedFilePath()) ||
+        selected.empty() || !presented_)
+        return false;
+    const LibraryPresentation& presentation = presented_->presentation;
+    const PresentedRecords& records = *presented_->records;
+    for (const std::string& parent : presentation.parentPaths)
+        for (const LibraryPresentation::Position position : presentation.filesOf(parent))
+            if (records[position].path == selected) {
+                setFolder(QString::fromStdString(parent));
+                return true;
+            }
+    return false;
 }
 
 void LibraryController::clearSelection() {
@@ -448,6 +459,7 @@ void LibraryController::setFolder(const QString& folder) {
     if (folder_ == folder)
         return;
     folder_ = folder;
+    selectionAtFolderChoice_ = selectedFilePath();
     emit folderChanged();
     filePage_.reset();
     updateLimits();

@@ -68,8 +68,6 @@ class LibraryController : public tamrel::ScreenController, public QQmlParserStat
     Q_PROPERTY(bool showsLoadMoreFolderFiles READ showsLoadMoreFolderFiles NOTIFY derivedChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY derivedChanged)
     Q_PROPERTY(QString selectedFilePath READ selectedFilePath NOTIFY derivedChanged)
-    // The desktop's double-click interval, in milliseconds.
-    Q_PROPERTY(int doubleClickInterval READ doubleClickInterval CONSTANT)
     // What the last Trash or Rename reviewed from the library did, once it is confirmed; empty
     // before, and again after a later action or a new search.
     Q_PROPERTY(QString actionOutcome READ actionOutcome NOTIFY actionOutcomeChanged)
@@ -153,7 +151,11 @@ public:
     Q_INVOKABLE void selectClicked(const QString& path);
     // Escape in a list of files: nothing stays selected, so the inspector closes.
     Q_INVOKABLE void clearSelection();
-    int doubleClickInterval() const;
+    // The columns open the folder that lists the selected file, so that the file the details
+    // name is a row of the files: while no folder is chosen, or the selection changed since one
+    // was (in another layout). False, and the folder as it was, when a folder was chosen with
+    // this selection, no file is selected or no folder lists it.
+    Q_INVOKABLE bool openSelectedFolder();
     // The table's own gestures over its shown rows.
     Q_INVOKABLE void tableClick(int row, bool control, bool shift);
     // The row of `path` among the files shown, or -1.
@@ -255,6 +257,9 @@ private:
     Layout layout_ = Grid;
     FileOrdering ordering_ = FileOrdering::recent;
     QString folder_;
+    // The selected file as the folder was last chosen: a folder chosen with the selection as it
+    // stands now is the user's choice over the selected file's own folder.
+    QString selectionAtFolderChoice_;
     bool selectingFiles_ = false;
     bool editingFilters_ = false;
     bool saving_ = false;

@@ -204,25 +204,26 @@ GridView {
         }
 
         // Over the whole cell, so a click between two tiles still lands on one. A double-click
-        // opens the tile its first click landed on: that click opens the inspector, which
-        // narrows the grid, so the second click may come down on another tile.
+        // opens the tile its first click landed on, whatever came under the pointer since (a page
+        // that scrolled).
         FileMouseArea {
             anchors.fill: parent
             path: cell.path
             onClicked: mouse => {
                 // A clicked tile takes the keyboard too, so the arrows go on from it.
                 if (mouse.button === Qt.RightButton) {
-                    grid.forceActiveFocus();
+                    Kit.focusByPointer(grid);
                     grid.showMenu(cell.path);
                     return;
                 }
                 // Chosen and made current before the grid takes the keyboard, so that the grid
                 // enters on it: a reader hears the file clicked, never the tile the grid would
-                // have entered on first.
+                // have entered on first. The grid stays where it is under the pointer.
                 grid.library.select(cell.path, (mouse.modifiers & Qt.ControlModifier) !== 0);
                 if (cell.selected)
-                    grid.currentIndex = cell.index;
-                grid.forceActiveFocus();
+                    Kit.currentByPointer(grid, cell.index);
+                else
+                    Kit.focusByPointer(grid);
             }
         }
     }

@@ -14,6 +14,9 @@ QtObject {
 
     // Whether the list has no current row until the keyboard first reaches one (the table).
     property bool startsOnNoRow: false
+    // Whether the list is the columns' files, which open the folder of the selected file while
+    // no folder is chosen.
+    property bool opensSelectedFolder: false
 
     property string path: ""
     property int row: -1
@@ -153,7 +156,13 @@ QtObject {
             return;
         const replaced = place.replaced;
         place.replaced = false;
-        const selectedRow = files.rowOf(place.library.selectedFilePath);
+        let selectedRow = files.rowOf(place.library.selectedFilePath);
+        // The selected file in another folder of the columns, chosen before it (in another
+        // layout): its folder opens, and the keyboard enters on it.
+        if (selectedRow < 0 && place.opensSelectedFolder && place.library.openSelectedFolder()) {
+            place.view.forceLayout();
+            selectedRow = files.rowOf(place.library.selectedFilePath);
+        }
         if (selectedRow >= 0)
             place.view.currentIndex = selectedRow;
         else if (replaced) {
@@ -170,6 +179,13 @@ QtObject {
         } else if (place.startsOnNoRow) {
             place.view.currentIndex = -1;
         }
+        // The details name the file the keyboard is on: a file it lands on while the selected
+        // one is not listed here (it is in another folder the user chose in the columns) becomes
+        // the selected one.
+        const landed = place.currentPath();
+        const selected = place.library.selectedFilePath;
+        if (landed.length > 0 && selected.length > 0 && landed !== selected)
+            place.library.select(landed, false);
         // Entered on no row, the list itself is where the keyboard is: the reader hears so (Qt
         // Quick tells nothing of a list that takes the focus).
         if (place.view.currentIndex < 0)

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
+import Tamrel.views
 
 // The files section: the library, or the current search, in one of three layouts.
 Pane {
@@ -16,23 +17,7 @@ Pane {
         model: AppContext.model
     }
 
-    // The inspector opens a double-click interval after the first file is selected: opening it
-    // narrows the list, and the second click of a double-click must land where the first did.
-    property bool detailsShown: false
     readonly property bool hasSelectedFile: screen.selectedFilePath.length > 0
-    onHasSelectedFileChanged: {
-        if (page.hasSelectedFile) {
-            detailsDelay.restart();
-        } else {
-            detailsDelay.stop();
-            page.detailsShown = false;
-        }
-    }
-    Timer {
-        id: detailsDelay
-        interval: screen.doubleClickInterval
-        onTriggered: page.detailsShown = page.hasSelectedFile
-    }
 
     // A control that went away after an action (the Trash button of files that went to the
     // Trash, the inspector of a renamed file) leaves the keyboard on the list of files.
@@ -75,11 +60,17 @@ Pane {
                 Layout.minimumWidth: 360
             }
 
-            LibraryDetailsPane {
-                library: screen
-                visible: page.detailsShown
+            // The room of the selected file's details, kept while the library has files, so
+            // that the files keep their places as a click shows the details or Escape closes them.
+            FileDetailsColumn {
+                objectName: "library-details-column"
+                detailsName: "library-inspector"
+                shown: page.hasSelectedFile
+                visible: page.hasSelectedFile
+                         || (screen.contentState !== LibraryController.EmptyLibrary
+                             && screen.contentState !== LibraryController.Unavailable)
                 Layout.preferredWidth: 320
-                Layout.fillHeight: true
+                onRenameReviewOpening: screen.renameReviewOpening()
             }
         }
 

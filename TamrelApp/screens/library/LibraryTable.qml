@@ -246,15 +246,16 @@ ColumnLayout {
                 anchors.fill: parent
                 path: row.path
                 onClicked: mouse => {
-                    table.forceActiveFocus();
                     if (mouse.button === Qt.RightButton) {
+                        Kit.focusByPointer(table);
                         fileMenu.path = row.path;
                         fileMenu.popup();
                         return;
                     }
                     frame.library.tableClick(row.index, (mouse.modifiers & Qt.ControlModifier) !== 0,
                                              (mouse.modifiers & Qt.ShiftModifier) !== 0);
-                    table.currentIndex = row.index;
+                    // The row clicked is the keyboard's, where it stands under the pointer.
+                    Kit.currentByPointer(table, row.index);
                 }
             }
         }

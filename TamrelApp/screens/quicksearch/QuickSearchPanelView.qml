@@ -301,12 +301,13 @@ Rectangle {
                 }
             }
 
-            // The selected row is always in view; a cleared selection does not scroll.
+            // The selected row is always in view; a cleared selection does not scroll, nor does
+            // a row a click chose, which stays under the pointer.
             Connections {
                 target: view.state
                 function onSelectedIDChanged() {
                     const selected = view.state.selectedID;
-                    if (selected.length === 0)
+                    if (selected.length === 0 || Kit.pointing)
                         return;
                     const row = view.state.matches.rowOf(selected);
                     if (row >= 0)

@@ -97,6 +97,7 @@ Item {
         acceptedButtons: Qt.LeftButton
         path: row.path
         opens: () => row.open()
-        onClicked: row.select()
+        // Chosen where it stands: the list does not scroll it under the pointer.
+        onClicked: Kit.byPointer(() => row.select())
     }
 }

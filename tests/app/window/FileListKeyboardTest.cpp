@@ -466,15 +466,10 @@ TEST(FileListKeyboard, AFileClickedTakesTheKeyboard) {
         MainWindowFixture::settleEvents();
         MainWindowFixture::settleEvents();
         w.settle();
-        // A link clicked becomes the focus file, and the links are made anew: the keyboard goes
-        // to the link in its place.
+        // A link clicked is selected and the focus file stays: the links are not made anew
+        // around it, and the keyboard stays on the link clicked.
         const QString underKeyboard = w.fileUnderKeyboard();
-        if (name == "connections") {
-            EXPECT_FALSE(underKeyboard.isEmpty()) << "the keyboard went nowhere";
-            EXPECT_NE(underKeyboard, w.find("connections-controller")->property("focusPath"));
-        } else {
-            EXPECT_EQ(underKeyboard, clicked);
-        }
+        EXPECT_EQ(underKeyboard, clicked);
         opened.paths.clear();
         w.key(Qt::Key_Return);
         EXPECT_EQ(opened.paths.join(u'|'), underKeyboard);

@@ -122,19 +122,20 @@ TEST_P(PhotoComparisonByKeyboard, IsHeardWhereTheKeyboardIsOnce) {
     })) << (window->activeFocusItem() ? window->activeFocusItem()->objectName().toStdString()
                                       : "nothing");
     ASSERT_TRUE(drawFrames(window));
-    // Back on its tick as the review closes, then on the button: never the list in between.
+    // Back on its photo as the review closes, then on the button: never the list in between.
     const QString after = accessibility.told()
                               .filter(QRegularExpression(QStringLiteral("^focus (?!Review)")))
                               .join(u" | ");
     EXPECT_TRUE(QRegularExpression(
-                    QStringLiteral("^focus Select [^|]* for review \\| focus Find similar photos$"))
+                    QStringLiteral("^focus [^|]*\\.txt, /[^|]* \\| focus Find similar photos$"))
                     .match(after)
                     .hasMatch())
         << after.toStdString();
 }
 
 const ComparisonCase kComparisons[] = {
-    {"Found", true, "^focus Stop \\| focus Select /.*/Pictures/beach again\\.txt for review$"},
+    {"Found", true,
+     "^focus Stop \\| focus beach again\\.txt, /[^|]*/Pictures/beach again\\.txt, [^|]*$"},
     {"FoundNothing", false, "^focus Stop \\| focus Find similar photos$"},
 };
 

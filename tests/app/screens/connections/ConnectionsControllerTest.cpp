@@ -83,6 +83,39 @@ TEST(ConnectionsController, FollowsTheSelectedFileUntilAFocusIsChosen) {
     EXPECT_EQ(h.connections.focusName(), QStringLiteral("c.txt"));
 }
 
+// With no focus chosen, the focus file stays the one shown until the user chooses another: a
+// file newer than it (a folder a shell changed) takes the library's first place, and a linked file
+// is selected on the page, and neither moves the focus; the links stay as they were.
+TEST(ConnectionsController, TheFocusStaysUntilTheUserChoosesAnother) {
+    ConnectionsHarness h;
+    h.settle();
+    ASSERT_EQ(h.connections.focusName(), QStringLiteral("a.txt")); // the first file
+
+    h.store().upsert(test::record(h.docs, "e.txt", 3000));
+    h.model->refresh();
+    h.settle();
+    ASSERT_EQ(h.model->files()->front().name, "e.txt");
+    EXPECT_EQ(h.connections.focusName(), QStringLiteral("a.txt"));
+    const std::vector<ConnectionRow> links = h.connections.related()->links();
+
+    h.connections.selectLink(QString::fromStdString(h.path("c.txt")));
+    h.settle();
+    ASSERT_TRUE(h.model->selectedFile());
+    EXPECT_EQ(h.model->selectedFile()->name, "c.txt");
+    EXPECT_EQ(h.model->selectedIDs(), std::set<std::string>{h.path("c.txt")});
+    EXPECT_EQ(h.connections.focusName(), QStringLiteral("a.txt"));
+    ASSERT_EQ(h.connections.related()->links().size(), links.size());
+    for (std::size_t i = 0; i < links.size(); ++i)
+        EXPECT_EQ(h.connections.related()->links()[i].file.path, links[i].file.path);
+
+    // The selected file leaves the library: the focus it never took stays.
+    h.store().remove({h.path("c.txt")});
+    h.model->refresh();
+    h.settle();
+    ASSERT_FALSE(h.model->selectedFile());
+    EXPECT_EQ(h.connections.focusName(), QStringLiteral("a.txt"));
+}
+
 TEST(ConnectionsController, TypingDerivesAfterAPauseAndClearingDerivesAtOnce) {
     ConnectionsHarness h;
     h.settle();

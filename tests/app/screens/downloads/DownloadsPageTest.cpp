@@ -460,6 +460,26 @@ TEST_P(DownloadsLayoutKeys, ReturnAndADoubleClickOpenAndEscapeClosesTheDetails) 
     EXPECT_EQ(opened.paths, QStringList{path});
 }
 
+// A file selected while the keyboard was elsewhere (in the other layout, before it changed): the
+// keyboard enters the files on it, the file the details name.
+TEST_P(DownloadsLayoutKeys, TheKeyboardEntersOnTheSelectedFile) {
+    QQuickItem* fourth = fileAt(4);
+    ASSERT_NE(fourth, nullptr);
+    const QString path = fourth->property("path").toString();
+    view.controller()->selectFile(path);
+    view.models.settle();
+    ASSERT_EQ(selectedPath().toStdString(), path.toStdString());
+    ASSERT_TRUE(tabToList());
+    auto* current = list->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->property("path").toString().toStdString(), path.toStdString());
+    key(Qt::Key_Menu);
+    QObject* menu = view.host.find("file-context-menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->property("path").toString().toStdString(), path.toStdString());
+    key(Qt::Key_Escape);
+}
+
 // F2 renames the file the keyboard is on, as the details panel's Rename does.
 TEST_P(DownloadsLayoutKeys, F2RenamesTheSelectedFile) {
     ASSERT_TRUE(tabToList());

@@ -144,7 +144,7 @@ TEST(DuplicatesPageTest, TheKeyboardMovesToTheResultsOfASearchItStarted) {
         const char* focusedAfter;
     };
     for (const Case& c : {Case{"copies", false, true, "duplicate-keep"},
-                          Case{"photos", true, true, "similar-photo-tick"},
+                          Case{"photos", true, true, "similar-photo"},
                           Case{"no photos", true, false, "find-similar-photos"}}) {
         SCOPED_TRACE(c.name);
         DuplicatesView view(true);

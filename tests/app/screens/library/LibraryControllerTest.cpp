@@ -274,6 +274,35 @@ TEST_F(LibraryControllerTest, ColumnsBrowserFollowsTheChosenFolder) {
     EXPECT_EQ(controller->activeFolder(), u"/a");
 }
 
+// The columns open on the folder of the selected file while no folder is chosen, or a file was
+// selected since one was; a folder chosen with the selection as it stands stays.
+TEST_F(LibraryControllerTest, TheColumnsOpenTheSelectedFilesFolderUnlessOneWasChosenSince) {
+    std::vector<LibraryRecord> records = numberedFiles(3, "/b");
+    const auto more = numberedFiles(2, "/a");
+    records.insert(records.end(), more.begin(), more.end());
+    source.filesList = asLibrary(records);
+    open();
+    controller->setLayout(LibraryController::Columns);
+    ASSERT_EQ(controller->activeFolder(), u"/a");
+    EXPECT_FALSE(controller->openSelectedFolder()) << "no file is selected";
+
+    controller->select(QStringLiteral("/b/file1.txt"), false);
+    ASSERT_EQ(controller->selectedFilePath(), u"/b/file1.txt");
+    EXPECT_TRUE(controller->openSelectedFolder());
+    EXPECT_EQ(controller->folder(), u"/b");
+    EXPECT_EQ(controller->folderFiles()->rowOf(QStringLiteral("/b/file1.txt")), 1);
+
+    controller->setFolder(QStringLiteral("/a"));
+    EXPECT_FALSE(controller->openSelectedFolder()) << "the folder the user chose changed";
+    EXPECT_EQ(controller->folder(), u"/a");
+    EXPECT_EQ(controller->selectedFilePath(), u"/b/file1.txt");
+
+    // Another file selected since (in another layout): its folder opens.
+    controller->select(QStringLiteral("/b/file2.txt"), false);
+    EXPECT_TRUE(controller->openSelectedFolder());
+    EXPECT_EQ(controller->folder(), u"/b");
+}
+
 TEST_F(LibraryControllerTest, ListModelsStayConsistentWhileGrowingAndReset) {
     source.filesList = asLibrary(numberedFiles(450));
     open();

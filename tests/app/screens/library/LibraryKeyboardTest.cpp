@@ -557,6 +557,146 @@ TEST_F(LibraryKeyboardTest, TheColumnsFoldersTakeTheKeyboardAndReturnOpensOne) {
     EXPECT_TRUE(ringShown());
 }
 
+// A click on another folder takes the keyboard to that folder, with its ring, and leaves no ring
+// on a file the details do not show; the keyboard goes on into the folder's files on a file the
+// details then show, so that the Menu key opens the menu of the file they name.
+TEST_F(LibraryKeyboardTest, AClickedFolderTakesTheKeyboardAndItsFilesKeepToTheDetails) {
+    std::vector<LibraryRecord> records;
+    for (const char* path : {"a/one.txt", "a/two.txt", "b/three.txt", "b/four.txt"}) {
+        LibraryRecord record;
+        record.name = std::filesystem::path(path).filename().string();
+        record.path = notes.createFile(path, "notes");
+        record.kind = FileKind::document;
+        records.push_back(record);
+    }
+    open(records);
+    controller->setLayout(LibraryController::Columns);
+    settle(*executor);
+    auto* folders = qobject_cast<QQuickItem*>(find("library-folder-list"));
+    auto* files = qobject_cast<QQuickItem*>(find("library-folder-files"));
+    ASSERT_NE(folders, nullptr);
+    ASSERT_NE(files, nullptr);
+    const auto rowOf = [&](QQuickItem* list, const QString& path) -> QQuickItem* {
+        QMetaObject::invokeMethod(list, "forceLayout");
+        for (int index = 0; index < list->property("count").toInt(); ++index) {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                      Q_ARG(int, index));
+            if (row && row->property("path").toString() == path)
+                return row;
+        }
+        return nullptr;
+    };
+    const auto clickOn = [&](QQuickItem* row) {
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                          row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        settle(*executor);
+    };
+    const auto ringsOn = [&](QQuickItem* list) {
+        QStringList shown;
+        QMetaObject::invokeMethod(list, "forceLayout");
+        for (int index = 0; index < list->property("count").toInt(); ++index) {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                      Q_ARG(int, index));
+            for (QQuickItem* child : row ? row->childItems() : QList<QQuickItem*>())
+                if (child->objectName() == QLatin1String("focus-ring") && child->isVisible())
+                    shown << row->property("path").toString();
+        }
+        return shown;
+    };
+    const QString folderA = QString::fromStdString(notes / "a");
+    const QString folderB = QString::fromStdString(notes / "b");
+    controller->setFolder(folderA);
+    settle(*executor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(files, folderA + "/two.txt") != nullptr; }));
+    clickOn(rowOf(files, folderA + "/two.txt"));
+    ASSERT_EQ(controller->selectedFilePath(), folderA + "/two.txt");
+    ASSERT_TRUE(files->hasActiveFocus());
+
+    QQuickItem* folderRow = rowOf(folders, folderB);
+    ASSERT_NE(folderRow, nullptr);
+    clickOn(folderRow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(files, folderB + "/four.txt") != nullptr; }));
+    EXPECT_TRUE(folders->hasActiveFocus()) << focusName().toStdString();
+    auto* folderOn = folders->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(folderOn, nullptr);
+    EXPECT_EQ(folderOn->property("path").toString().toStdString(), folderB.toStdString());
+    EXPECT_EQ(ringsOn(folders), QStringList{folderB});
+    EXPECT_EQ(ringsOn(files), QStringList{}) << "a ring on a file the details do not name";
+
+    key(Qt::Key_Right);
+    ASSERT_TRUE(files->hasActiveFocus()) << focusName().toStdString();
+    auto* fileOn = files->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(fileOn, nullptr);
+    const QString keyboardFile = fileOn->property("path").toString();
+    EXPECT_TRUE(keyboardFile.startsWith(folderB + "/")) << keyboardFile.toStdString();
+    EXPECT_EQ(controller->selectedFilePath().toStdString(), keyboardFile.toStdString())
+        << "the details name another file";
+    EXPECT_EQ(ringsOn(files), QStringList{keyboardFile});
+    key(Qt::Key_Menu);
+    QObject* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->property("path").toString().toStdString(), keyboardFile.toStdString());
+    key(Qt::Key_Escape);
+
+    // Back on the folders, a click on a file of another folder: that file is selected and the
+    // keyboard's, and a reader hears of it alone, of no file the keyboard passed on its way.
+    clickOn(rowOf(folders, folderA));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(files, folderA + "/one.txt") != nullptr; }));
+    ASSERT_TRUE(folders->hasActiveFocus());
+    const QString clicked = folderA + "/one.txt";
+    accessibility.events.clear();
+    clickOn(rowOf(files, clicked));
+    EXPECT_EQ(controller->selectedFilePath().toStdString(), clicked.toStdString());
+    fileOn = files->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(fileOn, nullptr);
+    EXPECT_EQ(fileOn->property("path").toString().toStdString(), clicked.toStdString());
+    for (const QString& line : accessibility.told()) {
+        if (line.startsWith(QStringLiteral("focus ")) && line.contains(QStringLiteral(".txt"))) {
+            EXPECT_TRUE(line.contains(QStringLiteral("one.txt"))) << line.toStdString();
+        }
+    }
+}
+
+// A file selected in another layout, in a folder the columns do not show first: the keyboard
+// enters the columns' files on that file, in its folder, and the selection stays.
+TEST_F(LibraryKeyboardTest, TheColumnsEnterOnTheFileSelectedInAnotherLayout) {
+    std::vector<LibraryRecord> records;
+    for (const char* path : {"a/one.txt", "a/two.txt", "b/three.txt", "b/four.txt"}) {
+        LibraryRecord record;
+        record.name = std::filesystem::path(path).filename().string();
+        record.path = notes.createFile(path, "notes");
+        record.kind = FileKind::document;
+        records.push_back(record);
+    }
+    open(records);
+    controller->setLayout(LibraryController::Columns);
+    settle(*executor);
+    const QString folderB = QString::fromStdString(notes / "b");
+    const QString wanted = folderB + "/four.txt";
+    controller->select(wanted, false);
+    settle(*executor);
+    auto* files = qobject_cast<QQuickItem*>(find("library-folder-files"));
+    ASSERT_NE(files, nullptr);
+    const auto firstListed = [&] {
+        QMetaObject::invokeMethod(files, "forceLayout");
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(files, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                  Q_ARG(int, 0));
+        return row ? row->property("path").toString() : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !firstListed().isEmpty(); }));
+    ASSERT_FALSE(firstListed().startsWith(folderB + "/")) << "the columns show its folder first";
+
+    ASSERT_TRUE(tabTo(QStringLiteral("library-folder-files")));
+    auto* fileOn = files->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(fileOn, nullptr);
+    EXPECT_EQ(fileOn->property("path").toString().toStdString(), wanted.toStdString());
+    EXPECT_EQ(controller->selectedFilePath().toStdString(), wanted.toStdString());
+    EXPECT_EQ(controller->folder().toStdString(), folderB.toStdString());
+}
+
 // The keyboard left the table far down one view of the library; Tab into the table of another view
 // (the sidebar chose Images) tells of that view's files, never of a row the keyboard left behind
 // out of sight.

@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -265,6 +266,64 @@ TEST(QuickSearchPanel, ADoubleClickOpensTheMatchItBeganOn) {
     h.models.settle();
     ASSERT_EQ(h.log.opened.size(), 1u);
     EXPECT_EQ(h.log.opened.front().toStdString(), beganPath.toStdString());
+}
+
+// A match the list's edge cuts in half, clicked, is chosen where it stands: the list does not
+// scroll it under the pointer, so a double-click at the same spot, or Return, opens that match.
+TEST(QuickSearchPanel, AMatchClickedStaysUnderThePointer) {
+    for (const bool byReturn : {false, true}) {
+        SCOPED_TRACE(byReturn ? "Return" : "double-click");
+        PanelHarness h;
+        std::vector<std::string> names;
+        for (int i = 0; i < 20; ++i)
+            names.push_back("note-" + std::to_string(10 + i) + ".txt");
+        h.index(names);
+        QQuickWindow* panel = h.present();
+        ASSERT_NE(panel, nullptr);
+        QQuickItem* list = h.item("quick-search-list");
+        ASSERT_NE(list, nullptr);
+        const auto rowAt = [&](int index) {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                      Q_ARG(int, index));
+            return row;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rowAt(2) != nullptr && rowAt(2)->height() > 0; }));
+        // The first match below the list's bottom edge, scrolled up to be cut in its middle.
+        const QRectF shown = list->mapRectToScene(list->boundingRect());
+        QQuickItem* row = nullptr;
+        for (int index = 0; index < list->property("count").toInt() && !row; ++index) {
+            QQuickItem* made = rowAt(index);
+            if (made && made->mapRectToScene(made->boundingRect()).center().y() > shown.bottom())
+                row = made;
+        }
+        ASSERT_NE(row, nullptr) << "every match shows whole";
+        const QRectF before = row->mapRectToScene(row->boundingRect());
+        list->setProperty("contentY", std::round(list->property("contentY").toReal() +
+                                                 before.center().y() - shown.bottom()));
+        QCoreApplication::processEvents();
+        const QRectF place = row->mapRectToScene(row->boundingRect());
+        const QString path = row->property("path").toString();
+        const QPoint point(static_cast<int>(place.center().x()),
+                           static_cast<int>((place.top() + shown.bottom()) / 2));
+
+        QTest::mouseClick(panel, Qt::LeftButton, {}, point);
+        h.models.settle();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(h.controller->state()->selectedID(), path.toStdString());
+        EXPECT_TRUE(row->mapRectToScene(row->boundingRect()) == place) << "the match moved";
+
+        if (byReturn) {
+            h.key(Qt::Key_Return);
+        } else {
+            QTest::mouseClick(panel, Qt::LeftButton, {}, point);
+            QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+            QTest::mouseClick(panel, Qt::LeftButton, {}, point);
+            h.models.settle();
+        }
+        ASSERT_EQ(h.log.opened.size(), 1u);
+        EXPECT_EQ(h.log.opened.front().toStdString(), path.toStdString());
+    }
 }
 
 TEST(QuickSearchPanel, ARecordListedUnderAnotherSpellingOfItsRootStillOpens) {
