@@ -13,6 +13,7 @@
 #include "model/CleanupWorkspaceRules.h"
 #include "model/PosixFolderAccess.h"
 #include "model/VaultModel.h"
+#include "platform/Trash.h"
 #include "support/ModelHarness.h"
 #include "support/ScopedEnvironment.h"
 #include "vault/VaultStore.h"
@@ -60,14 +61,22 @@ TEST(DISABLED_QuittingHolder, HoldsTheDataFolderInTheMiddleOfACleanup) {
     if (!qEnvironmentVariableIsSet(kHolderListens))
         lock.stopListening();
     CleanupTrashService::Options options;
-    int intents = 0;
-    options.journalWriter = [&](std::string_view text, const std::function<void()>& write) {
-        write();
-        if (text.find("{\"moving\"") != std::string_view::npos && ++intents == 2) {
+    const std::string second = holderDownload(home, 1);
+    options.mover = [&](const std::string& path, const CleanupMoveIntent& intent) {
+        // The desktop's Trash, stopped once the second item's intent is recorded and its place
+        // reserved, before it moves.
+        trash::MoveOptions trashing;
+        trashing.beforeReserve = [&](const trash::TrashedItem& item, const std::string& info) {
+            intent(item.trashedPath, info);
+        };
+        trashing.beforeMove = [&](const trash::TrashedItem&) {
+            if (path != second)
+                return;
             std::ofstream(home + "/reached") << "reached";
             for (;;)
                 ::pause();
-        }
+        };
+        return trash::moveToTrash(path, trashing).trashedPath;
     };
     CleanupTrashService service(
         home + "/data/cleanup-actions.json",
