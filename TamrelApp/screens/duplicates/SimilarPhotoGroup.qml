@@ -148,7 +148,7 @@ ColumnLayout {
             }
 
             // A click puts the keyboard on the photo; a double-click on it opens it, as Open
-            // does; on its path it selects a word.
+            // does; on the text of its path it selects a word, and the keyboard comes too.
             FileMouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.LeftButton
@@ -204,8 +204,12 @@ ColumnLayout {
                         elide: Text.ElideRight
                     }
                     TextEdit {
+                        id: photoPath
                         objectName: "similar-photo-path"
                         Layout.fillWidth: true
+                        // As wide as its text: beside it, a click or a double-click is the
+                        // photo's, as anywhere else on it.
+                        Layout.maximumWidth: Math.ceil(pathMetrics.advanceWidth) + 1
                         text: photo.path
                         textFormat: TextEdit.PlainText
                         readOnly: true
@@ -218,6 +222,17 @@ ColumnLayout {
                         activeFocusOnPress: false
                         Accessible.role: Accessible.StaticText
                         Accessible.name: photo.path
+
+                        // The text takes the pointer for its selection; the photo still takes the
+                        // keyboard, so that the keys act on the photo clicked.
+                        TapHandler {
+                            onTapped: photo.choose()
+                        }
+                    }
+                    TextMetrics {
+                        id: pathMetrics
+                        font: photoPath.font
+                        text: photo.path
                     }
                     KitText {
                         text: photo.sizeText

@@ -339,6 +339,42 @@ TEST_P(FileListChosenRow, TheArrowsKeepToTheListAtItsEnds) {
     EXPECT_EQ(keyboardFile().toStdString(), last.toStdString()) << "Down after the menu";
 }
 
+// A look-alike photo's path is text a person may select, as wide as its text: a click on it
+// selects nothing of another photo and makes its photo the keyboard's, and beside it, on the
+// same line, a double-click opens the photo as anywhere else on it.
+TEST(SimilarPhotoPath, IsPartOfItsPhotoForTheKeysAndBesideItForTheClicks) {
+    const FileListCase& list = kFileComparisons[1];
+    ASSERT_EQ(std::string_view(list.name), "SimilarPhotos");
+    FileLists lists;
+    ASSERT_NO_FATAL_FAILURE(showList(lists, list));
+    ChosenRowOpenedFiles opened;
+    const QList<ShownRow> shown = lists.rows(list.list);
+    ASSERT_GE(shown.size(), 3);
+    ASSERT_NO_FATAL_FAILURE(enterRow(lists, list, shown[0]));
+
+    auto* path = qobject_cast<QQuickItem*>(
+        QmlHarness::find(shown[1].item, QStringLiteral("similar-photo-path")));
+    ASSERT_NE(path, nullptr);
+    const QPointF onText = path->mapToScene(QPointF(4, path->height() / 2));
+    QTest::mouseClick(lists.window(), Qt::LeftButton, {}, onText.toPoint());
+    lists.settle();
+    EXPECT_EQ(lists.keyboardFile().toStdString(), shown[1].path.toStdString())
+        << "a click on the photo's path left the keyboard on another photo";
+    QTest::keyClick(lists.window(), Qt::Key_Menu);
+    lists.settle();
+    EXPECT_EQ(lists.filesOfOpenMenus().join(QStringLiteral(" | ")).toStdString(),
+              shown[1].path.toStdString());
+    QTest::keyClick(lists.window(), Qt::Key_Escape);
+    ASSERT_TRUE(lists.waitFor([&] { return lists.filesOfOpenMenus().isEmpty(); }));
+
+    const QPointF besideText = path->mapToScene(QPointF(path->width() + 24, path->height() / 2));
+    ASSERT_LT(besideText.x(), shown[1].rect.right());
+    doubleClick(lists, besideText.toPoint());
+    lists.settle();
+    EXPECT_EQ(opened.paths.join(QStringLiteral(" | ")).toStdString(), shown[1].path.toStdString())
+        << "a double-click beside the path did not open its photo";
+}
+
 std::vector<FileListCase> everyListOfFiles() {
     std::vector<FileListCase> cases(std::begin(kFileLists), std::end(kFileLists));
     cases.insert(cases.end(), std::begin(kFileComparisons), std::end(kFileComparisons));
