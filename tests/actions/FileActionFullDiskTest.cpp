@@ -14,8 +14,6 @@
 namespace tamrel::test {
 namespace {
 
-constexpr int kFullDiskFiles = 6;
-
 class FullDiskTest : public ActionTest {
 protected:
     // An earlier history of exactly `bytes` bytes: one receipt whose title takes up the rest.
@@ -50,27 +48,22 @@ protected:
 
 TEST_F(FullDiskTest, EveryMovedFileIsRecordedWhereverTheDiskFillsUp) {
     const std::string data = dir / "data";
-    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t historyBytes = 2 * page;
-    int stopped = 0;
-    int lostRuns = 0; // runs after which a moved file had no entry
     // Each run moves the same files, which Undo brings back: their lines are as long in every
     // run.
     std::vector<std::string> files;
     // A Trash of six files with room for `room` bytes after the history on the data folder's
-    // file system, then the next start, once the user made room again. Returns what the run
-    // appended to the journal.
+    // file system, then the next start, once the user made room again.
     const auto trashWithRoom = [&](std::size_t room) {
         SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+        RunWithRoom ran;
         std::filesystem::remove_all(data + "/Tamrel");
         std::filesystem::remove(data + "/filler");
         createDirectories(data + "/Tamrel", 0700);
-        // The history ends `room % page` bytes before the end of its last page, and `room / page`
-        // pages are left free after it.
-        writeHistoryOfSize(historyBytes + page - room % page);
-        fillLeavingPages(data, "filler", room / page);
+        const std::size_t historySize = historySizeLeaving(room);
+        writeHistoryOfSize(historySize);
+        fillLeavingPages(data, "filler", room / pageSize());
         if (testing::Test::HasFatalFailure())
-            return std::string();
+            return ran;
 
         std::string id;
         {
@@ -79,68 +72,40 @@ TEST_F(FullDiskTest, EveryMovedFileIsRecordedWhereverTheDiskFillsUp) {
                 service->plan(records(files), FileOperation::trash, std::nullopt, roots());
             id = plan.id;
             try {
-                if (service->execute(plan, plan.id, roots()).error)
-                    ++stopped;
+                ran.stopped = static_cast<bool>(service->execute(plan, plan.id, roots()).error);
             } catch (const std::system_error&) {
                 // Not even the stop could be written; the next start says how far it got.
-                ++stopped;
+                ran.stopped = true;
             }
         }
         const std::string written = readFile(journal);
 
         // The next start, on the disk still full, then once the user made room.
         std::unique_ptr<FileActionService> reopened;
-        std::vector<std::string> lost;
         const ActionReceipt* receipt = nullptr;
         std::vector<ActionReceipt> history;
-        for (const bool madeRoom : {false, true}) {
-            SCOPED_TRACE(madeRoom ? "room made" : "disk still full");
-            if (madeRoom)
-                std::filesystem::remove(data + "/filler");
+        ran.lostAnItem = lostOnFullDiskOrWithRoom(data + "/filler", [&] {
             reopened = makeService();
             history = reopened->history();
             receipt = history.front().id == id ? &history.front() : nullptr;
-            lost = unaccounted(receipt, files);
-            EXPECT_EQ(lost, std::vector<std::string>{});
-        }
-        lostRuns += lost.empty() ? 0 : 1;
-        if (receipt && !receipt->entries.empty() && lost.empty()) {
+            return unaccounted(receipt, files);
+        });
+        if (receipt && !receipt->entries.empty() && !ran.lostAnItem) {
             reopened->undo(id, roots());
             for (const std::string& path : files)
                 EXPECT_TRUE(exists(path)) << path;
         }
-        // What no receipt brings back goes back by hand, so the next run starts as this one did.
-        for (const std::string& path : files) {
-            const std::string name = paths::lastComponent(path);
-            if (!exists(path) && ::rename((trashFiles + "/" + name).c_str(), path.c_str()) == 0)
-                ::unlink((trashInfo + "/" + name + ".trashinfo").c_str());
-        }
-        return written.substr(std::min(written.size(), historyBytes + page - room % page));
+        // What no receipt brings back goes back by hand.
+        putBackFromTrash(dir / "xdg/Trash", files);
+        ran.appended = written.substr(std::min(written.size(), historySize));
+        return ran;
     };
 
-    // The files and the Trash on a file system of their own in memory too, so the runs wait on
-    // no disk.
-    const TinyFileSystemRun run =
-        runOnTinyFileSystems({{dir.path(), std::nullopt}, {data, 16 * page}}, [&] {
-            for (int n = 0; n < kFullDiskFiles; ++n)
-                files.push_back(
-                    file("f" + std::to_string(n) + ".txt", "file " + std::to_string(n)));
-            // A run with room enough says where its lines end; the free space is then made to end
-            // in each of them, just before, at and just after each end.
-            const std::vector<std::size_t> rooms = roomsAmongLines(trashWithRoom(2 * page));
-            ASSERT_GT(rooms.size(), 20u);
-            ASSERT_EQ(stopped, 0);
-            for (const std::size_t room : rooms)
-                trashWithRoom(room);
-            EXPECT_EQ(lostRuns, 0) << "of " << rooms.size() << " runs";
-            // The runs that met the full disk, and the last ones, which had room enough.
-            EXPECT_GT(stopped, 20);
-            EXPECT_LT(stopped, static_cast<int>(rooms.size()));
-        });
-    if (run.notMounted)
-        GTEST_SKIP() << "Small file systems could not be mounted for the test's folders: "
-                     << *run.notMounted;
-    EXPECT_TRUE(run.passed) << "the checks made on the small file systems failed (above)";
+    // The files and the Trash on a file system of their own in memory too.
+    sweepRoomsAmongJournalLines(
+        dir.path(), data, files,
+        [&](int n) { return file("f" + std::to_string(n) + ".txt", "file " + std::to_string(n)); },
+        trashWithRoom);
 }
 
 } // namespace

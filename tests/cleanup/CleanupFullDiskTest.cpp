@@ -5,15 +5,12 @@
 #include "CleanupTrashServiceFixture.h"
 #include "common/AtomicFile.h"
 #include "common/Json.h"
-#include "common/Paths.h"
 #include "support/TinyFileSystem.h"
 
 #include <filesystem>
 
 namespace tamrel::test {
 namespace {
-
-constexpr int kFullDiskItems = 6;
 
 class CleanupFullDisk : public CleanupTrashServiceTest {
 protected:
@@ -56,27 +53,21 @@ protected:
 TEST_F(CleanupFullDisk, EveryMovedItemIsRecordedWhereverTheDiskFillsUp) {
     const std::string data = dir / "data";
     const std::string trash = dir / "xdg-data/Trash";
-    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t historyBytes = 2 * page;
-    int stopped = 0;
-    int lostRuns = 0; // runs after which a moved item had no entry
     // Each run moves the same items, which go back where they were after it: their lines are as
     // long in every run.
     std::vector<std::string> items;
     // A cleanup of six old downloads with room for `room` bytes after the history on the
-    // journal's file system, then the next reading, once the user made room again. Returns what
-    // the run appended to the journal.
+    // journal's file system, then the next reading, once the user made room again.
     const auto cleanUpWithRoom = [&](std::size_t room) {
         SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+        RunWithRoom ran;
         std::filesystem::remove(journalPath());
         std::filesystem::remove(data + "/filler");
-        // The history ends `room % page` bytes before the end of its last page, and `room / page`
-        // pages are left free after it.
-        const std::size_t historySize = historyBytes + page - room % page;
+        const std::size_t historySize = historySizeLeaving(room);
         writeCleanupHistoryOfSize(historySize);
-        fillLeavingPages(data, "filler", room / page);
+        fillLeavingPages(data, "filler", room / pageSize());
         if (testing::Test::HasFatalFailure())
-            return std::string();
+            return ran;
 
         std::string id;
         {
@@ -84,59 +75,33 @@ TEST_F(CleanupFullDisk, EveryMovedItemIsRecordedWhereverTheDiskFillsUp) {
             const CleanupPlan plan = prepare(*service, items);
             id = plan.id;
             try {
-                if (execute(*service, plan).error)
-                    ++stopped;
+                ran.stopped = static_cast<bool>(execute(*service, plan).error);
             } catch (const CleanupActionError&) {
                 // The run could not begin: nothing moved.
-                ++stopped;
+                ran.stopped = true;
             }
         }
         const std::string written = readFile(journalPath());
 
         // The next reading, on the disk still full, then once the user made room.
-        std::vector<std::string> lost;
-        for (const bool madeRoom : {false, true}) {
-            SCOPED_TRACE(madeRoom ? "room made" : "disk still full");
-            if (madeRoom)
-                std::filesystem::remove(data + "/filler");
+        ran.lostAnItem = lostOnFullDiskOrWithRoom(data + "/filler", [&] {
             const std::vector<CleanupReceipt> history = historyOnDisk();
             const CleanupReceipt* receipt = history.front().id == id ? &history.front() : nullptr;
-            lost = unaccountedItems(receipt, items);
-            EXPECT_EQ(lost, std::vector<std::string>{});
-        }
-        lostRuns += lost.empty() ? 0 : 1;
-        // The user restores the items from the Trash, so the next run starts as this one did.
-        for (const std::string& path : items) {
-            const std::string name = paths::lastComponent(path);
-            if (::rename((trash + "/files/" + name).c_str(), path.c_str()) == 0)
-                ::unlink((trash + "/info/" + name + ".trashinfo").c_str());
-        }
-        return written.substr(std::min(written.size(), historySize));
+            return unaccountedItems(receipt, items);
+        });
+        // The user restores the items from the Trash.
+        putBackFromTrash(trash, items);
+        ran.appended = written.substr(std::min(written.size(), historySize));
+        return ran;
     };
 
-    // The downloads and the Trash on a file system of their own in memory too, so the runs wait
-    // on no disk.
-    const TinyFileSystemRun run =
-        runOnTinyFileSystems({{dir.path(), std::nullopt}, {data, 16 * page}}, [&] {
-            for (int n = 0; n < kFullDiskItems; ++n)
-                items.push_back(
-                    oldDownload("d" + std::to_string(n) + ".zip", "download " + std::to_string(n)));
-            // A run with room enough says where its lines end; the free space is then made to end
-            // in each of them, just before, at and just after each end.
-            const std::vector<std::size_t> rooms = roomsAmongLines(cleanUpWithRoom(2 * page));
-            ASSERT_GT(rooms.size(), 20u);
-            ASSERT_EQ(stopped, 0);
-            for (const std::size_t room : rooms)
-                cleanUpWithRoom(room);
-            EXPECT_EQ(lostRuns, 0) << "of " << rooms.size() << " runs";
-            // The runs that met the full disk, and the last ones, which had room enough.
-            EXPECT_GT(stopped, 20);
-            EXPECT_LT(stopped, static_cast<int>(rooms.size()));
-        });
-    if (run.notMounted)
-        GTEST_SKIP() << "Small file systems could not be mounted for the test's folders: "
-                     << *run.notMounted;
-    EXPECT_TRUE(run.passed) << "the checks made on the small file systems failed (above)";
+    // The downloads and the Trash on a file system of their own in memory too.
+    sweepRoomsAmongJournalLines(
+        dir.path(), data, items,
+        [&](int n) {
+            return oldDownload("d" + std::to_string(n) + ".zip", "download " + std::to_string(n));
+        },
+        cleanUpWithRoom);
 }
 
 } // namespace

@@ -154,4 +154,87 @@ inline std::vector<std::size_t> roomsAmongLines(const std::string& appended) {
     return rooms;
 }
 
+inline std::size_t pageSize() {
+    return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// What one run with room for so many bytes after the journal's history did.
+struct RunWithRoom {
+    std::string appended;    // what it appended to the journal after the history
+    bool stopped = false;    // it stopped, or could not begin, for want of room
+    bool lostAnItem = false; // once the journal was read again, an item it moved had no entry
+};
+
+// The size of a journal's history that ends `room % page` bytes before the end of its last page,
+// after two whole pages, so that fillLeavingPages(…, room / page) leaves room for `room` bytes.
+inline std::size_t historySizeLeaving(std::size_t room) {
+    return 3 * pageSize() - room % pageSize();
+}
+
+// Reads the journal again on the disk still full, then once the user removed `filler`:
+// `unaccounted` answers the items the journal read anew does not account for, each time none.
+// Returns whether an item was lost once there was room.
+inline bool lostOnFullDiskOrWithRoom(const std::string& filler,
+                                     const std::function<std::vector<std::string>()>& unaccounted) {
+    std::vector<std::string> lost;
+    for (const bool madeRoom : {false, true}) {
+        SCOPED_TRACE(madeRoom ? "room made" : "disk still full");
+        if (madeRoom)
+            ::unlink(filler.c_str());
+        lost = unaccounted();
+        EXPECT_EQ(lost, std::vector<std::string>{});
+    }
+    return !lost.empty();
+}
+
+// Puts back by hand, from the Trash at `trash`, each of `items` that is not where it was, so that
+// the next run starts as the last one did.
+inline void putBackFromTrash(const std::string& trash, const std::vector<std::string>& items) {
+    for (const std::string& path : items) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0)
+            continue;
+        const std::string name = path.substr(path.rfind('/') + 1);
+        if (::rename((trash + "/files/" + name).c_str(), path.c_str()) == 0)
+            ::unlink((trash + "/info/" + name + ".trashinfo").c_str());
+    }
+}
+
+// Sweeps the free space through the lines a run appends to its journal, with `folder` on a tmpfs
+// and `data` inside it on one of 16 pages, so the runs wait on no disk: six `items` are made by
+// `makeItem`, then a run with room enough says where its lines end, and a run follows with the
+// free space ending just before, at and just after each end, and with no room at all. No run may
+// lose an item; the runs that met the full disk stop, the last ones, with room enough, do not.
+// The test is skipped when the file systems cannot be mounted.
+inline void
+sweepRoomsAmongJournalLines(const std::string& folder, const std::string& data,
+                            std::vector<std::string>& items,
+                            const std::function<std::string(int)>& makeItem,
+                            const std::function<RunWithRoom(std::size_t)>& runWithRoom) {
+    const std::size_t page = pageSize();
+    const TinyFileSystemRun run =
+        runOnTinyFileSystems({{folder, std::nullopt}, {data, 16 * page}}, [&] {
+            for (int n = 0; n < 6; ++n)
+                items.push_back(makeItem(n));
+            const RunWithRoom roomEnough = runWithRoom(2 * page);
+            const std::vector<std::size_t> rooms = roomsAmongLines(roomEnough.appended);
+            ASSERT_GT(rooms.size(), 20u);
+            ASSERT_FALSE(roomEnough.stopped);
+            int stopped = 0;
+            int lostRuns = 0;
+            for (const std::size_t room : rooms) {
+                const RunWithRoom ran = runWithRoom(room);
+                stopped += ran.stopped ? 1 : 0;
+                lostRuns += ran.lostAnItem ? 1 : 0;
+            }
+            EXPECT_EQ(lostRuns, 0) << "of " << rooms.size() << " runs";
+            EXPECT_GT(stopped, 20);
+            EXPECT_LT(stopped, static_cast<int>(rooms.size()));
+        });
+    if (run.notMounted)
+        GTEST_SKIP() << "Small file systems could not be mounted for the test's folders: "
+                     << *run.notMounted;
+    EXPECT_TRUE(run.passed) << "the checks made on the small file systems failed (above)";
+}
+
 } // namespace tamrel::test

@@ -8,7 +8,7 @@
 #include "common/Cancelled.h"
 #include "common/Paths.h"
 #include "integration/QuitSignals.h"
-#include "platform/Trash.h"
+#include "support/PausingTrashMover.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
@@ -165,17 +165,14 @@ void runCleanupWork(InterruptPause& pause) {
     CleanupTrashService::Options options;
     options.journalWriter = pause.pausingWriter("moving", "moved", 2);
     const std::string second = downloadFile(base, 1);
+    // The default mover, with a pause once the Trash reserved the second item's name, or once
+    // it moved.
+    const CleanupMover reserving = trashMoverHolding(second, [&] {
+        if (pause.point == MovePoint::reserved)
+            pause();
+    });
     options.mover = [&](const std::string& path, const CleanupMoveIntent& intent) {
-        // The default mover, with a pause once the Trash reserved the second item's name.
-        trash::MoveOptions trashing;
-        trashing.beforeReserve = [&](const trash::TrashedItem& item, const std::string& info) {
-            intent(item.trashedPath, info);
-        };
-        trashing.beforeMove = [&](const trash::TrashedItem&) {
-            if (pause.point == MovePoint::reserved && path == second)
-                pause();
-        };
-        const std::string moved = trash::moveToTrash(path, trashing).trashedPath;
+        const std::string moved = reserving(path, intent);
         if (pause.point == MovePoint::between && path == second)
             pause();
         return moved;

@@ -44,6 +44,12 @@ inline QQuickWindow* showMainWindow(QmlHarness& harness, AppModel* model, AppShe
     return window;
 }
 
+// The page the window shows for its section; none while it is being made.
+inline QObject* loadedPage(QObject* window) {
+    QObject* loader = QmlHarness::find(window, QStringLiteral("section-page"));
+    return loader ? loader->property("item").value<QObject*>() : nullptr;
+}
+
 // The real main window over a model with fakes, shown on the offscreen platform, with a shell
 // whose hooks count their calls.
 struct MainWindowFixture {

@@ -9,6 +9,7 @@
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
+#include "view_support/KeyboardFocus.h"
 #include "view_support/MainWindowFixture.h"
 #include "view_support/QmlHarness.h"
 #include "view_support/RuntimeOptions.h"
@@ -92,10 +93,7 @@ struct ListsWindow {
         return QmlHarness::find(window, QString::fromLatin1(name));
     }
     QQuickItem* item(const char* name) const { return qobject_cast<QQuickItem*>(find(name)); }
-    QObject* page() const {
-        QObject* loader = find("section-page");
-        return loader ? loader->property("item").value<QObject*>() : nullptr;
-    }
+    QObject* page() const { return loadedPage(window); }
 
     void settle() {
         for (int round = 0; round < 4; ++round) {
@@ -140,16 +138,6 @@ struct ListsWindow {
         ADD_FAILURE() << "Tab never reached " << name << "; it went "
                       << stops.join(QStringLiteral(", ")).toStdString();
         return false;
-    }
-
-    // The file the keyboard is on: the path of the row, tile or card around the focused item.
-    QString fileUnderKeyboard() const {
-        for (QQuickItem* at = window->activeFocusItem(); at; at = at->parentItem()) {
-            const QString path = at->property("path").toString();
-            if (!path.isEmpty())
-                return path;
-        }
-        return {};
     }
 
     // The file menus that are open.
@@ -364,7 +352,7 @@ QString keyboardOnAFile(ListsWindow& w, const FileListCase& list) {
         return {};
     for (int key : list.toAFile)
         w.key(key);
-    return w.fileUnderKeyboard();
+    return fileUnderKeyboard(w.window, KeyboardFile::rowAroundFocus);
 }
 
 // Opens a menu with `key` and checks it is the file's, on its first entry, heard there.
@@ -392,7 +380,8 @@ void expectMenuOnFirstEntry(ListsWindow& w, AccessibilityRecorder& reader, const
     EXPECT_EQ(currentEntry(menu), "file-menu-open");
     w.key(Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.openMenus().isEmpty(); }));
-    EXPECT_EQ(w.fileUnderKeyboard(), file) << "Escape left the keyboard elsewhere";
+    EXPECT_EQ(fileUnderKeyboard(w.window, KeyboardFile::rowAroundFocus), file)
+        << "Escape left the keyboard elsewhere";
 }
 
 TEST(FileListKeyboard, TheMenuKeyAndShiftF10OpenTheFilesMenuOnItsFirstEntryEveryTime) {
@@ -468,7 +457,7 @@ TEST(FileListKeyboard, AFileClickedTakesTheKeyboard) {
         w.settle();
         // A link clicked is selected and the focus file stays: the links are not made anew
         // around it, and the keyboard stays on the link clicked.
-        const QString underKeyboard = w.fileUnderKeyboard();
+        const QString underKeyboard = fileUnderKeyboard(w.window, KeyboardFile::rowAroundFocus);
         EXPECT_EQ(underKeyboard, clicked);
         opened.paths.clear();
         w.key(Qt::Key_Return);
@@ -491,7 +480,7 @@ TEST(FileListKeyboard, AProjectsFilesAreAStopOfTabAfterItsCommands) {
     w.key(Qt::Key_Tab);
     EXPECT_TRUE(w.keyboardWithin(QStringLiteral("project-files")))
         << "Tab went to " << w.window->activeFocusItem()->objectName().toStdString();
-    const QString file = w.fileUnderKeyboard();
+    const QString file = fileUnderKeyboard(w.window, KeyboardFile::rowAroundFocus);
     ASSERT_FALSE(file.isEmpty());
     const QString name = file.mid(file.lastIndexOf(u'/') + 1);
     const QStringList told = reader.told();

@@ -10,6 +10,7 @@
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
+#include "view_support/KeyboardFocus.h"
 #include "view_support/MainWindowFixture.h"
 #include "view_support/QmlHarness.h"
 #include "window/AppShell.h"
@@ -70,10 +71,7 @@ struct ArrivalWindow {
         return QmlHarness::find(window, QString::fromLatin1(name));
     }
     QQuickItem* item(const char* name) const { return qobject_cast<QQuickItem*>(find(name)); }
-    QObject* page() const {
-        QObject* loader = find("section-page");
-        return loader ? loader->property("item").value<QObject*>() : nullptr;
-    }
+    QObject* page() const { return loadedPage(window); }
     // Runs the model's queued work between short turns of the event loop until `condition` holds.
     bool waitFor(const std::function<bool()>& condition, int limitMs = 20000) {
         const QDeadlineTimer deadline(limitMs);
@@ -113,25 +111,6 @@ struct ArrivalWindow {
             if (at->objectName() == QLatin1String(name))
                 return true;
         return false;
-    }
-    // The file the keyboard is on: the path of the row or tile around the focused item, or of
-    // the current row of the list that holds the keyboard.
-    QString fileUnderKeyboard() const {
-        for (QQuickItem* at = window->activeFocusItem(); at; at = at->parentItem()) {
-            const QString path = at->property("path").toString();
-            if (!path.isEmpty())
-                return path;
-            if (at->property("currentItem").isValid() && at->property("count").isValid()) {
-                auto* current = at->property("currentItem").value<QQuickItem*>();
-                return current ? current->property("path").toString() : QString();
-            }
-        }
-        return {};
-    }
-    QString focusName() const {
-        QQuickItem* focused = window->activeFocusItem();
-        return focused ? focused->objectName() + " (" + focused->metaObject()->className() + ")"
-                       : QStringLiteral("<none>");
     }
 };
 
@@ -319,12 +298,12 @@ TEST_P(KeyboardAfterASectionChange, LandsWhereTheWayInLeadsAndTheArrowsStayThere
         }
         return false;
     };
-    ASSERT_TRUE(w.waitFor(landed)) << "the keyboard is on " << w.focusName().toStdString();
+    ASSERT_TRUE(w.waitFor(landed)) << "the keyboard is on " << focusName(w.window).toStdString();
     w.settle();
-    EXPECT_TRUE(landed()) << "the keyboard moved on to " << w.focusName().toStdString();
+    EXPECT_TRUE(landed()) << "the keyboard moved on to " << focusName(w.window).toStdString();
 
     if (way.lands == Lands::onAFile) {
-        const QString file = w.fileUnderKeyboard();
+        const QString file = fileUnderKeyboard(w.window, KeyboardFile::either);
         ASSERT_FALSE(file.isEmpty()) << "the keyboard is on no file";
         // A file shown from Home's recent files is the one the keyboard lands on.
         if (w.model->selectedFile()) {
@@ -346,7 +325,7 @@ TEST_P(KeyboardAfterASectionChange, LandsWhereTheWayInLeadsAndTheArrowsStayThere
             w.key(Qt::Key_Return);
         EXPECT_EQ(w.model->section(), way.section) << "the keys changed the section";
         EXPECT_TRUE(w.keyboardWithin(way.page))
-            << "the keys left the page for " << w.focusName().toStdString();
+            << "the keys left the page for " << focusName(w.window).toStdString();
     }
 }
 

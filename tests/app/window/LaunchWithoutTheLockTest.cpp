@@ -13,8 +13,8 @@
 #include "model/CleanupWorkspaceRules.h"
 #include "model/PosixFolderAccess.h"
 #include "model/VaultModel.h"
-#include "platform/Trash.h"
 #include "support/ModelHarness.h"
+#include "support/PausingTrashMover.h"
 #include "support/ScopedEnvironment.h"
 #include "vault/VaultStore.h"
 #include "view_support/RuntimeOptions.h"
@@ -61,23 +61,13 @@ TEST(DISABLED_QuittingHolder, HoldsTheDataFolderInTheMiddleOfACleanup) {
     if (!qEnvironmentVariableIsSet(kHolderListens))
         lock.stopListening();
     CleanupTrashService::Options options;
-    const std::string second = holderDownload(home, 1);
-    options.mover = [&](const std::string& path, const CleanupMoveIntent& intent) {
-        // The desktop's Trash, stopped once the second item's intent is recorded and its place
-        // reserved, before it moves.
-        trash::MoveOptions trashing;
-        trashing.beforeReserve = [&](const trash::TrashedItem& item, const std::string& info) {
-            intent(item.trashedPath, info);
-        };
-        trashing.beforeMove = [&](const trash::TrashedItem&) {
-            if (path != second)
-                return;
-            std::ofstream(home + "/reached") << "reached";
-            for (;;)
-                ::pause();
-        };
-        return trash::moveToTrash(path, trashing).trashedPath;
-    };
+    // The desktop's Trash, stopped once the second item's intent is recorded and its place
+    // reserved, before it moves.
+    options.mover = trashMoverHolding(holderDownload(home, 1), [&] {
+        std::ofstream(home + "/reached") << "reached";
+        for (;;)
+            ::pause();
+    });
     CleanupTrashService service(
         home + "/data/cleanup-actions.json",
         [](const std::string&) {

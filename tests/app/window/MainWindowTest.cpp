@@ -22,11 +22,6 @@
 namespace tamrel::test {
 namespace {
 
-QObject* loadedPage(QObject* window) {
-    QObject* loader = QmlHarness::find(window, QStringLiteral("section-page"));
-    return loader ? loader->property("item").value<QObject*>() : nullptr;
-}
-
 // The first page, which the window makes between its first frames.
 QObject* firstPage(QObject* window) {
     QObject* page = nullptr;

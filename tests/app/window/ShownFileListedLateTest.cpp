@@ -4,6 +4,7 @@
 
 #include "scaffold/TaskServices.h"
 #include "support/ModelHarness.h"
+#include "view_support/KeyboardFocus.h"
 #include "view_support/MainWindowFixture.h"
 #include "view_support/QmlHarness.h"
 #include "window/AppShell.h"
@@ -87,21 +88,6 @@ struct LateListing {
             QTest::qWait(5);
         }
     }
-    // The path of the current row of the list of files that holds the keyboard; empty when no
-    // list holds it.
-    QString fileUnderKeyboard() const {
-        for (QQuickItem* holder = window->activeFocusItem(); holder; holder = holder->parentItem())
-            if (holder->property("currentItem").isValid() && holder->property("count").isValid()) {
-                auto* current = holder->property("currentItem").value<QQuickItem*>();
-                return current ? current->property("path").toString() : QString();
-            }
-        return {};
-    }
-    QString focusName() const {
-        QQuickItem* focused = window->activeFocusItem();
-        return focused ? focused->objectName() + " (" + focused->metaObject()->className() + ")"
-                       : QStringLiteral("<none>");
-    }
 };
 
 struct LateRows {
@@ -127,11 +113,14 @@ TEST_P(ShownFileListedLate, TheKeyboardLandsOnTheFileOnceItIsListed) {
     w.shell->showInLibrary(shown, QString());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.window->isActive(); }));
     w.runEventsFor(kRowsLateMs);
-    ASSERT_EQ(w.fileUnderKeyboard(), QString()) << "the list had its rows before they came";
+    ASSERT_EQ(fileUnderKeyboard(w.window, KeyboardFile::currentRowOfList), QString())
+        << "the list had its rows before they came";
 
-    EXPECT_TRUE(w.waitFor([&] { return w.fileUnderKeyboard() == shownPath; }))
-        << "the keyboard is on " << w.focusName().toStdString() << ", file "
-        << w.fileUnderKeyboard().toStdString();
+    EXPECT_TRUE(w.waitFor([&] {
+        return fileUnderKeyboard(w.window, KeyboardFile::currentRowOfList) == shownPath;
+    })) << "the keyboard is on "
+        << focusName(w.window).toStdString() << ", file "
+        << fileUnderKeyboard(w.window, KeyboardFile::currentRowOfList).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sections, ShownFileListedLate,

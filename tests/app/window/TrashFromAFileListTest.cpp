@@ -8,6 +8,7 @@
 #include "support/ModelHarness.h"
 #include "support/TrashHome.h"
 #include "view_support/AccessibleTree.h"
+#include "view_support/KeyboardFocus.h"
 #include "view_support/MainWindowFixture.h"
 #include "view_support/QmlHarness.h"
 #include "window/AppShell.h"
@@ -130,11 +131,6 @@ struct ListWindow {
     bool sheetOpen() const {
         QObject* sheet = QmlHarness::find(window, QStringLiteral("action-review-sheet"));
         return sheet && sheet->property("opened").toBool();
-    }
-    QString focusName() const {
-        QQuickItem* focused = window->activeFocusItem();
-        return focused ? focused->objectName() + " (" + focused->metaObject()->className() + ")"
-                       : QStringLiteral("<none>");
     }
 };
 
@@ -352,7 +348,7 @@ TEST_P(TrashFromAFileList, IsShownAndHeardOnceAndTheKeyboardGoesOnInTheList) {
 
     QQuickItem* holder = w.window->activeFocusItem();
     ASSERT_NE(holder, nullptr);
-    EXPECT_TRUE(c.goesOnInTheList(w, holder)) << w.focusName().toStdString();
+    EXPECT_TRUE(c.goesOnInTheList(w, holder)) << focusName(w.window).toStdString();
     // In one step from the review, where the file the list shows now is heard.
     const QStringList moves =
         accessibility.told().filter(QRegularExpression(QStringLiteral("^focus ")));

@@ -5,6 +5,7 @@
 
 #include "support/ModelHarness.h"
 #include "support/TrashHome.h"
+#include "view_support/KeyboardFocus.h"
 #include "view_support/MainWindowFixture.h"
 #include "view_support/QmlHarness.h"
 #include "window/AppShell.h"
@@ -105,20 +106,6 @@ struct QuickSearchTrash {
         QObject* sheet = find("action-review-sheet");
         return sheet && sheet->property("opened").toBool();
     }
-    // The library's list of files that holds the keyboard, and the path of its current row.
-    QString fileUnderKeyboard() const {
-        for (QQuickItem* holder = window->activeFocusItem(); holder; holder = holder->parentItem())
-            if (holder->property("currentItem").isValid() && holder->property("count").isValid()) {
-                auto* current = holder->property("currentItem").value<QQuickItem*>();
-                return current ? current->property("path").toString() : QString();
-            }
-        return {};
-    }
-    QString focusName() const {
-        QQuickItem* focused = window->activeFocusItem();
-        return focused ? focused->objectName() + " (" + focused->metaObject()->className() + ")"
-                       : QStringLiteral("<none>");
-    }
 };
 
 struct Ending {
@@ -162,9 +149,12 @@ TEST_P(TrashFromQuickSearch, TheKeyboardGoesOnInTheLibrarysList) {
                   kQuickSearchTrashLimitMs))
         << "the review did not end";
 
-    EXPECT_TRUE(w.waitFor([&] { return w.fileUnderKeyboard() == files[ending.fileAfter]; }))
-        << "the keyboard is on " << w.focusName().toStdString() << ", file "
-        << w.fileUnderKeyboard().toStdString();
+    EXPECT_TRUE(w.waitFor([&] {
+        return fileUnderKeyboard(w.window, KeyboardFile::currentRowOfList) ==
+               files[ending.fileAfter];
+    })) << "the keyboard is on "
+        << focusName(w.window).toStdString() << ", file "
+        << fileUnderKeyboard(w.window, KeyboardFile::currentRowOfList).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -87,7 +87,7 @@ TEST_P(LibraryFocusAfterTrashTest, TheKeyboardStaysOnTheListOnTheMovedFilesNeigh
     if (HasFatalFailure())
         return;
 
-    EXPECT_TRUE(rows->hasActiveFocus()) << w.focusName().toStdString();
+    EXPECT_TRUE(rows->hasActiveFocus()) << focusName(w.window).toStdString();
     EXPECT_EQ(LibraryWindow::pathAt(rows, rows->property("currentIndex").toInt()).toStdString(),
               neighbour.toStdString());
     EXPECT_TRUE(w.model->selectedIDs().empty()) << "a file became selected";
@@ -105,7 +105,7 @@ TEST_P(LibraryFocusAfterTrashTest, TheKeysActOnTheNeighbourTheKeyboardIsOn) {
     trashSecondFile(w, rows, c.start);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(rows->hasActiveFocus()) << w.focusName().toStdString();
+    ASSERT_TRUE(rows->hasActiveFocus()) << focusName(w.window).toStdString();
 
     QTest::keyClick(w.window, Qt::Key_Return);
     EXPECT_TRUE(w.waitFor([&] { return !opened.paths.isEmpty(); })) << "Return opened nothing";
@@ -151,7 +151,7 @@ TEST(LibraryClickedFile, IsTheOnlyFileTheReaderHears) {
         ASSERT_TRUE(w.waitFor([&] { return w.model->selectedIDs().size() == 1; }));
         w.settleEvents();
 
-        EXPECT_TRUE(rows->hasActiveFocus()) << w.focusName().toStdString();
+        EXPECT_TRUE(rows->hasActiveFocus()) << focusName(w.window).toStdString();
         const QStringList moves =
             accessibility.told().filter(QRegularExpression(QStringLiteral("^focus ")));
         ASSERT_FALSE(moves.isEmpty()) << "the reader heard nothing";
@@ -199,7 +199,7 @@ TEST_P(LibraryFocusAfterRenameTest, TheKeyboardStaysOnTheListOnTheRenamedFile) {
     })) << "the file was not renamed";
     w.settleEvents();
 
-    EXPECT_TRUE(rows->hasActiveFocus()) << w.focusName().toStdString();
+    EXPECT_TRUE(rows->hasActiveFocus()) << focusName(w.window).toStdString();
     EXPECT_EQ(LibraryWindow::pathAt(rows, rows->property("currentIndex").toInt()).toStdString(),
               after.toStdString());
 }

@@ -4,6 +4,7 @@
 #include "screens/library/LibraryController.h"
 #include "support/ModelHarness.h"
 #include "support/TrashHome.h"
+#include "view_support/KeyboardFocus.h"
 #include "view_support/MainWindowFixture.h"
 #include "view_support/QmlHarness.h"
 #include "window/AppShell.h"
@@ -113,11 +114,6 @@ struct LibraryWindow {
         QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, found),
                                   Q_ARG(int, row));
         return found;
-    }
-    QString focusName() const {
-        QQuickItem* focused = window->activeFocusItem();
-        return focused ? focused->objectName() + " (" + focused->metaObject()->className() + ")"
-                       : QStringLiteral("<none>");
     }
 };
 
