@@ -120,13 +120,6 @@ std::vector<CleanupReceipt> CleanupJournal::load(Date now) {
     return receipts();
 }
 
-std::string CleanupJournal::encode(const std::vector<CleanupReceipt>& receipts) {
-    std::string text = Json(receipts).dump();
-    if (text.size() > maximumSize)
-        CleanupMoves::refuseTooLong();
-    return text;
-}
-
 void CleanupJournal::save(const std::vector<CleanupReceipt>& receipts) {
     replaceAll(receipts);
 }

@@ -80,9 +80,6 @@ public:
     // decode as a list of receipts throw DamagedFileError. Nothing is repaired.
     std::vector<CleanupReceipt> load(Date now = currentDate());
 
-    // The text `save` would write. Throws CleanupActionError when it exceeds the limit.
-    static std::string encode(const std::vector<CleanupReceipt>& receipts);
-
     // Replaces the file with `receipts` (fsync'ed) and sets mode 0600. Over the limit nothing is
     // written and CleanupActionError is thrown; write errors throw std::system_error.
     void save(const std::vector<CleanupReceipt>& receipts);
