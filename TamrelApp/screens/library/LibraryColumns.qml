@@ -17,8 +17,8 @@ RowLayout {
     readonly property Item filesView: fileList
     spacing: 0
 
-    // Shown (another layout was left for them), the columns open the folder of the file selected
-    // there, before the keyboard comes: it enters on that file, the one the details name.
+    // Shown again with their files (a search came back, another section was left), the columns
+    // open the folder of the file selected meanwhile; a change of layout has the controller do so.
     onVisibleChanged: {
         if (columns.visible)
             columns.library.openSelectedFolder();

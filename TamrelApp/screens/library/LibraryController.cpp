@@ -423,6 +423,10 @@ void LibraryController::setLayout(Layout layout) {
     if (layout_ == layout || (layout != Grid && layout != List && layout != Columns))
         return;
     layout_ = layout;
+    // The columns show the folder of the file selected in the layout left, before they show: the
+    // keyboard enters them on the file the details name.
+    if (layout_ == Columns)
+        openSelectedFolder();
     emit layoutChanged();
     refresh();
 }
