@@ -83,26 +83,36 @@ Item {
                         font.pixelSize: Kit.callout
                         font.weight: Font.Medium
                     }
-                    Repeater {
-                        model: activity.selectedPaths
+                    // Rows that come and go stand in a column, never straight in a layout: Qt 6.4's
+                    // layouts keep a destroyed row in their arrangement until their next one.
+                    Column {
+                        id: selectedPathColumn
+                        Layout.fillWidth: true
+                        visible: selectedPaths.count > 0
+                        spacing: Kit.spacingBlock
 
-                        TextEdit {
-                            required property string modelData
-                            objectName: "agent-selected-path"
-                            Layout.fillWidth: true
-                            text: modelData
-                            textFormat: TextEdit.PlainText
-                            readOnly: true
-                            selectByMouse: true
-                            activeFocusOnPress: false
-                            wrapMode: TextEdit.WrapAnywhere
-                            font.pixelSize: Kit.caption
-                            font.family: "monospace"
-                            color: AppPalette.secondaryText
-                            selectionColor: AppPalette.accent
-                            selectedTextColor: AppPalette.onAccent
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: modelData
+                        Repeater {
+                            id: selectedPaths
+                            model: activity.selectedPaths
+
+                            TextEdit {
+                                required property string modelData
+                                objectName: "agent-selected-path"
+                                width: selectedPathColumn.width
+                                text: modelData
+                                textFormat: TextEdit.PlainText
+                                readOnly: true
+                                selectByMouse: true
+                                activeFocusOnPress: false
+                                wrapMode: TextEdit.WrapAnywhere
+                                font.pixelSize: Kit.caption
+                                font.family: "monospace"
+                                color: AppPalette.secondaryText
+                                selectionColor: AppPalette.accent
+                                selectedTextColor: AppPalette.onAccent
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: modelData
+                            }
                         }
                     }
                     MoreLink {
@@ -180,12 +190,22 @@ Item {
                 symbol: "clock.badge.checkmark"
             }
 
-            Repeater {
-                model: activity.receipts
+            // Rows that come and go stand in a column, never straight in a layout: Qt 6.4's
+            // layouts keep a destroyed row in their arrangement until their next one.
+            Column {
+                id: receiptColumn
+                Layout.fillWidth: true
+                visible: receiptCards.count > 0
+                spacing: Kit.spacingWide
 
-                ReceiptCard {
-                    Layout.fillWidth: true
-                    controller: activity
+                Repeater {
+                    id: receiptCards
+                    model: activity.receipts
+
+                    ReceiptCard {
+                        width: receiptColumn.width
+                        controller: activity
+                    }
                 }
             }
 

@@ -130,25 +130,35 @@ Item {
                 Layout.fillWidth: true
                 spacing: Kit.spacingCompact
 
-                Repeater {
-                    model: card.expanded ? card.paths : []
+                // Rows that come and go stand in a column, never straight in a layout: Qt 6.4's
+                // layouts keep a destroyed row in their arrangement until their next one.
+                Column {
+                    id: pathColumn
+                    Layout.fillWidth: true
+                    visible: pathLines.count > 0
+                    spacing: Kit.spacingCompact
 
-                    TextEdit {
-                        required property string modelData
-                        Layout.fillWidth: true
-                        text: modelData
-                        textFormat: TextEdit.PlainText
-                        readOnly: true
-                        selectByMouse: true
-                        activeFocusOnPress: false
-                        wrapMode: TextEdit.WrapAnywhere
-                        font.pixelSize: Kit.caption2
-                        font.family: "monospace"
-                        color: AppPalette.text
-                        selectionColor: AppPalette.accent
-                        selectedTextColor: AppPalette.onAccent
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: modelData
+                    Repeater {
+                        id: pathLines
+                        model: card.expanded ? card.paths : []
+
+                        TextEdit {
+                            required property string modelData
+                            width: pathColumn.width
+                            text: modelData
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            activeFocusOnPress: false
+                            wrapMode: TextEdit.WrapAnywhere
+                            font.pixelSize: Kit.caption2
+                            font.family: "monospace"
+                            color: AppPalette.text
+                            selectionColor: AppPalette.accent
+                            selectedTextColor: AppPalette.onAccent
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: modelData
+                        }
                     }
                 }
             }

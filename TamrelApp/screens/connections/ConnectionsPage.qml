@@ -242,88 +242,97 @@ Item {
                 id: linksKeyboard
                 repeater: links
             }
-            Repeater {
-                id: links
-                // Whether a linked file holds the keyboard, or held it last before it went.
-                property bool keyboardHeld: false
-                // The row the keyboard goes to takes it first, then becomes the row Tab enters on.
-                signal keyboardMoved(int row)
-                function moveTo(row: int) {
-                    if (links.count > 0)
-                        links.keyboardMoved(Math.max(0, Math.min(links.count - 1, row)));
-                }
-                model: connections.hasLibrary && connections.hasFocus
-                       && connections.errorText.length === 0 ? connections.related : null
-                delegate: RowLayout {
-                    id: link
-                    required property string path
-                    required property string name
-                    required property double size
-                    required property double modifiedAt
-                    required property string symbol
-                    required property string reason
-                    required property int index
-                    objectName: "connections-link"
-                    Layout.fillWidth: true
-                    spacing: Kit.spacingLarge
-                    function takeKeyboard() {
-                        linkRow.forceActiveFocus(Qt.TabFocusReason);
-                    }
+            // Rows that come and go stand in a column, never straight in a layout: Qt 6.4's
+            // layouts keep a destroyed row in their arrangement until their next one.
+            Column {
+                id: linkColumn
+                Layout.fillWidth: true
+                visible: links.count > 0
+                spacing: Kit.spacingWide
 
-                    SymbolIcon {
-                        Layout.leftMargin: Kit.spacingPage
-                        symbol: "arrow.turn.down.right"
-                        size: Kit.body
-                        color: Kit.tertiary
+                Repeater {
+                    id: links
+                    // Whether a linked file holds the keyboard, or held it last before it went.
+                    property bool keyboardHeld: false
+                    // The row the keyboard goes to takes it first, then becomes the row Tab enters on.
+                    signal keyboardMoved(int row)
+                    function moveTo(row: int) {
+                        if (links.count > 0)
+                            links.keyboardMoved(Math.max(0, Math.min(links.count - 1, row)));
                     }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 0
-                        CompactFileRow {
-                            id: linkRow
-                            objectName: "connections-link-row"
-                            Layout.fillWidth: true
-                            takesFocus: true
-                            activeFocusOnTab: linksKeyboard.isTabStop(link.path, link.index)
-                            onActiveFocusChanged: {
-                                if (linkRow.activeFocus) {
-                                    linksKeyboard.entered(link.path);
-                                    links.keyboardHeld = true;
-                                }
-                            }
-                            Connections {
-                                target: links
-                                function onKeyboardMoved(row: int) {
-                                    if (link.index === row)
-                                        linkRow.forceActiveFocus(Qt.TabFocusReason);
-                                }
-                            }
-                            Keys.onUpPressed: links.moveTo(link.index - 1)
-                            Keys.onDownPressed: links.moveTo(link.index + 1)
-                            Keys.onPressed: event => {
-                                const end = Kit.endIndex(event.key, links.count);
-                                if (end >= 0) {
-                                    event.accepted = true;
-                                    links.moveTo(end);
-                                }
-                            }
-                            path: link.path
-                            name: link.name
-                            size: link.size
-                            modifiedAt: link.modifiedAt
-                            symbol: link.symbol
-                            // Chosen, a linked file is selected and the focus stays: the links
-                            // stay as they are under the pointer and the keyboard.
-                            handlesSelection: true
-                            onSelectRequested: connections.selectLink(link.path)
+                    model: connections.hasLibrary && connections.hasFocus
+                           && connections.errorText.length === 0 ? connections.related : null
+                    delegate: RowLayout {
+                        id: link
+                        required property string path
+                        required property string name
+                        required property double size
+                        required property double modifiedAt
+                        required property string symbol
+                        required property string reason
+                        required property int index
+                        objectName: "connections-link"
+                        width: linkColumn.width
+                        spacing: Kit.spacingLarge
+                        function takeKeyboard() {
+                            linkRow.forceActiveFocus(Qt.TabFocusReason);
                         }
-                        KitText {
-                            objectName: "connections-link-reason"
-                            Layout.leftMargin: Kit.spacingPage + Kit.spacingInset
-                            text: link.reason
-                            textFormat: Text.PlainText
-                            font.pixelSize: Kit.caption
-                            color: AppPalette.accent
+
+                        SymbolIcon {
+                            Layout.leftMargin: Kit.spacingPage
+                            symbol: "arrow.turn.down.right"
+                            size: Kit.body
+                            color: Kit.tertiary
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 0
+                            CompactFileRow {
+                                id: linkRow
+                                objectName: "connections-link-row"
+                                Layout.fillWidth: true
+                                takesFocus: true
+                                activeFocusOnTab: linksKeyboard.isTabStop(link.path, link.index)
+                                onActiveFocusChanged: {
+                                    if (linkRow.activeFocus) {
+                                        linksKeyboard.entered(link.path);
+                                        links.keyboardHeld = true;
+                                    }
+                                }
+                                Connections {
+                                    target: links
+                                    function onKeyboardMoved(row: int) {
+                                        if (link.index === row)
+                                            linkRow.forceActiveFocus(Qt.TabFocusReason);
+                                    }
+                                }
+                                Keys.onUpPressed: links.moveTo(link.index - 1)
+                                Keys.onDownPressed: links.moveTo(link.index + 1)
+                                Keys.onPressed: event => {
+                                    const end = Kit.endIndex(event.key, links.count);
+                                    if (end >= 0) {
+                                        event.accepted = true;
+                                        links.moveTo(end);
+                                    }
+                                }
+                                path: link.path
+                                name: link.name
+                                size: link.size
+                                modifiedAt: link.modifiedAt
+                                symbol: link.symbol
+                                // Chosen, a linked file is selected and the focus stays: the links
+                                // stay as they are under the pointer and the keyboard.
+                                handlesSelection: true
+                                onSelectRequested: connections.selectLink(link.path)
+                            }
+                            KitText {
+                                objectName: "connections-link-reason"
+                                Layout.leftMargin: Kit.spacingPage + Kit.spacingInset
+                                text: link.reason
+                                textFormat: Text.PlainText
+                                font.pixelSize: Kit.caption
+                                color: AppPalette.accent
+                            }
                         }
                     }
                 }

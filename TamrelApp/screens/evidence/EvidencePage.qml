@@ -340,15 +340,26 @@ Item {
                     KeyboardOnRows {
                         repeater: citations
                     }
-                    Repeater {
-                        id: citations
-                        model: evidence.state === EvidenceController.Results ? evidence.citations : null
-                        delegate: EvidenceCard {
-                            id: citation
-                            Layout.fillWidth: true
-                            onInspectRequested: row => evidence.inspect(row)
-                            onMoveKey: key => page.stepPassage(citation.index, key)
-                            onTrashReviewOpening: outcome.reviewOpening()
+                    // The passages come and go with every answer: they stand in a column, never
+                    // straight in a layout, as Qt 6.4's layouts keep a destroyed row in their
+                    // arrangement until their next one, and a resize before it reads the freed
+                    // item.
+                    Column {
+                        id: passages
+                        Layout.fillWidth: true
+                        visible: citations.count > 0
+                        spacing: Kit.spacingWide
+
+                        Repeater {
+                            id: citations
+                            model: evidence.state === EvidenceController.Results ? evidence.citations : null
+                            delegate: EvidenceCard {
+                                id: citation
+                                width: passages.width
+                                onInspectRequested: row => evidence.inspect(row)
+                                onMoveKey: key => page.stepPassage(citation.index, key)
+                                onTrashReviewOpening: outcome.reviewOpening()
+                            }
                         }
                     }
                 }

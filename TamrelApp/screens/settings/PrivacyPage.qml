@@ -129,80 +129,89 @@ InformationPage {
                 secondary: true
                 wrapMode: Text.Wrap
             }
-            Repeater {
-                id: folderRows
-                model: privacy.folders
-                onCountChanged: {
-                    if (page.removedFolderRow >= 0)
-                        folderRemovalFocus.restart();
-                }
-                ColumnLayout {
-                    id: folderEntry
-                    required property int index
-                    required property string path
-                    required property string name
-                    required property bool available
-                    objectName: "privacy-folder-" + folderEntry.index
-                    Layout.fillWidth: true
-                    spacing: Kit.spacingMedium
+            // Rows that come and go stand in a column, never straight in a layout: Qt 6.4's
+            // layouts keep a destroyed row in their arrangement until their next one.
+            Column {
+                id: folderColumn
+                Layout.fillWidth: true
+                visible: folderRows.count > 0
+                spacing: Kit.spacingForm
 
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: Kit.spacingMedium
-                        SymbolIcon {
-                            Layout.alignment: Qt.AlignTop
-                            Layout.topMargin: Kit.spacingHairline
-                            symbol: "folder"
-                            size: Kit.body
-                            color: AppPalette.accent
-                        }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: Kit.spacingNarrow
-                            CalloutText {
-                                Layout.fillWidth: true
-                                text: folderEntry.name
-                                font.weight: Font.Medium
-                                elide: Text.ElideRight
-                            }
-                            TextEdit {
-                                objectName: "privacy-folder-path-" + folderEntry.index
-                                Layout.fillWidth: true
-                                text: folderEntry.path
-                                textFormat: TextEdit.PlainText
-                                readOnly: true
-                                selectByMouse: true
-                                wrapMode: TextEdit.WrapAnywhere
-                                font.pixelSize: Kit.caption
-                                color: AppPalette.secondaryText
-                                Accessible.role: Accessible.StaticText
-                                Accessible.name: folderEntry.path
-                            }
-                            KitText {
-                                objectName: "privacy-folder-state-" + folderEntry.index
-                                text: folderEntry.available
-                                      ? "Available" : "Unavailable \u2014 reconnect or grant access again"
-                                font.pixelSize: Kit.caption2
-                                color: folderEntry.available ? AppPalette.accent : Kit.orange
-                            }
-                        }
-                        BorderedButton {
-                            id: removeFolderButton
-                            objectName: "privacy-remove-folder-" + folderEntry.index
-                            Layout.alignment: Qt.AlignTop
-                            text: "Remove access"
-                            Accessible.name: "Remove access to " + folderEntry.name
-                            onClicked: {
-                                if (removeFolderButton.activeFocus)
-                                    page.removedFolderRow = folderEntry.index;
-                                privacy.removeFolder(folderEntry.index);
-                            }
-                        }
+                Repeater {
+                    id: folderRows
+                    model: privacy.folders
+                    onCountChanged: {
+                        if (page.removedFolderRow >= 0)
+                            folderRemovalFocus.restart();
                     }
-                    Rectangle {
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 1
-                        color: AppPalette.border
+                    ColumnLayout {
+                        id: folderEntry
+                        required property int index
+                        required property string path
+                        required property string name
+                        required property bool available
+                        objectName: "privacy-folder-" + folderEntry.index
+                        width: folderColumn.width
+                        spacing: Kit.spacingMedium
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: Kit.spacingMedium
+                            SymbolIcon {
+                                Layout.alignment: Qt.AlignTop
+                                Layout.topMargin: Kit.spacingHairline
+                                symbol: "folder"
+                                size: Kit.body
+                                color: AppPalette.accent
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: Kit.spacingNarrow
+                                CalloutText {
+                                    Layout.fillWidth: true
+                                    text: folderEntry.name
+                                    font.weight: Font.Medium
+                                    elide: Text.ElideRight
+                                }
+                                TextEdit {
+                                    objectName: "privacy-folder-path-" + folderEntry.index
+                                    Layout.fillWidth: true
+                                    text: folderEntry.path
+                                    textFormat: TextEdit.PlainText
+                                    readOnly: true
+                                    selectByMouse: true
+                                    wrapMode: TextEdit.WrapAnywhere
+                                    font.pixelSize: Kit.caption
+                                    color: AppPalette.secondaryText
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: folderEntry.path
+                                }
+                                KitText {
+                                    objectName: "privacy-folder-state-" + folderEntry.index
+                                    text: folderEntry.available
+                                          ? "Available" : "Unavailable \u2014 reconnect or grant access again"
+                                    font.pixelSize: Kit.caption2
+                                    color: folderEntry.available ? AppPalette.accent : Kit.orange
+                                }
+                            }
+                            BorderedButton {
+                                id: removeFolderButton
+                                objectName: "privacy-remove-folder-" + folderEntry.index
+                                Layout.alignment: Qt.AlignTop
+                                text: "Remove access"
+                                Accessible.name: "Remove access to " + folderEntry.name
+                                onClicked: {
+                                    if (removeFolderButton.activeFocus)
+                                        page.removedFolderRow = folderEntry.index;
+                                    privacy.removeFolder(folderEntry.index);
+                                }
+                            }
+                        }
+                        Rectangle {
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 1
+                            color: AppPalette.border
+                        }
                     }
                 }
             }
@@ -386,23 +395,33 @@ InformationPage {
                 visible: page.noticesExpanded
                 spacing: Kit.spacingCompact
 
-                Repeater {
-                    objectName: "privacy-notices"
-                    model: privacy.notices
-                    TextEdit {
-                        required property int index
-                        required property string notice
-                        objectName: "privacy-notice-" + index
-                        Layout.fillWidth: true
-                        text: notice
-                        textFormat: TextEdit.PlainText
-                        readOnly: true
-                        selectByMouse: true
-                        wrapMode: TextEdit.Wrap
-                        font.pixelSize: Kit.caption
-                        color: AppPalette.text
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: notice
+                // Rows that come and go stand in a column, never straight in a layout: Qt 6.4's
+                // layouts keep a destroyed row in their arrangement until their next one.
+                Column {
+                    id: noticeColumn
+                    Layout.fillWidth: true
+                    visible: noticeLines.count > 0
+                    spacing: Kit.spacingCompact
+
+                    Repeater {
+                        id: noticeLines
+                        objectName: "privacy-notices"
+                        model: privacy.notices
+                        TextEdit {
+                            required property int index
+                            required property string notice
+                            objectName: "privacy-notice-" + index
+                            width: noticeColumn.width
+                            text: notice
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.Wrap
+                            font.pixelSize: Kit.caption
+                            color: AppPalette.text
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: notice
+                        }
                     }
                 }
                 RowLayout {

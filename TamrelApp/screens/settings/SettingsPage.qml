@@ -361,36 +361,46 @@ InformationPage {
                 secondary: true
                 wrapMode: Text.Wrap
             }
-            Repeater {
-                objectName: "settings-searches"
-                model: settings.savedSearches
-                RowLayout {
-                    id: searchRow
-                    required property int index
-                    required property string name
-                    required property string query
-                    objectName: "settings-search-" + searchRow.index
-                    Layout.fillWidth: true
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: Kit.spacingTight
-                        KitText {
+            // Rows that come and go stand in a column, never straight in a layout: Qt 6.4's
+            // layouts keep a destroyed row in their arrangement until their next one.
+            Column {
+                id: searchColumn
+                Layout.fillWidth: true
+                visible: searchRows.count > 0
+                spacing: Kit.spacingSection
+
+                Repeater {
+                    id: searchRows
+                    objectName: "settings-searches"
+                    model: settings.savedSearches
+                    RowLayout {
+                        id: searchRow
+                        required property int index
+                        required property string name
+                        required property string query
+                        objectName: "settings-search-" + searchRow.index
+                        width: searchColumn.width
+                        ColumnLayout {
                             Layout.fillWidth: true
-                            text: searchRow.name
-                            elide: Text.ElideRight
+                            spacing: Kit.spacingTight
+                            KitText {
+                                Layout.fillWidth: true
+                                text: searchRow.name
+                                elide: Text.ElideRight
+                            }
+                            CaptionText {
+                                Layout.fillWidth: true
+                                text: searchRow.query
+                                secondary: true
+                                elide: Text.ElideRight
+                            }
                         }
-                        CaptionText {
-                            Layout.fillWidth: true
-                            text: searchRow.query
-                            secondary: true
-                            elide: Text.ElideRight
+                        BorderedButton {
+                            objectName: "settings-remove-search-" + searchRow.index
+                            text: "Remove"
+                            Accessible.name: "Remove " + searchRow.name
+                            onClicked: settings.removeSearch(searchRow.index)
                         }
-                    }
-                    BorderedButton {
-                        objectName: "settings-remove-search-" + searchRow.index
-                        text: "Remove"
-                        Accessible.name: "Remove " + searchRow.name
-                        onClicked: settings.removeSearch(searchRow.index)
                     }
                 }
             }
