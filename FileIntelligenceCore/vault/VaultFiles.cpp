@@ -31,14 +31,13 @@ using Kind = VaultError::Kind;
 // Damaged lock files kept aside in the vault directory are named after the lock file.
 constexpr std::string_view kDamagedLockPrefix = ".vault-lock-damaged";
 
-// The lock file holds no data: a folder, link, pipe or second name of another file in its place
-// is kept aside under a name of its own (never opened, never followed), so a new lock file can be
-// made. What cannot be moved is left for the lock's own checks to refuse.
-void keepDamagedLockAside(int directoryFd) {
-    struct stat status {};
-    if (::fstatat(directoryFd, vaultformat::kLockName, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        (S_ISREG(status.st_mode) && status.st_nlink == 1))
-        return;
+// Tries for the lock file that the vault names until it is the one locked.
+constexpr int kLockRounds = 4;
+
+// The lock file holds no data: what stands at its name is kept aside under a name of its own (a
+// link itself, never followed), so a new lock file can be made. What cannot be moved is left for
+// the lock's own checks to refuse.
+void keepLockAside(int directoryFd) {
     for (int attempt = 1; attempt <= 100; ++attempt) {
         const std::string aside =
             std::string(kDamagedLockPrefix) + (attempt == 1 ? "" : "-" + std::to_string(attempt));
@@ -54,7 +53,8 @@ void keepDamagedLockAside(int directoryFd) {
 
 } // namespace
 
-LockedDirectory::LockedDirectory(const std::string& path, bool create) {
+LockedDirectory::LockedDirectory(const std::string& path, bool create,
+                                 const std::function<void()>& beforeLock) {
     using Cause = VaultError::Cause;
     const auto refuse = [&path](Cause cause, std::string detail = {}) {
         throw VaultError(Kind::unsafePath, cause, detail.empty() ? path : path + ": " + detail);
@@ -82,17 +82,38 @@ LockedDirectory::LockedDirectory(const std::string& path, bool create) {
         refuse(Cause::storageOwner);
     if (::fchmod(directory_.get(), 0700) != 0)
         failErrno();
-    keepDamagedLockAside(directory_.get());
-    lock_.reset(::openat(directory_.get(), vaultformat::kLockName,
-                         O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
-    if (!lock_)
-        refuse(Cause::lockFile);
-    if (::fstat(lock_.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1)
-        refuse(Cause::lockFile);
-    // flock belongs to the open file description: a second store in this process, or another
-    // process, is refused at once rather than queued.
-    if (::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0)
-        fail(Kind::busy);
+    for (int round = 0; round < kLockRounds; ++round) {
+        // A folder, link or pipe there is nobody's lock: never opened, never followed.
+        struct stat seen {};
+        if (::fstatat(directory_.get(), vaultformat::kLockName, &seen, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISREG(seen.st_mode))
+            keepLockAside(directory_.get());
+        lock_.reset(::openat(directory_.get(), vaultformat::kLockName,
+                             O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+        if (!lock_)
+            refuse(Cause::lockFile);
+        if (::fstat(lock_.get(), &status) != 0 || !S_ISREG(status.st_mode))
+            refuse(Cause::lockFile);
+        if (beforeLock)
+            beforeLock();
+        // flock belongs to the open file description: a second store in this process, or another
+        // process, is refused at once rather than queued, whatever other names its file has.
+        if (::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0)
+            fail(Kind::busy);
+        struct stat named {};
+        if (::fstatat(directory_.get(), vaultformat::kLockName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == status.st_dev && named.st_ino == status.st_ino) {
+            if (named.st_nlink == 1)
+                return;
+            // A second name (a backup made with links): nobody else holds this file now, so it
+            // is kept aside with its other names, and a new one made.
+            keepLockAside(directory_.get());
+        }
+        // The vault names another lock file now, or none: the one locked is let go, and that one
+        // tried.
+        lock_.reset();
+    }
+    refuse(Cause::lockFile);
 }
 
 LockedDirectory::~LockedDirectory() {

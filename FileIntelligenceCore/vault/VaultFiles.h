@@ -4,6 +4,7 @@
 #include "vault/VaultError.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -14,15 +15,20 @@ namespace tamrel::vaultfiles {
 // The vault directory held open, with the exclusive ".vault-lock" advisory lock taken, for the
 // length of one store operation. Construction checks, in order: the directory opens without
 // following a link (else unsafePath), belongs to the process's user (else unsafePath), gets mode
-// 0700 (else io); a lock file that is not a regular file with one link is kept aside (it holds no
-// data) as ".vault-lock-damaged", then ".vault-lock-damaged-2", …; the lock file opens or is
-// created 0600 without following a link and is a regular file with one link (else unsafePath);
-// the lock is free (else busy, without waiting). With
-// `create`, a missing directory and its parents are made first (mode 0700; that failure passes
-// through as std::system_error). Destruction unlocks and closes everything.
+// 0700 (else io); a lock file that is not a regular file is kept aside (it holds no data) as
+// ".vault-lock-damaged", then ".vault-lock-damaged-2", …; the lock file opens or is created 0600
+// without following a link and is a regular file (else unsafePath); the lock is free (else busy,
+// without waiting, whatever other names the file has); once locked, it is still the file the
+// vault names, with one name (one with a second name is kept aside, and the lock taken again on
+// a new one; else unsafePath). With `create`, a missing directory and its parents are made first
+// (mode 0700; that failure passes through as std::system_error). Destruction unlocks and closes
+// everything.
 class LockedDirectory {
 public:
-    LockedDirectory(const std::string& path, bool create);
+    // `beforeLock` runs after the lock file is opened, just before each try to lock it (tests
+    // replace the file there).
+    LockedDirectory(const std::string& path, bool create,
+                    const std::function<void()>& beforeLock = {});
     ~LockedDirectory();
     LockedDirectory(const LockedDirectory&) = delete;
     LockedDirectory& operator=(const LockedDirectory&) = delete;

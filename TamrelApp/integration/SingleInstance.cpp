@@ -24,6 +24,7 @@ namespace tamrel {
 namespace {
 
 constexpr const char* kLockName = "tamrel.lock";
+constexpr int kLockRounds = 4;
 constexpr const char* kSocketPrefix = "tamrel-";
 constexpr qsizetype kSocketKeyLength = 32; // hexadecimal digits of 128 random bits
 constexpr const char* kShowRequest = "show";
@@ -94,72 +95,112 @@ bool askToShow(const QByteArray& name, const QByteArray& activationToken, int mi
 } // namespace
 
 SingleInstance::SingleInstance(const QString& dataDirectory, QObject* parent)
-    : SingleInstance(dataDirectory, Timing{}, parent) {}
+    : SingleInstance(dataDirectory, Timing{}, Hooks{}, parent) {}
 
-SingleInstance::SingleInstance(const QString& dataDirectory, Timing timing, QObject* parent)
-    : QObject(parent), dataDirectory_(dataDirectory), timing_(timing) {
+SingleInstance::SingleInstance(const QString& dataDirectory, Timing timing, Hooks hooks,
+                               QObject* parent)
+    : QObject(parent), dataDirectory_(dataDirectory), timing_(timing), hooks_(std::move(hooks)) {
     takeLock();
 }
 
 SingleInstance::~SingleInstance() {
     stopListening();
-    if (lockFile_ >= 0)
-        ::close(lockFile_);
+    closeLockFile();
 }
 
 void SingleInstance::takeLock() {
     QDir().mkpath(dataDirectory_);
     ::chmod(QFile::encodeName(dataDirectory_).constData(), 0700);
-    const std::string path = QFile::encodeName(dataDirectory_ + u'/' + kLockName).toStdString();
-    // A few rounds: something may be put back at the path between the look and the open.
-    for (int round = 0; round < 4 && lockFile_ < 0; ++round) {
-        struct stat seen {};
-        if (::lstat(path.c_str(), &seen) == 0 && (!S_ISREG(seen.st_mode) || seen.st_nlink != 1)) {
-            // A folder, link, pipe or second name of another file: never opened, never followed.
+    lockPath_ = QFile::encodeName(dataDirectory_ + u'/' + kLockName).toStdString();
+    if (lockAtPath()) {
+        first_ = true;
+        listen();
+    }
+}
+
+bool SingleInstance::lockAtPath() {
+    // A few rounds: the file at the path may be replaced between the look and the lock.
+    for (int round = 0; round < kLockRounds; ++round) {
+        if (lockFile_ < 0 && !openAtPath())
+            return false;
+        if (hooks_.beforeLock)
+            hooks_.beforeLock();
+        if (::flock(lockFile_, LOCK_EX | LOCK_NB) != 0) {
+            // Held: another Tamrel runs, whatever other names its file has. Its file stays open,
+            // to ask that Tamrel and to try again.
+            if (errno == EWOULDBLOCK)
+                return false;
+            refusal_ = lockRefusalSentence(dataDirectory_, systemReason(errno));
+            closeLockFile();
+            return false;
+        }
+        struct stat locked {};
+        struct stat named {};
+        if (::fstat(lockFile_, &locked) == 0 && ::lstat(lockPath_.c_str(), &named) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+            if (locked.st_nlink == 1) {
+                if ((locked.st_mode & 07777) != 0600)
+                    ::fchmod(lockFile_, 0600);
+                return true;
+            }
+            // A second name (a backup made with links, a tool that links identical files): the
+            // socket's name written here would change that other file too. Nobody else holds
+            // this one now, so it is kept aside with its other names, and a new one made.
             try {
-                keepDamagedFileAside(path);
+                keepDamagedFileAside(lockPath_);
             } catch (const std::system_error& error) {
                 refusal_ = lockRefusalSentence(dataDirectory_,
                                                QString::fromLocal8Bit(error.code().message()));
-                return;
+                closeLockFile();
+                return false;
+            }
+        }
+        // The path names another file now, or none: the file locked is no longer the lock. It is
+        // let go, and the one at the path tried.
+        closeLockFile();
+    }
+    refusal_ = lockRefusalSentence(dataDirectory_, systemReason(EEXIST));
+    return false;
+}
+
+bool SingleInstance::openAtPath() {
+    for (int round = 0; round < kLockRounds; ++round) {
+        struct stat seen {};
+        if (::lstat(lockPath_.c_str(), &seen) == 0 && !S_ISREG(seen.st_mode)) {
+            // A folder, link or pipe: never opened, never followed, and never anyone's lock.
+            try {
+                keepDamagedFileAside(lockPath_);
+            } catch (const std::system_error& error) {
+                refusal_ = lockRefusalSentence(dataDirectory_,
+                                               QString::fromLocal8Bit(error.code().message()));
+                return false;
             }
             continue;
         }
         const int fd =
-            ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+            ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         if (fd < 0) {
             if (errno == ELOOP || errno == EISDIR || errno == ENXIO || errno == EEXIST)
                 continue;
             refusal_ = lockRefusalSentence(dataDirectory_, systemReason(errno));
-            return;
+            return false;
         }
         struct stat opened {};
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1) {
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             ::close(fd);
             continue;
         }
-        if ((opened.st_mode & 07777) != 0600)
-            ::fchmod(fd, 0600);
         lockFile_ = fd;
+        return true;
     }
-    if (lockFile_ < 0) {
-        refusal_ = lockRefusalSentence(dataDirectory_, systemReason(EEXIST));
-        return;
-    }
-    if (tryLock()) {
-        first_ = true;
-        listen();
-        return;
-    }
-    if (errno != EWOULDBLOCK) {
-        refusal_ = lockRefusalSentence(dataDirectory_, systemReason(errno));
-        ::close(lockFile_);
-        lockFile_ = -1;
-    }
+    refusal_ = lockRefusalSentence(dataDirectory_, systemReason(EEXIST));
+    return false;
 }
 
-bool SingleInstance::tryLock() {
-    return ::flock(lockFile_, LOCK_EX | LOCK_NB) == 0;
+void SingleInstance::closeLockFile() {
+    if (lockFile_ >= 0)
+        ::close(lockFile_);
+    lockFile_ = -1;
 }
 
 void SingleInstance::listen() {
@@ -251,10 +292,12 @@ SingleInstance::HandOver SingleInstance::handOver(const QByteArray& activationTo
     const QDeadlineTimer deadline(timing_.answerMilliseconds);
     for (;;) {
         // The running Tamrel ended: this launch runs in its place.
-        if (tryLock()) {
+        if (lockAtPath()) {
             becomeFirst();
             return HandOver::becameFirst;
         }
+        if (!isHeldElsewhere())
+            return HandOver::waiting; // no lock can be had here now: the refusal says why
         if (const std::optional<QByteArray> name = socketName()) {
             if (askToShow(*name, activationToken,
                           int(std::max<qint64>(1, deadline.remainingTime()))))
@@ -284,7 +327,7 @@ void SingleInstance::waitForLock(const QByteArray& activationToken) {
 void SingleInstance::retryWaiting() {
     if (first_)
         return;
-    if (tryLock()) {
+    if (lockAtPath()) {
         retry_->stop();
         if (asker_)
             asker_->abort();

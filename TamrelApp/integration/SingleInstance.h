@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 
 class QLocalServer;
 class QLocalSocket;
@@ -42,11 +43,20 @@ public:
         int retryMilliseconds = 100;
     };
 
+    // Where tests step in while the lock is taken.
+    struct Hooks {
+        // After the lock file is opened, just before each try to lock it.
+        std::function<void()> beforeLock;
+    };
+
     // Takes the lock of `dataDirectory` (made when missing), or learns that another Tamrel holds
-    // it. Whatever stands at the lock's path and is not a plain file (a folder, a link, a pipe) is
-    // kept aside as a damaged file is, and the lock taken on a new one.
+    // it; the lock is held only on the file the lock's path names once it is taken. Whatever
+    // stands there and is not a plain file (a folder, a link, a pipe) is kept aside as a damaged
+    // file is, and the lock taken on a new one; so is a lock file with a second name once this
+    // launch holds it, never while another Tamrel does.
     explicit SingleInstance(const QString& dataDirectory, QObject* parent = nullptr);
-    SingleInstance(const QString& dataDirectory, Timing timing, QObject* parent = nullptr);
+    SingleInstance(const QString& dataDirectory, Timing timing, Hooks hooks = {},
+                   QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Whether this launch holds the lock and runs.
@@ -89,7 +99,14 @@ signals:
 
 private:
     void takeLock();
-    bool tryLock();
+    // One try for the lock on the file the lock's path names: true once this launch holds it.
+    // False while another Tamrel holds it (its file stays open, to ask it and to try again), or
+    // when no lock can be had (the refusal says why; the next try opens the path anew).
+    bool lockAtPath();
+    // Opens the plain file at the lock's path, made when missing; false with the refusal when
+    // none can be opened.
+    bool openAtPath();
+    void closeLockFile();
     void becomeFirst();
     void listen();
     std::optional<QByteArray> socketName() const;
@@ -98,7 +115,9 @@ private:
     void askWhileWaiting();
 
     QString dataDirectory_;
+    std::string lockPath_;
     Timing timing_;
+    Hooks hooks_;
     int lockFile_ = -1;
     bool first_ = false;
     std::optional<QString> refusal_;

@@ -3,7 +3,9 @@
 #include "vault/VaultFiles.h"
 
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -132,35 +134,122 @@ TEST(VaultDirectory, ASecondHolderOfTheLockMakesEveryOperationBusy) {
     EXPECT_EQ(store.status(), VaultStatus::locked);
 }
 
-TEST(VaultDirectory, AnotherProcessHoldingTheLockMakesOperationsBusy) {
-    TempDir temp;
-    const std::string vault = temp.createFolder("vault");
-    int ready[2];
-    int release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int fd = ::open((vault + "/.vault-lock").c_str(), O_RDWR | O_CREAT, 0600);
-        const char byte = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-        char ignored;
-        const bool talked =
-            ::write(ready[1], &byte, 1) == 1 && ::read(release[0], &ignored, 1) == 1;
-        ::_exit(talked ? 0 : 1);
+// Another process that holds the vault's lock, until it is released.
+class LockHolderProcess {
+public:
+    explicit LockHolderProcess(const std::string& vault) {
+        if (::pipe(ready_) != 0 || ::pipe(release_) != 0)
+            return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            const int fd = ::open((vault + "/.vault-lock").c_str(), O_RDWR | O_CREAT, 0600);
+            const char byte = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            char ignored;
+            const bool talked =
+                ::write(ready_[1], &byte, 1) == 1 && ::read(release_[0], &ignored, 1) == 1;
+            ::_exit(talked ? 0 : 1);
+        }
     }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ASSERT_EQ(byte, 'y');
-    test::TestVaultStore store(vault);
-    EXPECT_EQ(vaultErrorOf([&] { store.status(); }), Kind::busy);
-    EXPECT_EQ(vaultErrorOf([&] { store.create(test::kPassword); }), Kind::busy);
-    EXPECT_EQ(::write(release[1], "x", 1), 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_EQ(store.status(), VaultStatus::notCreated);
-    for (int fd : {ready[0], ready[1], release[0], release[1]})
-        ::close(fd);
+    ~LockHolderProcess() {
+        release();
+        for (int fd : {ready_[0], ready_[1], release_[0], release_[1]})
+            ::close(fd);
+    }
+    // Waits until it holds the lock; false when it could not take it.
+    bool holds() {
+        char byte = 0;
+        return child_ > 0 && ::read(ready_[0], &byte, 1) == 1 && byte == 'y';
+    }
+    void release() {
+        if (child_ <= 0)
+            return;
+        EXPECT_EQ(::write(release_[1], "x", 1), 1);
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+        child_ = -1;
+    }
+
+private:
+    int ready_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+    pid_t child_ = -1;
+};
+
+// Another process holds the lock: every operation is busy, and a second name made for its lock
+// file meanwhile (a backup made with links) leaves the file where it is, its lock with its holder.
+TEST(VaultDirectory, AnotherProcessHoldingTheLockMakesOperationsBusy) {
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "its lock file has a second name" : "one name");
+        TempDir temp;
+        const std::string vault = temp.createFolder("vault");
+        LockHolderProcess holder(vault);
+        ASSERT_TRUE(holder.holds());
+        if (secondName) {
+            ASSERT_EQ(::link((vault + "/.vault-lock").c_str(), (temp / "backup-lock").c_str()), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat((vault + "/.vault-lock").c_str(), &before), 0);
+        test::TestVaultStore store(vault);
+        EXPECT_EQ(vaultErrorOf([&] { store.status(); }), Kind::busy);
+        EXPECT_EQ(vaultErrorOf([&] { store.create(test::kPassword); }), Kind::busy);
+        struct stat after {};
+        ASSERT_EQ(::lstat((vault + "/.vault-lock").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the held lock file was moved";
+        EXPECT_FALSE(temp.exists("vault/.vault-lock-damaged"));
+        holder.release();
+        EXPECT_EQ(store.status(), VaultStatus::notCreated);
+    }
+}
+
+// Between an operation's opening of the lock file and its lock, the file is moved away and another
+// takes its place: the operation holds the lock on the file the vault names, or is busy when
+// another store holds that one.
+TEST(VaultDirectory, ALockFileReplacedBeforeItIsLockedIsNotTheLock) {
+    struct Case {
+        const char* name;
+        bool busy;
+        std::function<void(TempDir&, const std::string& vault,
+                           std::unique_ptr<LockedDirectory>& other)>
+            replace;
+    };
+    const std::vector<Case> cases = {
+        {"a copy put back in its place", false,
+         [](TempDir& temp, const std::string& vault, std::unique_ptr<LockedDirectory>&) {
+             ASSERT_EQ(::rename((vault + "/.vault-lock").c_str(), (temp / "moved-lock").c_str()),
+                       0);
+             temp.createFile("vault/.vault-lock");
+         }},
+        {"the lock file of another store that locked it meanwhile", true,
+         [](TempDir& temp, const std::string& vault, std::unique_ptr<LockedDirectory>& other) {
+             ASSERT_EQ(::rename((vault + "/.vault-lock").c_str(), (temp / "moved-lock").c_str()),
+                       0);
+             other = std::make_unique<LockedDirectory>(vault, false);
+         }},
+    };
+    const auto freeToLock = [](const std::string& path) {
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        return fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir temp;
+        const std::string vault = temp.createFolder("vault");
+        { LockedDirectory earlier(vault, false); }
+        std::unique_ptr<LockedDirectory> other;
+        int replaced = 0;
+        const auto replace = [&] {
+            if (replaced++ == 0)
+                c.replace(temp, vault, other);
+        };
+        if (c.busy) {
+            EXPECT_EQ(vaultErrorOf([&] { LockedDirectory(vault, false, replace); }), Kind::busy);
+        } else {
+            LockedDirectory directory(vault, false, replace);
+            EXPECT_FALSE(freeToLock(vault + "/.vault-lock")) << "the vault's lock file is free";
+            EXPECT_TRUE(freeToLock(temp / "moved-lock")) << "the file moved away is still locked";
+        }
+        EXPECT_GE(replaced, 1) << "the lock was taken without the hook";
+    }
 }
 
 TEST(VaultDirectory, EmptyMeansNothingButTheLockFile) {
