@@ -48,8 +48,9 @@ protected:
 
 TEST_F(FullDiskTest, EveryMovedFileIsRecordedWhereverTheDiskFillsUp) {
     const std::string data = dir / "data";
-    // Each run moves the same files, which Undo brings back: their lines are as long in every
-    // run.
+    // Each run moves the same files, which Undo brings back: their lines record nothing that
+    // changes between runs (the files' modification times, inodes and digests, and deletion dates
+    // of a fixed width), so they are as long in every run.
     std::vector<std::string> files;
     // A Trash of six files with room for `room` bytes after the history on the data folder's
     // file system, then the next start, once the user made room again.

@@ -7,7 +7,10 @@
 #include "common/Json.h"
 #include "support/TinyFileSystem.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace tamrel::test {
 namespace {
@@ -26,6 +29,29 @@ protected:
         const std::string text = Json(std::vector<CleanupReceipt>{earlier}).dump();
         ASSERT_EQ(text.size(), bytes);
         writeFileAtomically(journalPath(), text, 0600);
+    }
+
+    // A cleanup's lines record each item's change time, whose nanoseconds are written as a number
+    // of 1 to 9 digits, and every move renews it. Changing the item's mode to itself until those
+    // nanoseconds take nine digits keeps every run's lines as long as every other's.
+    static void giveChangeTimeNineDigits(const std::string& path) {
+        for (;;) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path << ": " << std::strerror(errno);
+            if (info.st_ctim.tv_nsec >= 100'000'000)
+                return;
+            ASSERT_EQ(::chmod(path.c_str(), info.st_mode & 07777), 0) << std::strerror(errno);
+        }
+    }
+
+    // The desktop's Trash as the mover, with the moved item's change time given nine digits
+    // before the run records it.
+    static CleanupTrashService::Mover trashGivingNineDigits() {
+        return [](const std::string& path, const CleanupMoveIntent& intent) {
+            const std::string moved = CleanupTrashService::moveToTrash(path, intent);
+            giveChangeTimeNineDigits(moved);
+            return moved;
+        };
     }
 
     // The items the receipt does not account for: moved without an entry, or recorded where
@@ -53,8 +79,8 @@ protected:
 TEST_F(CleanupFullDisk, EveryMovedItemIsRecordedWhereverTheDiskFillsUp) {
     const std::string data = dir / "data";
     const std::string trash = dir / "xdg-data/Trash";
-    // Each run moves the same items, which go back where they were after it: their lines are as
-    // long in every run.
+    // Each run moves the same items, which go back where they were after it; their change times,
+    // before and after each move, are given nine digits, so every run's lines are as long.
     std::vector<std::string> items;
     // A cleanup of six old downloads with room for `room` bytes after the history on the
     // journal's file system, then the next reading, once the user made room again.
@@ -69,9 +95,14 @@ TEST_F(CleanupFullDisk, EveryMovedItemIsRecordedWhereverTheDiskFillsUp) {
         if (testing::Test::HasFatalFailure())
             return ran;
 
+        for (const std::string& item : items)
+            giveChangeTimeNineDigits(item);
+        if (testing::Test::HasFatalFailure())
+            return ran;
+
         std::string id;
         {
-            auto service = makeService();
+            auto service = makeService(trashGivingNineDigits());
             const CleanupPlan plan = prepare(*service, items);
             id = plan.id;
             try {

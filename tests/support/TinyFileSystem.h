@@ -135,22 +135,31 @@ inline void fillLeavingPages(const std::string& folder, const std::string& name,
     ::close(fd);
 }
 
-// Where the free space is made to end among the lines a run appends to a journal (`appended`,
-// each line after its line break, as a run with room enough wrote them): one byte before the end
-// of each line (it is cut short), at its end and one byte after it; and no room at all. Each is a
-// count of bytes after the journal's history.
-inline std::vector<std::size_t> roomsAmongLines(const std::string& appended) {
-    std::vector<std::size_t> rooms{0};
+// Where each line a run appended to a journal ends (`appended`, each line after its line break), as
+// a count of bytes after the journal's history.
+inline std::vector<std::size_t> lineEnds(const std::string& appended) {
+    std::vector<std::size_t> ends;
     std::size_t start = 0;
     while (start < appended.size()) {
         std::size_t end = appended.find('\n', start + 1);
         if (end == std::string::npos)
             end = appended.size();
-        for (const std::size_t room : {end - 1, end, end + 1})
-            if (rooms.empty() || room > rooms.back())
-                rooms.push_back(room);
+        ends.push_back(end);
         start = end;
     }
+    return ends;
+}
+
+// Where the free space is made to end among the lines a run appends to a journal (`appended`, as
+// a run with room enough wrote them): one byte before the end of each line (it is cut short), at
+// its end and one byte after it; and no room at all. Each is a count of bytes after the journal's
+// history.
+inline std::vector<std::size_t> roomsAmongLines(const std::string& appended) {
+    std::vector<std::size_t> rooms{0};
+    for (const std::size_t end : lineEnds(appended))
+        for (const std::size_t room : {end - 1, end, end + 1})
+            if (room > rooms.back())
+                rooms.push_back(room);
     return rooms;
 }
 
@@ -204,8 +213,11 @@ inline void putBackFromTrash(const std::string& trash, const std::vector<std::st
 // and `data` inside it on one of 16 pages, so the runs wait on no disk: six `items` are made by
 // `makeItem`, then a run with room enough says where its lines end, and a run follows with the
 // free space ending just before, at and just after each end, and with no room at all. No run may
-// lose an item; the runs that met the full disk stop, the last ones, with room enough, do not.
-// The test is skipped when the file systems cannot be mounted.
+// lose an item; every run that meets the full disk before its last line ends stops, and the others
+// do not. Each run's lines must be as long as the measured ones, or the free space would not end
+// where each case means it to: the caller keeps whatever its lines record as long in every run,
+// and each run shows it, writing whole the measured lines that fit in its room and no more. The
+// test is skipped when the file systems cannot be mounted.
 inline void
 sweepRoomsAmongJournalLines(const std::string& folder, const std::string& data,
                             std::vector<std::string>& items,
@@ -217,19 +229,22 @@ sweepRoomsAmongJournalLines(const std::string& folder, const std::string& data,
             for (int n = 0; n < 6; ++n)
                 items.push_back(makeItem(n));
             const RunWithRoom roomEnough = runWithRoom(2 * page);
+            const std::vector<std::size_t> ends = lineEnds(roomEnough.appended);
             const std::vector<std::size_t> rooms = roomsAmongLines(roomEnough.appended);
             ASSERT_GT(rooms.size(), 20u);
             ASSERT_FALSE(roomEnough.stopped);
-            int stopped = 0;
-            int lostRuns = 0;
             for (const std::size_t room : rooms) {
+                SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
                 const RunWithRoom ran = runWithRoom(room);
-                stopped += ran.stopped ? 1 : 0;
-                lostRuns += ran.lostAnItem ? 1 : 0;
+                std::vector<std::size_t> fitting;
+                for (const std::size_t end : ends)
+                    if (end <= room)
+                        fitting.push_back(end);
+                EXPECT_EQ(lineEnds(ran.appended), fitting)
+                    << "the run's lines are not as long as the measured ones";
+                EXPECT_EQ(ran.stopped, room < ends.back());
+                EXPECT_FALSE(ran.lostAnItem);
             }
-            EXPECT_EQ(lostRuns, 0) << "of " << rooms.size() << " runs";
-            EXPECT_GT(stopped, 20);
-            EXPECT_LT(stopped, static_cast<int>(rooms.size()));
         });
     if (run.notMounted)
         GTEST_SKIP() << "Small file systems could not be mounted for the test's folders: "
