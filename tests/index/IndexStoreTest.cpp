@@ -297,6 +297,43 @@ TEST_F(StoreTest, aRemovalStoppedBetweenItsBatchesKeepsWhatItRemoved) {
     EXPECT_EQ(store.search({.text = "alpha"}, 10, 0)[0].path, "/other/kept.txt");
 }
 
+// The file systems mounted inside a connected folder are kept beside its own, replaced whole, and
+// forgotten with it: once the folder's rows are gone, or when the index is cleared. An index made
+// before their table gains it when a writer opens it, with its rows and kept file systems as they
+// were; a reader of such an index finds none kept.
+TEST_F(StoreTest, innerMountsAreKeptAndForgottenWithTheFoldersFileSystem) {
+    using Mounts = std::vector<IndexStore::InnerMount>;
+    {
+        IndexStore store(path);
+        store.upsert(record("/r/usb/a.txt", 1));
+        store.upsert(record("/other/b.txt", 1, "/other"));
+        store.setRootFileSystem("/r", {.identity = 7, .mountPoint = std::nullopt});
+        store.setInnerMounts("/r", {{"/r/usb", 5}, {"/r/net", std::nullopt}});
+        store.setInnerMounts("/other", {{"/other/disk", 1}});
+        EXPECT_EQ(store.innerMounts("/r"), (Mounts{{"/r/net", std::nullopt}, {"/r/usb", 5}}));
+        store.setInnerMounts("/r", {{"/r/usb", 6}});
+        EXPECT_EQ(store.innerMounts("/r"), (Mounts{{"/r/usb", 6}}));
+        store.removeRoot("/r");
+        EXPECT_EQ(store.innerMounts("/r"), Mounts{});
+        EXPECT_EQ(store.innerMounts("/other"), (Mounts{{"/other/disk", 1}}));
+        store.clear();
+        EXPECT_EQ(store.innerMounts("/other"), Mounts{});
+
+        store.upsert(record("/r/usb/a.txt", 1));
+        store.setRootFileSystem("/r", {.identity = 7, .mountPoint = std::nullopt});
+    }
+    RawConnection(path).exec("DROP TABLE root_inner_mounts");
+    {
+        IndexStore reader(path, IndexStore::ReadOnly{});
+        EXPECT_EQ(reader.innerMounts("/r"), Mounts{});
+    }
+    IndexStore store(path);
+    EXPECT_EQ(store.allFiles().size(), 1u);
+    EXPECT_TRUE(store.rootFileSystem("/r"));
+    store.setInnerMounts("/r", {{"/r/usb", 5}});
+    EXPECT_EQ(store.innerMounts("/r"), (Mounts{{"/r/usb", 5}}));
+}
+
 TEST_F(StoreTest, scanRecordsAndDownloadMetadata) {
     IndexStore store(path);
     store.upsert(record("/r/a.txt", 10, "/r", "big text"));
