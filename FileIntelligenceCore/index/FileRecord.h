@@ -56,6 +56,9 @@ struct SearchQuery {
     std::optional<std::string> source;
     std::vector<std::string> chips;
     bool screenshotsOnly = false;
+    // Rows whose stored root is one of these are left out (a folder whose rows wait to be
+    // removed).
+    std::vector<std::string> excludedRoots;
 
     bool operator==(const SearchQuery&) const = default;
 };

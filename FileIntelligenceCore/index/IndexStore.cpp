@@ -723,26 +723,46 @@ void IndexStore::setInnerMounts(const std::string& rootPath,
     }
 }
 
-void IndexStore::clear(std::stop_token stop) {
+std::size_t IndexStore::clearBatch(std::stop_token stop) {
     const auto lock = lockOpen();
-    for (;;) {
-        const std::size_t removed = deleteInTransaction(stop, [&] {
-            Statement remove =
-                statement("DELETE FROM files WHERE rowid IN (SELECT rowid FROM files LIMIT ?)");
-            remove.bindInt64(1, static_cast<std::int64_t>(removalBatch_));
-            if (sqlite3_step(remove.get()) != SQLITE_DONE)
-                fail();
-            return static_cast<std::size_t>(sqlite3_changes(db_));
-        });
-        if (removed == 0)
-            break;
+    const std::size_t removed = deleteInTransaction(stop, [&] {
+        // Marked in the index with the first rows that go, and until the last text has left the
+        // full-text tables, so that a clear stopped anywhere between is known at the next
+        // opening.
+        execute("CREATE TABLE IF NOT EXISTS unfinished_clear (started INTEGER);");
+        Statement remove =
+            statement("DELETE FROM files WHERE rowid IN (SELECT rowid FROM files LIMIT ?)");
+        remove.bindInt64(1, static_cast<std::int64_t>(removalBatch_));
+        if (sqlite3_step(remove.get()) != SQLITE_DONE)
+            fail();
+        return static_cast<std::size_t>(sqlite3_changes(db_));
+    });
+    if (removed > 0) {
         bump();
+        return removed;
     }
     execute(
         "DELETE FROM file_texts; DELETE FROM root_file_systems; DELETE FROM root_inner_mounts;");
     execute("INSERT INTO files_fts(files_fts) VALUES('rebuild'); "
             "INSERT INTO files_names(files_names) VALUES('rebuild'); "
-            "PRAGMA wal_checkpoint(TRUNCATE); VACUUM;");
+            "DROP TABLE unfinished_clear;");
+    execute("PRAGMA wal_checkpoint(TRUNCATE); VACUUM;");
+    return 0;
+}
+
+void IndexStore::clear(std::stop_token stop) {
+    while (clearBatch(stop) > 0) {
+    }
+}
+
+bool IndexStore::clearUnfinished() {
+    const auto lock = lockOpen();
+    Statement marked =
+        statement("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'unfinished_clear'");
+    const int result = sqlite3_step(marked.get());
+    if (result != SQLITE_ROW && result != SQLITE_DONE)
+        fail();
+    return result == SQLITE_ROW;
 }
 
 } // namespace tamrel

@@ -119,7 +119,18 @@ public:
     // Deletes every row, a batch to a transaction, then rebuilds the full-text tables, truncates
     // the write-ahead log and compacts the file. A stop ends it with Cancelled between two
     // batches or inside one; what was removed by then stays removed, and nothing is compacted.
+    // From its first batch until its full-text tables are rebuilt, the index itself says it is
+    // being cleared (clearUnfinished), for whoever opens it next.
     void clear(std::stop_token stop = {});
+    // One batch of clear(), for a caller that does other work between two: deletes up to a batch
+    // of rows in one transaction and answers how many. Once none is left it empties the
+    // full-text tables, forgets the kept file systems, lifts the mark and compacts the file, and
+    // answers 0. A stop ends it with Cancelled, its rows as they were.
+    std::size_t clearBatch(std::stop_token stop = {});
+
+    // Whether a clear() began on this index and did not finish (it was stopped, or its process
+    // ended): part of the old rows, and the text of all of them, may be left.
+    bool clearUnfinished();
 
     // How many rows the removals above delete to a transaction (a tuning knob; results never
     // depend on it).
@@ -203,7 +214,8 @@ public:
     // The rows stamped after `stamp`, in stamp order.
     LibraryChanges libraryChangesSince(std::int64_t stamp, std::stop_token stop = {});
 
-    // Every distinct root path stored, in no particular order.
+    // Every distinct root path stored, in no particular order. Costs one look into the index of
+    // roots per root, however many rows each has.
     std::vector<std::string> storedRoots(std::stop_token stop = {});
 
     // The extracted text of the row of `path`; nothing when the index has no such row.

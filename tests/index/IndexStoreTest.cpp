@@ -334,6 +334,34 @@ TEST_F(StoreTest, innerMountsAreKeptAndForgottenWithTheFoldersFileSystem) {
     EXPECT_EQ(store.innerMounts("/r"), (Mounts{{"/r/usb", 5}}));
 }
 
+// A clear stopped between its batches leaves part of the old rows and the text of all of them in
+// the word index, and says so to whoever opens the index next, until a clear finishes: then no
+// row, no text and none of the old words are left.
+TEST_F(StoreTest, aClearStoppedBetweenItsBatchesIsKnownUntilOneFinishes) {
+    const std::string oldWords =
+        "SELECT count(*) FROM files_fts_data WHERE instr(block, CAST('hedgehog' AS BLOB)) > 0";
+    {
+        IndexStore store(path);
+        for (int i = 0; i < 5; ++i)
+            store.upsert(
+                record("/r/f" + std::to_string(i) + ".txt", i + 1, "/r", "hedgehog sightings"));
+        EXPECT_FALSE(store.clearUnfinished());
+        store.setRemovalBatch(2);
+        EXPECT_EQ(store.clearBatch(), 2u);
+        EXPECT_TRUE(store.clearUnfinished());
+    }
+    IndexStore store(path);
+    EXPECT_TRUE(store.clearUnfinished());
+    EXPECT_EQ(store.allFiles().size(), 3u);
+    EXPECT_NE(RawConnection(path).scalar(oldWords), "0");
+    store.clear();
+    EXPECT_FALSE(store.clearUnfinished());
+    EXPECT_TRUE(store.allFiles().empty());
+    RawConnection raw(path);
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM file_texts"), "0");
+    EXPECT_EQ(raw.scalar(oldWords), "0");
+}
+
 TEST_F(StoreTest, scanRecordsAndDownloadMetadata) {
     IndexStore store(path);
     store.upsert(record("/r/a.txt", 10, "/r", "big text"));
