@@ -289,6 +289,12 @@ struct Scan {
     std::future<void> writing;
     ScanReport report;
 
+    // File systems mounted inside the folder: those kept from the last completed scan, by mount
+    // point, and those this scan found, mounted or away.
+    const MountProbe* mounts = nullptr;
+    std::unordered_map<std::string, std::optional<std::uint64_t>> keptInnerMounts;
+    std::vector<IndexStore::InnerMount> innerMountsFound;
+
     // Folders whose contents the walk could not see: their stored rows are kept.
     std::vector<std::string> unseenFolders;
     // Folders the walk entered, to tell which one a walker problem is about.
@@ -360,6 +366,62 @@ struct Scan {
         // A removed row is no longer there to compare with.
         for (const std::string& path : excluded)
             storedByPath.erase(path);
+    }
+
+    // For a folder the walk meets: true when a file system of its own was mounted there at an
+    // earlier scan and is away now, as a connected folder's own disk is: nothing is mounted there,
+    // or another file system with nothing in it is. What lies there now is not the disk's: its
+    // rows stay as they are and nothing there is indexed. A file system mounted there now is
+    // kept for the next scan.
+    bool innerDiskIsAway(const WalkEntry& entry) {
+        const auto kept = keptInnerMounts.find(entry.path);
+        if (!mounts->isMountPoint(entry.path)) {
+            if (kept == keptInnerMounts.end())
+                return false;
+            keepAwayInnerDisk(entry, kept->second);
+            return true;
+        }
+        std::optional<std::uint64_t> identity;
+        if (const std::string fileSystem = mounts->fileSystemIdentity(entry.path);
+            !fileSystem.empty())
+            identity = storedIdentity(fileSystem);
+        if (kept != keptInnerMounts.end() && kept->second && identity &&
+            *kept->second != *identity && isEmptyFolder(entry.path)) {
+            keepAwayInnerDisk(entry, kept->second);
+            return true;
+        }
+        innerMountsFound.push_back({entry.path, identity});
+        return false;
+    }
+
+    void keepAwayInnerDisk(const WalkEntry& entry, const std::optional<std::uint64_t>& identity) {
+        if (const auto found = storedByPath.find(entry.path); found != storedByPath.end())
+            seen[found->second] = true;
+        unseenFolders.push_back(entry.path);
+        innerMountsFound.push_back({entry.path, identity});
+        report.absentMountPoints.push_back(entry.path);
+    }
+
+    // The inner mounts to keep after a completed walk: those it found, and those kept before that
+    // it could not look at (below a folder it could not see, or anywhere when the walk is in
+    // doubt). One it met as an ordinary folder, or never met (the folder went, or is excluded),
+    // is forgotten.
+    std::vector<IndexStore::InnerMount> innerMountsToKeep() const {
+        std::vector<IndexStore::InnerMount> keep = innerMountsFound;
+        std::unordered_set<std::string> found;
+        for (const IndexStore::InnerMount& mount : innerMountsFound)
+            found.insert(mount.mountPoint);
+        for (const auto& [mountPoint, identity] : keptInnerMounts) {
+            const bool unseen = std::any_of(
+                unseenFolders.begin(), unseenFolders.end(), [&](const std::string& folder) {
+                    return isAtOrBelow(mountPoint, folder) && mountPoint != folder;
+                });
+            if (!found.contains(mountPoint) && (walkInDoubt || unseen))
+                keep.push_back({mountPoint, identity});
+        }
+        std::sort(keep.begin(), keep.end(),
+                  [](const auto& a, const auto& b) { return a.mountPoint < b.mountPoint; });
+        return keep;
     }
 
     bool isCacheFolder(const std::string& path) const {
@@ -493,6 +555,8 @@ struct Scan {
                 ++report.skipped;
                 return WalkAction::skipChildren;
             }
+            if (innerDiskIsAway(entry))
+                return WalkAction::skipChildren;
             std::vector<IgnoreRule> own = loadIgnoreRules(entry.path);
             rules.insert(rules.end(), own.begin(), own.end());
             if (isPackage(entry.path))
@@ -928,6 +992,12 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
               progress, stop,     extractor_, parsers};
     if (IndexingPolicy::isInCacheFolder(cacheHome, cacheHome, home))
         scan.cacheFolder = cacheHome;
+    scan.mounts = &mounts;
+    // The inner mounts are kept beside the folder's own file system and go with it: without it,
+    // any left are of an earlier connection of the folder.
+    if (store.rootFileSystem(rootPath))
+        for (IndexStore::InnerMount& mount : store.innerMounts(rootPath))
+            scan.keptInnerMounts.emplace(std::move(mount.mountPoint), mount.identity);
     scan.loadAndPrune();
 
     struct stat walkRootInfo {};
@@ -970,6 +1040,9 @@ ScanReport FileIndexer::scan(const std::string& root, IndexStore& store,
         const IndexStore::RootFileSystem now{*disk.identity, currentMountPoint(walkRoot, mounts)};
         if (recorded != now)
             store.setRootFileSystem(rootPath, now);
+        const std::vector<IndexStore::InnerMount> inner = scan.innerMountsToKeep();
+        if (inner != store.innerMounts(rootPath))
+            store.setInnerMounts(rootPath, inner);
     }
     scan.report.diskAbsent = disk.absent;
 

@@ -57,7 +57,11 @@ public:
     // point is left empty, or the folder is empty and lies on another file system than at the
     // last scan (what a scan learns of the file system is kept in the index, so also across
     // restarts). Otherwise a folder that holds anything is scanned as usual whatever file system
-    // it lies on, and that file system is kept. A file
+    // it lies on, and that file system is kept. The same holds for a folder inside it where a
+    // file system of its own was mounted at an earlier scan (a second disk, a share, an encrypted
+    // folder): while nothing is mounted there, or another file system with nothing in it is, its
+    // rows stay, nothing lying there is indexed and the report lists it (`absentMountPoints`);
+    // once its file system is back it is scanned as usual. A file
     // whose text could not be extracted is recorded with an "Extraction failed: …" status and a
     // report line, and does not hold back the deletions.
     //

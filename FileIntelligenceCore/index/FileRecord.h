@@ -56,6 +56,9 @@ struct SearchQuery {
     std::optional<std::string> source;
     std::vector<std::string> chips;
     bool screenshotsOnly = false;
+    // Rows whose stored root is one of these are left out (a folder whose rows wait to be
+    // removed).
+    std::vector<std::string> excludedRoots;
 
     bool operator==(const SearchQuery&) const = default;
 };
@@ -68,6 +71,10 @@ struct ScanReport {
     // The disk the folder belongs to is not there (its mount point is left empty, or another file
     // system with nothing in it is in its place): the folder's rows were kept as they were.
     bool diskAbsent = false;
+    // Folders inside it whose own file system is absent the same way (a disk or share mounted
+    // there at an earlier scan, and nothing mounted there now): their rows were kept as they were
+    // and nothing lying there now was indexed. In the order the walk met them.
+    std::vector<std::string> absentMountPoints;
 };
 
 // The stored state of one indexed file, compared by the scan to decide whether it changed.

@@ -175,6 +175,14 @@ CompiledSearch compileSearch(const SearchQuery& query) {
             compiled.values.push_back(std::move(value));
         }
     }
+    if (!query.excludedRoots.empty()) {
+        std::string clause = "root NOT IN (";
+        for (std::size_t i = 0; i < query.excludedRoots.size(); ++i)
+            clause += i == 0 ? "?" : ", ?";
+        clauses.push_back(clause + ")");
+        compiled.values.insert(compiled.values.end(), query.excludedRoots.begin(),
+                               query.excludedRoots.end());
+    }
     compiled.sql = "SELECT * FROM files";
     for (std::size_t i = 0; i < clauses.size(); ++i)
         compiled.sql += (i == 0 ? " WHERE " : " AND ") + clauses[i];

@@ -45,7 +45,7 @@ std::pair<std::string, std::string> containsTest(const std::string& column,
 std::string decimalText(double value);
 
 // The query as the store runs it: clauses in the order free text, kind, screenshots, modified
-// after, modified before, minimum size, source, joined by AND, newest first.
+// after, modified before, minimum size, source, excluded roots, joined by AND, newest first.
 CompiledSearch compileSearch(const SearchQuery& query);
 
 } // namespace tamrel

@@ -613,12 +613,14 @@ std::size_t IndexStore::removeRootBatch(const std::string& rootPath, std::stop_t
         if (sqlite3_step(remove.get()) != SQLITE_DONE)
             fail();
         const auto count = static_cast<std::size_t>(sqlite3_changes(db_));
-        if (count == 0) {
-            Statement forget = statement("DELETE FROM root_file_systems WHERE root = ?");
-            forget.bindText(1, rootPath);
-            if (sqlite3_step(forget.get()) != SQLITE_DONE)
-                fail();
-        }
+        if (count == 0)
+            for (const char* sql : {"DELETE FROM root_file_systems WHERE root = ?",
+                                    "DELETE FROM root_inner_mounts WHERE root = ?"}) {
+                Statement forget = statement(sql);
+                forget.bindText(1, rootPath);
+                if (sqlite3_step(forget.get()) != SQLITE_DONE)
+                    fail();
+            }
         return count;
     });
     if (removed > 0)
@@ -665,25 +667,102 @@ void IndexStore::setRootFileSystem(const std::string& rootPath, const RootFileSy
         fail();
 }
 
-void IndexStore::clear(std::stop_token stop) {
+std::vector<IndexStore::InnerMount> IndexStore::innerMounts(const std::string& rootPath) {
     const auto lock = lockOpen();
-    for (;;) {
-        const std::size_t removed = deleteInTransaction(stop, [&] {
-            Statement remove =
-                statement("DELETE FROM files WHERE rowid IN (SELECT rowid FROM files LIMIT ?)");
-            remove.bindInt64(1, static_cast<std::int64_t>(removalBatch_));
-            if (sqlite3_step(remove.get()) != SQLITE_DONE)
-                fail();
-            return static_cast<std::size_t>(sqlite3_changes(db_));
-        });
-        if (removed == 0)
-            break;
-        bump();
+    // An index made before the table, opened for reading only, has kept none.
+    Statement exists = statement(
+        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'root_inner_mounts'");
+    const int found = sqlite3_step(exists.get());
+    if (found == SQLITE_DONE)
+        return {};
+    if (found != SQLITE_ROW)
+        fail();
+    Statement query = statement("SELECT mount_point, identity FROM root_inner_mounts "
+                                "WHERE root = ? ORDER BY mount_point");
+    query.bindText(1, rootPath);
+    std::vector<InnerMount> mounts;
+    int result;
+    while ((result = sqlite3_step(query.get())) == SQLITE_ROW) {
+        InnerMount mount;
+        mount.mountPoint = query.optionalText(0).value_or("");
+        if (sqlite3_column_type(query.get(), 1) != SQLITE_NULL)
+            mount.identity = static_cast<std::uint64_t>(sqlite3_column_int64(query.get(), 1));
+        mounts.push_back(std::move(mount));
     }
-    execute("DELETE FROM file_texts; DELETE FROM root_file_systems;");
+    if (result != SQLITE_DONE)
+        fail();
+    return mounts;
+}
+
+void IndexStore::setInnerMounts(const std::string& rootPath,
+                                const std::vector<InnerMount>& mounts) {
+    const auto lock = lockOpen();
+    execute("BEGIN IMMEDIATE");
+    try {
+        Statement forget = statement("DELETE FROM root_inner_mounts WHERE root = ?");
+        forget.bindText(1, rootPath);
+        if (sqlite3_step(forget.get()) != SQLITE_DONE)
+            fail();
+        Statement keep = statement("INSERT OR REPLACE INTO root_inner_mounts(root, mount_point, "
+                                   "identity) VALUES(?, ?, ?)");
+        for (const InnerMount& mount : mounts) {
+            sqlite3_reset(keep.get());
+            sqlite3_clear_bindings(keep.get());
+            keep.bindText(1, rootPath);
+            keep.bindText(2, mount.mountPoint);
+            if (mount.identity)
+                keep.bindInt64(3, static_cast<std::int64_t>(*mount.identity));
+            if (sqlite3_step(keep.get()) != SQLITE_DONE)
+                fail();
+        }
+        execute("COMMIT");
+    } catch (...) {
+        if (sqlite3_get_autocommit(db_) == 0)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+std::size_t IndexStore::clearBatch(std::stop_token stop) {
+    const auto lock = lockOpen();
+    const std::size_t removed = deleteInTransaction(stop, [&] {
+        // Marked in the index with the first rows that go, and until the last text has left the
+        // full-text tables, so that a clear stopped anywhere between is known at the next
+        // opening.
+        execute("CREATE TABLE IF NOT EXISTS unfinished_clear (started INTEGER);");
+        Statement remove =
+            statement("DELETE FROM files WHERE rowid IN (SELECT rowid FROM files LIMIT ?)");
+        remove.bindInt64(1, static_cast<std::int64_t>(removalBatch_));
+        if (sqlite3_step(remove.get()) != SQLITE_DONE)
+            fail();
+        return static_cast<std::size_t>(sqlite3_changes(db_));
+    });
+    if (removed > 0) {
+        bump();
+        return removed;
+    }
+    execute(
+        "DELETE FROM file_texts; DELETE FROM root_file_systems; DELETE FROM root_inner_mounts;");
     execute("INSERT INTO files_fts(files_fts) VALUES('rebuild'); "
             "INSERT INTO files_names(files_names) VALUES('rebuild'); "
-            "PRAGMA wal_checkpoint(TRUNCATE); VACUUM;");
+            "DROP TABLE unfinished_clear;");
+    execute("PRAGMA wal_checkpoint(TRUNCATE); VACUUM;");
+    return 0;
+}
+
+void IndexStore::clear(std::stop_token stop) {
+    while (clearBatch(stop) > 0) {
+    }
+}
+
+bool IndexStore::clearUnfinished() {
+    const auto lock = lockOpen();
+    Statement marked =
+        statement("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'unfinished_clear'");
+    const int result = sqlite3_step(marked.get());
+    if (result != SQLITE_ROW && result != SQLITE_DONE)
+        fail();
+    return result == SQLITE_ROW;
 }
 
 } // namespace tamrel

@@ -38,10 +38,11 @@ class IndexStore {
 public:
     // Creates the parent folder (0700), opens or creates the database at `path`, registers the
     // download-group SQL function, applies the settings, the schema and its migration, and makes
-    // the file 0600. Opening an index that is already current writes nothing. When the database
-    // exists but this process cannot write it or its folder, it is opened for reading only (as
-    // with ReadOnly below; an index that would need updating is refused). Throws on the first
-    // failure; no store exists then.
+    // the file 0600. Opening an index that is already current writes nothing (one made before
+    // the table of inner mounts gains that table). When the database exists but this process
+    // cannot write it or its folder, it is opened for reading only (as with ReadOnly below; an
+    // index that would need updating is refused). Throws on the first failure; no store exists
+    // then.
     explicit IndexStore(const std::string& path);
 
     // Same, with the number of full-text candidates above which a text search reads the files
@@ -106,18 +107,30 @@ public:
     void remove(const std::vector<std::string>& paths, std::stop_token stop = {});
 
     // Deletes every row whose root equals `rootPath` exactly, a batch to a transaction, then
-    // forgets the file system kept for it; stops and fails as remove() does.
+    // forgets the file systems kept for it (its own and those mounted inside it); stops and fails
+    // as remove() does.
     void removeRoot(const std::string& rootPath, std::stop_token stop = {});
     // One batch of removeRoot(), for a caller that does other work between two: deletes up to a
     // batch of the root's rows in one transaction and answers how many. Once none is left it
-    // forgets the root's file system and answers 0. A stop ends it with Cancelled, its rows as
+    // forgets the root's file systems and answers 0. A stop ends it with Cancelled, its rows as
     // they were.
     std::size_t removeRootBatch(const std::string& rootPath, std::stop_token stop = {});
 
     // Deletes every row, a batch to a transaction, then rebuilds the full-text tables, truncates
     // the write-ahead log and compacts the file. A stop ends it with Cancelled between two
     // batches or inside one; what was removed by then stays removed, and nothing is compacted.
+    // From its first batch until its full-text tables are rebuilt, the index itself says it is
+    // being cleared (clearUnfinished), for whoever opens it next.
     void clear(std::stop_token stop = {});
+    // One batch of clear(), for a caller that does other work between two: deletes up to a batch
+    // of rows in one transaction and answers how many. Once none is left it empties the
+    // full-text tables, forgets the kept file systems, lifts the mark and compacts the file, and
+    // answers 0. A stop ends it with Cancelled, its rows as they were.
+    std::size_t clearBatch(std::stop_token stop = {});
+
+    // Whether a clear() began on this index and did not finish (it was stopped, or its process
+    // ended): part of the old rows, and the text of all of them, may be left.
+    bool clearUnfinished();
 
     // How many rows the removals above delete to a transaction (a tuning knob; results never
     // depend on it).
@@ -139,6 +152,21 @@ public:
     // Keeps `fileSystem` for `rootPath`, replacing what was kept; moves no revision (the library
     // did not change). removeRoot and clear forget it.
     void setRootFileSystem(const std::string& rootPath, const RootFileSystem& fileSystem);
+
+    // A folder inside a connected folder where a file system of its own was mounted at the last
+    // completed scan (a second disk, a network share, an encrypted folder mounted under it).
+    struct InnerMount {
+        std::string mountPoint;
+        std::optional<std::uint64_t> identity; // the file system's identity, when known
+        bool operator==(const InnerMount&) const = default;
+    };
+
+    // What was kept for `rootPath`, by mount point; none for an index that never kept any.
+    std::vector<InnerMount> innerMounts(const std::string& rootPath);
+
+    // Keeps `mounts` for `rootPath`, replacing what was kept; moves no revision. removeRoot and
+    // clear forget them with the folder's own file system.
+    void setInnerMounts(const std::string& rootPath, const std::vector<InnerMount>& mounts);
 
     // ---- The layout version --------------------------------------------------------------
     // The layout this build writes, kept in `PRAGMA user_version`. An index of a higher version
@@ -186,7 +214,8 @@ public:
     // The rows stamped after `stamp`, in stamp order.
     LibraryChanges libraryChangesSince(std::int64_t stamp, std::stop_token stop = {});
 
-    // Every distinct root path stored, in no particular order.
+    // Every distinct root path stored, in no particular order. Costs one look into the index of
+    // roots per root, however many rows each has.
     std::vector<std::string> storedRoots(std::stop_token stop = {});
 
     // The extracted text of the row of `path`; nothing when the index has no such row.

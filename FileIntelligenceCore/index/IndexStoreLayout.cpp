@@ -79,6 +79,15 @@ constexpr const char* kRootFileSystemsTableScript =
     "  root TEXT PRIMARY KEY, identity INTEGER NOT NULL, mount_point TEXT\n"
     ");";
 
+// The file systems found mounted inside each connected folder at its last completed scan. Added
+// after the layout's version was last raised: an index made before has no such table until a
+// writing store opens it.
+constexpr const char* kInnerMountsTableScript =
+    "CREATE TABLE IF NOT EXISTS root_inner_mounts (\n"
+    "  root TEXT NOT NULL, mount_point TEXT NOT NULL, identity INTEGER,\n"
+    "  PRIMARY KEY (root, mount_point)\n"
+    ");";
+
 // The views and triggers that keep the word index, the name index and the change stamps in step
 // with `files` and `file_texts`. A record's row is written before its text, and a row's text goes
 // with the row.
@@ -311,6 +320,7 @@ void fillFromEarlierIndex(sqlite3* db) {
     runScript(db, kFilesTablesScript);
     runScript(db, kChangesTableScript);
     runScript(db, kRootFileSystemsTableScript);
+    runScript(db, kInnerMountsTableScript);
     runScript(db, "INSERT INTO files(rowid, path, name, kind, size, created, modified, indexed,\n"
                   "  status, source, checksum, root, downloaded)\n"
                   "  SELECT rowid, path, name, kind, size, created, modified, indexed, status,\n"
@@ -382,8 +392,13 @@ bool IndexStore::layoutNeedsUpgrade() {
 }
 
 void IndexStore::applyLayout() {
-    if (schemaSql(db_, "files"))
-        return; // current (an earlier layout was upgraded before): nothing is written
+    if (schemaSql(db_, "files")) {
+        // Current (an earlier layout was upgraded before): nothing is written, unless the index
+        // was made before the table of inner mounts.
+        if (!schemaSql(db_, "root_inner_mounts"))
+            execute(kInnerMountsTableScript);
+        return;
+    }
     inWriteTransaction(db_, [&] {
         // Looked at again inside the transaction: another connection may have just made it.
         if (!schemaSql(db_, "files"))
@@ -397,6 +412,7 @@ void IndexStore::createLayout() {
     execute(std::string(kWordIndexSql) + ";\n" + kNameIndexSql + ";");
     execute(kChangesTableScript);
     execute(kRootFileSystemsTableScript);
+    execute(kInnerMountsTableScript);
     execute(kViewsAndTriggersScript);
     ensureSearchIndexes(db_);
     execute("PRAGMA user_version=" + std::to_string(kLayoutVersion) + ";");

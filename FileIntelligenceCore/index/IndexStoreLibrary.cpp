@@ -45,7 +45,12 @@ IndexStore::LibraryChanges IndexStore::libraryChangesSince(std::int64_t stamp,
 std::vector<std::string> IndexStore::storedRoots(std::stop_token stop) {
     const auto lock = lockOpen();
     throwIfCancelled(stop);
-    Statement query = statement("SELECT DISTINCT root FROM files");
+    // One look into the index of roots per root, however many rows each has: every search asks.
+    Statement query =
+        statement("WITH RECURSIVE stored(root) AS (SELECT min(root) FROM files UNION ALL\n"
+                  "  SELECT (SELECT min(root) FROM files WHERE root > stored.root) FROM stored\n"
+                  "  WHERE stored.root IS NOT NULL)\n"
+                  "SELECT root FROM stored WHERE root IS NOT NULL");
     ProgressGuard progress(db_, stop, &cutWatch_);
     std::vector<std::string> roots;
     int result;

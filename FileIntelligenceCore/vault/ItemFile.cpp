@@ -7,6 +7,8 @@
 #include "vault/VaultFiles.h"
 #include "vault/VaultFormat.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tamrel::itemfile {
@@ -99,6 +101,44 @@ void decrypt(int itemFd, const VaultItem& item, const SecureBuffer& itemKey, int
         throw VaultError(Kind::damagedFile);
     if (hex(digest.finish()) != item.sha256)
         throw VaultError(Kind::damagedFile);
+}
+
+bool isWholeItemOf(int itemFd, const std::string& id, const SecureBuffer& itemKey) {
+    struct stat status {};
+    if (::fstat(itemFd, &status) != 0 || status.st_size <= 0)
+        return false;
+    const auto length = static_cast<std::uint64_t>(status.st_size);
+    // The records' lengths give the item's size: every record holds a whole chunk but the last.
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    std::uint64_t count = 0;
+    std::uint32_t first = 0;
+    bool lastSeen = false;
+    while (offset < length) {
+        std::uint8_t prefix[kLengthSize];
+        if (lastSeen || ::pread(itemFd, prefix, kLengthSize, static_cast<off_t>(offset)) !=
+                            static_cast<ssize_t>(kLengthSize))
+            return false;
+        const std::uint32_t record = getBigEndian32(prefix);
+        if (record < kSealOverhead || record > kChunkSize + kSealOverhead)
+            return false;
+        lastSeen = record < kChunkSize + kSealOverhead;
+        if (count == 0)
+            first = record;
+        size += record - kSealOverhead;
+        offset += kLengthSize + record;
+        ++count;
+    }
+    if (offset != length || size > static_cast<std::uint64_t>(vaultformat::kMaximumItemSize) ||
+        vaultformat::chunkCount(static_cast<std::int64_t>(size)) != count)
+        return false;
+    std::vector<std::uint8_t> box(first);
+    if (::pread(itemFd, box.data(), box.size(), kLengthSize) != static_cast<ssize_t>(box.size()))
+        return false;
+    SecureBuffer plaintext(first - kSealOverhead);
+    return vaultcrypto::GcmCipher(itemKey).open(
+        bytesOf(vaultformat::chunkAad(id, static_cast<std::int64_t>(size), 0)), box,
+        plaintext.data());
 }
 
 } // namespace tamrel::itemfile

@@ -29,4 +29,9 @@ std::string encode(int sourceFd, int outputFd, const std::string& id, std::int64
 void decrypt(int itemFd, const VaultItem& item, const SecureBuffer& itemKey, int outputFd,
              std::stop_token stop, const ChunkObserver& observer = {});
 
+// Whether the file at `itemFd` is a whole item file of the item `id` sealed with `itemKey`: its
+// records add up to an item of some size, and its first chunk opens with the key for that size.
+// Reads by position (the file's offset is left alone); any fault or failure answers false.
+bool isWholeItemOf(int itemFd, const std::string& id, const SecureBuffer& itemKey);
+
 } // namespace tamrel::itemfile

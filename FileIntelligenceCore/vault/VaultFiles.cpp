@@ -169,6 +169,29 @@ void removeInterruptedWork(int directoryFd) {
     }
 }
 
+std::vector<std::string> itemFileIds(int directoryFd) {
+    UniqueFd duplicate(::fcntl(directoryFd, F_DUPFD_CLOEXEC, 0));
+    if (!duplicate)
+        return {};
+    DIR* stream = ::fdopendir(duplicate.get());
+    if (!stream)
+        return {};
+    duplicate.release(); // now owned by the stream
+    ::rewinddir(stream); // the duplicate shares its offset with the directory descriptor
+    const std::string_view suffix = vaultformat::kItemSuffix;
+    std::vector<std::string> ids;
+    while (const dirent* entry = ::readdir(stream)) {
+        const std::string_view name = entry->d_name;
+        if (!name.ends_with(suffix))
+            continue;
+        const auto id = canonicalUuid(name.substr(0, name.size() - suffix.size()));
+        if (id && vaultformat::itemFileName(*id) == name)
+            ids.push_back(*id);
+    }
+    ::closedir(stream);
+    return ids;
+}
+
 UniqueFd openRegular(int directoryFd, const std::string& name) {
     UniqueFd fd(
         ::openat(directoryFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));

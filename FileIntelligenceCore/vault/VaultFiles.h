@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 // Descriptor-relative file access inside the vault directory. Every descriptor is close-on-exec
 // and nothing follows a symbolic link. Failures are VaultErrors.
@@ -50,6 +51,11 @@ bool directoryHasNoData(int directoryFd);
 // manifest write holds it for its whole length, so none of those files is another operation's
 // work in progress. What cannot be removed stays until the next time.
 void removeInterruptedWork(int directoryFd);
+
+// The ids (upper case) of what the vault directory holds under an item file's name: an id in lower
+// case followed by ".tvault" (what it is, a file or not, is not looked at). Nothing when the
+// directory cannot be read.
+std::vector<std::string> itemFileIds(int directoryFd);
 
 // Opens a file of the vault read-only. Missing or a symbolic link: invalidFormat. Not a regular
 // file with exactly one link: unsafePath.

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace tamrel {
 namespace {
@@ -81,6 +82,32 @@ bool insideVault(const std::string& path, const std::string& vaultDirectory) {
                                  paths::resolveSymlinks(vaultDirectory));
 }
 
+// Removes the item files the manifest does not list: an import killed after its copy took its
+// name and before the manifest listed it leaves one behind, which nothing can open. Only with the
+// directory's lock held, which every import holds for its whole length, so no copy is another
+// import's work in progress. Only a whole item file sealed with this vault's key goes, under its
+// one name: anything else named like an item (another vault's, a second name) stays.
+void removeUnlistedItemFiles(int directoryFd, const std::vector<VaultItem>& items,
+                             const SecureBuffer& key) {
+    std::unordered_set<std::string> listed;
+    for (const VaultItem& item : items)
+        listed.insert(item.id);
+    for (const std::string& id : vaultfiles::itemFileIds(directoryFd)) {
+        if (listed.contains(id))
+            continue;
+        const std::string name = format::itemFileName(id);
+        const UniqueFd fd(
+            ::openat(directoryFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status {};
+        if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_nlink != 1)
+            continue;
+        const auto itemKey = vaultcrypto::deriveItemKey(key, id);
+        if (itemfile::isWholeItemOf(fd.get(), id, *itemKey))
+            ::unlinkat(directoryFd, name.c_str(), 0);
+    }
+}
+
 } // namespace
 
 VaultStore::VaultStore(std::string directory) : VaultStore(std::move(directory), Tuning{}) {}
@@ -92,6 +119,8 @@ VaultStore::VaultStore(std::string directory, Tuning tuning)
 VaultStore::~VaultStore() = default;
 
 void VaultStore::chunkProcessed(Stage, std::uint64_t) {}
+
+void VaultStore::importReached(ImportStep) {}
 
 const SecureBuffer& VaultStore::heldKey() const {
     if (!key_)
@@ -146,6 +175,7 @@ std::vector<VaultItem> VaultStore::unlock(const std::string& password, std::stop
         vaultcrypto::deriveMasterKey(password, storeBytesOf(envelope.salt), tuning_.iterations);
     auto items = openManifest(envelope, *key);
     throwIfCancelled(stop);
+    removeUnlistedItemFiles(directory.fd(), items, *key);
     key_ = std::move(key);
     return items;
 }
@@ -252,10 +282,12 @@ VaultItem VaultStore::importFile(const std::string& path, std::stop_token stop) 
     throwIfCancelled(stop);
     if (const int error = temporary.publishExclusive(finalName); error != 0)
         throw VaultError::ioErrno(error);
+    importReached(ImportStep::copyNamed);
 
     items.push_back(item);
     try {
-        writeManifest(items, envelope.salt, key, directory.fd(), stop);
+        writeManifest(items, envelope.salt, key, directory.fd(), stop,
+                      [this] { importReached(ImportStep::manifestWritten); });
     } catch (...) {
         // The manifest still lists the old items: the new item file must not outlive it.
         ::unlinkat(directory.fd(), finalName.c_str(), 0);
@@ -351,8 +383,8 @@ std::vector<VaultItem> VaultStore::openManifest(const format::Envelope& envelope
 }
 
 void VaultStore::writeManifest(const std::vector<VaultItem>& items, const std::string& salt,
-                               const SecureBuffer& key, int directoryFd,
-                               std::stop_token stop) const {
+                               const SecureBuffer& key, int directoryFd, std::stop_token stop,
+                               const std::function<void()>& written) const {
     std::string plaintext = format::encodeManifest(items);
     const WipeOnExit wipe{plaintext};
     format::Envelope envelope;
@@ -371,6 +403,8 @@ void VaultStore::writeManifest(const std::vector<VaultItem>& items, const std::s
     vaultfiles::writeAll(temporary.fd(), storeBytesOf(text));
     temporary.sync();
     throwIfCancelled(stop);
+    if (written)
+        written();
     temporary.publishReplacing(format::kManifestName);
     ::fsync(directoryFd);
 }

@@ -5,6 +5,7 @@
 #include "vault/VaultItem.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -39,7 +40,9 @@ public:
     std::vector<VaultItem> create(const std::string& password, std::stop_token stop = {});
 
     // Drops any held key, then opens the manifest with the password; the key is kept only when
-    // that succeeds. Returns the items in stored order.
+    // that succeeds. Returns the items in stored order. Once the manifest is open, removes the
+    // encrypted copies of this vault that it does not list (an import killed after its copy took
+    // its name, before the manifest listed it).
     std::vector<VaultItem> unlock(const std::string& password, std::stop_token stop = {});
 
     // Forgets the key (wiping it). Never fails and never touches the disk.
@@ -69,13 +72,20 @@ protected:
     };
     VaultStore(std::string directory, Tuning tuning);
     virtual void chunkProcessed(Stage stage, std::uint64_t index);
+    // The steps of an import once its encrypted copy is whole: the copy took its name, and the
+    // manifest that lists it is written beside the old one, which it is about to replace.
+    enum class ImportStep { copyNamed, manifestWritten };
+    virtual void importReached(ImportStep step);
 
 private:
     vaultformat::Envelope readEnvelope(int directoryFd) const;
     std::vector<VaultItem> openManifest(const vaultformat::Envelope& envelope,
                                         const SecureBuffer& key) const;
+    // Writes the manifest beside the old one, calls `written` (when given), then puts it in the
+    // old one's place.
     void writeManifest(const std::vector<VaultItem>& items, const std::string& salt,
-                       const SecureBuffer& key, int directoryFd, std::stop_token stop) const;
+                       const SecureBuffer& key, int directoryFd, std::stop_token stop,
+                       const std::function<void()>& written = {}) const;
     const SecureBuffer& heldKey() const;
 
     std::mutex mutex_;

@@ -477,6 +477,17 @@ void AppModel::updateMonitor() {
 // folders; then, as asked, reads the library once and indexes the folders unless paused.
 QCoro::Task<> AppModel::startUpTask(AfterResolving then) {
     QPointer<AppModel> self(this);
+    // A reset that a quit stopped is finished first, as it would have ended: nothing of the old
+    // index is read, searched or scanned meanwhile.
+    auto asking = resetWasStopped();
+    if (co_await asking) {
+        if (!self)
+            co_return;
+        auto resetting = resetIndex();
+        co_await resetting;
+    }
+    if (!self || indexWorkStop_.stop_requested())
+        co_return;
     const std::vector<FolderGrant> stored = folders_->roots();
     std::optional<ResolvedFolders> resolved;
     try {
@@ -533,6 +544,17 @@ QCoro::Task<> AppModel::startUpTask(AfterResolving then) {
     }
     if (maintenanceCount_ == 0)
         rescan();
+}
+
+QCoro::Task<bool> AppModel::resetWasStopped() {
+    if (!store_)
+        co_return false;
+    try {
+        auto asking = onStore([](IndexStore& store) { return store.clearUnfinished(); });
+        co_return co_await asking;
+    } catch (const std::exception&) {
+        co_return false; // the library's first read says what is wrong with the index
+    }
 }
 
 std::vector<std::string> AppModel::authorizedPaths() const {

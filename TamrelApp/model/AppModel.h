@@ -246,6 +246,7 @@ public:
     // the index and the selection, refreshes and resumes indexing. Never throws.
     QCoro::Task<> finishCleanupMaintenance(std::vector<std::string> removedPaths);
     // Empties the index and what the screens show, and leaves indexing paused. Never refused.
+    // One that a quit stopped is finished at the next start, before the library is read.
     QCoro::Task<> resetIndex();
     // Whether a file operation holds the maintenance window.
     bool isMaintenanceWindowOpen() const { return maintenanceCount_ > 0; }
@@ -356,6 +357,8 @@ private:
     void persistPreferences();
     void updateMonitor();
     QCoro::Task<> startUpTask(AfterResolving then);
+    // Whether the index holds what a reset that a quit stopped left of it.
+    QCoro::Task<bool> resetWasStopped();
     void invalidateLibraryReads();
     // Reads the library on a utility worker: only the rows changed since `previous` when it was
     // made for the same folders, else every row.
@@ -397,6 +400,9 @@ private:
     // a quit stops it between two batches and other work on the index goes on between them.
     // Throws Cancelled when Tamrel quits first, and the store's failure.
     QCoro::Task<> removeRootRows(std::string root);
+    // Empties the index the same way, a batch at a time, then rebuilds its word indexes and
+    // compacts it. A quit leaves the index marked, and the next start finishes the reset.
+    QCoro::Task<> clearIndexRows();
     QCoro::Task<> duplicateRun(TaskHandle handle, SharedLibrary files, std::uint64_t generation,
                                std::uint64_t library);
     void grantFolders(const std::vector<std::string>& chosen);

@@ -250,6 +250,11 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
                 appendScanIssue(std::string(texts::kUnavailableFolder) + folder +
                                 std::string(texts::kPreviousIndexRetained));
             }
+            // A disk mounted inside the folder is away: said as a folder whose disk is away,
+            // while the rest of the folder stays available.
+            for (const std::string& part : report.absentMountPoints)
+                appendScanIssue(std::string(texts::kUnavailableFolder) + part +
+                                std::string(texts::kPreviousIndexRetained));
         } catch (const Cancelled&) {
             if (!self)
                 co_return;

@@ -130,13 +130,12 @@ QCoro::Task<> AppModel::resetIndex() {
         co_return;
     if (store_) {
         try {
-            auto clearing = onStore(
-                [stop = indexWorkStop_.get_token()](IndexStore& store) { store.clear(stop); });
+            auto clearing = clearIndexRows();
             co_await clearing;
             if (self)
                 setStatusMessage(qstr(texts::kIndexCleared));
         } catch (const Cancelled&) {
-            co_return; // Tamrel quits: what was cleared stays cleared
+            co_return; // Tamrel quits: what was cleared stays cleared; the next start finishes
         } catch (const std::exception& error) {
             if (self)
                 setErrorMessage(QString::fromUtf8(error.what()));
@@ -252,6 +251,16 @@ QCoro::Task<> AppModel::purgeFolderTask(QCoro::Task<bool> enteringArgument,
         rescan();
     else
         scheduleAutomaticRescan();
+}
+
+QCoro::Task<> AppModel::clearIndexRows() {
+    const std::stop_token quit = indexWorkStop_.get_token();
+    QPointer<AppModel> self(this);
+    for (;;) {
+        auto clearing = onStore([quit](IndexStore& store) { return store.clearBatch(quit); });
+        if (co_await clearing == 0 || !self)
+            co_return;
+    }
 }
 
 QCoro::Task<> AppModel::removeRootRows(std::string rootArgument) {

@@ -5,6 +5,7 @@
 #include "index/QueryParser.h"
 #include "model/AppModelPrivate.h"
 #include "model/AvailableFolders.h"
+#include "model/LibraryReadSnapshot.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -17,6 +18,16 @@ namespace {
 constexpr int kPageSize = 1000;
 constexpr int kFetchSize = kPageSize + 1; // one more than a page tells whether another exists
 constexpr std::int64_t kQuickSearchMaximum = 100;
+
+// The query as a search of the library asks it of the index: the rows of folders no longer
+// connected, which the library leaves out while they wait to be removed (a removal a quit stopped
+// goes on at the next start), are left out of every search too. Runs on the reader's worker.
+SearchQuery inLibraryFolders(SearchQuery query, IndexStore& store,
+                             const std::vector<std::string>& connected,
+                             const std::stop_token& stop) {
+    query.excludedRoots = rootsOutsideLibrary(store.storedRoots(stop), connected);
+    return query;
+}
 
 } // namespace
 
@@ -42,9 +53,11 @@ QCoro::Task<> AppModel::search(std::stop_token stopToken) {
                maintenanceCount_ == 0;
     };
     try {
-        auto asking = onReader([parsed, stop](IndexStore& store) {
-            return store.searchLibrary(parsed, kFetchSize, 0, stop);
-        });
+        auto asking =
+            onReader([parsed, connected = pathsOf(folders_->roots()), stop](IndexStore& store) {
+                return store.searchLibrary(inLibraryFolders(parsed, store, connected, stop),
+                                           kFetchSize, 0, stop);
+            });
         std::vector<LibraryRecord> answer = co_await asking;
         if (!generationsHold() || query_ != text)
             co_return;
@@ -88,10 +101,11 @@ QCoro::Task<> AppModel::loadMoreSearchResults() {
         return self && searchGeneration_ == generation && libraryGeneration_ == library;
     };
     try {
-        auto asking =
-            onReader([parsed, offset, quit = indexWorkStop_.get_token()](IndexStore& store) {
-                return store.searchLibrary(parsed, kFetchSize, static_cast<int>(offset), quit);
-            });
+        auto asking = onReader([parsed, offset, connected = pathsOf(folders_->roots()),
+                                quit = indexWorkStop_.get_token()](IndexStore& store) {
+            return store.searchLibrary(inLibraryFolders(parsed, store, connected, quit), kFetchSize,
+                                       static_cast<int>(offset), quit);
+        });
         std::vector<LibraryRecord> answer = co_await asking;
         if (!generationsHold() || maintenanceCount_ > 0 || query_ != text)
             co_return;
@@ -134,9 +148,11 @@ AppModel::quickSearch(const QString& text, std::int64_t limit, std::stop_token s
     const SearchQuery parsed = QueryParser::parse(text.toStdString(), platform_.clock->now());
     const int clamped = static_cast<int>(std::clamp<std::int64_t>(limit, 1, kQuickSearchMaximum));
 
-    auto asking = onReader([parsed, clamped, stop](IndexStore& store) {
-        return store.searchLibrary(parsed, clamped, 0, stop);
-    });
+    auto asking = onReader(
+        [parsed, clamped, connected = pathsOf(folders_->roots()), stop](IndexStore& store) {
+            return store.searchLibrary(inLibraryFolders(parsed, store, connected, stop), clamped, 0,
+                                       stop);
+        });
     std::vector<LibraryRecord> answer = co_await asking;
     throwIfCancelled(stop);
     if (!self || libraryGeneration_ != library || maintenanceCount_ > 0)

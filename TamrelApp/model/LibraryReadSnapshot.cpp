@@ -61,6 +61,18 @@ std::string standardFolderPath(std::string_view path) {
     return paths::standardize(path);
 }
 
+std::vector<std::string> rootsOutsideLibrary(const std::vector<std::string>& storedRoots,
+                                             const std::vector<std::string>& approvedPaths) {
+    std::unordered_set<std::string> approved;
+    for (const std::string& path : approvedPaths)
+        approved.insert(standardFolderPath(path));
+    std::vector<std::string> outside;
+    for (const std::string& root : storedRoots)
+        if (!approved.contains(standardFolderPath(root)))
+            outside.push_back(root);
+    return outside;
+}
+
 LibraryReadSnapshot LibraryReadSnapshot::make(std::vector<LibraryRecord> records,
                                               const std::vector<std::string>& approvedPaths,
                                               std::int64_t stamp, std::stop_token stop) {

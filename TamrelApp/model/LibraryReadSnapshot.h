@@ -55,4 +55,9 @@ struct LibraryReadSnapshot {
 // The standard form of a folder path: "." and ".." resolved, no trailing separator, links kept.
 std::string standardFolderPath(std::string_view path);
 
+// Among `storedRoots`, those (as stored) whose standard form is no connected folder of
+// `approvedPaths`: the folders whose records the library leaves out until they are removed.
+std::vector<std::string> rootsOutsideLibrary(const std::vector<std::string>& storedRoots,
+                                             const std::vector<std::string>& approvedPaths);
+
 } // namespace tamrel

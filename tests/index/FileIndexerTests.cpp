@@ -13,6 +13,7 @@
 #include "support/AsNobody.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
+#include "support/TinyFileSystem.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -884,6 +885,132 @@ TEST_F(FileIndexerTest, ADiskSeenMountedIsAbsentWhateverItsMountPointHolds) {
     }
 }
 
+// A disk mounted inside a connected folder (a second disk, a share or an encrypted folder under
+// it), then taken away: the folder where it was mounted is absent as a connected folder's own disk
+// is, whatever it holds now (nothing, a file a program wrote there, another file system with
+// nothing in it), for the running Tamrel and for one started meanwhile. Its rows stay, nothing
+// lying there is indexed, the report names it, and the rest of the folder is scanned as usual.
+// Once the disk is back, what was deleted from it leaves the index and what is kept stays.
+TEST_F(FileIndexerTest, ADiskMountedInsideAFolderIsAbsentWhileItIsAway) {
+    enum class Left { nothing, strayFile, emptyStranger };
+    struct Case {
+        const char* name;
+        Left left;
+    };
+    int number = 0;
+    for (const Case& each : {Case{"an empty mount point", Left::nothing},
+                             Case{"a file written where the disk was", Left::strayFile},
+                             Case{"another file system with nothing in it", Left::emptyStranger}}) {
+        SCOPED_TRACE(each.name);
+        const std::string name = "docs" + std::to_string(number++);
+        const std::string folder = tree.createFolder(name);
+        const std::string usb = tree.createFolder(name + "/usb");
+        const std::string own = tree.createFile(name + "/own.txt", "own");
+        std::vector<std::string> onDisk{usb};
+        for (const char* file : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+            onDisk.push_back(tree.createFile(name + "/usb/" + file, file));
+        auto mounts = std::make_shared<FakeMounts>();
+        mounts->mounted.insert(usb);
+        FileIndexerOptions probed = options();
+        probed.mounts = mounts;
+        auto keptPaths = [&](IndexStore& on) {
+            std::vector<std::string> kept;
+            for (const IndexScanRecord& row : on.scanRecords(folder))
+                kept.push_back(row.path);
+            std::sort(kept.begin(), kept.end());
+            return kept;
+        };
+        auto scanWith = [&](FileIndexer& with, IndexStore& on) {
+            return with.scan(folder, on, {}, false, [](std::int64_t, const std::string&) {});
+        };
+        FileIndexer diskIndexer(probed);
+        EXPECT_EQ(scanWith(diskIndexer, store).indexed, 7);
+        const std::vector<IndexStore::InnerMount> recorded = store.innerMounts(folder);
+        ASSERT_EQ(recorded.size(), 1u);
+        EXPECT_EQ(recorded[0].mountPoint, usb);
+
+        // The disk goes, and the folder's own file with it.
+        if (each.left == Left::emptyStranger)
+            mounts->identity = "an empty stranger";
+        else
+            mounts->mounted.clear();
+        for (std::size_t i = 1; i < onDisk.size(); ++i)
+            ::unlink(onDisk[i].c_str());
+        ::unlink(own.c_str());
+        const std::string stray = usb + "/stray.log";
+        if (each.left == Left::strayFile)
+            tree.createFile(name + "/usb/stray.log", "written while the disk was away");
+        for (const bool restarted : {false, true}) {
+            SCOPED_TRACE(restarted ? "a Tamrel started while the disk is away" : "while running");
+            std::optional<IndexStore> reopened;
+            std::optional<FileIndexer> freshIndexer;
+            if (restarted) {
+                reopened.emplace(data / "index.sqlite");
+                freshIndexer.emplace(probed);
+            }
+            IndexStore& current = reopened ? *reopened : store;
+            FileIndexer& indexerNow = freshIndexer ? *freshIndexer : diskIndexer;
+            EXPECT_FALSE(indexerNow.diskIsAbsent(folder, current));
+            const ScanReport away = scanWith(indexerNow, current);
+            EXPECT_FALSE(away.diskAbsent);
+            EXPECT_EQ(away.absentMountPoints, std::vector<std::string>{usb});
+            EXPECT_EQ(away.indexed, 0);
+            EXPECT_TRUE(away.errors.empty());
+            EXPECT_EQ(keptPaths(current), onDisk);
+            EXPECT_EQ(current.innerMounts(folder), recorded);
+        }
+
+        // The disk is back, without the files deleted from it.
+        ::unlink(stray.c_str());
+        mounts->mounted.insert(usb);
+        mounts->identity = "first disk";
+        tree.createFile(name + "/usb/a.txt", "a.txt");
+        tree.createFile(name + "/usb/b.txt", "b.txt");
+        const ScanReport back = scanWith(diskIndexer, store);
+        EXPECT_TRUE(back.absentMountPoints.empty());
+        EXPECT_TRUE(back.errors.empty());
+        EXPECT_EQ(keptPaths(store), (std::vector<std::string>{usb, onDisk[1], onDisk[2]}));
+    }
+}
+
+// A folder where a disk was mounted is no absent disk once it is gone, or once the user excludes
+// it: its rows leave the index as any others do, nothing is said of it, and it is forgotten.
+TEST_F(FileIndexerTest, AFolderOnceMountedThatWentOrIsExcludedLeavesTheIndex) {
+    for (const bool excluded : {false, true}) {
+        SCOPED_TRACE(excluded ? "excluded" : "gone");
+        const std::string name = excluded ? "excluding" : "removing";
+        const std::string folder = tree.createFolder(name);
+        const std::string usb = tree.createFolder(name + "/usb");
+        const std::string file = tree.createFile(name + "/usb/a.txt", "a");
+        const std::string own = tree.createFile(name + "/own.txt", "own");
+        auto mounts = std::make_shared<FakeMounts>();
+        mounts->mounted.insert(usb);
+        FileIndexerOptions probed = options();
+        probed.mounts = mounts;
+        FileIndexer diskIndexer(probed);
+        const std::vector<std::string> exclusions =
+            excluded ? std::vector<std::string>{"usb"} : std::vector<std::string>{};
+        auto scanWith = [&](const std::vector<std::string>& rules) {
+            return diskIndexer.scan(folder, store, rules, false,
+                                    [](std::int64_t, const std::string&) {});
+        };
+        EXPECT_EQ(scanWith({}).indexed, 3);
+
+        mounts->mounted.clear();
+        ::unlink(file.c_str());
+        if (!excluded)
+            ::rmdir(usb.c_str());
+        const ScanReport after = scanWith(exclusions);
+        EXPECT_TRUE(after.absentMountPoints.empty());
+        EXPECT_FALSE(after.diskAbsent);
+        std::vector<std::string> kept;
+        for (const IndexScanRecord& row : store.scanRecords(folder))
+            kept.push_back(row.path);
+        EXPECT_EQ(kept, std::vector<std::string>{own});
+        EXPECT_TRUE(store.innerMounts(folder).empty());
+    }
+}
+
 constexpr const char* kRealMountFolder = "TAMREL_REAL_MOUNT_FOLDER";
 
 // Run only as the child of the test below, in a mount namespace of its own where it may mount
@@ -966,6 +1093,67 @@ TEST(FileIndexerRealMount, ADiskTakenAwayKeepsItsRowsWhateverItsMountPointHolds)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed (its output is above)";
+}
+
+// A real memory file system mounted inside a connected folder, where this machine lets a test
+// mount one in a namespace of its own: unmounted, it keeps its rows, also with a file written
+// where it was; mounted again with some of its files, the others leave the index.
+TEST(FileIndexerRealMount, ADiskMountedInsideAFolderKeepsItsRowsWhileItIsAway) {
+    TempDir base;
+    const std::string folder = base.createFolder("Documents");
+    const std::string usb = folder + "/usb";
+    base.createFolder("data");
+    const test::TinyFileSystemRun run = test::runOnTinyFileSystems({{usb, std::nullopt}}, [&] {
+        FileIndexerOptions options;
+        options.worker = test::testParserWorker();
+        options.homeDirectory = "/nonexistent-home";
+        options.cacheDirectory = base / "cache";
+        options.mountTable = base / "no-fstab";
+        FileIndexer mountIndexer(options);
+        IndexStore index(base / "data/index.sqlite");
+        auto scanFolder = [&] {
+            return mountIndexer.scan(folder, index, {}, false,
+                                     [](std::int64_t, const std::string&) {});
+        };
+        auto keptPaths = [&] {
+            std::vector<std::string> kept;
+            for (const IndexScanRecord& row : index.scanRecords(folder))
+                kept.push_back(row.path);
+            std::sort(kept.begin(), kept.end());
+            return kept;
+        };
+        auto write = [](const std::string& path) { std::ofstream(path) << "some text"; };
+        std::vector<std::string> onDisk{usb};
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
+            onDisk.push_back(usb + "/" + name);
+            write(onDisk.back());
+        }
+        EXPECT_EQ(scanFolder().indexed, 6);
+
+        ASSERT_EQ(::umount(usb.c_str()), 0) << std::strerror(errno);
+        for (const bool stray : {false, true}) {
+            SCOPED_TRACE(stray ? "a file written where the disk was" : "an empty mount point");
+            if (stray)
+                write(usb + "/stray.log");
+            const ScanReport away = scanFolder();
+            EXPECT_EQ(away.absentMountPoints, std::vector<std::string>{usb});
+            EXPECT_EQ(keptPaths(), onDisk);
+        }
+
+        ::unlink((usb + "/stray.log").c_str());
+        ASSERT_EQ(::mount("tamrel-test", usb.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700"),
+                  0)
+            << std::strerror(errno);
+        write(usb + "/a.txt");
+        write(usb + "/b.txt");
+        const ScanReport back = scanFolder();
+        EXPECT_TRUE(back.absentMountPoints.empty());
+        EXPECT_EQ(keptPaths(), (std::vector<std::string>{usb, onDisk[1], onDisk[2]}));
+        ::umount(usb.c_str());
+    });
+    if (run.notMounted)
+        GTEST_SKIP() << "A file system could not be mounted inside the folder: " << *run.notMounted;
+    EXPECT_TRUE(run.passed) << "the checks made in the mount namespace failed (above)";
 }
 
 // A folder under /mnt that never held a disk is an ordinary folder: when its files are all

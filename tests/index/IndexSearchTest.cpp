@@ -62,6 +62,15 @@ TEST(IndexSearchCompile, everyFilterInOrder) {
                                         "1700086400.5", "5000000", "github"}));
 }
 
+TEST(IndexSearchCompile, excludedRootsComeLast) {
+    auto compiled = compileSearch(
+        {.text = "plan", .kind = FileKind::pdf, .excludedRoots = {"/home/u/Old", "/mnt/gone"}});
+    EXPECT_EQ(compiled.sql, "SELECT * FROM files WHERE " + kTextClause +
+                                " AND kind = ? AND root NOT IN (?, ?)" + kTail);
+    EXPECT_EQ(compiled.values,
+              (std::vector<std::string>{"\"plan\"*", "%plan%", "pdf", "/home/u/Old", "/mnt/gone"}));
+}
+
 TEST(IndexSearchCompile, sourceForms) {
     struct Case {
         std::string source;
@@ -260,6 +269,39 @@ TEST_F(SearchTest, answersEqualTheCompiledQuery) {
         }
     }
     EXPECT_GT(nonEmpty, 200u);
+}
+
+// The rows of an excluded root are left out however the store narrows a search down, as the
+// compiled query leaves them out, and the other rows are answered as they would be.
+TEST_F(SearchTest, excludedRootsAreLeftOutHoweverTheSearchIsAnswered) {
+    for (int i = 0; i < 60; ++i) {
+        const std::string root = i % 3 == 0 ? "/r" : "/gone";
+        store.upsert(FileRecord::make(
+            root + "/report " + std::to_string(i) + ".txt", std::nullopt, FileKind::document, 100,
+            0, i, 0, "tax report", "Text indexed", std::nullopt, std::nullopt, root, std::nullopt));
+    }
+    IndexStore newestFirst(dir / "index.sqlite", 0);
+    IndexStore fewCandidates(dir / "index.sqlite", 30);
+    IndexStore veryFewCandidates(dir / "index.sqlite", 4);
+    test::copyWriteAheadLogBack(dir / "index.sqlite");
+    IndexStore reader(dir / "index.sqlite", IndexStore::ReadOnly{});
+    for (IndexStore* searcher :
+         {&store, &newestFirst, &fewCandidates, &veryFewCandidates, &reader}) {
+        for (const char* text : {"report", "tax", "rep", "report 3", ""}) {
+            for (const std::vector<std::string>& excluded :
+                 {std::vector<std::string>{"/gone"}, std::vector<std::string>{"/x", "/gone"}}) {
+                const SearchQuery query{.text = text, .excludedRoots = excluded};
+                std::vector<std::string> paths;
+                for (const auto& record : searcher->search(query, 1000, 0))
+                    paths.push_back(record.path);
+                EXPECT_FALSE(paths.empty()) << text;
+                for (const std::string& path : paths)
+                    EXPECT_TRUE(path.starts_with("/r/")) << path;
+                EXPECT_EQ(paths, pathsByCompiledQuery(dir / "index.sqlite", query, 1000, 0))
+                    << "text \"" << text << "\"";
+            }
+        }
+    }
 }
 
 // Phrases of several tokens, in ASCII names and texts, are read as the word index reads them,

@@ -297,6 +297,71 @@ TEST_F(StoreTest, aRemovalStoppedBetweenItsBatchesKeepsWhatItRemoved) {
     EXPECT_EQ(store.search({.text = "alpha"}, 10, 0)[0].path, "/other/kept.txt");
 }
 
+// The file systems mounted inside a connected folder are kept beside its own, replaced whole, and
+// forgotten with it: once the folder's rows are gone, or when the index is cleared. An index made
+// before their table gains it when a writer opens it, with its rows and kept file systems as they
+// were; a reader of such an index finds none kept.
+TEST_F(StoreTest, innerMountsAreKeptAndForgottenWithTheFoldersFileSystem) {
+    using Mounts = std::vector<IndexStore::InnerMount>;
+    {
+        IndexStore store(path);
+        store.upsert(record("/r/usb/a.txt", 1));
+        store.upsert(record("/other/b.txt", 1, "/other"));
+        store.setRootFileSystem("/r", {.identity = 7, .mountPoint = std::nullopt});
+        store.setInnerMounts("/r", {{"/r/usb", 5}, {"/r/net", std::nullopt}});
+        store.setInnerMounts("/other", {{"/other/disk", 1}});
+        EXPECT_EQ(store.innerMounts("/r"), (Mounts{{"/r/net", std::nullopt}, {"/r/usb", 5}}));
+        store.setInnerMounts("/r", {{"/r/usb", 6}});
+        EXPECT_EQ(store.innerMounts("/r"), (Mounts{{"/r/usb", 6}}));
+        store.removeRoot("/r");
+        EXPECT_EQ(store.innerMounts("/r"), Mounts{});
+        EXPECT_EQ(store.innerMounts("/other"), (Mounts{{"/other/disk", 1}}));
+        store.clear();
+        EXPECT_EQ(store.innerMounts("/other"), Mounts{});
+
+        store.upsert(record("/r/usb/a.txt", 1));
+        store.setRootFileSystem("/r", {.identity = 7, .mountPoint = std::nullopt});
+    }
+    RawConnection(path).exec("DROP TABLE root_inner_mounts");
+    {
+        IndexStore reader(path, IndexStore::ReadOnly{});
+        EXPECT_EQ(reader.innerMounts("/r"), Mounts{});
+    }
+    IndexStore store(path);
+    EXPECT_EQ(store.allFiles().size(), 1u);
+    EXPECT_TRUE(store.rootFileSystem("/r"));
+    store.setInnerMounts("/r", {{"/r/usb", 5}});
+    EXPECT_EQ(store.innerMounts("/r"), (Mounts{{"/r/usb", 5}}));
+}
+
+// A clear stopped between its batches leaves part of the old rows and the text of all of them in
+// the word index, and says so to whoever opens the index next, until a clear finishes: then no
+// row, no text and none of the old words are left.
+TEST_F(StoreTest, aClearStoppedBetweenItsBatchesIsKnownUntilOneFinishes) {
+    const std::string oldWords =
+        "SELECT count(*) FROM files_fts_data WHERE instr(block, CAST('hedgehog' AS BLOB)) > 0";
+    {
+        IndexStore store(path);
+        for (int i = 0; i < 5; ++i)
+            store.upsert(
+                record("/r/f" + std::to_string(i) + ".txt", i + 1, "/r", "hedgehog sightings"));
+        EXPECT_FALSE(store.clearUnfinished());
+        store.setRemovalBatch(2);
+        EXPECT_EQ(store.clearBatch(), 2u);
+        EXPECT_TRUE(store.clearUnfinished());
+    }
+    IndexStore store(path);
+    EXPECT_TRUE(store.clearUnfinished());
+    EXPECT_EQ(store.allFiles().size(), 3u);
+    EXPECT_NE(RawConnection(path).scalar(oldWords), "0");
+    store.clear();
+    EXPECT_FALSE(store.clearUnfinished());
+    EXPECT_TRUE(store.allFiles().empty());
+    RawConnection raw(path);
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM file_texts"), "0");
+    EXPECT_EQ(raw.scalar(oldWords), "0");
+}
+
 TEST_F(StoreTest, scanRecordsAndDownloadMetadata) {
     IndexStore store(path);
     store.upsert(record("/r/a.txt", 10, "/r", "big text"));

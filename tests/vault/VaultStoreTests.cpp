@@ -2,13 +2,16 @@
 #include "common/Cancelled.h"
 #include "common/Digest.h"
 #include "common/Json.h"
+#include "common/Paths.h"
 #include "platform/ExtendedAttributes.h"
 #include "support/TempDir.h"
 #include "vault/VaultFormat.h"
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +28,11 @@ using test::vaultErrorOf;
 using Stage = TestVaultStore::Stage;
 
 constexpr const char* kOrigin = "user.xdg.origin.url";
+
+// The path of an item's file in the vault directory `vault`.
+std::string itemFileNameIn(const std::string& vault, const VaultItem& item) {
+    return vault + "/" + vaultformat::itemFileName(item.id);
+}
 
 class VaultStoreTest : public ::testing::Test {
 protected:
@@ -466,6 +474,189 @@ TEST(VaultStoreInterruptedWork, AKilledImportsPartialCopyIsRemovedAtTheNextStart
         store.unlock(test::kPassword);
         EXPECT_EQ(store.items(), std::vector<VaultItem>{kept});
     }
+}
+
+// The vault's copy of every file it lists, read back through an export, keyed by name.
+std::map<std::string, std::string> exportedContents(TestVaultStore& store,
+                                                    const std::vector<VaultItem>& items,
+                                                    const std::string& folder) {
+    std::map<std::string, std::string> contents;
+    for (const VaultItem& item : items) {
+        const std::string out = folder + "/" + item.id;
+        store.exportFile(item.id, out);
+        contents[item.name] = test::readWhole(out);
+    }
+    return contents;
+}
+
+// An import killed at each of its steps (encrypting, checking its copy, once the copy took its
+// name, once the manifest that lists it is written beside the old one, once it is done): the next
+// unlock leaves exactly the items the manifest lists and nothing else, and every one of them
+// reads back whole.
+TEST(VaultStoreInterruptedWork, AnImportKilledAtAnyStepLeavesExactlyTheListedItems) {
+    enum class Step { encrypting, verifying, copyNamed, manifestWritten, done };
+    struct Case {
+        const char* name;
+        Step step;
+        bool copyNamed; // the kill came once the copy had its name
+        bool listed;    // the manifest lists the copy
+    };
+    for (const Case& each : {Case{"encrypting", Step::encrypting, false, false},
+                             Case{"checking the copy", Step::verifying, false, false},
+                             Case{"the copy named", Step::copyNamed, true, false},
+                             Case{"the manifest written", Step::manifestWritten, true, false},
+                             Case{"the import done", Step::done, true, true}}) {
+        SCOPED_TRACE(each.name);
+        TempDir temp;
+        const std::string vault = temp / "Vault";
+        {
+            TestVaultStore store(vault);
+            store.create(test::kPassword);
+            store.importFile(temp.createFile("kept.txt", "kept"));
+        }
+        const std::string big = test::sampleContent(3 * 1'048'576 + 7);
+        const std::string source = temp.createFile("big.bin", big);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TestVaultStore store(vault);
+            store.unlock(test::kPassword);
+            const auto killHere = [](bool here) {
+                if (here)
+                    ::kill(::getpid(), SIGKILL);
+            };
+            store.onChunk = [&](Stage stage, std::uint64_t index) {
+                killHere(index == 1 &&
+                         ((stage == Stage::encrypt && each.step == Step::encrypting) ||
+                          (stage == Stage::verify && each.step == Step::verifying)));
+            };
+            store.onImportStep = [&](TestVaultStore::ImportStep step) {
+                killHere((step == TestVaultStore::ImportStep::copyNamed &&
+                          each.step == Step::copyNamed) ||
+                         (step == TestVaultStore::ImportStep::manifestWritten &&
+                          each.step == Step::manifestWritten));
+            };
+            store.importFile(source);
+            killHere(true);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const auto copies =
+            std::ranges::count_if(test::namesIn(vault), [](const std::string& name) {
+                return name.ends_with(vaultformat::kItemSuffix);
+            });
+        ASSERT_EQ(copies, each.copyNamed ? 2 : 1) << "the kill came at another step";
+
+        TestVaultStore store(vault);
+        const std::vector<VaultItem> items = store.unlock(test::kPassword);
+        ASSERT_EQ(items.size(), each.listed ? 2u : 1u);
+        std::vector<std::string> expected = {".vault-lock", "manifest.tamrel-vault"};
+        for (const VaultItem& item : items)
+            expected.push_back(vaultformat::itemFileName(item.id));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(test::namesIn(vault), expected);
+        std::map<std::string, std::string> wanted{{"kept.txt", "kept"}};
+        if (each.listed)
+            wanted["big.bin"] = big;
+        EXPECT_TRUE(exportedContents(store, items, temp.createFolder("out")) == wanted);
+    }
+}
+
+// An import under way in another process holds the vault's lock from its first byte to the
+// manifest that lists its copy: an unlock meanwhile is refused as busy and removes nothing, not
+// even the copy that has its name and is not listed yet; the import then finishes and lists it.
+TEST(VaultStoreInterruptedWork, AnImportUnderWayElsewhereKeepsItsCopy) {
+    TempDir temp;
+    const std::string vault = temp / "Vault";
+    {
+        TestVaultStore store(vault);
+        store.create(test::kPassword);
+    }
+    const std::string source = temp.createFile("notes.txt", "imported elsewhere");
+    int reached[2];
+    int resume[2];
+    ASSERT_EQ(::pipe(reached), 0);
+    ASSERT_EQ(::pipe(resume), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(reached[0]);
+        ::close(resume[1]);
+        TestVaultStore store(vault);
+        store.unlock(test::kPassword);
+        store.onImportStep = [&](TestVaultStore::ImportStep step) {
+            if (step != TestVaultStore::ImportStep::copyNamed)
+                return;
+            char byte = 'r';
+            if (::write(reached[1], &byte, 1) != 1 || ::read(resume[0], &byte, 1) != 1)
+                ::_exit(2);
+        };
+        store.importFile(source);
+        ::_exit(0);
+    }
+    // The child's ends are closed here, so a child that ended early reads as the pipe's end.
+    ::close(reached[1]);
+    ::close(resume[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(reached[0], &byte, 1), 1) << "the import never named its copy";
+    const std::vector<std::string> during = test::namesIn(vault);
+    TestVaultStore store(vault);
+    EXPECT_EQ(vaultErrorOf([&] { store.unlock(test::kPassword); }), Kind::busy);
+    EXPECT_EQ(test::namesIn(vault), during);
+    ASSERT_EQ(::write(resume[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ::close(reached[0]);
+    ::close(resume[1]);
+
+    const std::vector<VaultItem> items = store.unlock(test::kPassword);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_TRUE(exportedContents(store, items, temp.createFolder("out")) ==
+                (std::map<std::string, std::string>{{"notes.txt", "imported elsewhere"}}));
+}
+
+// At an unlock only whole copies sealed with the vault's own key that its manifest does not list
+// go. A file named like one that is another vault's copy, or no whole copy, or that has a second
+// name, or is named in capitals, stays; so do a link and a folder so named, and every listed item.
+TEST(VaultStoreInterruptedWork, OnlyTheVaultsOwnUnlistedCopiesAreRemoved) {
+    TempDir temp;
+    const std::string vault = temp / "Vault";
+    TestVaultStore store(vault);
+    store.create(test::kPassword);
+    const VaultItem kept = store.importFile(temp.createFile("kept.txt", "kept"));
+    std::vector<std::string> unlisted;
+    for (const char* name : {"orphan", "cut", "linked", "capitals"})
+        unlisted.push_back(itemFileNameIn(vault, store.importFile(temp.createFile(name, name))));
+    test::rewriteManifest(vault, test::kPassword, std::vector<VaultItem>{kept});
+    {
+        TestVaultStore other(temp / "Other");
+        other.create(test::kPassword);
+        const VaultItem foreign = other.importFile(temp.createFile("foreign", "another vault's"));
+        std::filesystem::copy_file(temp / "Other/" + vaultformat::itemFileName(foreign.id),
+                                   vault + "/" + vaultformat::itemFileName(foreign.id));
+    }
+    const std::string cut = unlisted[1];
+    ASSERT_EQ(::truncate(cut.c_str(), static_cast<off_t>(std::filesystem::file_size(cut)) - 1), 0);
+    ASSERT_EQ(::link(unlisted[2].c_str(), (temp / "second-name").c_str()), 0);
+    const std::string lower = paths::lastComponent(unlisted[3]);
+    std::string upper = lower.substr(0, lower.size() - std::strlen(vaultformat::kItemSuffix));
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    upper += vaultformat::kItemSuffix;
+    ASSERT_EQ(::rename(unlisted[3].c_str(), (vault + "/" + upper).c_str()), 0);
+    const std::string uuid = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+    ASSERT_EQ(::symlink(unlisted[0].c_str(), (vault + "/" + uuid + ".tvault").c_str()), 0);
+    temp.createFolder("Vault/1a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d.tvault");
+    std::vector<std::string> staying = test::namesIn(vault);
+    std::erase(staying, paths::lastComponent(unlisted[0]));
+
+    store.lock();
+    EXPECT_EQ(store.unlock(test::kPassword), std::vector<VaultItem>{kept});
+    EXPECT_EQ(test::namesIn(vault), staying);
+    EXPECT_TRUE(exportedContents(store, {kept}, temp.createFolder("out")) ==
+                (std::map<std::string, std::string>{{"kept.txt", "kept"}}));
 }
 
 // Only the temporaries of the store's own operations are removed: a temporary manifest of a

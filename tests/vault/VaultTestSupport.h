@@ -30,12 +30,18 @@ public:
     explicit TestVaultStore(std::string directory, bool unnamedExportTemporaries = true)
         : VaultStore(std::move(directory), Tuning{kIterations, unnamedExportTemporaries}) {}
 
+    using VaultStore::ImportStep;
     std::function<void(Stage, std::uint64_t)> onChunk;
+    std::function<void(ImportStep)> onImportStep;
 
 protected:
     void chunkProcessed(Stage stage, std::uint64_t index) override {
         if (onChunk)
             onChunk(stage, index);
+    }
+    void importReached(ImportStep step) override {
+        if (onImportStep)
+            onImportStep(step);
     }
 };
 

@@ -672,6 +672,63 @@ TEST(AppModelIndexing, AFolderWhoseDiskWasTakenAwayIsUnavailableUntilItIsBack) {
     }
 }
 
+// A disk mounted inside a connected folder, taken away: the folder stays available with the rest
+// of its files, the disk's files stay in the library (and nothing written where it was joins
+// them), and the folder where it was is said to be unavailable, as a folder whose disk is away is.
+// Once the disk is back, what was deleted from it leaves the library and all is up to date.
+TEST(AppModelIndexing, ADiskTakenAwayFromInsideAFolderKeepsItsFilesAndIsSaidToBeAway) {
+    for (const bool strayFile : {false, true}) {
+        SCOPED_TRACE(strayFile ? "a file written where the disk was" : "an empty mount point");
+        ModelHarness h;
+        const auto roots = h.connect({"Docs"});
+        h.home.createFile("Docs/own.txt", "own");
+        const std::string usb = h.home.createFolder("Docs/usb");
+        std::vector<std::string> onDisk;
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+            onDisk.push_back(h.home.createFile(std::string("Docs/usb/") + name, name));
+        auto mounts = std::make_shared<SwitchedMounts>();
+        mounts->mounted.insert(usb);
+        FileIndexerOptions options;
+        options.homeDirectory = "/nonexistent-home";
+        options.mountTable = h.home / "no-fstab";
+        options.mounts = mounts;
+        h.scan = fileIndexerScan(options);
+        h.diskAbsence = fileIndexerDiskAbsence(options);
+        h.open();
+        h.model->folders()->rescan();
+        h.settle();
+        ASSERT_EQ(h.model->files()->size(), 7u);
+
+        mounts->mounted.clear();
+        for (const std::string& file : onDisk)
+            std::filesystem::remove(file);
+        const std::string stray = usb + "/stray.log";
+        if (strayFile)
+            h.home.createFile("Docs/usb/stray.log", "written while the disk was away");
+        h.model->folders()->rescan();
+        h.settle();
+        const std::string unavailable = "Unavailable folder: " + usb + ". Previous index retained.";
+        EXPECT_TRUE(h.model->folders()->roots()[0].available);
+        EXPECT_EQ(h.model->folders()->scanIssues(), std::vector<std::string>{unavailable});
+        EXPECT_EQ(h.model->folders()->connectionMessage().value_or("").toStdString(), unavailable);
+        ASSERT_EQ(h.model->files()->size(), 7u);
+        for (const LibraryRecord& file : *h.model->files())
+            EXPECT_NE(file.path, stray);
+
+        std::filesystem::remove(stray);
+        mounts->mounted.insert(usb);
+        h.home.createFile("Docs/usb/a.txt", "a");
+        h.model->folders()->rescan();
+        h.settle();
+        EXPECT_EQ(h.model->folders()->connectionMessage().value_or("").toStdString(),
+                  "Connected folders are up to date.");
+        std::set<std::string> listed;
+        for (const LibraryRecord& file : *h.model->files())
+            listed.insert(file.path);
+        EXPECT_EQ(listed, (std::set<std::string>{roots[0] + "/own.txt", usb, onDisk[0]}));
+    }
+}
+
 TEST(AppModelIndexing, ExcludedFilesNeverReachTheIndexWhateverTheLineEnds) {
     ModelHarness h;
     h.connect({"A"});

@@ -6,6 +6,7 @@
 #include "support/TaskProbe.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace tamrel {
 namespace {
@@ -225,6 +226,67 @@ TEST(AppModelMaintenance, AQuitStopsAResetAndLeavesTheIndexWhole) {
     EXPECT_EQ(h.store().allFiles().size(), 3u) << "the clearing went on after the quit";
 }
 
+// The first column of the first row `sql` yields from the index in `dataDirectory`, read through
+// a connection of its own ("" when none).
+std::string indexScalar(const std::string& dataDirectory, const std::string& sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2((dataDirectory + "/index.sqlite").c_str(), &db, SQLITE_OPEN_READONLY,
+                              nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    std::string value;
+    if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0) != nullptr)
+        value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+}
+
+// A quit while the index is being reset stops it between two of its batches: what was cleared
+// stays cleared, and the rest of the old index is left, its rows and the text of all of them in
+// the word index. The next start finishes the reset before anything else, as the reset would have
+// ended: no row, no text left in the word index, indexing paused, and said so.
+TEST(AppModelMaintenance, AResetStoppedBetweenBatchesIsFinishedAtTheNextStart) {
+    MaintenanceHarness h;
+    for (int i = 0; i < 5; ++i)
+        h.store().upsert(
+            record(h.roots[0], "n" + std::to_string(i) + ".txt", 1000 + i, "hedgehog sightings"));
+    h.refresh();
+    h.store().setRemovalBatch(2);
+    auto rows = [&] { return h.store().allFiles().size(); };
+    const std::string oldWords =
+        "SELECT count(*) FROM files_fts_data WHERE instr(block, CAST('hedgehog' AS BLOB)) > 0";
+
+    auto reset = probe(h.model->resetIndex());
+    // The reset's first batch, then its answer, which hands the next batch to a worker.
+    while (rows() == 5u) {
+        ASSERT_TRUE(h.executor->runFirst()) << "the reset never began";
+        test::deliver();
+    }
+    test::deliver();
+    ASSERT_EQ(rows(), 3u);
+    h.model->stopForQuit();
+    h.settle();
+    EXPECT_TRUE(reset->done);
+    EXPECT_EQ(rows(), 3u) << "the reset went on after the quit";
+    EXPECT_NE(indexScalar(h.dataDirectory, oldWords), "0");
+    h.model.reset();
+    h.settle();
+
+    h.open();
+    h.settle();
+    EXPECT_TRUE(h.store().allFiles().empty());
+    EXPECT_EQ(indexScalar(h.dataDirectory, "SELECT count(*) FROM file_texts"), "0");
+    EXPECT_EQ(indexScalar(h.dataDirectory, oldWords), "0");
+    EXPECT_TRUE(h.model->files()->empty());
+    EXPECT_TRUE(h.model->folders()->isPaused());
+    EXPECT_FALSE(h.model->folders()->isIndexing());
+    EXPECT_EQ(h.model->statusMessage(), "Index cleared \u00b7 resume to rebuild");
+    EXPECT_TRUE(h.script->calls.empty());
+}
+
 // ---- Disconnection ------------------------------------------------------------------------
 
 TEST(AppModelDisconnection, PurgesEveryStoredFormOfTheFolder) {
@@ -338,6 +400,69 @@ TEST(AppModelDisconnection, AQuitStopsTheRemovalBetweenBatchesAndTheNextStartFin
     ASSERT_EQ(h.model->folders()->roots().size(), 1u);
     ASSERT_EQ(h.model->files()->size(), 1u);
     EXPECT_EQ(h.model->files()->front().path, b.path);
+}
+
+// At the next start after a quit stopped a disconnected folder's removal, its rows wait to be
+// removed: every search leaves them out, before and after the removal ends. The header's search
+// answers from the other folders even where the folder's rows would have filled its first pages,
+// Quick Search likewise, and the library never lists them.
+TEST(AppModelDisconnection, EverySearchLeavesOutAFolderWhoseRemovalAQuitStopped) {
+    MaintenanceHarness h({"A", "B"});
+    std::vector<FileRecord> ofA;
+    for (int i = 0; i < 1500; ++i)
+        ofA.push_back(record(h.roots[0], "report-a" + std::to_string(i) + ".txt", 2000 + i));
+    h.store().upsert(ofA);
+    const FileRecord b = record(h.roots[1], "report-b.txt", 1000);
+    h.store().upsert(b);
+    h.refresh();
+    h.store().setRemovalBatch(500);
+    auto rowsOfA = [&] { return h.store().scanRecords(h.roots[0]).size(); };
+    h.model->folders()->removeRoot(h.model->folders()->roots()[0]);
+    while (rowsOfA() == 1500u) {
+        ASSERT_TRUE(h.executor->runFirst()) << "the removal never began";
+        test::deliver();
+    }
+    test::deliver();
+    h.model->stopForQuit();
+    h.settle();
+    ASSERT_EQ(rowsOfA(), 1000u);
+    h.model.reset();
+    h.settle();
+
+    h.open();
+    h.settle();
+    auto expectOnlyTheOtherFolder = [&] {
+        h.model->setQuery("report");
+        h.model->search();
+        h.settle();
+        std::vector<std::string> found;
+        for (const LibraryRecord& record : h.model->results())
+            found.push_back(record.path);
+        EXPECT_EQ(found, std::vector<std::string>{b.path});
+        EXPECT_FALSE(h.model->hasMoreSearchResults());
+        std::optional<std::vector<std::string>> quick;
+        h.model->quickSearch("report", 10).then([&](std::vector<LibraryRecord> records) {
+            quick.emplace();
+            for (const LibraryRecord& record : records)
+                quick->push_back(record.path);
+        });
+        h.settle();
+        EXPECT_EQ(quick, std::vector<std::string>{b.path});
+        for (const LibraryRecord& record : *h.model->files())
+            EXPECT_EQ(record.path, b.path);
+    };
+    {
+        SCOPED_TRACE("while the rows wait to be removed");
+        ASSERT_EQ(rowsOfA(), 1000u);
+        expectOnlyTheOtherFolder();
+    }
+    h.refresh();
+    {
+        SCOPED_TRACE("once they are removed");
+        ASSERT_EQ(rowsOfA(), 0u);
+        ASSERT_EQ(h.model->files()->size(), 1u);
+        expectOnlyTheOtherFolder();
+    }
 }
 
 } // namespace

@@ -151,8 +151,11 @@ TEST(AppModelSearch, QuickSearchClampsItsLimitAndKeepsAvailableFolders) {
         });
         h.settle();
         ASSERT_TRUE(found);
-        // The newest record belongs to no connected folder and is left out of the answer.
-        EXPECT_EQ(found->size(), c.expected == 1 ? 0u : c.expected - 1) << c.limit;
+        // The newest record belongs to no connected folder: it is left out of the answer, and
+        // takes no place of another.
+        EXPECT_EQ(found->size(), c.expected) << c.limit;
+        for (const LibraryRecord& file : *found)
+            EXPECT_EQ(file.rootPath.str(), h.docs) << c.limit;
     }
     EXPECT_TRUE(h.model->results().empty()); // nothing was published
 }
