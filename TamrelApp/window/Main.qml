@@ -160,10 +160,14 @@ ApplicationWindow {
                     Layout.minimumWidth: 0
                     Layout.minimumHeight: 0
                     active: false
+                    // The section the page was made for: until the page of a new section
+                    // replaces it (the moment after the change), it is the page the user leaves.
+                    property int section: -1
 
                     function show(section: int, starting: bool) {
                         page.active = false;
                         page.asynchronous = starting;
+                        page.section = section;
                         page.source = SectionPages.pageUrl(section);
                         page.active = true;
                     }
@@ -305,7 +309,10 @@ ApplicationWindow {
     // stands (the file shown may have gone to the Trash).
     function placeKeyboardOnArrival(sheetClosing: bool): bool {
         const made = page.item;
-        if (!window.keyboardToPage || !window.active || !made)
+        // A control of the page the user leaves that hides as the way in lets go of the selection
+        // (the details of a file) asks before that page is replaced: the keyboard waits for the new
+        // one.
+        if (!window.keyboardToPage || !window.active || !made || page.section !== window.section)
             return false;
         if (!sheetClosing && window.openSheet())
             return false;
@@ -356,6 +363,11 @@ ApplicationWindow {
         const lostInPage = window.pageHeldFocus;
         window.pageHeldFocus = false;
         if (window.placeKeyboardOnArrival(false))
+            return;
+        // A way in whose page has yet to show what it lists (a new page, or files that other
+        // filters fill): the keyboard waits for it on the sidebar's entry, not on a control of
+        // the page that it would leave again.
+        if (window.keyboardToPage && window.parkOnSidebar())
             return;
         if (lostInPage && window.pagePlacesFocus())
             return;

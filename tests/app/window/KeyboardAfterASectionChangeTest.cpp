@@ -141,6 +141,28 @@ void onSidebarEntry(ArrivalWindow& w, const char* entry) {
 
 using ArrivalStep = std::function<void(ArrivalWindow&)>;
 
+// Where the user stands first: a file of `page`'s list chosen through its controller (named
+// `controller`, which selects by `selectName`), and a button of that file's details pane holding
+// the keyboard.
+ArrivalStep onTheDetailsOf(AppSection section, const char* page, const char* controller,
+                           const char* selectName) {
+    return [=](ArrivalWindow& w) {
+        ASSERT_TRUE(w.show(section, page));
+        QObject* screen = nullptr;
+        ASSERT_TRUE(w.waitFor([&] { return (screen = w.find(controller)) != nullptr; }));
+        const QString first = QString::fromStdString(w.model->files()->front().path);
+        // Chosen again until the page lists it: its files may come after the page.
+        QQuickItem* open = nullptr;
+        ASSERT_TRUE(w.waitFor([&] {
+            QMetaObject::invokeMethod(screen, selectName, Q_ARG(QString, first));
+            return (open = w.item("inspector-open")) && open->isVisible();
+        }));
+        open->forceActiveFocus(Qt::TabFocusReason);
+        w.settle();
+        ASSERT_EQ(w.window->activeFocusItem(), open);
+    };
+}
+
 ArrivalStep pressKeys(const char* sequence) {
     return [sequence](ArrivalWindow& w) {
         QTest::keySequence(w.window, QKeySequence(QString::fromLatin1(sequence)));
@@ -200,6 +222,32 @@ const WayIn kWaysIn[] = {
          ASSERT_TRUE(w.waitFor([&] { return w.model->section() == AppSection::files; }));
      },
      pressKeys("Ctrl+2"), AppSection::files, "library-page", Lands::onAFile, "library-grid"},
+    {"Ctrl1FromTheLibraryDetails",
+     onTheDetailsOf(AppSection::files, "library-page", "library-controller", "selectClicked"),
+     pressKeys("Ctrl+1"), AppSection::overview, "home-page", Lands::onAFile, "home-recent"},
+    {"Ctrl2FromTheLibraryDetails",
+     onTheDetailsOf(AppSection::files, "library-page", "library-controller", "selectClicked"),
+     pressKeys("Ctrl+2"), AppSection::files, "library-page", Lands::onAFile, "library-grid"},
+    {"Ctrl2FromTheDetailsOfASearch",
+     [](ArrivalWindow& w) {
+         ASSERT_TRUE(w.show(AppSection::overview, "home-page"));
+         QMetaObject::invokeMethod(w.find("header-bar"), "focusSearch");
+         for (const char letter : std::string("note"))
+             QTest::keyClick(w.window, letter);
+         ASSERT_TRUE(w.waitFor([&] { return w.model->section() == AppSection::files; }));
+         onTheDetailsOf(AppSection::files, "library-page", "library-controller",
+                        "selectClicked")(w);
+     },
+     pressKeys("Ctrl+2"), AppSection::files, "library-page", Lands::onAFile, "library-grid"},
+    {"Ctrl1FromTheDownloadsDetails",
+     onTheDetailsOf(AppSection::downloads, "downloads-page", "downloads-controller", "selectFile"),
+     pressKeys("Ctrl+1"), AppSection::overview, "home-page", Lands::onAFile, "home-recent"},
+    {"Ctrl2FromTheDownloadsDetails",
+     onTheDetailsOf(AppSection::downloads, "downloads-page", "downloads-controller", "selectFile"),
+     pressKeys("Ctrl+2"), AppSection::files, "library-page", Lands::onAFile, "library-grid"},
+    {"Ctrl4FromTheDownloadsDetails",
+     onTheDetailsOf(AppSection::downloads, "downloads-page", "downloads-controller", "selectFile"),
+     pressKeys("Ctrl+4"), AppSection::timeline, "timeline-page", Lands::onAFile, "timeline-list"},
     {"Ctrl3FromTheSidebar", standing(AppSection::overview, "home-page", "navigation-overview"),
      pressKeys("Ctrl+3"), AppSection::spaces, "projects-page", Lands::inThePage, "project-list"},
     {"Ctrl4FromTheSidebar", standing(AppSection::overview, "home-page", "navigation-overview"),
