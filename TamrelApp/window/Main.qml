@@ -304,7 +304,9 @@ ApplicationWindow {
     // A page with a list of files offers it (`arrivalList(): Item`, looked up by name: pages are
     // of many types), null while it has none to give, and says whether it knows what it shows
     // (`arrivalSettled(): bool`): without a list then, the keyboard goes to its first control.
-    // A page that offers neither has its first control take it. A sheet open over the page keeps
+    // A page without a list that learns what it shows after it is made (the vault's state) says
+    // so too, and its first control takes the keyboard once it does. A page that offers neither
+    // has its first control take it at once. A sheet open over the page keeps
     // the keyboard, unless it is the sheet that closes: that one gives it to the list as it
     // stands (the file shown may have gone to the Trash).
     function placeKeyboardOnArrival(sheetClosing: bool): bool {
@@ -329,7 +331,9 @@ ApplicationWindow {
             window.keyboardToPage = false;
             return true;
         }
-        if (offers && !window.callMade(made, "arrivalSettled"))
+        const settledName = "arrivalSettled";
+        if ((offers || typeof made[settledName] === "function")
+                && !window.callMade(made, settledName))
             return false;
         window.keyboardToPage = false;
         return window.enterRegion(page);

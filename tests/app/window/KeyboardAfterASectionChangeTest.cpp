@@ -7,7 +7,11 @@
 
 #include "index/IndexStore.h"
 #include "model/AppProjects.h"
+#include "model/VaultModel.h"
+#include "scaffold/AppContext.h"
+#include "screens/vault/VaultScreenFixture.h"
 #include "support/AppModelTestAccess.h"
+#include "support/ManualClock.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
 #include "view_support/KeyboardFocus.h"
@@ -20,9 +24,14 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
+#include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string_view>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace tamrel::test {
 namespace {
@@ -33,10 +42,15 @@ struct ArrivalWindow {
     ModelHarness models;
     AppModel* model = nullptr;
     std::unique_ptr<AppShell> shell;
+    // A vault not created yet, which the vault's page opens as the application's does: its state
+    // is read on the vault's worker when the page first asks.
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<VaultModel> vault;
     QmlHarness harness;
     QQuickWindow* window = nullptr;
 
-    explicit ArrivalWindow(int files = 3) {
+    // With `vaultPassword`, the vault is created with it first, and locked.
+    explicit ArrivalWindow(int files = 3, const std::string& vaultPassword = {}) {
         const std::string docs = models.connect({"Docs"}).front();
         for (int index = 0; index < files; ++index)
             models.home.createFile("Docs/note" + std::to_string(index) + ".txt", "words");
@@ -59,6 +73,11 @@ struct ArrivalWindow {
         model->projects()->addToSpace(all, model->projects()->spaces().front());
         models.settle();
         shell = std::make_unique<AppShell>(*model, AppShell::Hooks{});
+        if (!vaultPassword.empty())
+            QuickVaultStore(models.dataDirectory + "/Vault").create(vaultPassword);
+        vault = std::make_unique<VaultModel>(
+            std::make_unique<QuickVaultStore>(models.dataDirectory + "/Vault"), clock);
+        AppContext::attachVault(harness.engine(), vault.get());
         window = showMainWindow(harness, model, shell.get());
         if (!window)
             return;
@@ -66,6 +85,8 @@ struct ArrivalWindow {
         window->requestActivate();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
     }
+
+    ~ArrivalWindow() { clock->wakeAll(); }
 
     QObject* find(const char* name) const {
         return QmlHarness::find(window, QString::fromLatin1(name));
@@ -437,6 +458,104 @@ TEST(KeyboardAfterASectionChange, TabEntersAListTheSidebarReplacedFromItsStart) 
         EXPECT_TRUE(inView(moved));
     }
 }
+
+// The vault, shown by its keys or the Navigate menu, takes the keyboard in its password field on
+// the first visit of the run as on every later one: the page reads the vault's
+// state after it is made, and the keyboard waits for the field.
+// The vault's lock held by another process's open file, as another Tamrel holds it.
+class VaultHeldElsewhere {
+public:
+    explicit VaultHeldElsewhere(const std::string& folder) {
+        std::filesystem::create_directories(folder);
+        fd_ = ::open((folder + "/.vault-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~VaultHeldElsewhere() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    VaultHeldElsewhere(const VaultHeldElsewhere&) = delete;
+    VaultHeldElsewhere& operator=(const VaultHeldElsewhere&) = delete;
+
+    bool holds() const { return held_; }
+    void release() {
+        ::flock(fd_, LOCK_UN);
+        held_ = false;
+    }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+struct VaultVisit {
+    const char* name;
+    ArrivalStep go;
+    std::string password; // the vault's, when it was created before
+    const char* field;    // what a reader hears of the field
+};
+
+void PrintTo(const VaultVisit& visit, std::ostream* out) {
+    *out << visit.name;
+}
+
+class VaultArrival : public testing::TestWithParam<VaultVisit> {};
+
+TEST_P(VaultArrival, EveryVisitLandsInThePasswordField) {
+    const VaultVisit& way = GetParam();
+    AccessibilityRecorder reader;
+    ArrivalWindow w(3, way.password);
+    ASSERT_NE(w.window, nullptr);
+    // On the first visit the vault's state comes after the page shows: another Tamrel holds the
+    // vault for a moment, and the vault asks again a moment later.
+    VaultHeldElsewhere held(w.models.dataDirectory + "/Vault");
+    ASSERT_TRUE(held.holds());
+    for (const char* visit : {"first", "second"}) {
+        SCOPED_TRACE(visit);
+        standing(AppSection::overview, "home-page", "navigation-overview")(w);
+        if (testing::Test::HasFatalFailure())
+            return;
+        reader.events.clear();
+        way.go(w);
+        ASSERT_EQ(w.model->section(), AppSection::vault);
+        if (visit == std::string_view("first")) {
+            ASSERT_TRUE(w.waitFor([&] {
+                QObject* shown = w.page();
+                return shown && shown->objectName() == QLatin1String("vault-page") &&
+                       w.clock->pendingSleeps() == 1;
+            }));
+            w.settle();
+            held.release();
+            w.clock->advance(VaultModel::kBusyRetryDelays[0]);
+        }
+        const auto inTheField = [&] {
+            QQuickItem* focused = w.window->activeFocusItem();
+            return focused && focused->objectName() == QLatin1String("vault-password");
+        };
+        ASSERT_TRUE(w.waitFor(inTheField))
+            << "the keyboard is on " << focusName(w.window).toStdString();
+        w.settle();
+        EXPECT_TRUE(inTheField()) << "the keyboard moved on to "
+                                  << focusName(w.window).toStdString();
+        const QStringList moves =
+            reader.told().filter(QRegularExpression(QStringLiteral("^focus ")));
+        ASSERT_FALSE(moves.isEmpty());
+        EXPECT_TRUE(moves.back().startsWith(QStringLiteral("focus ") + way.field))
+            << moves.join(u" | ").toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, VaultArrival,
+    testing::Values(VaultVisit{"Ctrl5ToANewVault", pressKeys("Ctrl+5"), "",
+                               "Create a vault password"},
+                    VaultVisit{"NavigateMenuToANewVault", menuCommand("navigate-vault"), "",
+                               "Create a vault password"},
+                    VaultVisit{"Ctrl5ToALockedVault", pressKeys("Ctrl+5"), "a long enough secret",
+                               "Vault password"},
+                    VaultVisit{"NavigateMenuToALockedVault", menuCommand("navigate-vault"),
+                               "a long enough secret", "Vault password"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace tamrel::test
