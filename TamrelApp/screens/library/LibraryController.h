@@ -239,6 +239,9 @@ private:
     void onSelectedIDsChanged();
     void followSelection();
     void resetPages();
+    // Widens the pages of the shown layout to the selected file, so that a file shown here from
+    // elsewhere (Home, Quick Search) is a row of the list, whatever its place in it.
+    void showSelectedFile();
     void updateFolderFiles();
     void modelSet(AppModel* model) override;
     void updateLimits();

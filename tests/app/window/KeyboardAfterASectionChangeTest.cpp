@@ -24,6 +24,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -556,6 +557,90 @@ INSTANTIATE_TEST_SUITE_P(
                     VaultVisit{"NavigateMenuToALockedVault", menuCommand("navigate-vault"),
                                "a long enough secret", "Vault password"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A file that the library's first page of files leaves out (an old file copied in with its date
+// comes last of the files by date), shown from Home's recent files by Return or a double-click,
+// or from Quick Search: the library lists it, and the keyboard lands on its tile, in view, as the
+// details name it.
+struct FarShowing {
+    const char* name;
+    std::function<void(ArrivalWindow&, const LibraryRecord&)> show;
+};
+
+void PrintTo(const FarShowing& way, std::ostream* out) {
+    *out << way.name;
+}
+
+class FileShownBeyondTheFirstPage : public testing::TestWithParam<FarShowing> {};
+
+TEST_P(FileShownBeyondTheFirstPage, LandsOnItsTile) {
+    const FarShowing& way = GetParam();
+    ArrivalWindow w(230);
+    ASSERT_NE(w.window, nullptr);
+    // The last file added, dated long ago.
+    LibraryRecord old = w.model->files()->front();
+    Date newest = 0;
+    for (const LibraryRecord& file : *w.model->files())
+        newest = std::max(newest, file.indexedAt);
+    old.modifiedAt = 1000;
+    old.createdAt = 1000;
+    old.indexedAt = newest + 1000;
+    AppModelTestAccess::store(*w.model)->upsert(old.toFileRecord("words"));
+    w.model->refresh();
+    w.models.settle();
+    const QString path = QString::fromStdString(old.path);
+    ASSERT_TRUE(w.show(AppSection::overview, "home-page"));
+    QQuickItem* recent = nullptr;
+    ASSERT_TRUE(w.waitFor([&] {
+        recent = w.item("home-recent-0");
+        return recent && recent->property("path").toString() == path;
+    }));
+    onSidebarEntry(w, "navigation-overview");
+    AccessibilityRecorder reader;
+    way.show(w, old);
+    if (testing::Test::HasFatalFailure())
+        return;
+    ASSERT_EQ(w.model->section(), AppSection::files);
+
+    QQuickItem* grid = nullptr;
+    ASSERT_TRUE(w.waitFor([&] {
+        grid = w.item("library-grid");
+        return grid && w.keyboardWithin("library-grid") &&
+               fileUnderKeyboard(w.window, KeyboardFile::either) == path;
+    })) << "the keyboard is on "
+        << focusName(w.window).toStdString() << ", file "
+        << fileUnderKeyboard(w.window, KeyboardFile::either).toStdString();
+    ASSERT_TRUE(w.model->selectedFile());
+    EXPECT_EQ(QString::fromStdString(w.model->selectedFile()->path), path);
+    ASSERT_TRUE(drawFrames(w.window));
+    auto* tile = grid->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(tile, nullptr);
+    const QRectF shown = tile->mapRectToItem(grid, QRectF(0, 0, tile->width(), tile->height()));
+    EXPECT_GE(shown.top(), -0.5) << "the tile is above the grid's view";
+    EXPECT_LE(shown.bottom(), grid->height() + 0.5) << "the tile is below the grid's view";
+    const QStringList moves = reader.told().filter(QRegularExpression(QStringLiteral("^focus ")));
+    ASSERT_FALSE(moves.isEmpty());
+    EXPECT_TRUE(
+        moves.back().startsWith(QStringLiteral("focus ") + QString::fromStdString(old.name)))
+        << moves.join(u" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FileShownBeyondTheFirstPage,
+                         testing::Values(FarShowing{"HomeRecentByReturn",
+                                                    [](ArrivalWindow& w, const LibraryRecord&) {
+                                                        pressOn(w, "home-recent-0", Qt::Key_Return);
+                                                    }},
+                                         FarShowing{"HomeRecentByDoubleClick",
+                                                    [](ArrivalWindow& w, const LibraryRecord&) {
+                                                        doubleClickOn(w, "home-recent-0");
+                                                    }},
+                                         FarShowing{
+                                             "QuickSearch",
+                                             [](ArrivalWindow& w, const LibraryRecord& file) {
+                                                 w.shell->showInLibrary(file, QString());
+                                                 w.settle();
+                                             }}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace tamrel::test
