@@ -743,6 +743,106 @@ TEST_F(LibraryKeyboardTest, TabIntoTheTableOfAnotherViewTellsOfItsOwnFiles) {
     }
 }
 
+// Files in two folders, `perFolder` each, newest first in the order they are named: `a/` holds
+// the newer half, `b/` the older.
+std::vector<LibraryRecord> filesInTwoFolders(const TempDir& notes, int perFolder) {
+    std::vector<LibraryRecord> records;
+    for (const char* folder : {"a", "b"}) {
+        for (int number = 0; number < perFolder; ++number) {
+            LibraryRecord record;
+            record.name = "note-" + std::to_string(100 + number) + ".txt";
+            record.path = notes.createFile(std::string(folder) + "/" + record.name, "notes");
+            record.kind = FileKind::document;
+            record.size = 2000;
+            record.modifiedAt = 1'000'000 - static_cast<double>(records.size());
+            records.push_back(record);
+        }
+    }
+    return records;
+}
+
+// Where the row of `list` the keyboard is on stands in its view: whether all of it shows.
+bool currentRowInView(QQuickItem* list) {
+    auto* current = list->property("currentItem").value<QQuickItem*>();
+    if (!current)
+        return false;
+    const QRectF shown = current->mapRectToItem(list, current->boundingRect());
+    return shown.top() >= -0.5 && shown.bottom() <= list->height() + 0.5;
+}
+
+// The table, left for the columns and shown again: Tab enters it on a row in view, the selected
+// file's when one is selected (in the columns meanwhile, or before), else where it left, and a
+// reader hears that row.
+struct ColumnsVisitCase {
+    const char* name;
+    // What the user does in the columns, with the keyboard far down the table before.
+    std::function<void(LibraryKeyboardTest&)> inTheColumns;
+    const char* landsOn; // the file the keyboard enters the table on
+};
+
+void PrintTo(const ColumnsVisitCase& visit, std::ostream* out) {
+    *out << visit.name;
+}
+
+class TableAfterTheColumns : public LibraryKeyboardTest,
+                             public ::testing::WithParamInterface<ColumnsVisitCase> {};
+
+TEST_P(TableAfterTheColumns, TabEntersTheTableOnARowInView) {
+    const ColumnsVisitCase& visit = GetParam();
+    open(filesInTwoFolders(notes, 40));
+    controller->setLayout(LibraryController::List);
+    settle(*executor);
+    auto* table = qobject_cast<QQuickItem*>(find("library-table-rows"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->property("count").toInt() == 80; }));
+    ASSERT_TRUE(tabTo(QStringLiteral("library-table-rows")));
+    for (int step = 0; step < 36; ++step)
+        key(Qt::Key_Down);
+    ASSERT_EQ(controller->selectedFilePath().toStdString(), notes / "a/note-135.txt");
+    ASSERT_TRUE(drawFrames(window.get()));
+    // The arrows glide the rows after the keyboard.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return currentRowInView(table); }));
+
+    auto* picker = qobject_cast<QQuickItem*>(find("library-view-list"));
+    ASSERT_NE(picker, nullptr);
+    picker->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Right);
+    ASSERT_EQ(controller->layout(), LibraryController::Columns);
+    visit.inTheColumns(*this);
+    settle(*executor);
+    key(Qt::Key_Left);
+    ASSERT_EQ(controller->layout(), LibraryController::List);
+    settle(*executor);
+
+    accessibility.events.clear();
+    ASSERT_TRUE(tabTo(QStringLiteral("library-table-rows")));
+    const QString expected = QString::fromStdString(notes / visit.landsOn);
+    auto* current = table->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(current, nullptr) << "the keyboard entered on no row";
+    EXPECT_EQ(current->property("path").toString().toStdString(), expected.toStdString());
+    // In view as a reader is told of it, and still once the window has drawn it.
+    EXPECT_TRUE(currentRowInView(table)) << "the row the keyboard entered on is out of view";
+    ASSERT_TRUE(drawFrames(window.get()));
+    EXPECT_TRUE(currentRowInView(table)) << "the rows moved the keyboard's row out of view";
+    const QStringList focus =
+        accessibility.told().filter(QRegularExpression(QStringLiteral("^focus ")));
+    ASSERT_FALSE(focus.isEmpty());
+    EXPECT_TRUE(focus.back().contains(expected.mid(expected.lastIndexOf(u'/') + 1)))
+        << focus.back().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visits, TableAfterTheColumns,
+    ::testing::Values(
+        ColumnsVisitCase{"NothingDoneThere", [](LibraryKeyboardTest&) {}, "a/note-135.txt"},
+        ColumnsVisitCase{"AFileOfAnotherFolderSelected",
+                         [](LibraryKeyboardTest& fixture) {
+                             fixture.controller->select(
+                                 QString::fromStdString(fixture.notes / "b/note-130.txt"), false);
+                         },
+                         "b/note-130.txt"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // Tab enters the files on the selected one, where the inspector already is, and the arrows go on
 // from it.
 class LibraryEntryKeys : public LibraryKeyboardTest,
