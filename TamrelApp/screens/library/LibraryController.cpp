@@ -379,6 +379,18 @@ bool LibraryController::openSelectedFolder() {
     return false;
 }
 
+void LibraryController::chooseFolder(const QString& folder) {
+    if (source_ && !selectingFiles_) {
+        if (presentedRecord(folder.toStdString()))
+            select(folder, false);
+        else
+            clearSelection();
+    }
+    setFolder(folder);
+    // Chosen with this selection, even when the folder was already open: the columns keep it.
+    selectionAtFolderChoice_ = selectedFilePath();
+}
+
 void LibraryController::clearSelection() {
     if (!source_ || source_->selectedIDs().empty())
         return;

@@ -55,16 +55,26 @@ QtObject {
     readonly property Connections replacement: Connections {
         target: place.library
         function onListReplaced() {
-            place.path = "";
-            place.row = -1;
-            place.awaited = "";
-            place.landedPath = "";
-            place.left = "";
-            if (place.view.activeFocus)
-                return;
-            place.replaced = true;
-            place.view.positionViewAtBeginning();
+            place.forget();
         }
+        // Another folder's files in the columns: the keyboard enters them from their first, not
+        // on the row it left in the folder before.
+        function onFolderChanged() {
+            if (place.opensSelectedFolder)
+                place.forget();
+        }
+    }
+    // The keyboard enters the files from their start, in view.
+    function forget() {
+        place.path = "";
+        place.row = -1;
+        place.awaited = "";
+        place.landedPath = "";
+        place.left = "";
+        if (place.view.activeFocus)
+            return;
+        place.replaced = true;
+        place.view.positionViewAtBeginning();
     }
 
     // Files that leave and come under a list that holds the keyboard (a Trash or a Rename
