@@ -181,6 +181,20 @@ QtObject {
         view.highlightMoveDuration = duration;
     }
 
+    // The keyboard enters `view` (a ListView or GridView) on the row at `index`, -1 for none: the
+    // row becomes the current one and shows at once. A view glides after a new current row from
+    // where its highlight stood, the top of rows that came anew (after a change of layout): a
+    // reader would be told of a row out of view while the eye follows a long scroll. A row a click
+    // entered on stays where it stands under the pointer (`currentByPointer`).
+    function enterOn(view, index: int) {
+        const duration = view.highlightMoveDuration;
+        view.highlightMoveDuration = 0;
+        view.currentIndex = index;
+        if (index >= 0 && !Kit.pointing)
+            view.positionViewAtIndex(index, ItemView.Contain);
+        view.highlightMoveDuration = duration;
+    }
+
     // The current item of a ListView or GridView as its rows stand now. A view takes its model's
     // edits in only when it next lays out, on its next frame: until then its current index and
     // item still count the rows as they were, and a key that came between would act on a row

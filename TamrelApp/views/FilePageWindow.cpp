@@ -30,4 +30,13 @@ bool FilePageWindow::showMore(std::int64_t total) {
     return limit != before;
 }
 
+bool FilePageWindow::showEntry(std::int64_t index, std::int64_t total) {
+    if (index < limit || index >= total)
+        return false;
+    const std::int64_t page = std::max<std::int64_t>(pageSize, 1);
+    const std::int64_t pages = index / page + 1;
+    limit = std::min(total, std::max(limit, pages * page));
+    return true;
+}
+
 } // namespace tamrel

@@ -21,6 +21,10 @@ struct FilePageWindow {
     void loadMore(std::int64_t total);
     // loadMore that says whether anything more is shown.
     bool showMore(std::int64_t total);
+    // Widens the window by whole pages until it shows the entry at `index` of `total` (a file
+    // shown from elsewhere); whether anything more is shown. An index outside `total` widens
+    // nothing.
+    bool showEntry(std::int64_t index, std::int64_t total);
     void reset() { limit = pageSize; }
 
     bool operator==(const FilePageWindow&) const = default;

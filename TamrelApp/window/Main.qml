@@ -160,10 +160,14 @@ ApplicationWindow {
                     Layout.minimumWidth: 0
                     Layout.minimumHeight: 0
                     active: false
+                    // The section the page was made for: until the page of a new section
+                    // replaces it (the moment after the change), it is the page the user leaves.
+                    property int section: -1
 
                     function show(section: int, starting: bool) {
                         page.active = false;
                         page.asynchronous = starting;
+                        page.section = section;
                         page.source = SectionPages.pageUrl(section);
                         page.active = true;
                     }
@@ -300,12 +304,17 @@ ApplicationWindow {
     // A page with a list of files offers it (`arrivalList(): Item`, looked up by name: pages are
     // of many types), null while it has none to give, and says whether it knows what it shows
     // (`arrivalSettled(): bool`): without a list then, the keyboard goes to its first control.
-    // A page that offers neither has its first control take it. A sheet open over the page keeps
+    // A page without a list that learns what it shows after it is made (the vault's state) says
+    // so too, and its first control takes the keyboard once it does. A page that offers neither
+    // has its first control take it at once. A sheet open over the page keeps
     // the keyboard, unless it is the sheet that closes: that one gives it to the list as it
     // stands (the file shown may have gone to the Trash).
     function placeKeyboardOnArrival(sheetClosing: bool): bool {
         const made = page.item;
-        if (!window.keyboardToPage || !window.active || !made)
+        // A control of the page the user leaves that hides as the way in lets go of the selection
+        // (the details of a file) asks before that page is replaced: the keyboard waits for the new
+        // one.
+        if (!window.keyboardToPage || !window.active || !made || page.section !== window.section)
             return false;
         if (!sheetClosing && window.openSheet())
             return false;
@@ -322,7 +331,9 @@ ApplicationWindow {
             window.keyboardToPage = false;
             return true;
         }
-        if (offers && !window.callMade(made, "arrivalSettled"))
+        const settledName = "arrivalSettled";
+        if ((offers || typeof made[settledName] === "function")
+                && !window.callMade(made, settledName))
             return false;
         window.keyboardToPage = false;
         return window.enterRegion(page);
@@ -356,6 +367,11 @@ ApplicationWindow {
         const lostInPage = window.pageHeldFocus;
         window.pageHeldFocus = false;
         if (window.placeKeyboardOnArrival(false))
+            return;
+        // A way in whose page has yet to show what it lists (a new page, or files that other
+        // filters fill): the keyboard waits for it on the sidebar's entry, not on a control of
+        // the page that it would leave again.
+        if (window.keyboardToPage && window.parkOnSidebar())
             return;
         if (lostInPage && window.pagePlacesFocus())
             return;

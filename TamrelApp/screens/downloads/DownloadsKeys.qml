@@ -97,9 +97,10 @@ QtObject {
         function onActiveFocusChanged() {
             if (!keys.view.activeFocus)
                 return;
+            // It shows at once: the rows came anew after a change of layout.
             const selected = keys.downloads.selectedRow();
-            if (selected >= 0 && selected !== keys.view.currentIndex)
-                keys.view.currentIndex = selected;
+            if (selected >= 0)
+                Kit.enterOn(keys.view, selected);
         }
     }
 }

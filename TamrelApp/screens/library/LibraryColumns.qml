@@ -61,9 +61,19 @@ RowLayout {
                     if (!folder.highlighted)
                         folder.clicked();
                 }
-                event.accepted = fileList.count > 0;
-                if (event.accepted)
-                    fileList.forceActiveFocus(Qt.TabFocusReason);
+                event.accepted = folderList.enterFiles();
+            }
+            // The keyboard goes into the files of the folder open beside it. With nothing
+            // selected (a folder the library does not list was chosen), the details name the
+            // file it lands on, as they do the file the arrows move to.
+            function enterFiles(): bool {
+                if (fileList.count === 0)
+                    return false;
+                fileList.forceActiveFocus(Qt.TabFocusReason);
+                const landed = filesPlace.currentPath();
+                if (landed.length > 0 && columns.library.selectedCount === 0 && !columns.library.selectingFiles)
+                    columns.library.select(landed, false);
+                return true;
             }
             delegate: ItemDelegate {
                 id: folderRow
@@ -129,11 +139,19 @@ RowLayout {
                 // keys go on from it, and no file's ring stays behind beside the details.
                 onClicked: {
                     Kit.currentByPointer(folderList, folderRow.index);
-                    columns.library.folder = folderRow.path;
+                    columns.library.chooseFolder(folderRow.path);
                 }
-                // Return opens the folder the keyboard is on, as a click does.
-                Keys.onReturnPressed: folderRow.clicked()
-                Keys.onEnterPressed: folderRow.clicked()
+                // Return opens the folder the keyboard is on, as a click does; on the folder
+                // already open, it goes into its files, as Return on a folder among the files
+                // does.
+                function open() {
+                    if (folderRow.highlighted)
+                        folderList.enterFiles();
+                    else
+                        folderRow.clicked();
+                }
+                Keys.onReturnPressed: folderRow.open()
+                Keys.onEnterPressed: folderRow.open()
             }
         }
 
@@ -181,6 +199,7 @@ RowLayout {
             property bool movingByKey: false
 
             LibraryKeyboardPlace {
+                id: filesPlace
                 view: fileList
                 library: columns.library
                 opensSelectedFolder: true

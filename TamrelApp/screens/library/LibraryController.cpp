@@ -95,7 +95,10 @@ void LibraryController::start() {
         if (!inClick_)
             onSelectedIDsChanged();
     });
-    connect(source, &LibrarySource::selectedFileChanged, this, [this] { refresh(); });
+    connect(source, &LibrarySource::selectedFileChanged, this, [this] {
+        showSelectedFile();
+        refresh();
+    });
     connect(source, &LibrarySource::searchPagingChanged, this, [this] { refresh(); });
     connect(source, &LibrarySource::copyTextChanged, this, [this] { refresh(); });
     connect(source, &LibrarySource::savedSearchesChanged, this, [this] { refresh(); });
@@ -177,7 +180,38 @@ void LibraryController::applyPresentation(SharedPresented presented,
     folders_.setContent(LibraryFolderListModel::Folders(presented_, &presentation.parentPaths),
                         folderPage_.limit);
     updateFolderFiles();
+    showSelectedFile();
     refresh();
+}
+
+void LibraryController::showSelectedFile() {
+    const std::optional<LibraryRecord> selected = source_ ? source_->selectedFile() : std::nullopt;
+    if (!selected || !presented_)
+        return;
+    const LibraryPresentation& presentation = presented_->presentation;
+    const PresentedRecords& records = *presented_->records;
+    const auto indexOf = [&](const std::vector<LibraryPresentation::Position>& positions) {
+        const auto found = std::find_if(positions.begin(), positions.end(), [&](auto position) {
+            return records[position].path == selected->path;
+        });
+        return found == positions.end() ? std::int64_t{-1}
+                                        : static_cast<std::int64_t>(found - positions.begin());
+    };
+    const auto count = [](const auto& list) { return static_cast<std::int64_t>(list.size()); };
+    bool widened = false;
+    if (layout_ != Columns) {
+        if (files_.rowOf(QString::fromStdString(selected->path)) >= 0)
+            return;
+        widened = filePage_.showEntry(indexOf(presentation.files), count(presentation.files));
+    } else if (const std::optional<std::string> active = activeFolderPath()) {
+        const auto& parents = presentation.parentPaths;
+        const auto folder = std::find(parents.begin(), parents.end(), *active) - parents.begin();
+        widened = folderPage_.showEntry(folder, count(parents));
+        const auto& files = presentation.filesOf(*active);
+        widened = filePage_.showEntry(indexOf(files), count(files)) || widened;
+    }
+    if (widened)
+        updateLimits();
 }
 
 void LibraryController::updateFolderFiles() {
@@ -345,6 +379,18 @@ bool LibraryController::openSelectedFolder() {
     return false;
 }
 
+void LibraryController::chooseFolder(const QString& folder) {
+    if (source_ && !selectingFiles_) {
+        if (presentedRecord(folder.toStdString()))
+            select(folder, false);
+        else
+            clearSelection();
+    }
+    setFolder(folder);
+    // Chosen with this selection, even when the folder was already open: the columns keep it.
+    selectionAtFolderChoice_ = selectedFilePath();
+}
+
 void LibraryController::clearSelection() {
     if (!source_ || source_->selectedIDs().empty())
         return;
@@ -427,6 +473,7 @@ void LibraryController::setLayout(Layout layout) {
     // keyboard enters them on the file the details name.
     if (layout_ == Columns)
         openSelectedFolder();
+    showSelectedFile();
     emit layoutChanged();
     refresh();
 }
@@ -468,6 +515,7 @@ void LibraryController::setFolder(const QString& folder) {
     filePage_.reset();
     updateLimits();
     updateFolderFiles();
+    showSelectedFile();
     refresh();
 }
 

@@ -156,6 +156,10 @@ public:
     // was (in another layout). False, and the folder as it was, when a folder was chosen with
     // this selection, no file is selected or no folder lists it.
     Q_INVOKABLE bool openSelectedFolder();
+    // A folder the user chooses in the columns shows its files, and the details name the folder
+    // itself where the library lists it, else nothing: no file of another folder stays selected
+    // beside them. Select mode keeps the files it collects.
+    Q_INVOKABLE void chooseFolder(const QString& folder);
     // The table's own gestures over its shown rows.
     Q_INVOKABLE void tableClick(int row, bool control, bool shift);
     // The row of `path` among the files shown, or -1.
@@ -239,6 +243,9 @@ private:
     void onSelectedIDsChanged();
     void followSelection();
     void resetPages();
+    // Widens the pages of the shown layout to the selected file, so that a file shown here from
+    // elsewhere (Home, Quick Search) is a row of the list, whatever its place in it.
+    void showSelectedFile();
     void updateFolderFiles();
     void modelSet(AppModel* model) override;
     void updateLimits();

@@ -1,5 +1,6 @@
 import QtQuick
 import Tamrel
+import Tamrel.kit
 
 // Where the keyboard was in a list of files when it left, so that it comes back to the selected
 // file, else to the same file, else (that file went to the Trash or was renamed away) to the file
@@ -54,16 +55,26 @@ QtObject {
     readonly property Connections replacement: Connections {
         target: place.library
         function onListReplaced() {
-            place.path = "";
-            place.row = -1;
-            place.awaited = "";
-            place.landedPath = "";
-            place.left = "";
-            if (place.view.activeFocus)
-                return;
-            place.replaced = true;
-            place.view.positionViewAtBeginning();
+            place.forget();
         }
+        // Another folder's files in the columns: the keyboard enters them from their first, not
+        // on the row it left in the folder before.
+        function onFolderChanged() {
+            if (place.opensSelectedFolder)
+                place.forget();
+        }
+    }
+    // The keyboard enters the files from their start, in view.
+    function forget() {
+        place.path = "";
+        place.row = -1;
+        place.awaited = "";
+        place.landedPath = "";
+        place.left = "";
+        if (place.view.activeFocus)
+            return;
+        place.replaced = true;
+        place.view.positionViewAtBeginning();
     }
 
     // Files that leave and come under a list that holds the keyboard (a Trash or a Rename
@@ -163,8 +174,9 @@ QtObject {
             place.view.forceLayout();
             selectedRow = files.rowOf(place.library.selectedFilePath);
         }
+        // The row it enters on shows at once (its rows came anew after a change of layout).
         if (selectedRow >= 0)
-            place.view.currentIndex = selectedRow;
+            Kit.enterOn(place.view, selectedRow);
         else if (replaced) {
             place.view.currentIndex = place.startsOnNoRow || place.view.count === 0 ? -1 : 0;
             place.view.positionViewAtBeginning();
@@ -173,7 +185,7 @@ QtObject {
             if (renamed.length > 0)
                 place.path = renamed;
             const waiting = renamed.length > 0 || place.awaited === place.path;
-            place.view.currentIndex = files.landingRow(place.path, place.row);
+            Kit.enterOn(place.view, files.landingRow(place.path, place.row));
             place.landedPath = place.currentPath();
             place.awaited = waiting && files.rowOf(place.path) < 0 ? place.path : "";
         } else if (place.startsOnNoRow) {

@@ -43,6 +43,14 @@ Item {
             page.focusTarget = passwordCard.passwordField;
     }
 
+    // Shown from elsewhere (its keys, the Navigate menu), the page has its first control take the
+    // keyboard once it knows the vault's state: on the first visit of a run that is read after
+    // the page is made, and the page has no control to give before.
+    function arrivalSettled(): bool {
+        return page.vault !== null && page.vault.phase !== VaultModel.Loading;
+    }
+    signal arrivalChanged()
+
     // After a create, an unlock or a lock the keyboard goes on to what the user needs next: the
     // add button once the vault is open, the password field once it is locked. It moves when the
     // user asked for the change on this page or held the keyboard here; an automatic lock leaves
@@ -95,6 +103,7 @@ Item {
     Connections {
         target: page.vault
         function onPhaseChanged() {
+            page.arrivalChanged();
             if (!page.arrived) {
                 page.arrive();
                 return;

@@ -40,6 +40,42 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadMoreCase{"negativePage", -10, 2, {2}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+struct ShowEntryCase {
+    const char* name;
+    std::int64_t pageSize;
+    std::int64_t limitBefore;
+    std::int64_t index;
+    std::int64_t total;
+    std::int64_t limitAfter;
+};
+
+class ShowEntryTest : public ::testing::TestWithParam<ShowEntryCase> {};
+
+// A file shown from elsewhere far down a long list: the window widens by whole pages to it,
+// never past the end, and leaves a window that shows it already as it is.
+TEST_P(ShowEntryTest, WidensByWholePagesToTheEntry) {
+    const ShowEntryCase& c = GetParam();
+    FilePageWindow window{c.pageSize, c.limitBefore};
+    EXPECT_EQ(window.showEntry(c.index, c.total), c.limitAfter != c.limitBefore);
+    EXPECT_EQ(window.limit, c.limitAfter);
+    if (c.index >= 0 && c.index < c.total) {
+        EXPECT_LT(c.index, window.visibleCount(c.total));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ShowEntryTest,
+    ::testing::Values(ShowEntryCase{"alreadyShown", 200, 200, 199, 1000, 200},
+                      ShowEntryCase{"firstOfTheNextPage", 200, 200, 200, 1000, 400},
+                      ShowEntryCase{"lastOfTheNextPage", 200, 200, 399, 1000, 400},
+                      ShowEntryCase{"severalPagesOn", 200, 200, 829, 1000, 1000},
+                      ShowEntryCase{"pastThePageInAWiderWindow", 200, 600, 650, 1000, 800},
+                      ShowEntryCase{"theLastEntryOfAShortLastPage", 200, 200, 229, 230, 230},
+                      ShowEntryCase{"outsideTheList", 200, 200, 230, 230, 200},
+                      ShowEntryCase{"noEntry", 200, 200, -1, 230, 200},
+                      ShowEntryCase{"zeroPage", 0, 1, 2, 5, 3}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST(FilePageWindowTest, ShrunkCollectionShowsAllAndOffersNothingMore) {
     FilePageWindow window = FilePageWindow::ofPageSize(200);
     window.loadMore(1000);

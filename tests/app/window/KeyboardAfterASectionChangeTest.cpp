@@ -7,7 +7,11 @@
 
 #include "index/IndexStore.h"
 #include "model/AppProjects.h"
+#include "model/VaultModel.h"
+#include "scaffold/AppContext.h"
+#include "screens/vault/VaultScreenFixture.h"
 #include "support/AppModelTestAccess.h"
+#include "support/ManualClock.h"
 #include "support/ModelHarness.h"
 #include "view_support/AccessibleTree.h"
 #include "view_support/KeyboardFocus.h"
@@ -20,9 +24,15 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string_view>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace tamrel::test {
 namespace {
@@ -33,10 +43,15 @@ struct ArrivalWindow {
     ModelHarness models;
     AppModel* model = nullptr;
     std::unique_ptr<AppShell> shell;
+    // A vault not created yet, which the vault's page opens as the application's does: its state
+    // is read on the vault's worker when the page first asks.
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<VaultModel> vault;
     QmlHarness harness;
     QQuickWindow* window = nullptr;
 
-    explicit ArrivalWindow(int files = 3) {
+    // With `vaultPassword`, the vault is created with it first, and locked.
+    explicit ArrivalWindow(int files = 3, const std::string& vaultPassword = {}) {
         const std::string docs = models.connect({"Docs"}).front();
         for (int index = 0; index < files; ++index)
             models.home.createFile("Docs/note" + std::to_string(index) + ".txt", "words");
@@ -59,6 +74,11 @@ struct ArrivalWindow {
         model->projects()->addToSpace(all, model->projects()->spaces().front());
         models.settle();
         shell = std::make_unique<AppShell>(*model, AppShell::Hooks{});
+        if (!vaultPassword.empty())
+            QuickVaultStore(models.dataDirectory + "/Vault").create(vaultPassword);
+        vault = std::make_unique<VaultModel>(
+            std::make_unique<QuickVaultStore>(models.dataDirectory + "/Vault"), clock);
+        AppContext::attachVault(harness.engine(), vault.get());
         window = showMainWindow(harness, model, shell.get());
         if (!window)
             return;
@@ -66,6 +86,8 @@ struct ArrivalWindow {
         window->requestActivate();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
     }
+
+    ~ArrivalWindow() { clock->wakeAll(); }
 
     QObject* find(const char* name) const {
         return QmlHarness::find(window, QString::fromLatin1(name));
@@ -141,6 +163,28 @@ void onSidebarEntry(ArrivalWindow& w, const char* entry) {
 
 using ArrivalStep = std::function<void(ArrivalWindow&)>;
 
+// Where the user stands first: a file of `page`'s list chosen through its controller (named
+// `controller`, which selects by `selectName`), and a button of that file's details pane holding
+// the keyboard.
+ArrivalStep onTheDetailsOf(AppSection section, const char* page, const char* controller,
+                           const char* selectName) {
+    return [=](ArrivalWindow& w) {
+        ASSERT_TRUE(w.show(section, page));
+        QObject* screen = nullptr;
+        ASSERT_TRUE(w.waitFor([&] { return (screen = w.find(controller)) != nullptr; }));
+        const QString first = QString::fromStdString(w.model->files()->front().path);
+        // Chosen again until the page lists it: its files may come after the page.
+        QQuickItem* open = nullptr;
+        ASSERT_TRUE(w.waitFor([&] {
+            QMetaObject::invokeMethod(screen, selectName, Q_ARG(QString, first));
+            return (open = w.item("inspector-open")) && open->isVisible();
+        }));
+        open->forceActiveFocus(Qt::TabFocusReason);
+        w.settle();
+        ASSERT_EQ(w.window->activeFocusItem(), open);
+    };
+}
+
 ArrivalStep pressKeys(const char* sequence) {
     return [sequence](ArrivalWindow& w) {
         QTest::keySequence(w.window, QKeySequence(QString::fromLatin1(sequence)));
@@ -200,6 +244,32 @@ const WayIn kWaysIn[] = {
          ASSERT_TRUE(w.waitFor([&] { return w.model->section() == AppSection::files; }));
      },
      pressKeys("Ctrl+2"), AppSection::files, "library-page", Lands::onAFile, "library-grid"},
+    {"Ctrl1FromTheLibraryDetails",
+     onTheDetailsOf(AppSection::files, "library-page", "library-controller", "selectClicked"),
+     pressKeys("Ctrl+1"), AppSection::overview, "home-page", Lands::onAFile, "home-recent"},
+    {"Ctrl2FromTheLibraryDetails",
+     onTheDetailsOf(AppSection::files, "library-page", "library-controller", "selectClicked"),
+     pressKeys("Ctrl+2"), AppSection::files, "library-page", Lands::onAFile, "library-grid"},
+    {"Ctrl2FromTheDetailsOfASearch",
+     [](ArrivalWindow& w) {
+         ASSERT_TRUE(w.show(AppSection::overview, "home-page"));
+         QMetaObject::invokeMethod(w.find("header-bar"), "focusSearch");
+         for (const char letter : std::string("note"))
+             QTest::keyClick(w.window, letter);
+         ASSERT_TRUE(w.waitFor([&] { return w.model->section() == AppSection::files; }));
+         onTheDetailsOf(AppSection::files, "library-page", "library-controller",
+                        "selectClicked")(w);
+     },
+     pressKeys("Ctrl+2"), AppSection::files, "library-page", Lands::onAFile, "library-grid"},
+    {"Ctrl1FromTheDownloadsDetails",
+     onTheDetailsOf(AppSection::downloads, "downloads-page", "downloads-controller", "selectFile"),
+     pressKeys("Ctrl+1"), AppSection::overview, "home-page", Lands::onAFile, "home-recent"},
+    {"Ctrl2FromTheDownloadsDetails",
+     onTheDetailsOf(AppSection::downloads, "downloads-page", "downloads-controller", "selectFile"),
+     pressKeys("Ctrl+2"), AppSection::files, "library-page", Lands::onAFile, "library-grid"},
+    {"Ctrl4FromTheDownloadsDetails",
+     onTheDetailsOf(AppSection::downloads, "downloads-page", "downloads-controller", "selectFile"),
+     pressKeys("Ctrl+4"), AppSection::timeline, "timeline-page", Lands::onAFile, "timeline-list"},
     {"Ctrl3FromTheSidebar", standing(AppSection::overview, "home-page", "navigation-overview"),
      pressKeys("Ctrl+3"), AppSection::spaces, "projects-page", Lands::inThePage, "project-list"},
     {"Ctrl4FromTheSidebar", standing(AppSection::overview, "home-page", "navigation-overview"),
@@ -389,6 +459,188 @@ TEST(KeyboardAfterASectionChange, TabEntersAListTheSidebarReplacedFromItsStart) 
         EXPECT_TRUE(inView(moved));
     }
 }
+
+// The vault, shown by its keys or the Navigate menu, takes the keyboard in its password field on
+// the first visit of the run as on every later one: the page reads the vault's
+// state after it is made, and the keyboard waits for the field.
+// The vault's lock held by another process's open file, as another Tamrel holds it.
+class VaultHeldElsewhere {
+public:
+    explicit VaultHeldElsewhere(const std::string& folder) {
+        std::filesystem::create_directories(folder);
+        fd_ = ::open((folder + "/.vault-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~VaultHeldElsewhere() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    VaultHeldElsewhere(const VaultHeldElsewhere&) = delete;
+    VaultHeldElsewhere& operator=(const VaultHeldElsewhere&) = delete;
+
+    bool holds() const { return held_; }
+    void release() {
+        ::flock(fd_, LOCK_UN);
+        held_ = false;
+    }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+struct VaultVisit {
+    const char* name;
+    ArrivalStep go;
+    std::string password; // the vault's, when it was created before
+    const char* field;    // what a reader hears of the field
+};
+
+void PrintTo(const VaultVisit& visit, std::ostream* out) {
+    *out << visit.name;
+}
+
+class VaultArrival : public testing::TestWithParam<VaultVisit> {};
+
+TEST_P(VaultArrival, EveryVisitLandsInThePasswordField) {
+    const VaultVisit& way = GetParam();
+    AccessibilityRecorder reader;
+    ArrivalWindow w(3, way.password);
+    ASSERT_NE(w.window, nullptr);
+    // On the first visit the vault's state comes after the page shows: another Tamrel holds the
+    // vault for a moment, and the vault asks again a moment later.
+    VaultHeldElsewhere held(w.models.dataDirectory + "/Vault");
+    ASSERT_TRUE(held.holds());
+    for (const char* visit : {"first", "second"}) {
+        SCOPED_TRACE(visit);
+        standing(AppSection::overview, "home-page", "navigation-overview")(w);
+        if (testing::Test::HasFatalFailure())
+            return;
+        reader.events.clear();
+        way.go(w);
+        ASSERT_EQ(w.model->section(), AppSection::vault);
+        if (visit == std::string_view("first")) {
+            ASSERT_TRUE(w.waitFor([&] {
+                QObject* shown = w.page();
+                return shown && shown->objectName() == QLatin1String("vault-page") &&
+                       w.clock->pendingSleeps() == 1;
+            }));
+            w.settle();
+            held.release();
+            w.clock->advance(VaultModel::kBusyRetryDelays[0]);
+        }
+        const auto inTheField = [&] {
+            QQuickItem* focused = w.window->activeFocusItem();
+            return focused && focused->objectName() == QLatin1String("vault-password");
+        };
+        ASSERT_TRUE(w.waitFor(inTheField))
+            << "the keyboard is on " << focusName(w.window).toStdString();
+        w.settle();
+        EXPECT_TRUE(inTheField()) << "the keyboard moved on to "
+                                  << focusName(w.window).toStdString();
+        const QStringList moves =
+            reader.told().filter(QRegularExpression(QStringLiteral("^focus ")));
+        ASSERT_FALSE(moves.isEmpty());
+        EXPECT_TRUE(moves.back().startsWith(QStringLiteral("focus ") + way.field))
+            << moves.join(u" | ").toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, VaultArrival,
+    testing::Values(VaultVisit{"Ctrl5ToANewVault", pressKeys("Ctrl+5"), "",
+                               "Create a vault password"},
+                    VaultVisit{"NavigateMenuToANewVault", menuCommand("navigate-vault"), "",
+                               "Create a vault password"},
+                    VaultVisit{"Ctrl5ToALockedVault", pressKeys("Ctrl+5"), "a long enough secret",
+                               "Vault password"},
+                    VaultVisit{"NavigateMenuToALockedVault", menuCommand("navigate-vault"),
+                               "a long enough secret", "Vault password"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A file that the library's first page of files leaves out (an old file copied in with its date
+// comes last of the files by date), shown from Home's recent files by Return or a double-click,
+// or from Quick Search: the library lists it, and the keyboard lands on its tile, in view, as the
+// details name it.
+struct FarShowing {
+    const char* name;
+    std::function<void(ArrivalWindow&, const LibraryRecord&)> show;
+};
+
+void PrintTo(const FarShowing& way, std::ostream* out) {
+    *out << way.name;
+}
+
+class FileShownBeyondTheFirstPage : public testing::TestWithParam<FarShowing> {};
+
+TEST_P(FileShownBeyondTheFirstPage, LandsOnItsTile) {
+    const FarShowing& way = GetParam();
+    ArrivalWindow w(230);
+    ASSERT_NE(w.window, nullptr);
+    // The last file added, dated long ago.
+    LibraryRecord old = w.model->files()->front();
+    Date newest = 0;
+    for (const LibraryRecord& file : *w.model->files())
+        newest = std::max(newest, file.indexedAt);
+    old.modifiedAt = 1000;
+    old.createdAt = 1000;
+    old.indexedAt = newest + 1000;
+    AppModelTestAccess::store(*w.model)->upsert(old.toFileRecord("words"));
+    w.model->refresh();
+    w.models.settle();
+    const QString path = QString::fromStdString(old.path);
+    ASSERT_TRUE(w.show(AppSection::overview, "home-page"));
+    QQuickItem* recent = nullptr;
+    ASSERT_TRUE(w.waitFor([&] {
+        recent = w.item("home-recent-0");
+        return recent && recent->property("path").toString() == path;
+    }));
+    onSidebarEntry(w, "navigation-overview");
+    AccessibilityRecorder reader;
+    way.show(w, old);
+    if (testing::Test::HasFatalFailure())
+        return;
+    ASSERT_EQ(w.model->section(), AppSection::files);
+
+    QQuickItem* grid = nullptr;
+    ASSERT_TRUE(w.waitFor([&] {
+        grid = w.item("library-grid");
+        return grid && w.keyboardWithin("library-grid") &&
+               fileUnderKeyboard(w.window, KeyboardFile::either) == path;
+    })) << "the keyboard is on "
+        << focusName(w.window).toStdString() << ", file "
+        << fileUnderKeyboard(w.window, KeyboardFile::either).toStdString();
+    ASSERT_TRUE(w.model->selectedFile());
+    EXPECT_EQ(QString::fromStdString(w.model->selectedFile()->path), path);
+    ASSERT_TRUE(drawFrames(w.window));
+    auto* tile = grid->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(tile, nullptr);
+    const QRectF shown = tile->mapRectToItem(grid, QRectF(0, 0, tile->width(), tile->height()));
+    EXPECT_GE(shown.top(), -0.5) << "the tile is above the grid's view";
+    EXPECT_LE(shown.bottom(), grid->height() + 0.5) << "the tile is below the grid's view";
+    const QStringList moves = reader.told().filter(QRegularExpression(QStringLiteral("^focus ")));
+    ASSERT_FALSE(moves.isEmpty());
+    EXPECT_TRUE(
+        moves.back().startsWith(QStringLiteral("focus ") + QString::fromStdString(old.name)))
+        << moves.join(u" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FileShownBeyondTheFirstPage,
+                         testing::Values(FarShowing{"HomeRecentByReturn",
+                                                    [](ArrivalWindow& w, const LibraryRecord&) {
+                                                        pressOn(w, "home-recent-0", Qt::Key_Return);
+                                                    }},
+                                         FarShowing{"HomeRecentByDoubleClick",
+                                                    [](ArrivalWindow& w, const LibraryRecord&) {
+                                                        doubleClickOn(w, "home-recent-0");
+                                                    }},
+                                         FarShowing{
+                                             "QuickSearch",
+                                             [](ArrivalWindow& w, const LibraryRecord& file) {
+                                                 w.shell->showInLibrary(file, QString());
+                                                 w.settle();
+                                             }}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace tamrel::test

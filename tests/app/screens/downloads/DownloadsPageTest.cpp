@@ -480,6 +480,61 @@ TEST_P(DownloadsLayoutKeys, TheKeyboardEntersOnTheSelectedFile) {
     key(Qt::Key_Escape);
 }
 
+// A file selected far down the files in one layout: after a change of layout the keyboard enters
+// the other on it, and it shows at once as a reader is told of it, not after the rows glide from
+// their top.
+TEST(DownloadsPage, TheKeyboardEntersAnotherLayoutOnTheSelectedFileInView) {
+    const struct {
+        DownloadsController::Layout from, to;
+        const char* list;
+    } switches[] = {
+        {DownloadsController::Grid, DownloadsController::List, "downloads-list"},
+        {DownloadsController::List, DownloadsController::Grid, "downloads-grid"},
+    };
+    for (const auto& change : switches) {
+        SCOPED_TRACE(change.list);
+        DownloadsView view;
+        for (int number = 0; number < 60; ++number)
+            view.models.store().upsert(
+                pageDownload(view.root, "Report-" + std::to_string(100 + number) + ".pdf",
+                             1000 + number, "https://example.org/r"));
+        view.models.model->refresh();
+        view.models.settle();
+        view.show();
+        view.controller()->setLayout(change.from);
+        ASSERT_TRUE(view.current());
+        DownloadFileRows* files = view.controller()->files();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return files->rowCount() > 50; }));
+        const QString path = files->faces()[50].path;
+        ASSERT_FALSE(path.isEmpty());
+        view.controller()->selectFile(path);
+        view.models.settle();
+        view.controller()->setLayout(change.to);
+        QQuickItem* list = view.host.item(change.list);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return list->isVisible() && list->property("count").toInt() > 50; }));
+        ASSERT_TRUE(list->property("interactive").toBool()) << "the page scrolls as one";
+
+        AccessibilityRecorder reader;
+        for (int press = 0; press < 60 && !list->hasActiveFocus(); ++press) {
+            QTest::keyClick(&view.window, Qt::Key_Tab);
+            view.models.settle();
+        }
+        ASSERT_TRUE(list->hasActiveFocus()) << "Tab never reached the files";
+        auto* current = list->property("currentItem").value<QQuickItem*>();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->property("path").toString().toStdString(), path.toStdString());
+        const auto inView = [&] {
+            const QRectF shown = current->mapRectToItem(list, current->boundingRect());
+            return shown.top() >= -0.5 && shown.bottom() <= list->height() + 0.5;
+        };
+        EXPECT_TRUE(inView()) << "the file the keyboard entered on is out of view";
+        ASSERT_TRUE(drawFrames(&view.window));
+        EXPECT_TRUE(inView()) << "the files moved the keyboard's out of view";
+    }
+}
+
 // F2 renames the file the keyboard is on, as the details panel's Rename does.
 TEST_P(DownloadsLayoutKeys, F2RenamesTheSelectedFile) {
     ASSERT_TRUE(tabToList());

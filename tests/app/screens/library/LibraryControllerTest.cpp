@@ -303,6 +303,56 @@ TEST_F(LibraryControllerTest, TheColumnsOpenTheSelectedFilesFolderUnlessOneWasCh
     EXPECT_EQ(controller->folder(), u"/b");
 }
 
+// A file shown here from elsewhere (Home's recent files, Quick Search) far down the list, past
+// the first page of files and in a folder past the first page of folders: every layout widens its
+// pages to it, so that it is a row the keyboard can land on, and a file shown already widens
+// nothing.
+TEST_F(LibraryControllerTest, AFileShownFromElsewhereIsARowOfEveryLayout) {
+    std::vector<LibraryRecord> records = numberedFiles(450, "/a");
+    // Older than every file of /a, so that /a's oldest comes 450th of all.
+    for (int folder = 0; folder < 205; ++folder) {
+        LibraryRecord one = numberedFiles(1, "/f" + std::to_string(1000 + folder)).front();
+        one.modifiedAt = 500;
+        records.push_back(one);
+    }
+    source.filesList = asLibrary(records);
+    const auto shown = [&](const std::string& path) {
+        for (const LibraryRecord& record : *source.filesList)
+            if (record.path == path)
+                source.setSelectedFile(record);
+    };
+    const struct {
+        const char* path;
+        LibraryController::Layout layout;
+        std::int64_t fileLimit, folderLimit;
+    } cases[] = {
+        {"/a/file0.txt", LibraryController::Grid, 600, 200},
+        {"/a/file0.txt", LibraryController::List, 600, 200},
+        {"/a/file0.txt", LibraryController::Columns, 450, 200},
+        {"/f1204/file0.txt", LibraryController::Columns, 200, 206},
+        {"/a/file449.txt", LibraryController::Grid, 200, 200},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " in layout " + std::to_string(c.layout));
+        controller->setLayout(c.layout);
+        shown(c.path);
+        ASSERT_EQ(controller->selectedFilePath().toStdString(), c.path);
+        if (c.layout == LibraryController::Columns) {
+            controller->openSelectedFolder();
+            EXPECT_GE(controller->folderFiles()->rowOf(QString::fromUtf8(c.path)), 0);
+        } else {
+            EXPECT_GE(controller->files()->rowOf(QString::fromUtf8(c.path)), 0);
+        }
+        EXPECT_EQ(controller->filePage().limit, c.fileLimit);
+        EXPECT_EQ(controller->folderPage().limit, c.folderLimit);
+        // Back to where the next case starts: the first pages, nothing shown.
+        source.setPreset(QStringLiteral("all"));
+        source.setSelectedFile(std::nullopt);
+        settle(*executor);
+    }
+}
+
 TEST_F(LibraryControllerTest, ListModelsStayConsistentWhileGrowingAndReset) {
     source.filesList = asLibrary(numberedFiles(450));
     open();

@@ -743,6 +743,200 @@ TEST_F(LibraryKeyboardTest, TabIntoTheTableOfAnotherViewTellsOfItsOwnFiles) {
     }
 }
 
+// Files in two folders, `perFolder` each, newest first in the order they are named: `a/` holds
+// the newer half, `b/` the older.
+std::vector<LibraryRecord> filesInTwoFolders(const TempDir& notes, int perFolder) {
+    std::vector<LibraryRecord> records;
+    for (const char* folder : {"a", "b"}) {
+        for (int number = 0; number < perFolder; ++number) {
+            LibraryRecord record;
+            record.name = "note-" + std::to_string(100 + number) + ".txt";
+            record.path = notes.createFile(std::string(folder) + "/" + record.name, "notes");
+            record.kind = FileKind::document;
+            record.size = 2000;
+            record.modifiedAt = 1'000'000 - static_cast<double>(records.size());
+            records.push_back(record);
+        }
+    }
+    return records;
+}
+
+// Where the row of `list` the keyboard is on stands in its view: whether all of it shows.
+bool currentRowInView(QQuickItem* list) {
+    auto* current = list->property("currentItem").value<QQuickItem*>();
+    if (!current)
+        return false;
+    const QRectF shown = current->mapRectToItem(list, current->boundingRect());
+    return shown.top() >= -0.5 && shown.bottom() <= list->height() + 0.5;
+}
+
+// The table, left for the columns and shown again: Tab enters it on a row in view, the selected
+// file's when one is selected (in the columns meanwhile, or before), else where it left, and a
+// reader hears that row.
+struct ColumnsVisitCase {
+    const char* name;
+    // What the user does in the columns, with the keyboard far down the table before.
+    std::function<void(LibraryKeyboardTest&)> inTheColumns;
+    const char* landsOn; // the file the keyboard enters the table on
+};
+
+void PrintTo(const ColumnsVisitCase& visit, std::ostream* out) {
+    *out << visit.name;
+}
+
+class TableAfterTheColumns : public LibraryKeyboardTest,
+                             public ::testing::WithParamInterface<ColumnsVisitCase> {};
+
+TEST_P(TableAfterTheColumns, TabEntersTheTableOnARowInView) {
+    const ColumnsVisitCase& visit = GetParam();
+    open(filesInTwoFolders(notes, 40));
+    controller->setLayout(LibraryController::List);
+    settle(*executor);
+    auto* table = qobject_cast<QQuickItem*>(find("library-table-rows"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->property("count").toInt() == 80; }));
+    ASSERT_TRUE(tabTo(QStringLiteral("library-table-rows")));
+    for (int step = 0; step < 36; ++step)
+        key(Qt::Key_Down);
+    ASSERT_EQ(controller->selectedFilePath().toStdString(), notes / "a/note-135.txt");
+    ASSERT_TRUE(drawFrames(window.get()));
+    // The arrows glide the rows after the keyboard.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return currentRowInView(table); }));
+
+    auto* picker = qobject_cast<QQuickItem*>(find("library-view-list"));
+    ASSERT_NE(picker, nullptr);
+    picker->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Right);
+    ASSERT_EQ(controller->layout(), LibraryController::Columns);
+    visit.inTheColumns(*this);
+    settle(*executor);
+    key(Qt::Key_Left);
+    ASSERT_EQ(controller->layout(), LibraryController::List);
+    settle(*executor);
+
+    accessibility.events.clear();
+    ASSERT_TRUE(tabTo(QStringLiteral("library-table-rows")));
+    const QString expected = QString::fromStdString(notes / visit.landsOn);
+    auto* current = table->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(current, nullptr) << "the keyboard entered on no row";
+    EXPECT_EQ(current->property("path").toString().toStdString(), expected.toStdString());
+    // In view as a reader is told of it, and still once the window has drawn it.
+    EXPECT_TRUE(currentRowInView(table)) << "the row the keyboard entered on is out of view";
+    ASSERT_TRUE(drawFrames(window.get()));
+    EXPECT_TRUE(currentRowInView(table)) << "the rows moved the keyboard's row out of view";
+    const QStringList focus =
+        accessibility.told().filter(QRegularExpression(QStringLiteral("^focus ")));
+    ASSERT_FALSE(focus.isEmpty());
+    EXPECT_TRUE(focus.back().contains(expected.mid(expected.lastIndexOf(u'/') + 1)))
+        << focus.back().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visits, TableAfterTheColumns,
+    ::testing::Values(
+        ColumnsVisitCase{"NothingDoneThere", [](LibraryKeyboardTest&) {}, "a/note-135.txt"},
+        ColumnsVisitCase{"AFileOfAnotherFolderSelected",
+                         [](LibraryKeyboardTest& fixture) {
+                             fixture.controller->select(
+                                 QString::fromStdString(fixture.notes / "b/note-130.txt"), false);
+                         },
+                         "b/note-130.txt"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A click on a folder in the columns makes the folder what the details and the selection follow,
+// as the keyboard moves there: no file of another folder stays selected, and Right or Return
+// enters the folder's files on its first file, wherever the keyboard was in the files of the
+// folder before.
+TEST_F(LibraryKeyboardTest, AClickedFolderLetsGoOfTheFileOfAnotherFolderAndTheKeysEnterItsFirst) {
+    std::vector<LibraryRecord> records = filesInTwoFolders(notes, 6);
+    // The second folder is itself a file of the library, listed with the first one's files.
+    LibraryRecord folderB;
+    folderB.name = "b";
+    folderB.path = notes / "b";
+    folderB.kind = FileKind::folder;
+    folderB.modifiedAt = 1;
+    records.push_back(folderB);
+    open(records);
+    controller->setLayout(LibraryController::Columns);
+    settle(*executor);
+    auto* folders = qobject_cast<QQuickItem*>(find("library-folder-list"));
+    auto* files = qobject_cast<QQuickItem*>(find("library-folder-files"));
+    ASSERT_NE(folders, nullptr);
+    ASSERT_NE(files, nullptr);
+    const auto rowAt = [&](QQuickItem* list, int index) {
+        QMetaObject::invokeMethod(list, "forceLayout");
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                  Q_ARG(int, index));
+        return row;
+    };
+    const auto rowOf = [&](QQuickItem* list, const QString& path) -> QQuickItem* {
+        for (int index = 0; index < list->property("count").toInt(); ++index)
+            if (QQuickItem* row = rowAt(list, index);
+                row && row->property("path").toString() == path)
+                return row;
+        return nullptr;
+    };
+    const auto clickOn = [&](QQuickItem* row) {
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                          row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        settle(*executor);
+    };
+    const struct {
+        const char* folder;
+        QString selectedAfter; // what the details name once the folder is clicked
+    } clicks[] = {
+        {"b", QString::fromStdString(notes / "b")}, // a folder the library lists
+        {"a", QString()},                           // a connected folder's own: nothing selected
+    };
+    for (const auto& [click, entry] :
+         {std::pair(clicks[0], Qt::Key_Right), std::pair(clicks[1], Qt::Key_Right),
+          std::pair(clicks[0], Qt::Key_Return), std::pair(clicks[1], Qt::Key_Return)}) {
+        SCOPED_TRACE(std::string(click.folder) + (entry == Qt::Key_Right ? " Right" : " Return"));
+        const QString other =
+            QString::fromStdString(notes / (click.folder == std::string("b") ? "a" : "b"));
+        const QString folder = QString::fromStdString(notes / click.folder);
+        controller->setFolder(other);
+        settle(*executor);
+        // The keyboard on the fourth file of the other folder, selected.
+        QQuickItem* fourth = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            fourth = rowAt(files, 3);
+            return fourth && fourth->property("path").toString().startsWith(other + "/");
+        }));
+        clickOn(fourth);
+        ASSERT_TRUE(files->hasActiveFocus());
+        ASSERT_EQ(controller->selectedFilePath(), fourth->property("path").toString());
+
+        QQuickItem* folderRow = rowOf(folders, folder);
+        ASSERT_NE(folderRow, nullptr);
+        clickOn(folderRow);
+        ASSERT_TRUE(folders->hasActiveFocus()) << focusName().toStdString();
+        EXPECT_EQ(controller->selectedFilePath().toStdString(), click.selectedAfter.toStdString())
+            << "the details name a file of another folder";
+        EXPECT_EQ(controller->selectedCount(), click.selectedAfter.isEmpty() ? 0 : 1);
+
+        accessibility.events.clear();
+        key(entry);
+        ASSERT_TRUE(files->hasActiveFocus()) << focusName().toStdString();
+        QQuickItem* first = rowAt(files, 0);
+        ASSERT_NE(first, nullptr);
+        auto* fileOn = files->property("currentItem").value<QQuickItem*>();
+        ASSERT_NE(fileOn, nullptr);
+        EXPECT_EQ(fileOn->property("path").toString().toStdString(),
+                  first->property("path").toString().toStdString());
+        EXPECT_EQ(controller->selectedFilePath().toStdString(),
+                  first->property("path").toString().toStdString());
+        // A reader hears the file the keyboard landed on.
+        const QStringList focus =
+            accessibility.told().filter(QRegularExpression(QStringLiteral("^focus ")));
+        ASSERT_FALSE(focus.isEmpty());
+        EXPECT_TRUE(focus.back().contains(first->property("name").toString()))
+            << focus.back().toStdString();
+        key(Qt::Key_Left);
+    }
+}
+
 // Tab enters the files on the selected one, where the inspector already is, and the arrows go on
 // from it.
 class LibraryEntryKeys : public LibraryKeyboardTest,
