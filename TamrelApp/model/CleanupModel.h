@@ -151,6 +151,10 @@ public:
     void startScan();
     void cancelScan();
     void requestAutomaticRefresh();
+    // The connected folders' files changed (the folder monitor or the index reported it): a
+    // refresh of a scope of connected folders comes soon after a short scan, as the index's
+    // rescans do, and never later than an automatic refresh would.
+    void connectedFilesChanged();
     void setSearchText(const QString& text);
     void setVisibleLimit(std::int64_t limit);
     void setSelected(const std::string& path, bool selected);
@@ -205,6 +209,8 @@ private:
     void clearPresentation();
     void updateVolume();
     void scheduleAutomaticRefresh();
+    // Seconds until the automatic refresh asked for is due.
+    double automaticRefreshDelay() const;
     void publish(const CleanupProgress& progress, std::uint64_t generation);
     void saveScope(const std::string& path);
     std::string settingsPath() const;
@@ -299,12 +305,17 @@ private:
     bool heldClosed_ = false;
     std::optional<QString> heldReason_;
     bool pendingAutomaticRefresh_ = false;
+    // The refresh asked for follows a change in the connected folders (connectedFilesChanged).
+    bool pendingChangeRefresh_ = false;
+    double automaticDue_ = 0; // the uptime the waiting automatic refresh is due at
     // The candidates are a running scan's finds so far, not a finished scan's result.
     bool showingFound_ = false;
     bool automaticPaused_ = false;
     // A settings file exists that start-up could not restore: it is kept until the user acts.
     bool unrestoredSettings_ = false;
     double lastScanStarted_ = -std::numeric_limits<double>::infinity();
+    double lastScanEnded_ = -std::numeric_limits<double>::infinity();
+    std::optional<double> lastScanSeconds_; // how long the last scan that ended took
     double lastProgress_ = -std::numeric_limits<double>::infinity();
     std::shared_ptr<ProgressMailbox> mailbox_;
 };

@@ -22,6 +22,13 @@ constexpr double kCleanupFoundInterval = 0.5;
 constexpr double kCleanupFoundLongestInterval = 4;
 constexpr double kCleanupFoundCostFactor = 10;
 
+// A change in the connected folders refreshes the scope once as long a quiet spell as this has
+// followed the last scan, or four times what that scan took when that is longer: scans then take
+// at most a fifth of the time, as the index's rescans do, while the reports of one change (the
+// folder monitor's, then the index's at the end of its run) make one refresh.
+constexpr double kChangeQuietSeconds = 3;
+constexpr double kChangeIdleScanLengths = 4;
+
 } // namespace
 
 void CleanupModel::startScan() {
@@ -33,6 +40,7 @@ void CleanupModel::startScan() {
         automaticTask_.reset();
     }
     pendingAutomaticRefresh_ = false;
+    pendingChangeRefresh_ = false;
     automaticPaused_ = false;
     setActivity(isScanning_, true);
     setReview(std::nullopt);
@@ -156,6 +164,8 @@ QCoro::Task<> CleanupModel::runScan(std::uint64_t generation, TaskHandle handle,
     }
     if (!self || generation_ != generation)
         co_return;
+    lastScanEnded_ = clock_->uptime();
+    lastScanSeconds_ = lastScanEnded_ - lastScanStarted_;
     if (output && !handle.isCancelled()) {
         const std::int64_t files = output->report.scannedFiles;
         const std::int64_t bytes = output->report.scannedBytes;
@@ -213,6 +223,7 @@ void CleanupModel::cancelScan() {
         automaticTask_.reset();
     }
     pendingAutomaticRefresh_ = false;
+    pendingChangeRefresh_ = false;
     automaticPaused_ = true;
     setNotice(cleanupText(workspaceText::kStopping));
     finishStop(generation, scanTask_);
@@ -242,21 +253,46 @@ void CleanupModel::requestAutomaticRefresh() {
     scheduleAutomaticRefresh();
 }
 
+void CleanupModel::connectedFilesChanged() {
+    if (automaticPaused_)
+        return;
+    pendingAutomaticRefresh_ = true;
+    pendingChangeRefresh_ = true;
+    scheduleAutomaticRefresh();
+}
+
+double CleanupModel::automaticRefreshDelay() const {
+    const double now = clock_->uptime();
+    double delay = minimumRefreshInterval_ - (now - lastScanStarted_);
+    // Another location than the connected folders is none of the monitor's business.
+    if (pendingChangeRefresh_ && usesLibraryAccess_ && lastScanSeconds_)
+        delay = std::min(delay,
+                         std::max(kChangeQuietSeconds, kChangeIdleScanLengths * *lastScanSeconds_) -
+                             (now - lastScanEnded_));
+    return std::max(0.0, delay);
+}
+
 void CleanupModel::scheduleAutomaticRefresh() {
     if (!loaded_ || !pendingAutomaticRefresh_ || !scopeAvailable_ || rootPaths_.empty() ||
         isBusy() || review_ || !selectedIDs_.empty() || panelOpen_ || automaticPaused_)
         return;
-    const double remaining =
-        std::max(0.0, minimumRefreshInterval_ - (clock_->uptime() - lastScanStarted_));
+    const double remaining = automaticRefreshDelay();
     if (remaining <= 0) {
         pendingAutomaticRefresh_ = false;
         startScan();
         return;
     }
-    if (automaticTask_)
-        return;
+    // One refresh waits at a time; a change in the folders brings a later one forward.
+    const double due = clock_->uptime() + remaining;
+    if (automaticTask_) {
+        if (automaticDue_ <= due)
+            return;
+        automaticTask_->cancel();
+        automaticTask_.reset();
+    }
     TaskHandle handle;
     automaticTask_ = handle;
+    automaticDue_ = due;
     waitForRefresh(handle, remaining);
 }
 

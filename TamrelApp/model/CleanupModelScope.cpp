@@ -64,6 +64,7 @@ void CleanupModel::switchScope(std::vector<std::string> roots, bool shared,
         automaticTask_.reset();
     }
     pendingAutomaticRefresh_ = false;
+    pendingChangeRefresh_ = false;
     automaticPaused_ = false;
     if (panelOpen_) {
         // The question the chooser asks is about the scope that goes: it closes, unanswered.

@@ -270,8 +270,9 @@ void TamrelRuntime::wireCleanup() {
                                  workspace->updateLibraryAccess(owner->folders()->roots());
                          });
     }(target, QPointer<CleanupModel>(&cleanup));
+    // A file put back into a connected folder counts again soon, not at the next timed refresh.
     QObject::connect(&model, &AppModel::libraryFilesChanged, &cleanup,
-                     &CleanupModel::requestAutomaticRefresh);
+                     &CleanupModel::connectedFilesChanged);
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &cleanup,
                      [&cleanup](Qt::ApplicationState state) {
                          if (state == Qt::ApplicationActive)

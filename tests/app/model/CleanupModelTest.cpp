@@ -602,6 +602,64 @@ TEST(CleanupModel, AutomaticRefreshesKeepTheirSpacingAndWaitForTheSelection) {
     EXPECT_EQ(reports.count(), 2);
 }
 
+// A file a cleanup moved to the Trash and the user put back into a connected folder counts again
+// a moment after the folders report the change, not at the next timed refresh; a report a moment
+// after a scan waits for a quiet spell, and an automatic refresh that waits is brought forward.
+TEST(CleanupModel, AFilePutBackIntoAConnectedFolderCountsAgainSoonAfterTheReport) {
+    CleanupHarness h;
+    const std::string a = h.largeFolder("A", 2);
+    h.scanned({a});
+    const std::string path = a + "/file1000.bin";
+    const auto counted = [&] {
+        const auto summary = h.model->summary(CleanupCategory::largeFiles);
+        return summary ? summary->count : 0;
+    };
+    ASSERT_EQ(counted(), 2);
+    h.clock->advance(120); // the user reads before choosing
+    h.model->setSelected(path, true);
+    h.model->prepareReview();
+    h.settle();
+    ASSERT_TRUE(h.model->review());
+    auto confirming = probe(h.model->confirmReview(h.model->review()->id));
+    h.settle();
+    ASSERT_TRUE(confirming->done);
+    ASSERT_FALSE(std::filesystem::exists(path));
+    // The index's run after the cleanup reports the folders changed: the scope is scanned again.
+    QSignalSpy reports(h.model.get(), &CleanupModel::reportChanged);
+    h.model->connectedFilesChanged();
+    h.settle();
+    ASSERT_EQ(reports.count(), 1);
+    EXPECT_EQ(counted(), 1);
+
+    // Put back from the Trash by hand, as a file manager does.
+    std::filesystem::rename(h.dir / "xdg/Trash/files/file1000.bin", path);
+    std::filesystem::remove(h.dir / "xdg/Trash/info/file1000.bin.trashinfo");
+    h.clock->advance(1);
+    h.model->connectedFilesChanged(); // a second after the scan: waits for a quiet spell
+    h.settle();
+    EXPECT_EQ(reports.count(), 1);
+    EXPECT_EQ(counted(), 1);
+    h.clock->advance(2);
+    h.settle();
+    EXPECT_EQ(reports.count(), 2);
+    EXPECT_EQ(counted(), 2) << "the file put back is not counted";
+    EXPECT_TRUE(h.model->summary(CleanupCategory::largeFiles));
+
+    // A timed request waits for the minimum interval; a change in the folders brings it forward.
+    h.clock->advance(10);
+    h.model->requestAutomaticRefresh();
+    h.settle();
+    EXPECT_EQ(reports.count(), 2);
+    ASSERT_EQ(::truncate((a + "/file1001.bin").c_str(), 1000), 0);
+    h.model->connectedFilesChanged();
+    h.settle();
+    EXPECT_EQ(reports.count(), 3);
+    EXPECT_EQ(counted(), 1);
+    h.clock->advance(60);
+    h.settle();
+    EXPECT_EQ(reports.count(), 3) << "the timed request was served twice";
+}
+
 TEST(CleanupModel, FiltersByCategoryAndTextOffTheMainThread) {
     CleanupHarness h;
     const std::string a = h.largeFolder("Projects", 2);
