@@ -109,4 +109,9 @@ void AppFolders::setLibraryOpen(bool open) {
         emit libraryUnavailableChanged();
 }
 
+void AppFolders::setDataFolderRefusal(const QString& refusal) {
+    if (storeFolderState(dataFolderRefusal_, refusal))
+        emit dataFolderRefusalChanged();
+}
+
 } // namespace tamrel

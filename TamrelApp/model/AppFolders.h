@@ -31,6 +31,11 @@ class AppFolders final : public QObject {
     // The library could not be opened, or its index is damaged: an empty list then says nothing
     // about the user's files.
     Q_PROPERTY(bool libraryUnavailable READ libraryUnavailable NOTIFY libraryUnavailableChanged)
+    // Why this Tamrel does not open its library at all (another Tamrel holds the data folder and
+    // does not answer, or the folder cannot be locked), while it does not; empty otherwise. Every
+    // page says it instead of what an empty or closed library would say, and takes no input it
+    // could not keep.
+    Q_PROPERTY(QString dataFolderRefusal READ dataFolderRefusal NOTIFY dataFolderRefusalChanged)
 
 public:
     // What the operations ask of the application model.
@@ -66,6 +71,7 @@ public:
     const std::vector<std::string>& scanIssues() const { return scanIssues_; }
     bool canRebuildIndex() const { return indexDamaged_; }
     bool libraryUnavailable() const { return !libraryOpen_ || indexDamaged_; }
+    QString dataFolderRefusal() const { return dataFolderRefusal_; }
     // The running or latest scan is one the user started (Connect, Rescan, Resume), not the
     // rescan that follows an action or a change on disk.
     bool scanAsked() const { return scanAsked_; }
@@ -105,6 +111,7 @@ signals:
     void scanIssuesChanged();
     void canRebuildIndexChanged();
     void libraryUnavailableChanged();
+    void dataFolderRefusalChanged();
     // The status line that ends what the user asked of the folders: a scan they started or
     // paused, a folder's access removed. Told once, as the work ends.
     void outcomeTold(const QString& line);
@@ -123,6 +130,7 @@ private:
     void appendScanIssue(std::string issue);
     void setIndexDamaged(bool damaged);
     void setLibraryOpen(bool open);
+    void setDataFolderRefusal(const QString& refusal);
     void setScanAsked(bool asked) { scanAsked_ = asked; }
 
     Hooks hooks_;
@@ -136,6 +144,7 @@ private:
     std::vector<std::string> scanIssues_;
     bool indexDamaged_ = false;
     bool libraryOpen_ = false;
+    QString dataFolderRefusal_;
     bool scanAsked_ = false;
 };
 

@@ -156,6 +156,7 @@ void AppModel::takeDataFolder() {
     if (errorMessage_ == QString::fromStdString(*refusal_))
         setErrorMessage(std::nullopt);
     refusal_.reset();
+    folders_->setDataFolderRefusal({});
     start();
 }
 
@@ -179,6 +180,7 @@ void AppModel::stopForQuit() {
 // the index holds.
 void AppModel::start() {
     if (refusal_) {
+        folders_->setDataFolderRefusal(QString::fromStdString(*refusal_));
         setErrorMessage(QString::fromStdString(*refusal_));
         return;
     }

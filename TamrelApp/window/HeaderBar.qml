@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // The bar above every page: back to home, the global search field, the library's size in wide
 // windows and the button that connects the home folder. A new search text from anywhere moves to
@@ -207,6 +208,8 @@ Item {
             id: connect
             objectName: "connect-mac-header"
             text: "Connect your computer"
+            // A folder connected while another Tamrel holds the data folder could not be kept.
+            enabled: !UnavailableLibrary.waiting
             leftPadding: Kit.spacingRoomy
             rightPadding: Kit.spacingRoomy
             topPadding: Kit.spacingRegular

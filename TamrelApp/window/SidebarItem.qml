@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // One row of the sidebar, drawn by its kind: the brand, an entry, a divider, the Locations
 // header, the connection message, a connected folder, the More toggle or a saved search.
@@ -222,6 +223,9 @@ Item {
                     Keys.onUpPressed: row.stepFocus(connectButton, false)
                     Keys.onDownPressed: row.stepFocus(connectButton, true)
                     text: "Connect folder"
+                    // A folder connected while another Tamrel holds the data folder could not be
+                    // kept.
+                    enabled: !UnavailableLibrary.waiting
                     ToolTip.visible: hovered
                     ToolTip.text: "Connect folder"
                     onClicked: row.rows.connectFolder()

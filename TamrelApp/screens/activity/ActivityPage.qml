@@ -51,6 +51,8 @@ Item {
             // The plan card.
             Item {
                 objectName: "agent-plan-card"
+                // No plan can be made of a library this Tamrel has not opened.
+                enabled: !UnavailableLibrary.waiting
                 Layout.fillWidth: true
                 implicitHeight: plan.implicitHeight + 2 * Kit.spacingWide
 
@@ -185,9 +187,10 @@ Item {
                 visible: !activity.hasReceipts
                 Layout.fillWidth: true
                 Layout.preferredHeight: 230
-                title: "A clean activity history"
-                message: "Confirmed actions appear here with their recovery status. Logs contain paths and outcomes, never document text."
-                symbol: "clock.badge.checkmark"
+                title: UnavailableLibrary.waiting ? UnavailableLibrary.title : "A clean activity history"
+                message: UnavailableLibrary.waiting ? UnavailableLibrary.message
+                                                    : "Confirmed actions appear here with their recovery status. Logs contain paths and outcomes, never document text."
+                symbol: UnavailableLibrary.waiting ? UnavailableLibrary.symbol : "clock.badge.checkmark"
             }
 
             // Rows that come and go stand in a column, never straight in a layout: Qt 6.4's

@@ -8,8 +8,8 @@ import Tamrel
 import Tamrel.kit
 import Tamrel.views
 
-// What the page shows before a scan: an invitation to connect the computer, or that the
-// connected folders cannot be read.
+// What the page shows before a scan: an invitation to connect the computer, that the connected
+// folders cannot be read, or that another Tamrel holds the data folder.
 CleanupCard {
     id: section
 
@@ -23,13 +23,17 @@ CleanupCard {
     SymbolIcon {
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: Kit.spacingLarge
-        symbol: "sparkle.magnifyingglass"
+        symbol: UnavailableLibrary.waiting ? UnavailableLibrary.symbol : "sparkle.magnifyingglass"
         size: 34
         color: AppPalette.accent
     }
     KitText {
+        objectName: "cleanup-empty-title"
         Layout.alignment: Qt.AlignHCenter
-        text: "See what is taking up space."
+        Layout.maximumWidth: 420
+        text: UnavailableLibrary.waiting ? UnavailableLibrary.title : "See what is taking up space."
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
         font.pixelSize: Kit.title3
         font.weight: Font.DemiBold
     }
@@ -37,7 +41,7 @@ CleanupCard {
         Layout.alignment: Qt.AlignHCenter
         Layout.maximumWidth: 420
         objectName: "cleanup-empty-message"
-        text: section.cleanup.emptyMessage
+        text: UnavailableLibrary.waiting ? UnavailableLibrary.message : section.cleanup.emptyMessage
         secondary: true
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter

@@ -28,13 +28,15 @@ RowLayout {
         spacing: Kit.spacingRegular
         BorderedButton {
             objectName: "cleanup-choose-folder"
-            available: !section.cleanup.busy
+            // A scope chosen while another Tamrel holds the data folder could not be kept.
+            available: !section.cleanup.busy && !UnavailableLibrary.waiting
             text: "Other location"
             onClicked: section.cleanup.chooseFolder()
         }
         BorderedButton {
             objectName: "cleanup-scan-mac"
-            available: !section.cleanup.busy
+            // A scope chosen while another Tamrel holds the data folder could not be kept.
+            available: !section.cleanup.busy && !UnavailableLibrary.waiting
             prominent: true
             text: section.cleanup.scopeButtonText
             onClicked: section.cleanup.scanMac()

@@ -16,10 +16,12 @@ ColumnLayout {
 
     // A run's outcome shows beside the list instead (CleanupCandidateList).
     readonly property bool showsNotice: section.cleanup.notice !== "" && section.cleanup.notice !== section.cleanup.outcome
-    // An error said elsewhere already (a refused tick, at its box).
+    // An error said elsewhere already (a refused tick, at its box). The sentence of a data folder
+    // held elsewhere is the empty state's.
     property string saidElsewhere: ""
     readonly property bool showsError: section.cleanup.error !== "" && section.cleanup.error !== section.cleanup.outcome
                                        && section.cleanup.error !== section.saidElsewhere
+                                       && section.cleanup.error !== UnavailableLibrary.refusal
 
     visible: section.showsNotice || section.showsError
     spacing: Kit.spacingWide

@@ -90,7 +90,9 @@ CleanupCard {
         KitText {
             objectName: "cleanup-scope-label"
             Layout.fillWidth: true
-            text: section.cleanup.scopeLabel
+            // No location is known, or could be connected, while another Tamrel holds the data
+            // folder.
+            text: UnavailableLibrary.waiting ? UnavailableLibrary.title : section.cleanup.scopeLabel
             elide: Text.ElideMiddle
             maximumLineCount: 1
             font.pixelSize: Kit.caption

@@ -206,12 +206,13 @@ Item {
                             RowLayout {
                                 spacing: Kit.spacingCompact
                                 SymbolIcon {
-                                    symbol: "lightbulb"
+                                    symbol: UnavailableLibrary.waiting ? UnavailableLibrary.symbol : "lightbulb"
                                     size: Kit.headline
                                     color: AppPalette.text
                                 }
                                 KitText {
-                                    text: "Good questions start with a detail"
+                                    text: UnavailableLibrary.waiting ? UnavailableLibrary.title
+                                                                     : "Good questions start with a detail"
                                     textFormat: Text.PlainText
                                     font.pixelSize: Kit.headline
                                     font.weight: Font.DemiBold
@@ -220,7 +221,9 @@ Item {
                             }
                             KitText {
                                 Layout.fillWidth: true
-                                text: "Try a client name, a phrase from meeting notes, or words you remember from a screenshot."
+                                // While another Tamrel holds the data folder there is nothing to ask.
+                                text: UnavailableLibrary.waiting ? UnavailableLibrary.message
+                                                                 : "Try a client name, a phrase from meeting notes, or words you remember from a screenshot."
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.pixelSize: Kit.body

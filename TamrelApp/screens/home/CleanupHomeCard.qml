@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // One cleanup category of the Home screen: its symbol and title, what the last scan found and a
 // line below it. A click opens the cleanup workspace on the category.
@@ -25,7 +26,10 @@ Item {
     implicitHeight: CleanupHomeCard.Height
     opacity: area.pressed ? 0.82 : (area.containsMouse ? 0.93 : 1)
     Accessible.role: Accessible.Button
-    Accessible.name: card.accessibleLabel
+    // While another Tamrel holds the data folder, the card says so in the pages' shared words.
+    readonly property string shownDetail: UnavailableLibrary.waiting ? UnavailableLibrary.title : card.detail
+    Accessible.name: UnavailableLibrary.waiting ? card.title + ", " + card.value + ", " + card.shownDetail
+                                                : card.accessibleLabel
     Accessible.onPressAction: card.activated()
     Accessible.focusable: true
     // Tab reaches it; Return and Space activate it like a click.
@@ -94,7 +98,8 @@ Item {
         }
         KitText {
             Layout.fillWidth: true
-            text: card.detail
+            objectName: "cleanup-card-detail"
+            text: card.shownDetail
             textFormat: Text.PlainText
             font.pixelSize: Kit.caption
             color: AppPalette.secondaryText

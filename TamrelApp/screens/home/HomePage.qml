@@ -222,7 +222,7 @@ Item {
 
                         Text {
                             anchors.centerIn: parent
-                            text: Symbols.glyphFor("desktopcomputer")
+                            text: Symbols.glyphFor(UnavailableLibrary.waiting ? UnavailableLibrary.symbol : "desktopcomputer")
                             textFormat: Text.PlainText
                             font.family: Symbols.fontFamily
                             font.pixelSize: Kit.symbolTile
@@ -234,8 +234,9 @@ Item {
                         spacing: Kit.spacingTight
 
                         KitText {
+                            objectName: "home-connection-title"
                             Layout.fillWidth: true
-                            text: "Make yourself at home"
+                            text: UnavailableLibrary.waiting ? UnavailableLibrary.title : "Make yourself at home"
                             textFormat: Text.PlainText
                             font.pixelSize: Kit.cardTitle
                             font.weight: Font.DemiBold
@@ -243,8 +244,10 @@ Item {
                             wrapMode: Text.Wrap
                         }
                         KitText {
+                            objectName: "home-connection-message"
                             Layout.fillWidth: true
-                            text: "Connect a folder once. Tamrel keeps your files and cleanup up to date."
+                            text: UnavailableLibrary.waiting ? UnavailableLibrary.message
+                                                             : "Connect a folder once. Tamrel keeps your files and cleanup up to date."
                             textFormat: Text.PlainText
                             font.pixelSize: Kit.callout
                             color: AppPalette.secondaryText
@@ -254,6 +257,8 @@ Item {
                     Button {
                         id: chooseFolder
                         objectName: "choose-first-folder"
+                        // A folder connected now could not be kept.
+                        visible: !UnavailableLibrary.waiting
                         text: "Choose folder"
                         Accessible.name: "Choose folder"
                         padding: Kit.spacingCompact

@@ -79,6 +79,8 @@ Item {
                 objectName: "project-new"
                 text: "New project"
                 prominent: true
+                // A project made while another Tamrel holds the data folder could not be kept.
+                enabled: !UnavailableLibrary.waiting
                 onClicked: screen.newProject()
             }
             PressButton {
@@ -201,13 +203,15 @@ Item {
             EmptyLibraryState {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                symbol: "rectangle.3.group"
-                title: "Make room for your next idea"
-                message: "Create a project for a trip, a client, or your next big thing. Then pick files from your library to keep them together."
+                symbol: UnavailableLibrary.waiting ? UnavailableLibrary.symbol : "rectangle.3.group"
+                title: UnavailableLibrary.waiting ? UnavailableLibrary.title : "Make room for your next idea"
+                message: UnavailableLibrary.waiting ? UnavailableLibrary.message
+                                                    : "Create a project for a trip, a client, or your next big thing. Then pick files from your library to keep them together."
             }
             BorderedButton {
                 id: createFirst
                 objectName: "project-create-first"
+                visible: !UnavailableLibrary.waiting
                 Layout.alignment: Qt.AlignHCenter
                 text: "Create your first project"
                 prominent: true

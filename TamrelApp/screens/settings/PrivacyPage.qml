@@ -6,6 +6,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // Privacy & access: the connected folders and their access, the cleanup scope, what the index
 // keeps and where, the notices of the latest scan, and the index's own controls with a confirmed
@@ -107,6 +108,9 @@ InformationPage {
                 BorderedButton {
                     id: addFolderButton
                     objectName: "privacy-add-folder"
+                    // A folder connected while another Tamrel holds the data folder could not be
+                    // kept.
+                    enabled: !UnavailableLibrary.waiting
                     text: "Add folder"
                     symbol: "folder.badge.plus"
                     showsText: true
@@ -125,7 +129,8 @@ InformationPage {
                 Layout.topMargin: Kit.spacingRegular
                 Layout.bottomMargin: Kit.spacingRegular
                 visible: !privacy.hasRoots
-                text: "No folders connected. Nothing is being indexed."
+                text: UnavailableLibrary.waiting ? UnavailableLibrary.message
+                                                 : "No folders connected. Nothing is being indexed."
                 secondary: true
                 wrapMode: Text.Wrap
             }
@@ -484,7 +489,7 @@ InformationPage {
                     id: resetButton
                     objectName: "privacy-reset"
                     text: "Reset index\u2026"
-                    enabled: !privacy.indexing && !privacy.resetRunning
+                    enabled: !privacy.indexing && !privacy.resetRunning && !UnavailableLibrary.waiting
                     onClicked: page.resetting = true
                 }
             }

@@ -6,6 +6,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // Settings: the theme, the appearance and the Quick Search hot key, library updates with the
 // advanced indexing options, and the saved searches. Every choice takes effect at once; scans
@@ -31,9 +32,37 @@ InformationPage {
         subtitle: SettingsTexts.settingsSubtitle
     }
 
+    // While another Tamrel holds the data folder, no choice here could be kept: the cards below
+    // take no input, and this says why.
+    Surface {
+        objectName: "settings-waiting"
+        visible: UnavailableLibrary.waiting
+        Layout.fillWidth: true
+
+        ColumnLayout {
+            width: parent.width
+            spacing: Kit.spacingNarrow
+
+            HeadlineText {
+                objectName: "settings-waiting-title"
+                Layout.fillWidth: true
+                text: UnavailableLibrary.title
+                wrapMode: Text.Wrap
+            }
+            CalloutText {
+                objectName: "settings-waiting-message"
+                Layout.fillWidth: true
+                text: UnavailableLibrary.message
+                secondary: true
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+
     // The theme cards.
     Surface {
         objectName: "settings-theme-card"
+        enabled: !UnavailableLibrary.waiting
         Layout.fillWidth: true
 
         ColumnLayout {
@@ -89,6 +118,7 @@ InformationPage {
     // Appearance and the hot key.
     Surface {
         objectName: "settings-appearance-card"
+        enabled: !UnavailableLibrary.waiting
         Layout.fillWidth: true
 
         ColumnLayout {
@@ -174,6 +204,7 @@ InformationPage {
     // Library updates and the advanced indexing options.
     Surface {
         objectName: "settings-updates-card"
+        enabled: !UnavailableLibrary.waiting
         Layout.fillWidth: true
 
         ColumnLayout {
@@ -344,6 +375,7 @@ InformationPage {
     // Saved searches.
     Surface {
         objectName: "settings-searches-card"
+        enabled: !UnavailableLibrary.waiting
         Layout.fillWidth: true
 
         ColumnLayout {

@@ -6,6 +6,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tamrel
 import Tamrel.kit
+import Tamrel.views
 
 // The vault: a heading, the page of the vault's phase (opening, the password card, the files,
 // or why it cannot open), the last failure and what the vault protects against.
@@ -208,18 +209,24 @@ Item {
                     RowLayout {
                         spacing: Kit.spacingSmall
                         SymbolIcon {
-                            symbol: "exclamationmark.lock.fill"
+                            symbol: UnavailableLibrary.waiting ? UnavailableLibrary.symbol
+                                                               : "exclamationmark.lock.fill"
                             size: Kit.headline
                             color: AppPalette.text
                         }
                         HeadlineText {
-                            text: "The vault could not be opened"
+                            objectName: "vault-unavailable-title"
+                            text: UnavailableLibrary.waiting ? UnavailableLibrary.title
+                                                             : "The vault could not be opened"
                         }
                     }
                     BodyText {
                         objectName: "vault-unavailable-advice"
                         Layout.fillWidth: true
-                        text: page.vault && !page.vault.reopenMayHelp
+                        // While another Tamrel holds the data folder, the vault opens by itself
+                        // once it has quit: no quit or reopen is asked for.
+                        text: UnavailableLibrary.waiting ? UnavailableLibrary.message
+                            : page.vault && !page.vault.reopenMayHelp
                             ? "Your stored files have not been changed. Quitting and reopening Tamrel will not help until the problem below is put right."
                             : "Your stored files have not been changed. Quit and reopen Tamrel to try again."
                         color: AppPalette.secondaryText
@@ -239,7 +246,9 @@ Item {
             // The last failure, as the model words it.
             Rectangle {
                 objectName: "vault-error"
+                // The sentence of a data folder held elsewhere is said above already.
                 visible: page.vault !== null && page.vault.errorMessage.length > 0
+                    && page.vault.errorMessage !== UnavailableLibrary.refusal
                 Layout.fillWidth: true
                 implicitHeight: errorRow.implicitHeight + 32
                 radius: Kit.radiusSheet

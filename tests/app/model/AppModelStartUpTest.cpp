@@ -221,6 +221,35 @@ TEST(AppModelStartUp, ConnectingFoldersAfterAFailedStartUpIsRefusedPlainly) {
     EXPECT_TRUE(model.errorMessage()->startsWith("Could not open the local library: "));
 }
 
+// The one state every page reads to say why this Tamrel has no library: the sentence while it may
+// not use its data folder (another Tamrel holds it), nothing once it may, whether it could from
+// the start or took the folder later.
+TEST(AppModelStartUp, TheDataFolderRefusalIsSaidUntilTheFolderIsTaken) {
+    const std::string sentence = "Another Tamrel still holds the data folder and does not answer.";
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "free");
+        ModelHarness h;
+        AppModel::Options options;
+        options.dataDirectory = h.dataDirectory;
+        if (refused)
+            options.refusal = sentence;
+        AppModel model(h.platform(), options);
+        h.settle();
+        AppFolders& folders = *model.folders();
+        EXPECT_EQ(folders.dataFolderRefusal().toStdString(), refused ? sentence : "");
+        EXPECT_EQ(folders.libraryUnavailable(), refused);
+
+        int told = 0;
+        QObject::connect(&folders, &AppFolders::dataFolderRefusalChanged, [&] { ++told; });
+        model.takeDataFolder();
+        h.settle();
+        EXPECT_TRUE(model.isLoaded());
+        EXPECT_TRUE(folders.dataFolderRefusal().isEmpty());
+        EXPECT_FALSE(folders.libraryUnavailable());
+        EXPECT_EQ(told, refused ? 1 : 0);
+    }
+}
+
 TEST(AppModelStartUp, OnlyTheRequiredKeysAreNeededAndUnknownMembersGo) {
     ModelHarness h;
     h.writePreferences(
