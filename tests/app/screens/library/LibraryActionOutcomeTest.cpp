@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <string_view>
 
 namespace tamrel::test {
@@ -115,6 +116,10 @@ struct StoppedTrashCase {
     std::function<void(const std::string& journal, const std::string& path)> stop;
     // What the outcome line says after "Moved 1 file to the Trash. 2 files were not moved: ".
     std::function<QString(const std::string& path)> reason;
+    // Whether the index takes no change either while the Trash runs and its list is read again
+    // (another writer holds it, as a full disk refuses its writes): the moved file stays among
+    // its rows, and still leaves the selection.
+    bool indexRefusesChanges = false;
 };
 
 void PrintTo(const StoppedTrashCase& test, std::ostream* out) {
@@ -149,6 +154,22 @@ TEST_P(LibraryStoppedTrash, SaysWhatStayedAndWhyAndListsOnlyTheFilesLeft) {
         }
     }});
     w.model->plans()->proposeTrash(chosen);
+    sqlite3* writer = nullptr;
+    if (test.indexRefusesChanges) {
+        ASSERT_EQ(sqlite3_open((w.models.dataDirectory + "/index.sqlite").c_str(), &writer),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(writer);
+    }
+    struct Release {
+        sqlite3* writer;
+        ~Release() {
+            if (writer) {
+                sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_close(writer);
+            }
+        }
+    } release{writer};
     ASSERT_TRUE(confirmReview(w)) << "the Trash was not reviewed";
 
     ASSERT_TRUE(w.waitFor([&] { return !stoppedAt.empty(); })) << "the run never stopped";
@@ -163,10 +184,15 @@ TEST_P(LibraryStoppedTrash, SaysWhatStayedAndWhyAndListsOnlyTheFilesLeft) {
         if (std::filesystem::exists(path))
             left.insert(path);
     EXPECT_EQ(left.size(), 2u);
-    EXPECT_TRUE(w.waitFor([&] { return rows->property("count").toInt() == 2; }))
-        << rows->property("count").toInt();
-    EXPECT_TRUE(w.waitFor([&] { return w.model->selectedIDs() == left; }))
-        << w.model->selectedIDs().size();
+    if (!test.indexRefusesChanges) {
+        EXPECT_TRUE(w.waitFor([&] { return rows->property("count").toInt() == 2; }))
+            << rows->property("count").toInt();
+    }
+    // The index's writes each wait a while for the writer that holds it before they fail.
+    bool chosenLeft = false;
+    for (int wait = 0; wait < 3 && !chosenLeft; ++wait)
+        chosenLeft = w.waitFor([&] { return w.model->selectedIDs() == left; });
+    EXPECT_TRUE(chosenLeft) << w.model->selectedIDs().size();
     w.settleEvents();
     EXPECT_EQ(alerts.count(said), 1) << alerts.names.join(u" | ").toStdString();
 }
@@ -186,6 +212,18 @@ INSTANTIATE_TEST_SUITE_P(
                              return QStringLiteral(
                                  "The disk that holds Tamrel\u2019s data is full.");
                          }},
+        // The same, with the index taking no change either.
+        StoppedTrashCase{"dataDiskFullAndIndexToo",
+                         [](const std::string& journal, const std::string&) {
+                             std::filesystem::rename(journal, journal + ".aside");
+                             std::filesystem::create_directories(journal + "/occupied");
+                             throwSystemError(journal, ENOSPC);
+                         },
+                         [](const std::string&) {
+                             return QStringLiteral(
+                                 "The disk that holds Tamrel\u2019s data is full.");
+                         },
+                         true},
         // The disk of the file, where its Trash is, fills up as its Trash entry is reserved.
         StoppedTrashCase{"filesDiskFull",
                          [](const std::string&, const std::string& path) {
