@@ -3,6 +3,9 @@
 #include "actions/ActionMessages.h"
 #include "platform/MoveJournalImpl.h"
 
+#include <charconv>
+#include <string_view>
+
 namespace tamrel {
 
 namespace msg = action_messages;
@@ -16,6 +19,29 @@ constexpr const char* kActionError = "error";
 
 std::string stoppedReceiptError(std::size_t completed, const std::string& reason) {
     return msg::kStoppedPrefix + std::to_string(completed) + msg::kStoppedMiddle + reason;
+}
+
+std::string stoppedReceiptReason(const std::string& error) {
+    if (!error.starts_with(msg::kStoppedPrefix))
+        return error;
+    const std::size_t middle = error.find(msg::kStoppedMiddle);
+    if (middle == std::string::npos)
+        return error;
+    return error.substr(middle + std::string_view(msg::kStoppedMiddle).size());
+}
+
+std::optional<std::size_t> trashReceiptPlannedCount(const ActionReceipt& receipt) {
+    const std::string_view title = receipt.title;
+    const std::string_view prefix = msg::kTrashTitlePrefix;
+    if (!title.starts_with(prefix))
+        return std::nullopt;
+    std::size_t count = 0;
+    const char* const digits = title.data() + prefix.size();
+    const auto [end, failure] = std::from_chars(digits, title.data() + title.size(), count);
+    const std::string_view rest(end, static_cast<std::size_t>(title.data() + title.size() - end));
+    if (failure != std::errc() || end == digits || !rest.starts_with(" file"))
+        return std::nullopt;
+    return count;
 }
 
 void ActionMoves::encodeIntent(Json& line, const Intent& intent) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,14 @@ namespace tamrel {
 
 // A stopped run's error: "Stopped after <completed> completed file actions: <reason>".
 std::string stoppedReceiptError(std::size_t completed, const std::string& reason);
+
+// The reason of a stopped run's error, without the count stoppedReceiptError puts before it; any
+// other error as it stands.
+std::string stoppedReceiptReason(const std::string& error);
+
+// How many files the plan of a Trash receipt held, as its title says ("Move 30 files to Trash");
+// nothing for another title.
+std::optional<std::size_t> trashReceiptPlannedCount(const ActionReceipt& receipt);
 
 // How long the action journal may grow. Tests make them small.
 struct ActionJournalLimits {

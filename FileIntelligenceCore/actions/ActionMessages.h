@@ -61,6 +61,11 @@ inline constexpr const char* kStoppedMiddle = " completed file actions: "; // + 
 inline constexpr const char* kQuitBeforeFinished = "Tamrel quit before the plan was finished.";
 inline constexpr const char* kStoppedBeforeFinished =
     "Tamrel stopped before the plan was finished.";
+// Why a run stopped when a disk had no room left: the disk of Tamrel's data, where the journal is
+// written, or the disk of the file being moved, where its Trash is.
+inline constexpr const char* kDataDiskFull = "The disk that holds Tamrel\u2019s data is full.";
+inline constexpr const char* kFileDiskFullPrefix = "The disk that holds \u201c"; // + path
+inline constexpr const char* kFileDiskFullSuffix = "\u201d is full.";
 inline constexpr const char* kMoveLostPrefix = " Tamrel stopped while moving "; // + path
 inline constexpr const char* kMoveLostSuffix =
     ", which is now neither where it was nor where it was going.";

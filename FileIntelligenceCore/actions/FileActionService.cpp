@@ -30,6 +30,22 @@ bool anythingExistsAt(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+// Why a run stopped, as its receipt says it: a disk without room in words, the journal's being the
+// disk of Tamrel's data and any other the disk of the file that was moving to its Trash; anything
+// else as it was thrown.
+std::string stopReason(const std::exception& error, const std::string& journalPath,
+                       const std::string& movingPath) {
+    const auto* system = dynamic_cast<const std::system_error*>(&error);
+    if (system == nullptr || system->code().category() != std::generic_category() ||
+        (system->code().value() != ENOSPC && system->code().value() != EDQUOT))
+        return error.what();
+    const auto* located = dynamic_cast<const SystemError*>(&error);
+    if (located == nullptr || located->context().empty() ||
+        paths::isInside(located->context(), paths::parent(journalPath)))
+        return msg::kDataDiskFull;
+    return msg::kFileDiskFullPrefix + movingPath + msg::kFileDiskFullSuffix;
+}
+
 // Ends a run between files when Tamrel quits; never shown, the receipt says why it stopped.
 struct QuitRequested : std::runtime_error {
     QuitRequested() : std::runtime_error(msg::kQuitBeforeFinished) {}
@@ -232,8 +248,15 @@ ActionReceipt FileActionService::execute(const ActionPlan& plan, const std::stri
             if (failure)
                 throw std::runtime_error(*failure);
         } catch (const std::exception& error) {
-            journal_.stopped(id,
-                             stoppedReceiptError(journal_.find(id)->entries.size(), error.what()));
+            try {
+                journal_.stopped(
+                    id, stoppedReceiptError(journal_.find(id)->entries.size(),
+                                            stopReason(error, journalPath_, item.sourcePath)));
+            } catch (const std::exception&) {
+                // The disk refused the stop too. The receipt says it all the same: the files that
+                // moved are listed as moved and leave the lists, and the stop reaches the journal
+                // with its next change, which writes it whole.
+            }
             return *journal_.find(id);
         }
     }

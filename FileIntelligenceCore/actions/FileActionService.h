@@ -102,8 +102,9 @@ public:
     // Carries out the confirmed plan. Throws with no file changed when a precondition or a first
     // verification fails, or when the receipt cannot be written before the first change. Once the
     // receipt is written, a failure stops the run and is reported in the returned receipt's
-    // `error`; only a failure to save that stopped receipt is thrown. Each move is recorded before
-    // the file moves and again after. A stop requested through `stop` (Tamrel quits) ends the run
+    // `error` (a full disk in words), also when the journal could not record the stop, which it
+    // then records with its next change. Each move is recorded before the file moves and again
+    // after. A stop requested through `stop` (Tamrel quits) ends the run
     // between files, and the receipt says how far it got.
     ActionReceipt execute(const ActionPlan& plan, const std::string& confirmedPlanID,
                           const std::vector<std::string>& roots, std::stop_token stop = {});

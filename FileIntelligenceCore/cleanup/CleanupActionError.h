@@ -70,6 +70,8 @@ inline constexpr const char* restoreFromTrash = " Use the Trash in Files to rest
 // settled at the next start.
 inline constexpr const char* stoppedBeforeFinished =
     "Tamrel stopped before the cleanup was finished.";
+// Why a run stopped when the disk of Tamrel's data, where the journal is written, had no room.
+inline constexpr const char* dataDiskFull = "The disk that holds Tamrel\u2019s data is full.";
 inline constexpr const char* moveLostPrefix = " Tamrel stopped while moving "; // + path
 inline constexpr const char* moveLostSuffix =
     ", which is now neither where it was nor in the Trash.";

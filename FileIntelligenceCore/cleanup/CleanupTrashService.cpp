@@ -11,6 +11,7 @@
 #include "platform/Trash.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <unordered_set>
 
@@ -217,10 +218,18 @@ CleanupTrashService::execute(const CleanupPlan& plan, const std::string& confirm
         reason = cleanup_text::cancelled;
         stopped = CleanupStop{.reason = *reason};
     } catch (const SystemError& error) {
-        reason = error.what();
-        stopped = CleanupStop{.reason = error.code().message(),
-                              .context = error.context(),
-                              .errorNumber = error.code().value()};
+        const int number = error.code().value();
+        if ((number == ENOSPC || number == EDQUOT) &&
+            paths::isInside(error.context(), journal_.folder())) {
+            // The journal's own disk is Tamrel's data, whatever file of it was being written.
+            reason = cleanup_text::dataDiskFull;
+            stopped = CleanupStop{.reason = *reason, .errorNumber = number};
+        } else {
+            reason = error.what();
+            stopped = CleanupStop{.reason = error.code().message(),
+                                  .context = error.context(),
+                                  .errorNumber = number};
+        }
     } catch (const std::exception& error) {
         reason = error.what();
         stopped = CleanupStop{.reason = *reason};

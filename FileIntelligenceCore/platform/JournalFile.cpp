@@ -65,6 +65,7 @@ void JournalFile::remember() {
 std::optional<JournalFile::Contents> JournalFile::read(std::size_t maximumSize) {
     appending_.reset();
     ours_.reset();
+    refused_ = false;
     struct stat info {};
     if (::lstat(path_.c_str(), &info) != 0) {
         if (errno == ENOENT)
@@ -121,10 +122,12 @@ std::uint64_t JournalFile::size() const {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-void JournalFile::append(std::string_view change, const std::function<std::string()>& whole) {
+void JournalFile::append(std::string_view change, const std::function<std::string()>& whole,
+                         JournalAppending appending) {
     struct stat onDisk {};
     const bool present = ::lstat(path_.c_str(), &onDisk) == 0 && S_ISREG(onDisk.st_mode);
-    if (!present || !ours_ || onDisk.st_dev != ours_->device || onDisk.st_ino != ours_->inode) {
+    if (!present || !ours_ || onDisk.st_dev != ours_->device || onDisk.st_ino != ours_->inode ||
+        (refused_ && !appending.afterRefused)) {
         replace(whole());
         return;
     }
@@ -154,15 +157,25 @@ void JournalFile::append(std::string_view change, const std::function<std::strin
             writeAll(fd, line, path_);
             if (::fdatasync(fd) != 0)
                 throwErrno(path_);
+            // The room is taken now, while the line is known to fit, so that the next line (a
+            // run's stop) finds it on a disk that fills up; without it the line is cut off below,
+            // which leaves its own room and the room kept after the line before.
+            if (appending.keepRoom > 0 &&
+                ::fallocate(fd, FALLOC_FL_KEEP_SIZE, before + off_t(line.size()),
+                            off_t(appending.keepRoom)) != 0 &&
+                (errno == ENOSPC || errno == EDQUOT))
+                throwErrno(path_);
         });
     } catch (...) {
         // A line written in part would stand in the middle of the next one: cut it off. The
         // change it carried is then only in memory, and a shorter line after it could still fit
         // where it did not: the next change writes the journal whole, so nothing recorded in
         // memory is left out of the file once a write succeeds again.
-        // Where even that fails, reading leaves the incomplete last line out until then.
-        [[maybe_unused]] const int cut = ::ftruncate(fd, before);
-        ours_.reset();
+        // Where even that fails, reading leaves the incomplete last line out until then, and no
+        // line may follow it.
+        if (::ftruncate(fd, before) != 0)
+            ours_.reset();
+        refused_ = true;
         throw;
     }
 }
@@ -171,6 +184,7 @@ void JournalFile::replace(std::string_view records) {
     appending_.reset();
     write(records, [&] { writeFileAtomically(path_, records, kJournalMode); });
     remember();
+    refused_ = false;
 }
 
 void JournalFile::writeWholeNext() {

@@ -15,6 +15,18 @@
 
 namespace tamrel {
 
+// How JournalFile::append appends a change.
+struct JournalAppending {
+    // Bytes the disk must still hold past the line, kept for the file's next line (allocated
+    // to it without changing its size): where the disk has no such room, the line is refused
+    // as though it had not fit. Where the file system cannot keep room, nothing is kept.
+    std::size_t keepRoom = 0;
+    // The line follows the lines on disk even after changes that could not be written, their
+    // owner knowing that it reads right without them; the next change still writes the
+    // journal whole.
+    bool afterRefused = false;
+};
+
 // One of Tamrel's journals on disk (the action journal, the cleanup journal): the compact JSON
 // array of its records as last written whole, then one line per change recorded since, each
 // appended and flushed to disk on its own. Recording a change costs the same however long the
@@ -55,11 +67,13 @@ public:
 
     // Records one change (a line of compact JSON without line breaks) and flushes it to disk.
     // When the file is missing or is no longer the one this journal read or wrote (removed or
-    // replaced behind its back), or when an earlier change could not be written, `whole()` (every
-    // record, the change included) is written in its place instead, so nothing recorded is ever
-    // only in memory once a write succeeds. The file keeps mode 0600. Throws std::system_error; a
-    // change that failed may be left incomplete at the end, which a later read leaves out.
-    void append(std::string_view change, const std::function<std::string()>& whole);
+    // replaced behind its back), or when an earlier change could not be written (unless
+    // `afterRefused`), `whole()` (every record, the change included) is written in its place
+    // instead, so nothing recorded is ever only in memory once a write succeeds. The file keeps
+    // mode 0600. Throws std::system_error; a change that failed may be left incomplete at the end,
+    // which a later read leaves out.
+    void append(std::string_view change, const std::function<std::string()>& whole,
+                JournalAppending appending = {});
 
     // Writes `records` (the compact array) as the whole file, atomically and flushed, mode 0600.
     void replace(std::string_view records);
@@ -89,9 +103,11 @@ private:
     std::string path_;
     WriteHook hook_;
     UniqueFd appending_;
-    // The file this journal last read or wrote; none after a failed write, so that the next change
-    // writes it whole.
+    // The file this journal last read or wrote; none once what it holds is not known (a failed
+    // line that could not be cut off), so that the next change writes it whole.
     std::optional<Identity> ours_;
+    // A change could not be written: the next one writes the journal whole.
+    bool refused_ = false;
 };
 
 } // namespace tamrel

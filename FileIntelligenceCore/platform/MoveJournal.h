@@ -27,6 +27,10 @@ struct MoveJournalLimits {
     // newest receipts, up to `keptAfterArchive` bytes of them.
     std::optional<std::uint64_t> archiveAbove;
     std::size_t keptAfterArchive = 0;
+    // Room kept on the disk after each line of a run under way, for its stop: a disk that fills
+    // up refuses a line that leaves less, and the stop then still fits after the lines on disk,
+    // so the run reads as stopped for a full disk when the journal is next opened.
+    std::size_t stopRoom = 4096;
 };
 
 // What opening a move journal found besides the receipts.
@@ -167,9 +171,21 @@ private:
     };
     struct Replayed;
 
+    // What the file lacks of what is in memory, since a change could not be written.
+    enum class Missing {
+        nothing,
+        // Only lines of the run `missingRun_` that record its moves: its stop still reads right
+        // after the lines on disk (an intent left open there is settled from where its file is,
+        // and a refused intent was never followed by its move).
+        runMoves,
+        more,
+    };
+
     static Replayed replay(const std::string& path, const JournalFile::Contents& contents);
     Receipt& receipt(const std::string& id);
-    void record(std::string change);
+    // Records `change`; `movesOf` names the run whose move it records, if it records one.
+    void record(std::string change, const std::string* movesOf = nullptr,
+                bool afterRefused = false);
     void index();
 
     JournalFile file_;
@@ -179,6 +195,8 @@ private:
     std::optional<Run> running_; // the run under way, until its last item is recorded
     std::optional<OpenMove> openMove_;
     std::set<std::pair<std::string, std::size_t>> openRestores_;
+    Missing missing_ = Missing::nothing;
+    std::string missingRun_;
 };
 
 } // namespace tamrel

@@ -247,6 +247,7 @@ template <typename Traits> MoveJournalOpening MoveJournal<Traits>::open(Date now
     running_.reset();
     openMove_.reset();
     openRestores_.clear();
+    missing_ = Missing::nothing;
 
     std::optional<JournalFile::Contents> contents;
     try {
@@ -322,6 +323,7 @@ template <typename Traits> MoveJournalOpening MoveJournal<Traits>::open(Date now
             // A full disk: the history is read all the same. The lines on disk settle the same
             // way at the next opening, and the next change writes the journal whole.
             file_.writeWholeNext();
+            missing_ = Missing::more;
         }
     }
 
@@ -351,6 +353,7 @@ std::optional<std::string> MoveJournal<Traits>::archive(Date now, std::size_t ke
     openMove_.reset();
     openRestores_.clear();
     file_.replace(whole());
+    missing_ = Missing::nothing;
     return archived;
 }
 
@@ -373,8 +376,26 @@ template <typename Traits> std::string MoveJournal<Traits>::whole() const {
     return text;
 }
 
-template <typename Traits> void MoveJournal<Traits>::record(std::string change) {
-    file_.append(change, [this] { return whole(); });
+template <typename Traits>
+void MoveJournal<Traits>::record(std::string change, const std::string* movesOf,
+                                 bool afterRefused) {
+    try {
+        // A run under way keeps room for its stop after each of its lines.
+        file_.append(change, [this] { return whole(); },
+                     {.keepRoom = running_ ? limits_.stopRoom : 0, .afterRefused = afterRefused});
+    } catch (...) {
+        if (movesOf && (missing_ == Missing::nothing ||
+                        (missing_ == Missing::runMoves && missingRun_ == *movesOf))) {
+            missing_ = Missing::runMoves;
+            missingRun_ = *movesOf;
+        } else {
+            missing_ = Missing::more;
+        }
+        throw;
+    }
+    // Written whole, unless it followed refused lines: the file holds what memory holds.
+    if (!afterRefused)
+        missing_ = Missing::nothing;
 }
 
 template <typename Traits> void MoveJournal<Traits>::begin(Receipt begun, std::size_t items) {
@@ -391,7 +412,7 @@ void MoveJournal<Traits>::moving(const std::string& id, Intent intent,
                                  std::optional<std::string> trashInfo) {
     std::string change = move_journal::movingChange<Traits>(id, intent, trashInfo).dump();
     openMove_ = OpenMove{id, Intended{std::move(intent), std::move(trashInfo)}};
-    record(std::move(change));
+    record(std::move(change), &id);
 }
 
 template <typename Traits> void MoveJournal<Traits>::moved(const std::string& id, Entry entry) {
@@ -402,7 +423,7 @@ template <typename Traits> void MoveJournal<Traits>::moved(const std::string& id
     openMove_.reset();
     if (running_ && running_->id == id && changed.entries.size() >= running_->items)
         running_.reset();
-    record(std::move(change));
+    record(std::move(change), &id);
 }
 
 template <typename Traits> void MoveJournal<Traits>::stopped(const std::string& id, Stop stop) {
@@ -415,7 +436,17 @@ template <typename Traits> void MoveJournal<Traits>::stopped(const std::string& 
     openMove_.reset();
     if (running_ && running_->id == id)
         running_.reset();
-    record(std::move(change));
+    const bool followsOnDisk = missing_ == Missing::runMoves && missingRun_ == id;
+    try {
+        record(change);
+    } catch (...) {
+        // After refused lines of this run's moves alone, the stop is appended where the journal
+        // could not be written whole (a full disk): in the room its last line kept, it says why
+        // the run stopped when the journal is next opened.
+        if (!followsOnDisk)
+            throw;
+        record(std::move(change), nullptr, true);
+    }
 }
 
 template <typename Traits>
@@ -446,6 +477,7 @@ void MoveJournal<Traits>::undone(const std::string& id) requires Traits::undoabl
 
 template <typename Traits> void MoveJournal<Traits>::amend(const std::string& id, Stop stop) {
     Traits::applyStop(receipt(id), std::move(stop));
+    missing_ = Missing::more;
 }
 
 template <typename Traits> void MoveJournal<Traits>::abandon(const std::string& id) {
@@ -468,6 +500,7 @@ template <typename Traits> void MoveJournal<Traits>::replaceAll(std::vector<Rece
         const std::string text = whole();
         index();
         file_.replace(text);
+        missing_ = Missing::nothing;
     } catch (...) {
         receipts_ = std::move(previous);
         running_ = running;

@@ -261,8 +261,16 @@ QCoro::Task<> AppPlans::confirmPlan(std::string expectedPlanIDArgument) {
         for (const auto& entry : receipt->entries)
             if (entry.operation == FileOperation::trash)
                 trashed.insert(entry.originalPath);
-        if (!trashed.empty())
+        if (!trashed.empty()) {
+            // The files that moved are no longer chosen, whether or not the index can take them
+            // away (a full disk refuses that too); those that stayed are still chosen.
+            std::set<std::string> chosen = model_.selectedIDs_;
+            for (const std::string& path : trashed)
+                chosen.erase(path);
+            if (chosen.size() != model_.selectedIDs_.size())
+                model_.setSelectedIDs(std::move(chosen));
             emit filesTrashed(trashed);
+        }
         if (!self)
             co_return;
         model_.invalidateLibraryReads();

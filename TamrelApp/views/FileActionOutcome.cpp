@@ -1,5 +1,6 @@
 #include "views/FileActionOutcome.h"
 
+#include "actions/ActionJournal.h"
 #include "actions/ActionMessages.h"
 #include "kit/DisplayFormat.h"
 
@@ -20,10 +21,27 @@ QString fileActionOutcome(const ActionReceipt& receipt) {
     // A plan is of one operation: a receipt without entries is a rename only by its title.
     if (receipt.entries.empty() && receipt.title == action_messages::kRenameTitle)
         return {};
-    return QStringLiteral("Moved ") +
-           DisplayFormat::countOf(static_cast<std::int64_t>(receipt.entries.size()),
-                                  QStringLiteral("file"), QStringLiteral("files")) +
-           QStringLiteral(" to the Trash");
+    const std::size_t moved = receipt.entries.size();
+    const QString movedLine =
+        QStringLiteral("Moved ") +
+        DisplayFormat::countOf(static_cast<std::int64_t>(moved), QStringLiteral("file"),
+                               QStringLiteral("files")) +
+        QStringLiteral(" to the Trash");
+    if (!receipt.error)
+        return movedLine;
+    // A run that stopped says what stayed and why, as its receipt does.
+    const std::optional<std::size_t> planned = trashReceiptPlannedCount(receipt);
+    QString stayed = QStringLiteral("The other files were not moved");
+    if (planned && *planned > moved) {
+        const std::size_t left = *planned - moved;
+        stayed = DisplayFormat::countOf(static_cast<std::int64_t>(left), QStringLiteral("file"),
+                                        QStringLiteral("files")) +
+                 (left == 1 ? QStringLiteral(" was not moved") : QStringLiteral(" were not moved"));
+    }
+    const QString reason = QString::fromStdString(stoppedReceiptReason(*receipt.error));
+    if (moved == 0)
+        return stayed + QStringLiteral(" to the Trash: ") + reason;
+    return movedLine + QStringLiteral(". ") + stayed + QStringLiteral(": ") + reason;
 }
 
 void FileActionOutcomeLine::reviewOpening(const ActionReceipt* newest) {

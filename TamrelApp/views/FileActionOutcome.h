@@ -9,8 +9,10 @@
 namespace tamrel {
 
 // What an executed plan did, in the one line a list of files tells it with: "Moved 2 files to the
-// Trash", or "Renamed to “Plan.pdf”" with the new name as written. Empty when a rename changed
-// nothing (its failure is told as an error).
+// Trash", or "Renamed to “Plan.pdf”" with the new name as written. A Trash that stopped says too
+// how many files were not moved and why ("Moved 11 files to the Trash. 19 files were not moved:
+// The disk that holds Tamrel’s data is full."). Empty when a rename changed nothing (its failure
+// is told as an error).
 QString fileActionOutcome(const ActionReceipt& receipt);
 
 // The outcome line of a list of files, the same wherever a Trash or a Rename is offered: it tells

@@ -1,7 +1,7 @@
 // A Trash whose data folder is on a small file system that fills up while the run records its
 // files: wherever the disk's free space ends among the run's lines, every file that moved is
 // recorded once Tamrel starts again, on the full disk as once there is room, and Undo brings it
-// back.
+// back; a run that stopped says that the disk is full, then and at every start after.
 
 #include "ActionTestFixture.h"
 #include "common/AtomicFile.h"
@@ -73,9 +73,12 @@ TEST_F(FullDiskTest, EveryMovedFileIsRecordedWhereverTheDiskFillsUp) {
                 service->plan(records(files), FileOperation::trash, std::nullopt, roots());
             id = plan.id;
             try {
-                ran.stopped = static_cast<bool>(service->execute(plan, plan.id, roots()).error);
+                const ActionReceipt receipt = service->execute(plan, plan.id, roots());
+                ran.stopped = static_cast<bool>(receipt.error);
+                if (receipt.error)
+                    ran.stopSaid.push_back(*receipt.error);
             } catch (const std::system_error&) {
-                // Not even the stop could be written; the next start says how far it got.
+                // The run could not begin: nothing moved.
                 ran.stopped = true;
             }
         }
@@ -89,6 +92,8 @@ TEST_F(FullDiskTest, EveryMovedFileIsRecordedWhereverTheDiskFillsUp) {
             reopened = makeService();
             history = reopened->history();
             receipt = history.front().id == id ? &history.front() : nullptr;
+            if (receipt && receipt->error)
+                ran.stopSaid.push_back(*receipt->error);
             return unaccounted(receipt, files);
         });
         if (receipt && !receipt->entries.empty() && !ran.lostAnItem) {
@@ -106,7 +111,7 @@ TEST_F(FullDiskTest, EveryMovedFileIsRecordedWhereverTheDiskFillsUp) {
     sweepRoomsAmongJournalLines(
         dir.path(), data, files,
         [&](int n) { return file("f" + std::to_string(n) + ".txt", "file " + std::to_string(n)); },
-        trashWithRoom);
+        trashWithRoom, MoveJournalLimits{}.stopRoom);
 }
 
 } // namespace

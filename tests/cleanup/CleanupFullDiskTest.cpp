@@ -1,6 +1,7 @@
 // A cleanup whose journal is on a small file system that fills up while the run records its
 // items: wherever the disk's free space ends among the run's lines, every item that moved is
-// recorded once the journal is read again, on the full disk as once there is room.
+// recorded once the journal is read again, on the full disk as once there is room; a run that
+// stopped says that the disk is full, then and at every reading after.
 
 #include "CleanupTrashServiceFixture.h"
 #include "common/AtomicFile.h"
@@ -106,7 +107,10 @@ TEST_F(CleanupFullDisk, EveryMovedItemIsRecordedWhereverTheDiskFillsUp) {
             const CleanupPlan plan = prepare(*service, items);
             id = plan.id;
             try {
-                ran.stopped = static_cast<bool>(execute(*service, plan).error);
+                const CleanupReceipt receipt = execute(*service, plan);
+                ran.stopped = static_cast<bool>(receipt.error);
+                if (receipt.error)
+                    ran.stopSaid.push_back(*receipt.error);
             } catch (const CleanupActionError&) {
                 // The run could not begin: nothing moved.
                 ran.stopped = true;
@@ -118,6 +122,8 @@ TEST_F(CleanupFullDisk, EveryMovedItemIsRecordedWhereverTheDiskFillsUp) {
         ran.lostAnItem = lostOnFullDiskOrWithRoom(data + "/filler", [&] {
             const std::vector<CleanupReceipt> history = historyOnDisk();
             const CleanupReceipt* receipt = history.front().id == id ? &history.front() : nullptr;
+            if (receipt && receipt->error)
+                ran.stopSaid.push_back(*receipt->error);
             return unaccountedItems(receipt, items);
         });
         // The user restores the items from the Trash.
@@ -132,7 +138,7 @@ TEST_F(CleanupFullDisk, EveryMovedItemIsRecordedWhereverTheDiskFillsUp) {
         [&](int n) {
             return oldDownload("d" + std::to_string(n) + ".zip", "download " + std::to_string(n));
         },
-        cleanUpWithRoom);
+        cleanUpWithRoom, MoveJournalLimits{}.stopRoom);
 }
 
 } // namespace

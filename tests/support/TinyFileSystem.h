@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -152,15 +153,33 @@ inline std::vector<std::size_t> lineEnds(const std::string& appended) {
 
 // Where the free space is made to end among the lines a run appends to a journal (`appended`, as
 // a run with room enough wrote them): one byte before the end of each line (it is cut short), at
-// its end and one byte after it; and no room at all. Each is a count of bytes after the journal's
-// history.
-inline std::vector<std::size_t> roomsAmongLines(const std::string& appended) {
+// its end and one byte after it, the same about the end of the room each line keeps for the
+// run's stop (`stopRoom` bytes after it); and no room at all. Each is a count of bytes after the
+// journal's history.
+inline std::vector<std::size_t> roomsAmongLines(const std::string& appended, std::size_t stopRoom) {
     std::vector<std::size_t> rooms{0};
     for (const std::size_t end : lineEnds(appended))
-        for (const std::size_t room : {end - 1, end, end + 1})
-            if (room > rooms.back())
+        for (const std::size_t kept : {end, end + stopRoom})
+            for (const std::size_t room : {kept - 1, kept, kept + 1})
                 rooms.push_back(room);
+    std::sort(rooms.begin(), rooms.end());
+    rooms.erase(std::unique(rooms.begin(), rooms.end()), rooms.end());
     return rooms;
+}
+
+// The ends of the lines (`ends`, as a run with room enough wrote them) that a run with `room`
+// bytes writes: each line of a run under way (all but its last) needs the room it keeps for the
+// run's stop after it too, and a line refused ends the run.
+inline std::vector<std::size_t> linesFitting(const std::vector<std::size_t>& ends, std::size_t room,
+                                             std::size_t stopRoom) {
+    std::vector<std::size_t> fitting;
+    for (std::size_t line = 0; line < ends.size(); ++line) {
+        const bool last = line + 1 == ends.size();
+        if (ends[line] + (last ? 0 : stopRoom) > room)
+            break;
+        fitting.push_back(ends[line]);
+    }
+    return fitting;
 }
 
 inline std::size_t pageSize() {
@@ -172,6 +191,9 @@ struct RunWithRoom {
     std::string appended;    // what it appended to the journal after the history
     bool stopped = false;    // it stopped, or could not begin, for want of room
     bool lostAnItem = false; // once the journal was read again, an item it moved had no entry
+    // Why the run stopped, as its receipt said it when the run ended and each time the journal
+    // was read again; nothing for a run that never began.
+    std::vector<std::string> stopSaid;
 };
 
 // The size of a journal's history that ends `room % page` bytes before the end of its last page,
@@ -212,38 +234,57 @@ inline void putBackFromTrash(const std::string& trash, const std::vector<std::st
 // Sweeps the free space through the lines a run appends to its journal, with `folder` on a tmpfs
 // and `data` inside it on one of 16 pages, so the runs wait on no disk: six `items` are made by
 // `makeItem`, then a run with room enough says where its lines end, and a run follows with the
-// free space ending just before, at and just after each end, and with no room at all. No run may
-// lose an item; every run that meets the full disk before its last line ends stops, and the others
-// do not. Each run's lines must be as long as the measured ones, or the free space would not end
-// where each case means it to: the caller keeps whatever its lines record as long in every run,
-// and each run shows it, writing whole the measured lines that fit in its room and no more. The
-// test is skipped when the file systems cannot be mounted.
-inline void
-sweepRoomsAmongJournalLines(const std::string& folder, const std::string& data,
-                            std::vector<std::string>& items,
-                            const std::function<std::string(int)>& makeItem,
-                            const std::function<RunWithRoom(std::size_t)>& runWithRoom) {
+// free space ending just before, at and just after each end and each end of the room a line
+// keeps for the run's stop (`stopRoom`), and with no room at all. No run may lose an item; every
+// run whose lines do not all fit with that room stops, and the others do not; a run that began
+// and stopped appends its stop after its lines, and says that the disk is full, as its receipt
+// and each reading of the journal after it tell (`stopSaid`). Each run's lines must be as long as
+// the measured ones, or the free space would not end where each case means it to: the caller
+// keeps whatever its lines record as long in every run, and each run shows it, writing whole the
+// measured lines that fit in its room and no more. The test is skipped when the file systems
+// cannot be mounted.
+inline void sweepRoomsAmongJournalLines(const std::string& folder, const std::string& data,
+                                        std::vector<std::string>& items,
+                                        const std::function<std::string(int)>& makeItem,
+                                        const std::function<RunWithRoom(std::size_t)>& runWithRoom,
+                                        std::size_t stopRoom) {
     const std::size_t page = pageSize();
     const TinyFileSystemRun run =
         runOnTinyFileSystems({{folder, std::nullopt}, {data, 16 * page}}, [&] {
             for (int n = 0; n < 6; ++n)
                 items.push_back(makeItem(n));
-            const RunWithRoom roomEnough = runWithRoom(2 * page);
+            const RunWithRoom roomEnough = runWithRoom(4 * page + stopRoom);
             const std::vector<std::size_t> ends = lineEnds(roomEnough.appended);
-            const std::vector<std::size_t> rooms = roomsAmongLines(roomEnough.appended);
+            const std::vector<std::size_t> rooms = roomsAmongLines(roomEnough.appended, stopRoom);
             ASSERT_GT(rooms.size(), 20u);
             ASSERT_FALSE(roomEnough.stopped);
             for (const std::size_t room : rooms) {
                 SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
                 const RunWithRoom ran = runWithRoom(room);
-                std::vector<std::size_t> fitting;
-                for (const std::size_t end : ends)
-                    if (end <= room)
-                        fitting.push_back(end);
-                EXPECT_EQ(lineEnds(ran.appended), fitting)
+                const std::vector<std::size_t> fitting = linesFitting(ends, room, stopRoom);
+                const std::vector<std::size_t> written = lineEnds(ran.appended);
+                const bool began = !fitting.empty();
+                const bool stops = fitting.size() < ends.size();
+                EXPECT_EQ(std::vector<std::size_t>(written.begin(),
+                                                   written.begin() +
+                                                       std::min(written.size(), fitting.size())),
+                          fitting)
                     << "the run's lines are not as long as the measured ones";
-                EXPECT_EQ(ran.stopped, room < ends.back());
+                EXPECT_EQ(ran.stopped, stops);
                 EXPECT_FALSE(ran.lostAnItem);
+                if (began && stops) {
+                    EXPECT_EQ(ran.stopSaid.size(), 3u);
+                    for (const std::string& said : ran.stopSaid)
+                        EXPECT_NE(said.find("The disk that holds Tamrel\u2019s data is full."),
+                                  std::string::npos)
+                            << said;
+                    // Its stop follows the lines that fit, in the room the last of them kept.
+                    ASSERT_EQ(written.size(), fitting.size() + 1) << ran.appended;
+                    EXPECT_TRUE(ran.appended.substr(fitting.back()).starts_with("\n{\"stopped\""))
+                        << ran.appended.substr(fitting.back());
+                } else {
+                    EXPECT_EQ(written, fitting);
+                }
             }
         });
     if (run.notMounted)

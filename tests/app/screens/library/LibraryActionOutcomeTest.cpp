@@ -1,14 +1,21 @@
 // What the library tells once a file action reviewed from it is done: one line in its bottom bar,
-// shown and heard once, which the next action's outcome replaces.
+// shown and heard once, which the next action's outcome replaces; a Trash that stopped says what
+// stayed and why, and takes away only the files that moved.
 
+#include "actions/FileActionService.h"
+#include "common/SystemError.h"
 #include "model/AppPlans.h"
 #include "screens/library/LibraryWindow.h"
+#include "support/AppModelTestAccess.h"
 #include "view_support/AnnouncedNames.h"
 
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QTest>
+#include <cerrno>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <string_view>
 
 namespace tamrel::test {
@@ -101,6 +108,135 @@ TEST(LibraryActionOutcome, ATrashAskedForElsewhereSaysWhatItMovedWhereTheFileSho
     w.settleEvents();
     EXPECT_EQ(alerts.count(moved), 1) << alerts.names.join(u" | ").toStdString();
 }
+
+// A Trash of the three files, chosen together, that stops before the second file moves.
+struct StoppedTrashCase {
+    const char* name;
+    // What stops the run as the second file is about to move (its path given): it throws.
+    std::function<void(const std::string& journal, const std::string& path)> stop;
+    // What the outcome line says after "Moved 1 file to the Trash. 2 files were not moved: ".
+    std::function<QString(const std::string& path)> reason;
+    // Whether the index takes no change either while the Trash runs and its list is read again
+    // (another writer holds it, as a full disk refuses its writes): the moved file stays among
+    // its rows, and still leaves the selection.
+    bool indexRefusesChanges = false;
+};
+
+void PrintTo(const StoppedTrashCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class LibraryStoppedTrash : public testing::TestWithParam<StoppedTrashCase> {};
+
+TEST_P(LibraryStoppedTrash, SaysWhatStayedAndWhyAndListsOnlyTheFilesLeft) {
+    const StoppedTrashCase& test = GetParam();
+    LibraryWindow w;
+    QQuickItem* rows = w.showFiles(LibraryController::List, "library-table-rows");
+    ASSERT_NE(rows, nullptr) << "the files did not appear";
+    AlertedNames alerts(w.harness.engine());
+    ASSERT_TRUE(alerts.listening());
+    std::vector<LibraryRecord> chosen(w.model->files()->begin(), w.model->files()->end());
+    std::set<std::string> all;
+    for (const LibraryRecord& record : chosen)
+        all.insert(record.path);
+    ASSERT_EQ(all.size(), 3u);
+    w.model->setSelectedIDs(all);
+
+    FileActionService* service = AppModelTestAccess::actionService(*w.model);
+    ASSERT_NE(service, nullptr);
+    const std::string journal = service->journalPath();
+    int moving = 0;
+    std::string stoppedAt;
+    service->setHooks({.beforeMove = [&](const PlannedFileAction& item) {
+        if (++moving == 2) {
+            stoppedAt = item.sourcePath;
+            test.stop(journal, item.sourcePath);
+        }
+    }});
+    w.model->plans()->proposeTrash(chosen);
+    sqlite3* writer = nullptr;
+    if (test.indexRefusesChanges) {
+        ASSERT_EQ(sqlite3_open((w.models.dataDirectory + "/index.sqlite").c_str(), &writer),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(writer);
+    }
+    struct Release {
+        sqlite3* writer;
+        ~Release() {
+            if (writer) {
+                sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_close(writer);
+            }
+        }
+    } release{writer};
+    ASSERT_TRUE(confirmReview(w)) << "the Trash was not reviewed";
+
+    ASSERT_TRUE(w.waitFor([&] { return !stoppedAt.empty(); })) << "the run never stopped";
+    const QString said = QStringLiteral("Moved 1 file to the Trash. 2 files were not moved: ") +
+                         test.reason(stoppedAt);
+    EXPECT_TRUE(w.waitFor([&] { return outcomeLine(w) == said; }))
+        << outcomeLine(w).toStdString() << "\nwanted " << said.toStdString();
+    // The file that moved leaves the list and the selection; the two that stayed are both still
+    // listed and chosen.
+    std::set<std::string> left;
+    for (const std::string& path : all)
+        if (std::filesystem::exists(path))
+            left.insert(path);
+    EXPECT_EQ(left.size(), 2u);
+    if (!test.indexRefusesChanges) {
+        EXPECT_TRUE(w.waitFor([&] { return rows->property("count").toInt() == 2; }))
+            << rows->property("count").toInt();
+    }
+    // The index's writes each wait a while for the writer that holds it before they fail.
+    bool chosenLeft = false;
+    for (int wait = 0; wait < 3 && !chosenLeft; ++wait)
+        chosenLeft = w.waitFor([&] { return w.model->selectedIDs() == left; });
+    EXPECT_TRUE(chosenLeft) << w.model->selectedIDs().size();
+    w.settleEvents();
+    EXPECT_EQ(alerts.count(said), 1) << alerts.names.join(u" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, LibraryStoppedTrash,
+    testing::Values(
+        // The disk of Tamrel's data fills up: the journal can record neither the move nor the
+        // stop (something stands where it would be written whole).
+        StoppedTrashCase{"dataDiskFull",
+                         [](const std::string& journal, const std::string&) {
+                             std::filesystem::rename(journal, journal + ".aside");
+                             std::filesystem::create_directories(journal + "/occupied");
+                             throwSystemError(journal, ENOSPC);
+                         },
+                         [](const std::string&) {
+                             return QStringLiteral(
+                                 "The disk that holds Tamrel\u2019s data is full.");
+                         }},
+        // The same, with the index taking no change either.
+        StoppedTrashCase{"dataDiskFullAndIndexToo",
+                         [](const std::string& journal, const std::string&) {
+                             std::filesystem::rename(journal, journal + ".aside");
+                             std::filesystem::create_directories(journal + "/occupied");
+                             throwSystemError(journal, ENOSPC);
+                         },
+                         [](const std::string&) {
+                             return QStringLiteral(
+                                 "The disk that holds Tamrel\u2019s data is full.");
+                         },
+                         true},
+        // The disk of the file, where its Trash is, fills up as its Trash entry is reserved.
+        StoppedTrashCase{"filesDiskFull",
+                         [](const std::string&, const std::string& path) {
+                             throwSystemError(path + ".trashinfo", ENOSPC);
+                         },
+                         [](const std::string& path) {
+                             return QStringLiteral("The disk that holds \u201c") +
+                                    QString::fromStdString(path) +
+                                    QStringLiteral("\u201d is full.");
+                         }}),
+    [](const testing::TestParamInfo<StoppedTrashCase>& param) {
+        return std::string(param.param.name);
+    });
 
 } // namespace
 } // namespace tamrel::test
