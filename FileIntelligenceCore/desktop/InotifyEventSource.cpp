@@ -71,17 +71,19 @@ bool InotifyEventSource::start(Watch watch) {
     stop();
     if (watch.roots.empty())
         return false;
-    inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (inotify_ < 0)
-        return false;
     wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wake_ < 0) {
-        ::close(inotify_);
-        inotify_ = -1;
+    if (wake_ < 0)
+        return false;
+    inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // Out of inotify instances (fs.inotify.max_user_instances) or descriptors: nothing can be
+    // watched, which is running out of watches from the first folder on.
+    if (inotify_ < 0 && errno != EMFILE && errno != ENFILE) {
+        ::close(wake_);
+        wake_ = -1;
         return false;
     }
     watch_ = std::move(watch);
-    limitReached_ = false;
+    limitReached_ = inotify_ < 0;
     reader_ = std::thread([this] { run(); });
     return true;
 }
@@ -92,7 +94,8 @@ void InotifyEventSource::stop() {
     std::uint64_t one = 1;
     [[maybe_unused]] auto written = ::write(wake_, &one, sizeof one);
     reader_.join();
-    ::close(inotify_);
+    if (inotify_ >= 0)
+        ::close(inotify_);
     ::close(wake_);
     inotify_ = wake_ = -1;
     std::lock_guard lock(mutex_);
@@ -112,6 +115,11 @@ void InotifyEventSource::run() {
     std::optional<Clock::time_point> batchDue;
     std::optional<Clock::time_point> fallbackDue;
 
+    if (inotify_ < 0) {
+        if (options_.onWatchLimit)
+            options_.onWatchLimit();
+        batch.push_back({watch_.roots.front(), kLostTrack});
+    }
     for (const std::string& root : watch_.roots)
         watchTree(root, batch);
 

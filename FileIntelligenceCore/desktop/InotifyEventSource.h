@@ -25,7 +25,8 @@ namespace tamrel {
 // rescan event: a queue overflow, a folder that could not be watched, a root that went away.
 // When the kernel's per-user watch limit (fs.inotify.max_user_watches) runs out, `onWatchLimit`
 // is called once per start, the folders left unwatched are covered by a rescan event now and
-// one every `fallbackRescanSeconds` while the watch lasts.
+// one every `fallbackRescanSeconds` while the watch lasts. Running out of inotify instances
+// (fs.inotify.max_user_instances) is met the same way, with no folder watched.
 class InotifyEventSource final : public FolderEventSource {
 public:
     struct Options {

@@ -168,6 +168,9 @@ QCoro::Task<> AppModel::indexRun(TaskHandle handleArgument,
                     grant.available = change->second;
             changes.clear();
             model->setRoots(std::move(grants));
+            // A folder found again (its disk back, or one the start could not vouch for) is
+            // watched from now on; one gone is no longer.
+            model->updateMonitor();
         }
         ~PendingAvailability() { publish(); }
     } pending{self, {}};

@@ -15,7 +15,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace tamrel::test {
 namespace {
@@ -241,6 +243,41 @@ TEST(InotifyEventSourceTest, RunningOutOfWatchesSaysSoOnceAndFallsBackToRescans)
     ASSERT_TRUE(collector.waitFor(dir / "root/a/poke"));
     EXPECT_EQ(source.watchCount(), 2u);
     EXPECT_EQ(notices.load(), 1);
+}
+
+// With no inotify instance to be had (the per-user limit met), the watch is the fallback of
+// running out of watches: said once, and rescans in its place.
+TEST(InotifyEventSourceTest, NoInotifyInstanceSaysSoAndFallsBackToRescans) {
+    TempDir dir;
+    dir.createFolder("root/a");
+    std::atomic<int> notices = 0;
+    InotifyEventSource::Options options = fastOptions();
+    options.fallbackRescanSeconds = 0.2;
+    options.onWatchLimit = [&] { ++notices; };
+    InotifyEventSource source(options);
+    Collector collector;
+    // A watch that ran and ended is started again when none is left.
+    ASSERT_TRUE(source.start(collector.watch({dir / "root"})));
+    waitForWatches(source, 2);
+    source.stop();
+    // The descriptor limit leaves room for the source's wake-up descriptor and none beyond it,
+    // so inotify_init1 fails with EMFILE as it does at the instance limit.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const bool started = source.start(collector.watch({dir / "root"}));
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(collector.waitForRescans(3));
+    EXPECT_TRUE(source.reachedWatchLimit());
+    EXPECT_EQ(source.watchCount(), 0u);
+    EXPECT_EQ(notices.load(), 1);
+    source.stop();
 }
 
 TEST(InotifyEventSourceTest, StopReleasesEveryWatch) {

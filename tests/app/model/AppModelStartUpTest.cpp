@@ -96,6 +96,41 @@ TEST(AppModelStartUp, ResolvesGrantsAndSavesWhatItLearned) {
     EXPECT_EQ(h.monitorLog->starts[0], (std::vector<std::string>{docs, renewed}));
 }
 
+// A folder the start could not vouch for (listed without a bookmark, or its disk away then) is
+// found by the first scan, and from then on its changes are watched like the others'.
+TEST(AppModelStartUp, FoldersTheFirstScanFindsAreWatched) {
+    struct Case {
+        const char* name;
+        bool bookmarked;
+        bool diskAwayAtStart;
+    };
+    for (const Case& c : {Case{"no bookmark", false, false}, Case{"disk came back", true, true}}) {
+        ModelHarness h;
+        const std::string docs = h.home.createFolder("Docs");
+        const std::string downloads = h.home.createFolder("Downloads");
+        h.home.createFile("Docs/note.txt", "note");
+        PosixFolderAccess access;
+        Json json = Json::parse(grantJson(
+            docs, c.bookmarked ? std::optional(access.makeBookmark(docs)) : std::nullopt));
+        json["roots"].push_back({{"path", downloads}, {"available", true}});
+        if (c.bookmarked)
+            json["roots"][1]["bookmark"] = base64Encode(access.makeBookmark(downloads));
+        h.writePreferences(json.dump());
+        auto away = std::make_shared<bool>(c.diskAwayAtStart);
+        h.diskAbsence = [away](const std::string&, IndexStore&) {
+            return std::exchange(*away, false);
+        };
+
+        auto& model = h.open(/*automaticallyScan=*/true);
+        h.settle();
+        ASSERT_EQ(model.folders()->roots().size(), 2u) << c.name;
+        EXPECT_TRUE(model.folders()->roots()[0].available) << c.name;
+        ASSERT_FALSE(h.monitorLog->starts.empty()) << c.name;
+        EXPECT_EQ(h.monitorLog->starts.back(), (std::vector<std::string>{docs, downloads}))
+            << c.name;
+    }
+}
+
 // A folder connected through a link (by an earlier Tamrel, which kept the link) is the folder the
 // link points to from the next start on: that is what is kept, listed once and indexed.
 TEST(AppModelStartUp, AFolderConnectedThroughALinkBecomesTheFolderItPointsTo) {
