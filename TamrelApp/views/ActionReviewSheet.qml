@@ -96,6 +96,10 @@ Sheet {
     Connections {
         target: sheet.watchingFocus && sheet.parent ? sheet.parent.Window.window : null
         function onActiveFocusItemChanged() {
+            // A window in the back holds no focus, and gives it back as it comes forward (Quick
+            // Search opened a file): nothing was lost.
+            if (!sheet.parent.Window.active)
+                return;
             const focused = sheet.parent.Window.activeFocusItem;
             if (focused && focused.activeFocusOnTab) {
                 // The user (or the page) placed it: nothing to mend any more.
@@ -116,7 +120,8 @@ Sheet {
 
     function placeLostFocus() {
         const focused = sheet.parent ? sheet.parent.Window.activeFocusItem : null;
-        if (!sheet.watchingFocus || sheet.visible || (focused && focused.activeFocusOnTab))
+        if (!sheet.watchingFocus || sheet.visible || (sheet.parent && !sheet.parent.Window.active)
+                || (focused && focused.activeFocusOnTab))
             return;
         sheet.watchingFocus = false;
         for (const neighbour of sheet.focusNeighbours) {

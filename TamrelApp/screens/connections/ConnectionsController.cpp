@@ -51,10 +51,12 @@ QStringList ConnectionsController::choiceNames() const {
 }
 
 int ConnectionsController::choiceIndex() const {
-    if (!focus_)
+    // The picker names the file whose links show, chosen or followed (the choices list it).
+    if (!presentation_.focus || !files_)
         return 0;
+    const std::string& shown = (*files_)[*presentation_.focus].path;
     for (std::size_t i = 0; i < choicePaths_.size(); ++i)
-        if (choicePaths_[i] == *focus_)
+        if (choicePaths_[i] == shown)
             return static_cast<int>(i) + 1;
     return 0;
 }

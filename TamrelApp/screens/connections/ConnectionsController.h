@@ -84,7 +84,8 @@ public:
     bool unavailable() const { return !hasLibrary_ && libraryUnavailable(); }
     // "Choose a file", then the names of the choices.
     QStringList choiceNames() const;
-    // The picker's entry of the chosen focus: 0 ("Choose a file") while none is chosen.
+    // The picker's entry of the focus file shown, chosen or followed: 0 ("Choose a file") while
+    // none shows.
     int choiceIndex() const;
     QString limitNote() const { return choiceLimitNote(presentation_.matchingChoiceCount); }
     bool hasFocus() const { return presentation_.focus.has_value(); }

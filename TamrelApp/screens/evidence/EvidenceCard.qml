@@ -163,10 +163,16 @@ Surface {
                 // Read with the file it comes from: the keys go from passage to passage.
                 Accessible.role: Accessible.StaticText
                 Accessible.name: card.name + ": " + card.excerpt
-                // Up, Down, Home and End go from passage to passage; Left, Right and the keys
+                // Up, Down, Home and End go from passage to passage; Return, Enter and Space open
+                // the passage's file, as a list's current row opens; Left, Right and the keys
                 // with Shift move and select in the passage's text.
                 Keys.onPressed: event => {
-                    if (event.modifiers === Qt.NoModifier
+                    const plain = (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier;
+                    if (plain && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                                  || event.key === Qt.Key_Space)) {
+                        event.accepted = true;
+                        actions.open();
+                    } else if (event.modifiers === Qt.NoModifier
                             && (event.key === Qt.Key_Up || event.key === Qt.Key_Down
                                 || event.key === Qt.Key_Home || event.key === Qt.Key_End)) {
                         event.accepted = true;

@@ -275,6 +275,11 @@ void LibraryController::tellSettledSearch() {
     if (told == toldSearch_)
         return;
     toldSearch_ = told;
+    // A file action's review speaks while it is open, and then the outcome line, which says what
+    // the action did to this list: the count it leaves is no search's answer (Quick Search shows
+    // the search its Trash review is over here, and the Trash takes a file out of it).
+    if (source_->reviewIsOpen() || !outcome_.text().isEmpty())
+        return;
     emit searchSettled();
 }
 

@@ -26,10 +26,19 @@ void QuickSearchState::setQuery(const QString& query) {
 }
 
 void QuickSearchState::setSelectedID(std::optional<std::string> id) {
+    searchSelected_ = false;
     if (id == selectedID_)
         return;
     selectedID_ = std::move(id);
     emit selectedIDChanged();
+}
+
+void QuickSearchState::selectForSearch(std::optional<std::string> id) {
+    // Where the user had moved it, the selection the same text's answer keeps (or hands to the
+    // file that took its row) stays the user's: the reader is on the matches already.
+    const bool usersBefore = selectedID_.has_value() && !searchSelected_;
+    setSelectedID(std::move(id));
+    searchSelected_ = selectedID_.has_value() && !usersBefore;
 }
 
 void QuickSearchState::setSelectedIDText(const QString& id) {
@@ -115,7 +124,11 @@ void QuickSearchState::moveSelection(int offset) {
         if (found != records.end())
             current = found - records.begin();
     }
-    const std::int64_t moved = std::clamp<std::int64_t>(current + offset, 0, count - 1);
+    // The match a search selected is where the user has not been yet: Down goes onto it.
+    const bool ontoSearchSelection =
+        searchSelected_ && offset > 0 && current >= 0 && current < count;
+    const std::int64_t moved =
+        ontoSearchSelection ? current : std::clamp<std::int64_t>(current + offset, 0, count - 1);
     setSelectedID(records[static_cast<std::size_t>(moved)].path);
     emit selectionMoved();
 }
@@ -165,7 +178,7 @@ QCoro::Task<> QuickSearchState::load(bool debounce, SearchOperation searchArgume
             if (!asksAgain && !answer.empty())
                 selected = answer.front().path;
             setMatches(std::move(answer));
-            setSelectedID(std::move(selected));
+            selectForSearch(std::move(selected));
             answeredText_ = text;
             answered = true;
         }

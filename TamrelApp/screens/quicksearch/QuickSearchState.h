@@ -65,7 +65,8 @@ public:
     Q_INVOKABLE void invalidate();
 
     // Moves the selection by `offset` rows, stopping at either end; with nothing (or a vanished
-    // path) selected, Down starts at the first match and Up at the last. Tells `selectionMoved`.
+    // path) selected, Down starts at the first match and Up at the last. The first Down after a
+    // search selected its match lands on that match, so a reader hears it. Tells `selectionMoved`.
     Q_INVOKABLE void moveSelection(int offset);
     // The user selects the match at `path` (a click).
     Q_INVOKABLE void choose(const QString& path);
@@ -103,6 +104,8 @@ private:
     // The match to select in `answer` to the same text: the selected one while it stays.
     std::optional<std::string> selectionAfter(const std::vector<LibraryRecord>& answer) const;
     void setMatches(std::vector<LibraryRecord> matches);
+    // The selection a search makes, which the user has yet to move onto.
+    void selectForSearch(std::optional<std::string> id);
     void setIsSearching(bool value);
     void setErrorMessage(std::optional<QString> message);
 
@@ -110,6 +113,9 @@ private:
     QString query_;
     RecordListModel matches_;
     std::optional<std::string> selectedID_;
+    // Whether a search put the selection where it is, rather than the user: the user has not
+    // been on that match yet.
+    bool searchSelected_ = false;
     // The text the matches shown answer; none while they answer nothing yet.
     std::optional<QString> answeredText_;
     // Whether `settled` told the matches of that text.

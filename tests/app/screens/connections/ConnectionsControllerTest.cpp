@@ -7,6 +7,7 @@
 #include "support/TrashableDocs.h"
 
 #include <QAbstractItemModelTester>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tamrel {
@@ -28,7 +29,8 @@ struct ConnectionsHarness : ModelHarness {
     QAbstractItemModelTester rowsTester{connections.related(),
                                         QAbstractItemModelTester::FailureReportingMode::Fatal};
 
-    explicit ConnectionsHarness(bool withFiles = true) {
+    // `selected`: the file selected elsewhere (the library) before the screen opens.
+    explicit ConnectionsHarness(bool withFiles = true, const char* selected = nullptr) {
         const auto folders = connect({"Docs", "Other"});
         docs = folders[0];
         other = folders[1];
@@ -42,6 +44,8 @@ struct ConnectionsHarness : ModelHarness {
             model->refresh();
             settle();
         }
+        if (selected)
+            model->setSelectedFile(record(selected));
         connections.useServices({clock, executor});
         connections.setModel(model.get());
     }
@@ -61,7 +65,8 @@ TEST(ConnectionsController, FollowsTheSelectedFileUntilAFocusIsChosen) {
     ConnectionsHarness h;
     h.settle();
     EXPECT_EQ(h.connections.focusName(), QStringLiteral("a.txt")); // the first file
-    EXPECT_EQ(h.connections.choiceIndex(), 0);
+    EXPECT_EQ(h.connections.choiceNames().value(h.connections.choiceIndex()),
+              QStringLiteral("a.txt"));
     EXPECT_EQ(h.connections.linksText(), QStringLiteral("4 visible links"));
 
     h.model->setSelectedFile(h.record("f.txt"));
@@ -82,6 +87,60 @@ TEST(ConnectionsController, FollowsTheSelectedFileUntilAFocusIsChosen) {
     h.settle();
     EXPECT_EQ(h.connections.focusName(), QStringLiteral("c.txt"));
 }
+
+// The picker names the file whose links show, however it came to show: the library's first
+// file, a file selected elsewhere as the screen opens or while it shows, a file chosen in the
+// picker, and the selected file followed again after "Choose a file".
+struct PickerCase {
+    const char* name;
+    const char* selectedBefore; // selected in the library before the screen opens
+    std::function<void(ConnectionsHarness&)> then;
+    QString shows;
+};
+
+void PrintTo(const PickerCase& picker, std::ostream* out) {
+    *out << picker.name;
+}
+
+class ConnectionsPicker : public testing::TestWithParam<PickerCase> {};
+
+TEST_P(ConnectionsPicker, NamesTheFileWhoseLinksShow) {
+    const PickerCase& c = GetParam();
+    ConnectionsHarness h(true, c.selectedBefore);
+    h.settle();
+    if (c.then) {
+        c.then(h);
+        h.settle();
+    }
+    ASSERT_EQ(h.connections.focusName(), c.shows);
+    EXPECT_GT(h.connections.choiceIndex(), 0);
+    EXPECT_EQ(h.connections.choiceNames().value(h.connections.choiceIndex()), c.shows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConnectionsPicker,
+    testing::Values(
+        PickerCase{"TheFirstFile", nullptr, {}, QStringLiteral("a.txt")},
+        PickerCase{"OpenedOnAFileSelectedElsewhere", "c.txt", {}, QStringLiteral("c.txt")},
+        PickerCase{"OpenedOnAFileOfAnotherFolder", "f.txt", {}, QStringLiteral("f.txt")},
+        PickerCase{"AFileSelectedWhileItShows", nullptr,
+                   [](ConnectionsHarness& h) { h.model->setSelectedFile(h.record("d.txt")); },
+                   QStringLiteral("d.txt")},
+        PickerCase{"AFileChosen", "c.txt",
+                   [](ConnectionsHarness& h) { h.connections.chooseFocus(2); },
+                   QStringLiteral("b.txt")},
+        PickerCase{"FollowingAgain", nullptr,
+                   [](ConnectionsHarness& h) {
+                       h.connections.chooseFocus(2);
+                       h.settle();
+                       h.model->setSelectedFile(h.record("e.txt"));
+                       h.settle();
+                       h.connections.chooseFocus(0);
+                   },
+                   QStringLiteral("e.txt")}),
+    [](const testing::TestParamInfo<PickerCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 // With no focus chosen, the focus file stays the one shown until the user chooses another: a
 // file newer than it (a folder a shell changed) takes the library's first place, and a linked file

@@ -4,7 +4,9 @@
 #include "view_support/AccessibleTree.h"
 #include "view_support/ScreenHost.h"
 
+#include <QDesktopServices>
 #include <QImage>
+#include <QKeySequence>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,6 +16,19 @@
 
 namespace tamrel::test {
 namespace {
+
+// Receives the addresses the desktop is asked to open.
+class EvidenceOpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    EvidenceOpenedUrls() {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "opened");
+    }
+    ~EvidenceOpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList paths;
+public slots:
+    void opened(const QUrl& url) { paths << url.toLocalFile(); }
+};
 
 struct EvidenceView {
     ModelHarness models;
@@ -152,6 +167,44 @@ TEST(EvidencePage, TheKeyboardGoesOnToThePassageInTheLeftOnesPlace) {
     EXPECT_EQ(remaining.front()->property("path").toString().toStdString(), next.toStdString());
 }
 
+// Return, Enter and Space on a passage open its file, as a list's keys open its current row.
+class EvidencePassageKeys : public testing::TestWithParam<Qt::Key> {};
+
+TEST_P(EvidencePassageKeys, OpenThePassagesFile) {
+    EvidenceOpenedUrls opened;
+    EvidenceView view;
+    const std::string docs = view.models.home / "Docs";
+    view.models.home.createFile("Docs/brief.txt", "The budget for the launch is final.");
+    view.models.home.createFile("Docs/plan.txt", "The budget plan for May.");
+    view.models.store().upsert(record(docs, "plan.txt", 1500, "The budget plan for May."));
+    view.models.model->refresh();
+    view.models.settle();
+    view.type("budget");
+    QTest::keyClick(view.host.window.get(), Qt::Key_Return);
+    QList<QQuickItem*> cards;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view.models.settle();
+        cards = shownCitations(view.host.page);
+        return cards.size() == 2;
+    })) << "the two passages did not appear";
+    ASSERT_TRUE(opened.paths.isEmpty()) << "the question's Return opened a file";
+    // The keyboard goes down to the second passage, whose file the key opens.
+    QMetaObject::invokeMethod(cards.at(0), "takeKeyboard");
+    QTest::keyClick(view.host.window.get(), Qt::Key_Down);
+    QQuickItem* holder = view.host.window->activeFocusItem();
+    ASSERT_TRUE(holder && cards.at(1)->isAncestorOf(holder));
+
+    QTest::keyClick(view.host.window.get(), GetParam());
+    EXPECT_EQ(opened.paths, QStringList{cards.at(1)->property("path").toString()});
+    EXPECT_EQ(view.host.window->activeFocusItem(), holder) << "the key moved the keyboard";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EvidencePassageKeys,
+                         testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space),
+                         [](const testing::TestParamInfo<Qt::Key>& key) {
+                             return QKeySequence(key.param).toString().toStdString();
+                         });
+
 // The count of sources comes into view as it is told: a screen reader hears it once.
 TEST(EvidencePage, TheSourceCountIsHeardOnce) {
     EvidenceView view;
@@ -248,3 +301,5 @@ TEST(EvidencePage, AnExcerptOfThousandsOfCombiningMarksStaysInsideItsCard) {
 
 } // namespace
 } // namespace tamrel::test
+
+#include "EvidencePageTest.moc"

@@ -111,6 +111,14 @@ public:
     void saveSearch(const QString& name) override { saved.push_back(name); }
 
     const ActionReceipt* newestReceipt() const override { return receipt ? &*receipt : nullptr; }
+    bool reviewOpen = false;
+    bool reviewIsOpen() const override { return reviewOpen; }
+    // A Trash review opens over the list, or closes.
+    void setReviewOpen(bool open) {
+        reviewOpen = open;
+        if (open)
+            emit reviewOpened();
+    }
     std::optional<std::string> renamedTo(const std::string& path) const override {
         const auto found = renames.find(path);
         return found == renames.end() ? std::nullopt : std::optional(found->second);

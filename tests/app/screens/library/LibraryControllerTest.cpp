@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QLocale>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace tamrel::test {
@@ -370,6 +371,80 @@ TEST_F(LibraryControllerTest, ListModelsStayConsistentWhileGrowingAndReset) {
     const QModelIndex first = controller->files()->index(0);
     EXPECT_EQ(first.data(LibraryFileListModel::PathRole).toString(), u"/lib/file449.txt");
 }
+
+// A Trash confirmed over a search is heard once, by its outcome: the count it leaves the search
+// with is not told as the search's answer, nor is the search Quick Search shows its Trash review
+// over; a search typed afterwards is heard again.
+struct HeardCase {
+    const char* name;
+    // One step a character: Q the search "file" answered with its 3 files, q the search "file1"
+    // answered with 1, R a Trash review opens, T the review's Trash of one file is confirmed (its
+    // receipt, the review closes, the search answers without the file), S the search settles.
+    const char* steps;
+    int searchesHeard;
+    bool outcomeShown;
+};
+
+void PrintTo(const HeardCase& heard, std::ostream* out) {
+    *out << heard.name;
+}
+
+class LibrarySearchHeard : public LibraryControllerTest,
+                           public ::testing::WithParamInterface<HeardCase> {};
+
+TEST_P(LibrarySearchHeard, ATrashIsHeardOnceByItsOutcome) {
+    const HeardCase& c = GetParam();
+    const std::vector<LibraryRecord> files = numberedFiles(3);
+    source.filesList = asLibrary(files);
+    open();
+    QSignalSpy heard(controller.get(), &LibraryController::searchSettled);
+    std::vector<LibraryRecord> matches = files;
+    int receipts = 0;
+    for (const char* step = c.steps; *step; ++step) {
+        switch (*step) {
+        case 'Q':
+            source.setQuery(QStringLiteral("file"));
+            matches = files;
+            source.publishResults(matches, false);
+            break;
+        case 'q':
+            source.setQuery(QStringLiteral("file1"));
+            matches = {files[1]};
+            source.publishResults(matches, false);
+            break;
+        case 'R':
+            source.setReviewOpen(true);
+            break;
+        case 'T':
+            source.publishReceipt("trash-" + std::to_string(++receipts), 1);
+            source.setReviewOpen(false);
+            matches.pop_back();
+            source.publishResults(matches, false);
+            break;
+        case 'S':
+            clock->advance(0.2); // the typing pause: the search runs
+            settle(*executor);
+            clock->advance(0.5); // nothing follows: the search settled
+            settle(*executor);
+            break;
+        }
+        settle(*executor);
+    }
+    EXPECT_EQ(heard.size(), c.searchesHeard);
+    EXPECT_EQ(controller->actionOutcome(),
+              c.outcomeShown ? QStringLiteral("Moved 1 file to the Trash") : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LibrarySearchHeard,
+    testing::Values(HeardCase{"ASearch", "QS", 1, false},
+                    HeardCase{"ATrashConfirmedUnderASearch", "QSRSTS", 1, true},
+                    HeardCase{"ATrashConfirmedAtOnce", "QSRTS", 1, true},
+                    HeardCase{"ASearchShownForItsTrashReview", "RQSTS", 0, true},
+                    HeardCase{"ASearchTypedAfterTheTrash", "QSRTSqS", 2, false}),
+    [](const testing::TestParamInfo<HeardCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST_F(LibraryControllerTest, SavesTheSearchUnderTheNameAsTyped) {
     source.queryText = QStringLiteral("taxes 2024");

@@ -174,7 +174,8 @@ TEST(QuickSearchPanel, ReturnOpensAltReturnRevealsCtrlReturnShowsInTheLibrary) {
         h.index({"a.txt", "b.txt", "c.txt"});
         h.present();
         h.type("txt");
-        h.key(Qt::Key_Down); // from c (newest) to b
+        h.key(Qt::Key_Down); // onto c (newest), which the search selected
+        h.key(Qt::Key_Down); // on to b
         h.key(Qt::Key_Return, c.modifiers);
         EXPECT_EQ(h.controller->panel(), nullptr); // closed first
         ASSERT_EQ(int(h.log.opened.size()), c.opened);
@@ -425,7 +426,8 @@ TEST(QuickSearchPanel, TheMenuKeyOpensTheSelectedMatchsFileMenu) {
         PanelHarness h;
         h.index({"a.txt", "b.txt", "c.txt"});
         h.present();
-        h.key(Qt::Key_Down); // from c (newest) to b
+        h.key(Qt::Key_Down); // onto c (newest), which the search selected
+        h.key(Qt::Key_Down); // on to b
         const QString b = QString::fromStdString(h.path("b.txt"));
         ASSERT_EQ(h.controller->state()->selectedID(), h.path("b.txt"));
         h.key(c.key, c.modifiers);
@@ -540,14 +542,20 @@ TEST(QuickSearchPanel, AScreenReaderHearsTheSelectedRowAndEveryState) {
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(h.controller->state()->selectedID(), h.path("letter.txt"));
 
-    // Down moves the selection; the newly selected row tells the screen reader, by its name,
-    // its folder and its kind.
+    // The first Down goes onto the match the search selected, the second moves the selection;
+    // each row the user lands on tells the screen reader, by its name, its folder and its kind.
     auto* kit = h.qml.engine().singletonInstance<KitAccessibility*>(
         qmlTypeId("Tamrel", 1, 0, "KitAccessibility"));
     ASSERT_NE(kit, nullptr);
     QObject* announced = nullptr;
     QObject::connect(kit, &KitAccessibility::announced,
                      [&](QQuickItem* item) { announced = item; });
+    h.key(Qt::Key_Down);
+    ASSERT_EQ(h.controller->state()->selectedID(), h.path("letter.txt"));
+    ASSERT_NE(announced, nullptr) << "the first Down was not announced";
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(announced)
+                    ->text(QAccessible::Name)
+                    .startsWith(QStringLiteral("letter.txt, Docs, ")));
     h.key(Qt::Key_Down);
     ASSERT_EQ(h.controller->state()->selectedID(), h.path("budget.txt"));
     auto tree = accessibleTree(panel);

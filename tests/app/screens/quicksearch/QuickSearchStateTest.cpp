@@ -153,6 +153,66 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(testCase.param.name);
     });
 
+// The arrow keys after a search answered, its first match selected: the first Down makes that
+// match the one the user is on (a reader hears it), never skips it for the second.
+struct ArrowsCase {
+    const char* name;
+    // One step a character: D Down, U Up, b a click on b, A the same text asked again (the
+    // library changed) and answered with the same matches.
+    const char* steps;
+    std::string landsOn;
+};
+
+void PrintTo(const ArrowsCase& arrows, std::ostream* out) {
+    *out << arrows.name;
+}
+
+class QuickSearchArrows : public testing::TestWithParam<ArrowsCase> {};
+
+TEST_P(QuickSearchArrows, TheFirstDownLandsOnTheSelectedMatch) {
+    const ArrowsCase& c = GetParam();
+    StateHarness h;
+    const std::vector<LibraryRecord> matches{match("a"), match("b"), match("c")};
+    h.state.setQuery("crane");
+    h.show(matches);
+    ASSERT_EQ(h.state.selectedID(), match("a").path);
+    int moved = 0;
+    QObject::connect(&h.state, &QuickSearchState::selectionMoved, [&] { ++moved; });
+    int arrows = 0;
+    for (const char* step = c.steps; *step; ++step) {
+        switch (*step) {
+        case 'D':
+            h.state.moveSelection(1);
+            ++arrows;
+            break;
+        case 'U':
+            h.state.moveSelection(-1);
+            ++arrows;
+            break;
+        case 'A':
+            h.show(matches);
+            break;
+        default:
+            h.state.choose(QString::fromStdString(match(std::string(1, *step)).path));
+            ++arrows;
+        }
+    }
+    EXPECT_EQ(h.state.selectedID(), match(c.landsOn).path);
+    EXPECT_EQ(moved, arrows) << "every key told where the user is";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QuickSearchArrows,
+                         testing::Values(ArrowsCase{"FirstDown", "D", "a"},
+                                         ArrowsCase{"SecondDown", "DD", "b"},
+                                         ArrowsCase{"FirstUp", "U", "a"},
+                                         ArrowsCase{"UpThenDown", "UD", "b"},
+                                         ArrowsCase{"DownAfterAClick", "bD", "c"},
+                                         ArrowsCase{"FirstDownAfterAskingAgain", "AD", "a"},
+                                         ArrowsCase{"DownAfterMovingAndAskingAgain", "DDAD", "c"}),
+                         [](const testing::TestParamInfo<ArrowsCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
+
 TEST(QuickSearchState, MovingInAnEmptyListClearsTheSelection) {
     StateHarness h;
     h.state.setSelectedID("/somewhere");
