@@ -535,6 +535,58 @@ TEST(DownloadsPage, TheKeyboardEntersAnotherLayoutOnTheSelectedFileInView) {
     }
 }
 
+// A file cut by the top edge of the files, in either layout, is chosen by a click on the part
+// of it still shown, however little of it that is.
+TEST(DownloadsPage, AClickJustBelowTheTopEdgeChoosesTheFileItCuts) {
+    const struct {
+        DownloadsController::Layout layout;
+        const char* name;
+    } layouts[] = {
+        {DownloadsController::List, "downloads-list"},
+        {DownloadsController::Grid, "downloads-grid"},
+    };
+    for (const auto& shown : layouts) {
+        SCOPED_TRACE(shown.name);
+        DownloadsView view;
+        for (int number = 0; number < 60; ++number)
+            view.models.store().upsert(
+                pageDownload(view.root, "Report-" + std::to_string(100 + number) + ".pdf",
+                             1000 + number, "https://example.org/r"));
+        view.models.model->refresh();
+        view.models.settle();
+        view.show();
+        view.controller()->setLayout(shown.layout);
+        ASSERT_TRUE(view.current());
+        QQuickItem* files = view.host.item(shown.name);
+        ASSERT_NE(files, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return files->isVisible() && files->property("count").toInt() > 50; }));
+        ASSERT_TRUE(files->property("interactive").toBool()) << "the page scrolls as one";
+        // The third row of files is cut by the top edge, 20 pixels of it hidden above.
+        const qreal step =
+            shown.layout == DownloadsController::List ? 60 : files->property("cellHeight").toReal();
+        files->setProperty("contentY", files->property("originY").toReal() + 2 * step + 20);
+        ASSERT_TRUE(drawFrames(&view.window));
+        const QPointF inFiles(files->width() / 4, 5);
+        const QPointF inContent(inFiles.x() + files->property("contentX").toReal(),
+                                inFiles.y() + files->property("contentY").toReal());
+        QQuickItem* cut = nullptr;
+        QMetaObject::invokeMethod(files, "itemAt", Q_RETURN_ARG(QQuickItem*, cut),
+                                  Q_ARG(qreal, inContent.x()), Q_ARG(qreal, inContent.y()));
+        ASSERT_NE(cut, nullptr) << "no file under the point";
+        const QRectF cutShown = cut->mapRectToItem(files, cut->boundingRect());
+        ASSERT_LT(cutShown.top(), 0) << "the file is not cut by the edge";
+        const QString path = cut->property("path").toString();
+        ASSERT_FALSE(path.isEmpty());
+
+        QTest::mouseClick(&view.window, Qt::LeftButton, {}, files->mapToScene(inFiles).toPoint());
+        view.models.settle();
+        const auto& selected = view.models.model->selectedFile();
+        EXPECT_EQ(selected ? selected->path : std::string(), path.toStdString())
+            << "the click did not choose the file it landed on";
+    }
+}
+
 // F2 renames the file the keyboard is on, as the details panel's Rename does.
 TEST_P(DownloadsLayoutKeys, F2RenamesTheSelectedFile) {
     ASSERT_TRUE(tabToList());
