@@ -93,13 +93,17 @@ struct SearchedWindow {
             return steady;
         }));
         // The first tile is made on a frame after the model fills: click it once it is there.
+        // The files of a query typed before the last letter stand disabled until the last
+        // letter's search replaces them (on a busy machine, a while after the count stops
+        // changing, as they often list the same files): a click waits for the tile to take it.
         QQuickItem* grid = item("library-grid");
         QQuickItem* firstTile = nullptr;
         ASSERT_TRUE(waitFor([&] {
             QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, firstTile),
                                       Q_ARG(int, 0));
-            return firstTile && firstTile->isVisible() && firstTile->width() > 0;
-        })) << "the first tile was not laid out";
+            return firstTile && firstTile->isVisible() && firstTile->isEnabled() &&
+                   firstTile->width() > 0;
+        })) << "the first tile was not laid out for the query typed";
         clickAt(firstTile, QPointF(firstTile->width() / 2, firstTile->height() / 2));
         ASSERT_TRUE(waitFor([&] { return shows("library-inspector"); }))
             << "the details pane did not open";
