@@ -205,7 +205,8 @@ ActionReceipt FileActionService::execute(const ActionPlan& plan, const std::stri
         // The receipt stays listed so that the plan is refused from now on; it must read as the
         // failure it was, and does on disk too once a later write succeeds.
         try {
-            journal_.stopped(id, stoppedReceiptError(0, error.what()));
+            journal_.stopped(id,
+                             stoppedReceiptError(0, stopReason(error, journalPath_, journalPath_)));
         } catch (const std::exception&) {
         }
         throw;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <system_error>
 #include <unordered_set>
 
 namespace tamrel {
@@ -205,8 +206,14 @@ CleanupTrashService::execute(const CleanupPlan& plan, const std::string& confirm
                        plan.items.size());
     } catch (const std::exception& error) {
         journal_.abandon(id);
-        throw CleanupActionError::invalid(cleanup_text::historyNotSaved +
-                                          std::string(error.what()));
+        // The journal is Tamrel's data: a disk without room for it is said in words.
+        const auto* system = dynamic_cast<const std::system_error*>(&error);
+        const bool diskFull =
+            system != nullptr && system->code().category() == std::generic_category() &&
+            (system->code().value() == ENOSPC || system->code().value() == EDQUOT);
+        throw CleanupActionError::invalid(
+            cleanup_text::historyNotSaved +
+            std::string(diskFull ? cleanup_text::dataDiskFull : error.what()));
     }
     reviewedPlan_.reset();
 

@@ -6,6 +6,7 @@
 #include "common/Paths.h"
 #include "common/Unicode.h"
 #include "model/AppModelPrivate.h"
+#include "model/FileWorkFailureText.h"
 #include "model/ModelTexts.h"
 
 #include <QPointer>
@@ -250,7 +251,7 @@ QCoro::Task<> AppPlans::confirmPlan(std::string expectedPlanIDArgument) {
         receipt = co_await executing;
     } catch (const std::exception& error) {
         if (self)
-            model_.setErrorMessage(QString::fromUtf8(error.what()));
+            model_.setErrorMessage(fileWorkFailureText(error, model_.dataDirectory()));
     }
     if (!self)
         co_return;
@@ -328,7 +329,7 @@ QCoro::Task<> AppPlans::undo(ActionReceipt receiptArgument) {
                                         });
             co_await undoing;
         } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
+            failure = fileWorkFailureText(error, model_.dataDirectory());
         }
         if (!self)
             co_return;

@@ -319,7 +319,8 @@ QCoro::Task<> CleanupModel::load() {
             co_return;
         if (!service_ && ::access(settingsPath().c_str(), F_OK) == 0)
             unrestoredSettings_ = true;
-        setErrorMessage(cleanupText(workspaceText::kRestoreFailed) + cleanupErrorText(error));
+        setErrorMessage(cleanupText(workspaceText::kRestoreFailed) +
+                        cleanupErrorText(error, directory_));
     }
     if (!self)
         co_return;

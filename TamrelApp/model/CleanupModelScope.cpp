@@ -200,7 +200,8 @@ QCoro::Task<> CleanupModel::chooseFolderDone(std::optional<std::vector<std::stri
     } catch (const std::exception& error) {
         if (accessing)
             folderAccess_->stopAccessing(location);
-        setErrorMessage(cleanupText(workspaceText::kConnectFailed) + cleanupErrorText(error));
+        setErrorMessage(cleanupText(workspaceText::kConnectFailed) +
+                        cleanupErrorText(error, directory_));
         co_return;
     }
     unrestoredSettings_ = false;

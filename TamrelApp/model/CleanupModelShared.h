@@ -4,6 +4,7 @@
 
 #include "model/CleanupModel.h"
 #include "model/CleanupWorkspaceRules.h"
+#include "model/FileWorkFailureText.h"
 
 #include <QString>
 #include <exception>
@@ -18,8 +19,10 @@ inline QString cleanupText(const char* sentence) {
     return QString::fromUtf8(sentence);
 }
 
-inline QString cleanupErrorText(const std::exception& error) {
-    return QString::fromUtf8(error.what());
+// A full disk in words (that of Tamrel's data, `dataFolder`, or of the item named); anything else
+// as it was thrown.
+inline QString cleanupErrorText(const std::exception& error, const std::string& dataFolder) {
+    return fileWorkFailureText(error, dataFolder);
 }
 
 // Progress from the scan's thread: the latest value waits here, with at most one delivery queued

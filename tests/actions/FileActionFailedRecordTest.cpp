@@ -110,6 +110,39 @@ TEST_P(FailedRecordTest, WhatTheFileDidIsRecordedOnceTheJournalIsOpenedAgain) {
     }
 }
 
+// A run whose first line cannot be written moves nothing, and its receipt, kept so that the plan
+// is refused from now on, says why in words when the disk is full.
+TEST_F(ActionTest, ARunThatCannotRecordItsBeginningMovesNothingAndSaysWhy) {
+    struct Case {
+        int error;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {ENOSPC, "The disk that holds Tamrel\u2019s data is full."},
+        {EDQUOT, "The disk that holds Tamrel\u2019s data is full."},
+        {EIO, "journal: " + std::generic_category().message(EIO)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.error);
+        const std::string path = file("first-" + std::to_string(test.error) + ".txt");
+        FileActionJournalOptions options;
+        // The disk refuses every write from the first on.
+        options.writeHook = [error = test.error](std::string_view, const std::function<void()>&) {
+            throw std::system_error(error, std::generic_category(), "journal");
+        };
+        FileActionService service(FileActionService::Deferred{}, journal, clockFunctions(),
+                                  options);
+        service.open();
+        const ActionPlan plan =
+            service.plan(records({path}), FileOperation::trash, std::nullopt, roots());
+        EXPECT_THROW(service.execute(plan, plan.id, roots()), std::system_error);
+        EXPECT_TRUE(exists(path));
+        ASSERT_FALSE(service.history().empty());
+        EXPECT_EQ(service.history().front().error,
+                  "Stopped after 0 completed file actions: " + test.reason);
+    }
+}
+
 std::string failedRecordName(const testing::TestParamInfo<FailedRecordCase>& info) {
     return info.param.name;
 }

@@ -240,8 +240,8 @@ TEST_F(Execute, AJournalThatCannotBeWrittenMovesNothing) {
     });
     CleanupPlan plan = prepare(*service, {a});
     EXPECT_EQ(messageOf([&] { execute(*service, plan); }),
-              "Cleanup history could not be saved. Nothing was moved: " + journalPath() +
-                  ": No space left on device");
+              "Cleanup history could not be saved. Nothing was moved: The disk that holds "
+              "Tamrel\u2019s data is full.");
     EXPECT_TRUE(dir.exists("Downloads/a.zip"));
     EXPECT_TRUE(service->history().empty());
     EXPECT_FALSE(dir.exists("data/cleanup-actions.json"));

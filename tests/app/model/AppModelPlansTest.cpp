@@ -1,9 +1,11 @@
 #include "actions/ActionJournal.h"
+#include "actions/FileActionService.h"
 #include "common/AtomicFile.h"
 #include "common/Date.h"
 #include "common/Digest.h"
 #include "common/Json.h"
 #include "common/Paths.h"
+#include "common/SystemError.h"
 #include "model/AppPlans.h"
 #include "support/AppModelTestAccess.h"
 #include "support/ModelHarness.h"
@@ -291,6 +293,29 @@ TEST(AppModelPlans, ARefusedUndoIsShown) {
     h.settle();
     EXPECT_EQ(h.model->errorMessage(), "No restorable action was found.");
     EXPECT_EQ(h.model->plans()->actions().size(), before);
+}
+
+// An Undo that meets a full disk says which disk, in words.
+TEST(AppModelPlans, AnUndoOnAFullDiskSaysWhichDiskIsFull) {
+    PlansHarness h;
+    h.model->plans()->proposeTrash({h.file("a.txt")});
+    h.settle();
+    probe(h.model->plans()->confirmPlan(h.model->plans()->proposedPlan()->id));
+    h.settle();
+    ASSERT_FALSE(h.home.exists("Docs/a.txt"));
+    ASSERT_EQ(h.model->plans()->actions().size(), 1u);
+    FileActionService* service = AppModelTestAccess::actionService(*h.model);
+    ASSERT_NE(service, nullptr);
+    const std::string journal = service->journalPath();
+    service->setHooks({.beforeRestore = [&](const ActionEntry&) {
+        // As the journal's line before the file moves back meets the end of the disk.
+        throwSystemError(journal, ENOSPC);
+    }});
+    probe(h.model->plans()->undo(h.model->plans()->actions().front()));
+    h.settle();
+    EXPECT_EQ(h.model->errorMessage(), "The disk that holds Tamrel\u2019s data is full. Free "
+                                       "some space on that disk, then try again.");
+    EXPECT_FALSE(h.home.exists("Docs/a.txt"));
 }
 
 } // namespace

@@ -1,0 +1,29 @@
+#include "model/FileWorkFailureText.h"
+
+#include "actions/ActionMessages.h"
+#include "common/Paths.h"
+#include "common/SystemError.h"
+
+#include <cerrno>
+#include <system_error>
+
+namespace tamrel {
+
+QString fileWorkFailureText(const std::exception& error, const std::string& dataFolder) {
+    const auto* system = dynamic_cast<const std::system_error*>(&error);
+    if (system == nullptr || system->code().category() != std::generic_category())
+        return QString::fromUtf8(error.what());
+    const int number = system->code().value();
+    if (number != ENOSPC && number != EDQUOT)
+        return QString::fromUtf8(error.what());
+    namespace msg = action_messages;
+    const auto* located = dynamic_cast<const SystemError*>(&error);
+    const std::string disk =
+        located == nullptr || located->context().empty() ||
+                paths::isInside(located->context(), dataFolder)
+            ? std::string(msg::kDataDiskFull)
+            : msg::kFileDiskFullPrefix + located->context() + msg::kFileDiskFullSuffix;
+    return QString::fromStdString(disk + " " + writeFailureAdvice(number));
+}
+
+} // namespace tamrel
