@@ -43,6 +43,7 @@ TrayIcon::TrayIcon(QQmlEngine& engine, QUrl menu, Actions actions, Kind kind, QO
     connect(contextMenu_.get(), &QMenu::aboutToShow, this, [this, pause] {
         const bool paused = actions_.isPaused && actions_.isPaused();
         pause->setText(paused ? QStringLiteral("Resume scan") : QStringLiteral("Pause scan"));
+        pause->setEnabled(!actions_.canPause || actions_.canPause());
     });
     contextMenu_->addSeparator();
     connect(contextMenu_->addAction(QStringLiteral("Quit")), &QAction::triggered, this,

@@ -35,6 +35,8 @@ public:
         // Pauses scanning, or resumes it while paused.
         std::function<void()> togglePause;
         std::function<bool()> isPaused;
+        // Whether there is indexing to pause (the library is open here); always when unset.
+        std::function<bool()> canPause;
     };
 
     // Who draws the icon and its menus.

@@ -494,7 +494,8 @@ QCoro::Task<> AppModel::automaticRescanTask(TaskHandle handleArgument, double de
 }
 
 void AppModel::pauseIndexing() {
-    if (maintenanceCount_ > 0)
+    // A library not open here (another Tamrel holds the data folder) has no indexing to pause.
+    if (refuseFolderChangesWhileNotLoaded() || maintenanceCount_ > 0)
         return;
     if (folders_->isPaused()) {
         setIsPaused(false);

@@ -436,13 +436,17 @@ ApplicationWindow {
 
             entries: Component {
                 MenuEntries {
+                    // While another Tamrel holds the data folder, the commands that change the
+                    // library wait with it: nothing they did could be kept.
                     MenuCommand {
                         objectName: "connect-computer"
+                        enabled: !UnavailableLibrary.waiting
                         text: "Connect Your Computer\u2026"
                         onTriggered: ShellCommands.connectComputer()
                     }
                     MenuCommand {
                         objectName: "add-folder"
+                        enabled: !UnavailableLibrary.waiting
                         text: "Add Folder\u2026"
                         keys: "Ctrl+Shift+O"
                         shortcut: keys
@@ -466,6 +470,7 @@ ApplicationWindow {
                     MenuSeparator {}
                     MenuCommand {
                         objectName: "refresh-index"
+                        enabled: !UnavailableLibrary.waiting
                         text: "Refresh Index"
                         keys: "Ctrl+Shift+R"
                         shortcut: keys
@@ -473,6 +478,7 @@ ApplicationWindow {
                     }
                     MenuCommand {
                         objectName: "pause-indexing"
+                        enabled: !UnavailableLibrary.waiting
                         text: ShellCommands.pauseLabel
                         onTriggered: ShellCommands.togglePause()
                     }

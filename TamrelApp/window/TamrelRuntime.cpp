@@ -325,6 +325,7 @@ void TamrelRuntime::makeTray() {
             .quit = [] { QCoreApplication::quit(); },
             .togglePause = [&model] { model.folders()->pauseIndexing(); },
             .isPaused = [&model] { return model.folders()->isPaused(); },
+            .canPause = [&model] { return model.isLoaded(); },
         });
     TrayIcon& tray = *tray_;
     downloadsMenu_ = std::make_unique<DownloadsMenu>(

@@ -243,6 +243,8 @@ Window {
             TrayLink {
                 objectName: "tray-pause"
                 visible: menu.downloads !== null
+                // No indexing to pause while another Tamrel holds the library.
+                enabled: !UnavailableLibrary.waiting
                 text: menu.downloads && menu.downloads.isPaused ? "Resume scan" : "Pause scan"
                 onClicked: menu.downloads.togglePause()
             }

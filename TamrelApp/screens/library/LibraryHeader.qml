@@ -53,9 +53,15 @@ ColumnLayout {
             objectName: "select-multiple-files"
             Accessible.name: text
             text: header.library.selectingFiles ? "Done selecting" : "Select files"
+            // No files to choose among while another Tamrel holds the library.
+            enabled: !UnavailableLibrary.waiting
+            opacity: enabled ? 1 : 0.45
             onClicked: header.library.toggleSelectMode()
             // A screen reader's Press acts as a click.
-            Accessible.onPressAction: header.library.toggleSelectMode()
+            Accessible.onPressAction: {
+                if (enabled)
+                    header.library.toggleSelectMode();
+            }
         }
 
         LayoutPicker {

@@ -52,7 +52,7 @@ struct WaitingPage {
 const std::vector<WaitingPage>& waitingPages() {
     static const std::vector<WaitingPage> pages = {
         {AppSection::overview, "Home", {"choose-first-folder"}},
-        {AppSection::files, "Library", {}},
+        {AppSection::files, "Library", {"select-multiple-files"}},
         {AppSection::downloads, "Downloads", {}},
         {AppSection::timeline, "Timeline", {}},
         {AppSection::duplicates, "Duplicates", {}},
@@ -67,6 +67,10 @@ const std::vector<WaitingPage>& waitingPages() {
     };
     return pages;
 }
+
+// The menus' commands that change the library or its indexing.
+constexpr const char* kLibraryCommands[] = {"connect-computer", "add-folder", "refresh-index",
+                                            "pause-indexing"};
 
 // What a page says when the library it shows is closed or empty for another reason.
 const QStringList& contradictions() {
@@ -128,6 +132,15 @@ protected:
         auto* item = qobject_cast<QQuickItem*>(QmlHarness::find(window, QString::fromUtf8(name)));
         return item && item->isVisible() && item->isEnabled();
     }
+    // Whether the window's menu command named `name` can be chosen now, once the menus are made.
+    bool commandEnabled(const char* name) const {
+        QObject* command = nullptr;
+        [[maybe_unused]] const bool made = QTest::qWaitFor([&] {
+            command = QmlHarness::find(window, QString::fromUtf8(name));
+            return command != nullptr;
+        });
+        return command && command->property("enabled").toBool();
+    }
     // Whether the item named `name` on the page shown takes input now.
     bool takesInput(const char* name) const {
         auto* item = qobject_cast<QQuickItem*>(QmlHarness::find(page(), QString::fromUtf8(name)));
@@ -159,6 +172,12 @@ TEST_F(PagesWhileWaiting, EveryPageSaysWhyAndTakesNoInputItCouldNotKeep) {
     // The window's own ways to connect a folder.
     for (const char* input : {"connect-mac-header", "sidebar-connect-folder"})
         EXPECT_FALSE(windowTakesInput(input)) << input;
+    // The menus' commands that change the library, and its indexing by any way in.
+    for (const char* command : kLibraryCommands)
+        EXPECT_FALSE(commandEnabled(command)) << command;
+    runtime->model().folders()->pauseIndexing();
+    h.settle();
+    EXPECT_FALSE(runtime->model().folders()->isPaused());
     EXPECT_FALSE(runtime->model().isLoaded());
 }
 
@@ -190,6 +209,8 @@ TEST_F(PagesWhileWaiting, PagesReturnToNormalOnceTheDataFolderIsTaken) {
     }
     for (const char* input : {"connect-mac-header", "sidebar-connect-folder"})
         EXPECT_TRUE(windowTakesInput(input)) << input;
+    for (const char* command : kLibraryCommands)
+        EXPECT_TRUE(commandEnabled(command)) << command;
 }
 
 } // namespace
