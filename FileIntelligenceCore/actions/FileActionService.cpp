@@ -35,9 +35,7 @@ bool anythingExistsAt(const std::string& path) {
 // else as it was thrown.
 std::string stopReason(const std::exception& error, const std::string& journalPath,
                        const std::string& movingPath) {
-    const auto* system = dynamic_cast<const std::system_error*>(&error);
-    if (system == nullptr || system->code().category() != std::generic_category() ||
-        (system->code().value() != ENOSPC && system->code().value() != EDQUOT))
+    if (!isDiskFull(error))
         return error.what();
     const auto* located = dynamic_cast<const SystemError*>(&error);
     if (located == nullptr || located->context().empty() ||

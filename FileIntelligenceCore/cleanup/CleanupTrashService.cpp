@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <system_error>
 #include <unordered_set>
 
 namespace tamrel {
@@ -207,13 +206,9 @@ CleanupTrashService::execute(const CleanupPlan& plan, const std::string& confirm
     } catch (const std::exception& error) {
         journal_.abandon(id);
         // The journal is Tamrel's data: a disk without room for it is said in words.
-        const auto* system = dynamic_cast<const std::system_error*>(&error);
-        const bool diskFull =
-            system != nullptr && system->code().category() == std::generic_category() &&
-            (system->code().value() == ENOSPC || system->code().value() == EDQUOT);
         throw CleanupActionError::invalid(
             cleanup_text::historyNotSaved +
-            std::string(diskFull ? cleanup_text::dataDiskFull : error.what()));
+            std::string(isDiskFull(error) ? cleanup_text::dataDiskFull : error.what()));
     }
     reviewedPlan_.reset();
 

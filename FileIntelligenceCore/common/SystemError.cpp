@@ -59,6 +59,12 @@ std::string writeFailureAdvice(int errorNumber) {
     }
 }
 
+bool isDiskFull(const std::exception& error) {
+    const auto* system = dynamic_cast<const std::system_error*>(&error);
+    return system != nullptr && system->code().category() == std::generic_category() &&
+           (system->code().value() == ENOSPC || system->code().value() == EDQUOT);
+}
+
 std::string describeItemFailure(const std::exception& error) {
     const auto* system = dynamic_cast<const std::system_error*>(&error);
     if (system == nullptr || system->code().category() != std::generic_category())

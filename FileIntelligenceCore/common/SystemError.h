@@ -23,6 +23,10 @@ private:
 // Same, with errno as it is now.
 [[noreturn]] void throwErrno(const std::string& context);
 
+// Whether `error` is a disk without room: no space left (ENOSPC) or the user's allowance on it used
+// up (EDQUOT).
+bool isDiskFull(const std::exception& error);
+
 // The platform's sentence for an errno value ("No such file or directory").
 std::string errorText(int errorNumber);
 

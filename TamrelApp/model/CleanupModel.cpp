@@ -320,7 +320,7 @@ QCoro::Task<> CleanupModel::load() {
         if (!service_ && ::access(settingsPath().c_str(), F_OK) == 0)
             unrestoredSettings_ = true;
         setErrorMessage(cleanupText(workspaceText::kRestoreFailed) +
-                        cleanupErrorText(error, directory_));
+                        fileWorkFailureText(error, directory_));
     }
     if (!self)
         co_return;

@@ -160,7 +160,7 @@ QCoro::Task<> CleanupModel::runScan(std::uint64_t generation, TaskHandle handle,
     } catch (const Cancelled&) {
         cancelled = true;
     } catch (const std::exception& error) {
-        failure = cleanupErrorText(error, directory_);
+        failure = fileWorkFailureText(error, directory_);
     }
     if (!self || generation_ != generation)
         co_return;

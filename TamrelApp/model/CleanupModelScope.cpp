@@ -201,7 +201,7 @@ QCoro::Task<> CleanupModel::chooseFolderDone(std::optional<std::vector<std::stri
         if (accessing)
             folderAccess_->stopAccessing(location);
         setErrorMessage(cleanupText(workspaceText::kConnectFailed) +
-                        cleanupErrorText(error, directory_));
+                        fileWorkFailureText(error, directory_));
         co_return;
     }
     unrestoredSettings_ = false;

@@ -83,7 +83,7 @@ QCoro::Task<> CleanupModel::runPreparation(std::uint64_t generation, TaskHandle 
         plan = co_await preparing;
     } catch (const Cancelled&) {
     } catch (const std::exception& error) {
-        failure = cleanupErrorText(error, directory_);
+        failure = fileWorkFailureText(error, directory_);
     }
     if (!self || generation_ != generation)
         co_return;

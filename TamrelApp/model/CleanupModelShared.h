@@ -19,12 +19,6 @@ inline QString cleanupText(const char* sentence) {
     return QString::fromUtf8(sentence);
 }
 
-// A full disk in words (that of Tamrel's data, `dataFolder`, or of the item named); anything else
-// as it was thrown.
-inline QString cleanupErrorText(const std::exception& error, const std::string& dataFolder) {
-    return fileWorkFailureText(error, dataFolder);
-}
-
 // Progress from the scan's thread: the latest value waits here, with at most one delivery queued
 // to the main thread, so a busy main thread never piles up deliveries and the scan never waits.
 // The last value that ended a folder is kept apart so it is always shown.

@@ -47,7 +47,7 @@ QCoro::Task<> CleanupModel::confirmReview(std::string planIdArgument) {
         } catch (const std::exception& error) {
             began = false;
             if (self && generation_ == generation)
-                setErrorMessage(cleanupErrorText(error, directory_));
+                setErrorMessage(fileWorkFailureText(error, directory_));
         }
         if (!self)
             co_return;
@@ -75,7 +75,7 @@ QCoro::Task<> CleanupModel::confirmReview(std::string planIdArgument) {
                 } catch (const std::exception& error) {
                     if (self && generation_ == generation) {
                         historyFull = cleanupHistoryFull(error);
-                        setErrorMessage(cleanupErrorText(error, directory_));
+                        setErrorMessage(fileWorkFailureText(error, directory_));
                     }
                 }
                 if (historyFull) {
@@ -121,7 +121,7 @@ QCoro::Task<> CleanupModel::confirmReview(std::string planIdArgument) {
             }
         } catch (const std::exception& error) {
             if (self && generation_ == generation)
-                setErrorMessage(cleanupErrorText(error, directory_));
+                setErrorMessage(fileWorkFailureText(error, directory_));
         }
         if (after) {
             auto finishing = after(moved);

@@ -4,18 +4,14 @@
 #include "common/Paths.h"
 #include "common/SystemError.h"
 
-#include <cerrno>
 #include <system_error>
 
 namespace tamrel {
 
 QString fileWorkFailureText(const std::exception& error, const std::string& dataFolder) {
-    const auto* system = dynamic_cast<const std::system_error*>(&error);
-    if (system == nullptr || system->code().category() != std::generic_category())
+    if (!isDiskFull(error))
         return QString::fromUtf8(error.what());
-    const int number = system->code().value();
-    if (number != ENOSPC && number != EDQUOT)
-        return QString::fromUtf8(error.what());
+    const int number = dynamic_cast<const std::system_error&>(error).code().value();
     namespace msg = action_messages;
     const auto* located = dynamic_cast<const SystemError*>(&error);
     const std::string disk =
